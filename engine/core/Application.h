@@ -1,0 +1,56 @@
+#pragma once
+// The application shell as the game sees it: quitting, opening links, network state, device rumble.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// What the device's network connection allows; a setting of the run, not a probe.
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+class Application {
+public:
+    /// Asks the frame loop to stop after the current frame. Safe to call from a signal handler.
+    static void Quit();
+    /// True once Quit was called, until ResetQuit.
+    static bool quitRequested();
+    static void ResetQuit();
+
+    /// Opens `url` in the user's browser. Logs "OpenURL <address>" and emits the "url" event
+    /// {address} in every mode. Headless, that is all. In a window, starts the system opener
+    /// (xdg-open) directly, without a shell, and does not wait for it; its exit is reaped in the
+    /// background. An empty address, or one starting with '-' (it would read as an option), is
+    /// refused with an error.
+    static void OpenURL(const std::string& url);
+
+    /// The network state the game sees; local network until set otherwise.
+    static NetworkReachability internetReachability();
+    static void SetInternetReachability(NetworkReachability reachability);
+    /// Parses "none" | "carrier" | "lan" (exact, lower case) into `out`; false, with `out`
+    /// unchanged, on anything else.
+    static bool ParseReachability(std::string_view text, NetworkReachability& out);
+
+    /// Frames per second the windowed loop aims for; -1 for the display's rate. Headless runs ignore it.
+    static inline int targetFrameRate = -1;
+
+    /// True when there is no window (tests, headless runs); the default until the app opens a window.
+    static bool isHeadless();
+    static void SetHeadless(bool headless);
+
+    /// Folder for saved data (prefs, analytics); Prefs::DefaultFolder() until set.
+    static std::filesystem::path persistentDataPath();
+    static void SetPersistentDataPath(std::filesystem::path path);
+};
+
+class Device {
+public:
+    /// Emits the "vibrate" event {} and logs "Vibrate"; then calls rumbleHook if one is set.
+    static void Vibrate();
+    /// Set by the input layer when a gamepad in a window can rumble; empty otherwise.
+    static inline std::function<void()> rumbleHook;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+// Scripted components: timed sequences and deferred calls by operation name.
+
+#include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+/// Handle of a started routine; pass it to StopCoroutine.
+struct Coroutine {
+    uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+class MonoBehaviour : public Behaviour {
+    TRIAD_COMPONENT(MonoBehaviour, Behaviour)
+
+public:
+    /// Starts a routine: it runs at once up to its first wait. Routines stop when the object is
+    /// deactivated or destroyed, or by StopCoroutine/StopAllCoroutines.
+    Coroutine StartCoroutine(Routine routine);
+    void StopCoroutine(Coroutine routine);
+    void StopAllCoroutines();
+
+    /// Calls the operation `op` of this component `delay` game seconds from now.
+    void Invoke(std::string_view op, float delay);
+    /// Calls `op` after `delay` game seconds, then every `period` game seconds.
+    void InvokeRepeating(std::string_view op, float delay, float period);
+    /// Cancels every pending call of this component, or only those of `op`.
+    void CancelInvoke();
+    void CancelInvoke(std::string_view op);
+    bool IsInvoking(std::string_view op) const;
+    bool IsInvoking() const;
+
+    /// Calls the operation `op` of this component now, by name; logs an error if it has none.
+    /// Returns false when the operation does not exist.
+    bool CallOperation(std::string_view op, const std::any& arg = {});
+};
+
+}  // namespace engine

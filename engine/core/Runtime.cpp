@@ -1,0 +1,614 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+Runtime* g_runtime = nullptr;
+constexpr double kEpsilon = 1e-9;
+}  // namespace
+
+Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
+    assert(!g_runtime && "only one Runtime may exist at a time");
+    g_runtime = this;
+    Time::timeScale = 1.f;
+    active_ = std::make_unique<Scene>();
+    active_->name_ = "Untitled";
+    active_->loaded_ = true;
+    persistent_ = std::make_unique<Scene>();
+    persistent_->name_ = "DontDestroyOnLoad";
+    persistent_->loaded_ = true;
+    EventLog::SetClock(0, 0);
+}
+
+Runtime::~Runtime() {
+    // Routine frames first (they point at components), then objects, then the services the
+    // components' destructors may still talk to.
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    discardPendingLoad();
+    objects_.clear();
+    subsystems_.clear();
+    g_runtime = nullptr;
+}
+
+Runtime& Runtime::Get() {
+    assert(g_runtime && "no Runtime exists");
+    return *g_runtime;
+}
+
+bool Runtime::Exists() { return g_runtime != nullptr; }
+
+void Runtime::reportOnce(Component* c, const char* hook, const char* what) {
+    std::string where = c && Object::Lookup(c->id()) ? c->Path() : std::string("(destroyed component)");
+    std::string key = where + "|" + hook + "|" + what;
+    if (!reported_.insert(key).second) return;
+    Log::Error("{}: {} skipped: {}", where, hook, what);
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Runtime::NewObject(std::string name, Scene* scene, bool isTemplate) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+    GameObject* raw = go.get();
+    raw->isTemplate_ = isTemplate;
+    raw->storeIndex_ = int(objects_.size());
+    objects_.push_back(std::move(go));
+    if (scene) AddRoot(raw, scene);
+    return raw;
+}
+
+void Runtime::AddRoot(GameObject* go, Scene* scene) {
+    if (go->isTemplate_) return;
+    go->scene_ = scene;
+    scene->roots_.push_back(go);
+}
+
+void Runtime::RemoveRoot(GameObject* go) {
+    if (!go->scene_) return;
+    auto& roots = go->scene_->roots_;
+    roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+    go->scene_ = nullptr;
+}
+
+void Runtime::MakePersistent(GameObject* root) {
+    if (root->scene_ == persistent_.get() || root->isTemplate_) return;
+    RemoveRoot(root);
+    AddRoot(root, persistent_.get());
+}
+
+void Runtime::TagChanged(GameObject* go, const std::string& oldTag) {
+    // "Untagged" is the default of nearly every object and is not indexed.
+    if (oldTag != "Untagged") {
+        auto& list = tags_[oldTag];
+        list.erase(std::remove(list.begin(), list.end(), go), list.end());
+    }
+    if (go->tag_ != "Untagged" && !go->destroying_) tags_[go->tag_].push_back(go);
+}
+
+const std::vector<GameObject*>& Runtime::Tagged(std::string_view tag) const {
+    static const std::vector<GameObject*> none;
+    static std::vector<GameObject*> untagged;
+    if (tag == "Untagged") {
+        untagged.clear();
+        for (auto& o : objects_)
+            if (!o->isTemplate_ && o->tag_ == "Untagged") untagged.push_back(o.get());
+        return untagged;
+    }
+    auto it = tags_.find(std::string(tag));
+    return it == tags_.end() ? none : it->second;
+}
+
+std::vector<Scene*> Runtime::LoadedScenes() const { return {active_.get(), persistent_.get()}; }
+
+// ---------------------------------------------------------------- lifecycle
+
+void Runtime::addToUpdateList(Component* c) {
+    if (c->updateSlot_ >= 0 || !c->WantsUpdates()) return;
+    c->updateSlot_ = int(updateList_.size());
+    updateList_.push_back(c);
+}
+
+void Runtime::removeFromUpdateList(Component* c) {
+    if (c->updateSlot_ < 0) return;
+    updateList_[c->updateSlot_] = nullptr;
+    c->updateSlot_ = -1;
+    updateListHoles_ = true;
+}
+
+void Runtime::compactUpdateList() {
+    if (!updateListHoles_ || walkDepth_ > 0) return;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < updateList_.size(); ++i) {
+        Component* c = updateList_[i];
+        if (!c) continue;
+        c->updateSlot_ = int(out);
+        updateList_[out++] = c;
+    }
+    updateList_.resize(out);
+    updateListHoles_ = false;
+}
+
+void Runtime::activateComponent(Component* c) {
+    if (c->destroying_) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        Guard(c, "Awake", [&] { c->Awake(); });
+    }
+    // Awake may have switched the object or the component off.
+    if (!c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->activeAndEnabled_ || c->destroying_) return;
+    c->activeAndEnabled_ = true;
+    addToUpdateList(c);
+    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+    if (!c->started_ && !c->startQueued_ && c->activeAndEnabled_) {
+        c->startQueued_ = true;
+        startQueue_.emplace_back(c);
+    }
+}
+
+void Runtime::deactivateComponent(Component* c) {
+    if (!c->activeAndEnabled_) return;
+    c->activeAndEnabled_ = false;
+    removeFromUpdateList(c);
+    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+}
+
+void Runtime::ComponentAdded(Component* c) { activateComponent(c); }
+
+void Runtime::SetComponentEnabled(Component* c, bool on) {
+    if (!c->gameObject_->activeInHierarchy_) return;
+    if (on)
+        activateComponent(c);
+    else
+        deactivateComponent(c);
+}
+
+void Runtime::ObjectActivated(GameObject* go) {
+    // By index: hooks may add components.
+    for (std::size_t i = 0; i < go->components_.size() && go->activeInHierarchy_; ++i)
+        activateComponent(go->components_[i].get());
+}
+
+void Runtime::ObjectDeactivated(GameObject* go) {
+    for (std::size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        deactivateComponent(c);
+        StopRoutines(c);
+    }
+}
+
+// ---------------------------------------------------------------- destroy
+
+void Runtime::QueueDestroy(Object* obj, float delay) {
+    if (dynamic_cast<Transform*>(obj)) {
+        Log::Error("Destroy: a Transform cannot be destroyed on its own ({}); destroy its object", obj->name());
+        return;
+    }
+    if (delay > 0)
+        delayedDestroys_.push_back({obj->id(), time_ + delay});
+    else
+        destroyQueue_.push_back(obj->id());
+}
+
+namespace {
+void collectTree(GameObject* go, std::vector<GameObject*>& out) {
+    out.push_back(go);
+    for (Transform* c : go->transform()->children()) collectTree(c->gameObject(), out);
+}
+}  // namespace
+
+void Runtime::destroyObjectTree(GameObject* go) {
+    if (go->destroying_) return;
+    std::vector<GameObject*> tree;
+    collectTree(go, tree);
+    for (GameObject* o : tree) o->destroying_ = true;
+    // OnDisable for what was running (the cascade sees destroying_ and switches everything off).
+    if (go->activeInHierarchy_) go->updateActiveInHierarchy(false);
+    // OnDestroy only for objects that were once active.
+    for (GameObject* o : tree)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->awoken_ && !c->destroying_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+        }
+    for (GameObject* o : tree)
+        for (auto& c : o->components_) {
+            c->destroying_ = true;
+            StopRoutines(c.get());
+            CancelInvokes(c.get());
+        }
+    Transform* t = go->transform_;
+    if (t->parent_)
+        t->detachFromParent();
+    else
+        RemoveRoot(go);
+    for (GameObject* o : tree)
+        if (o->tag_ != "Untagged") {
+            auto& list = tags_[o->tag_];
+            list.erase(std::remove(list.begin(), list.end(), o), list.end());
+        }
+    // Children first, so no freed transform is left in a live list.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) freeObject(*it);
+}
+
+void Runtime::freeObject(GameObject* go) {
+    go->transform_->children_.clear();
+    go->transform_->parent_ = nullptr;
+    int index = go->storeIndex_;
+    assert(index >= 0 && objects_[index].get() == go);
+    std::unique_ptr<GameObject> doomed = std::move(objects_[index]);
+    if (index != int(objects_.size()) - 1) {
+        objects_[index] = std::move(objects_.back());
+        objects_[index]->storeIndex_ = index;
+    }
+    objects_.pop_back();
+    for (auto& c : doomed->components_) removeFromUpdateList(c.get());
+    doomed.reset();
+}
+
+void Runtime::destroyComponent(Component* c) {
+    if (c->destroying_) return;
+    GameObject* go = c->gameObject_;
+    deactivateComponent(c);
+    if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+    c->destroying_ = true;
+    StopRoutines(c);
+    CancelInvokes(c);
+    removeFromUpdateList(c);
+    auto& list = go->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Runtime::flushDestroys() {
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (ObjectId id : queue) {
+            Object* o = Object::Lookup(id);
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                destroyObjectTree(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                destroyComponent(c);
+        }
+    }
+    compactUpdateList();
+    sweepRoutines();
+}
+
+// ---------------------------------------------------------------- routines and deferred calls
+
+Runtime::RoutineEntry* Runtime::findRoutine(uint64_t id) {
+    for (auto& r : routines_)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+uint64_t Runtime::StartRoutine(MonoBehaviour* owner, Routine::Handle h, uint64_t parent) {
+    ObjectId ownerId;
+    if (owner) {
+        ownerId = owner->id();
+    } else if (RoutineEntry* p = findRoutine(parent)) {
+        ownerId = p->owner;
+    }
+    uint64_t id = nextRoutine_++;
+    routines_.push_back({id, ownerId, h, parent, frame_, false});
+    RoutineEntry& e = routines_.back();  // deque: stays valid while more are pushed
+    resumeRoutine(e);
+    return id;
+}
+
+bool Runtime::resumeRoutine(RoutineEntry& e) {
+    uint64_t saved = currentRoutine_;
+    currentRoutine_ = e.id;
+    e.resumedFrame = frame_;
+    e.handle.resume();
+    currentRoutine_ = saved;
+    auto& promise = e.handle.promise();
+    if (promise.error) {
+        auto* owner = static_cast<Component*>(Object::Lookup(e.owner));
+        std::exception_ptr err = std::exchange(promise.error, nullptr);
+        Guard(owner, "routine", [&] { std::rethrow_exception(err); });
+        e.dead = true;
+    }
+    if (e.handle.done()) e.dead = true;
+    return !e.dead;
+}
+
+void Runtime::StopRoutine(MonoBehaviour* owner, uint64_t id) {
+    for (auto& r : routines_)
+        if (r.id == id && r.owner == owner->id()) {
+            r.dead = true;
+            // Its nested steps stop with it.
+            for (auto& c : routines_)
+                if (c.parent == id) StopRoutine(owner, c.id);
+        }
+}
+
+void Runtime::StopRoutines(const Component* owner) {
+    for (auto& r : routines_)
+        if (r.owner == owner->id()) r.dead = true;
+}
+
+void Runtime::sweepRoutines() {
+    if (currentRoutine_ != 0) return;  // never free a frame that is running
+    bool any = false;
+    for (auto& r : routines_)
+        if (r.dead) {
+            any = true;
+            break;
+        }
+    if (!any) return;
+    std::deque<RoutineEntry> keep;
+    for (auto& r : routines_) {
+        if (r.dead)
+            r.handle.destroy();
+        else
+            keep.push_back(r);
+    }
+    routines_.swap(keep);
+}
+
+void Runtime::runRoutines(bool endOfFrame) {
+    std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = routines_[i];
+        if (e.dead) continue;
+        if (!Object::Lookup(e.owner)) {
+            e.dead = true;
+            continue;
+        }
+        const RoutineWait& w = e.handle.promise().wait;
+        bool later = e.resumedFrame < frame_;
+        bool ready = false;
+        switch (w.kind) {
+            case RoutineWait::Kind::NextFrame: ready = !endOfFrame && later; break;
+            case RoutineWait::Kind::GameTime: ready = !endOfFrame && later && time_ + kEpsilon >= w.until; break;
+            case RoutineWait::Kind::RealTime: ready = !endOfFrame && later && realTime_ + kEpsilon >= w.until; break;
+            case RoutineWait::Kind::EndOfFrame: ready = endOfFrame; break;
+            case RoutineWait::Kind::Routine: {
+                RoutineEntry* child = findRoutine(w.child);
+                ready = !endOfFrame && (!child || child->dead);
+                break;
+            }
+        }
+        if (ready) resumeRoutine(routines_[i]);
+    }
+    sweepRoutines();
+}
+
+void Runtime::AddInvoke(MonoBehaviour* owner, std::string op, double delay, double period) {
+    invokes_.push_back({owner->id(), std::move(op), time_ + std::max(0.0, delay), period});
+}
+
+void Runtime::CancelInvokes(const Component* owner, std::string_view op) {
+    for (auto& e : invokes_)
+        if (e.owner == owner->id() && (op.empty() || e.op == op)) e.dead = true;
+}
+
+bool Runtime::IsInvoking(const Component* owner, std::string_view op) const {
+    for (auto& e : invokes_)
+        if (!e.dead && e.owner == owner->id() && (op.empty() || e.op == op)) return true;
+    return false;
+}
+
+void Runtime::runInvokes() {
+    std::size_t n = invokes_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (invokes_[i].dead || invokes_[i].due > time_ + kEpsilon) continue;
+        auto* owner = static_cast<Component*>(Object::Lookup(invokes_[i].owner));
+        if (!owner) {
+            invokes_[i].dead = true;
+            continue;
+        }
+        std::string op = invokes_[i].op;  // copy: the call may add invokes
+        if (invokes_[i].period < 0)
+            invokes_[i].dead = true;
+        else
+            invokes_[i].due += invokes_[i].period;
+        const OperationInfo* info = owner->GetType().FindOperation(op);
+        if (!info) {
+            Log::Error("Invoke: {} has no operation {}", owner->Path(), op);
+            invokes_[i].dead = true;
+            continue;
+        }
+        Guard(owner, op.c_str(), [&] { info->call(*owner, {}); });
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.dead; }),
+                   invokes_.end());
+}
+
+// ---------------------------------------------------------------- frame
+
+template <typename F>
+void Runtime::forEachUpdatable(const char* hook, F&& fn) {
+    ++walkDepth_;
+    std::size_t n = updateList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (!c || !c->started_ || !c->activeAndEnabled_) continue;
+        Guard(c, hook, [&] { fn(c); });
+    }
+    --walkDepth_;
+    compactUpdateList();
+}
+
+void Runtime::runStarts() {
+    auto queue = std::move(startQueue_);
+    startQueue_.clear();
+    for (auto& ref : queue) {
+        Component* c = ref.get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (!c->activeAndEnabled_ || c->started_) continue;
+        c->started_ = true;
+        Guard(c, "Start", [&] { c->Start(); });
+    }
+}
+
+void Runtime::runFixedSteps() {
+    const double step = double(Time::fixedDeltaTime);
+    if (step <= 0) return;
+    accumulator_ += deltaTime_;
+    const int maxSteps = int(std::ceil(double(Time::maximumDeltaTime) / step));
+    int steps = 0;
+    while (accumulator_ + kEpsilon >= step) {
+        if (steps++ >= maxSteps) {
+            accumulator_ = 0;  // too far behind: drop the rest rather than spiral
+            break;
+        }
+        accumulator_ -= step;
+        fixedTime_ += step;
+        inFixed_ = true;
+        forEachUpdatable("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+        for (auto& s : subsystems_) s->FixedStep(float(step));
+        inFixed_ = false;
+    }
+}
+
+void Runtime::Frame(double realDelta) {
+    double unscaled = realDelta < 0 ? config_.fixedFrameTime : realDelta;
+    ++frame_;
+    realTime_ += unscaled;
+    unscaledDeltaTime_ = float(unscaled);
+    float scale = std::max(0.f, Time::timeScale);
+    deltaTime_ = float(std::min(unscaled, double(Time::maximumDeltaTime)) * scale);
+    time_ += deltaTime_;
+    EventLog::SetClock(frame_, realTime_);
+
+    for (auto& s : subsystems_) s->BeginFrame();
+    runStarts();
+    runFixedSteps();
+    forEachUpdatable("Update", [](Component* c) { c->Update(); });
+    runInvokes();
+    runRoutines(false);
+    for (auto& [id, due] : delayedDestroys_)
+        if (due <= time_ + kEpsilon) {
+            destroyQueue_.push_back(id);
+            id = {};
+        }
+    std::erase_if(delayedDestroys_, [](auto& d) { return !d.first; });
+    for (auto& s : subsystems_) s->Animate(deltaTime_);
+    forEachUpdatable("LateUpdate", [](Component* c) { c->LateUpdate(); });
+    flushDestroys();
+    for (auto& s : subsystems_) s->Render();
+    forEachUpdatable("OnGUI", [](Component* c) { c->OnGUI(); });
+    runRoutines(true);
+    processLoads(false);
+}
+
+void Runtime::RunFor(double seconds) {
+    double end = realTime_ + seconds - kEpsilon;
+    while (realTime_ < end) Frame();
+}
+
+void Runtime::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Frame();
+}
+
+void Runtime::Quit() {
+    if (quitDone_) return;
+    quitDone_ = true;
+    std::vector<Ref<Component>> live;
+    for (auto& o : objects_)
+        if (o->activeInHierarchy_)
+            for (auto& c : o->components_) live.emplace_back(c.get());
+    for (auto& ref : live)
+        if (Component* c = ref.get()) Guard(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+}
+
+// ---------------------------------------------------------------- scenes
+
+std::string Runtime::SceneNameForIndex(int index) const {
+    if (index < 0 || index >= int(config_.buildList.size())) return {};
+    return config_.buildList[index];
+}
+
+void Runtime::RequestLoad(const std::string& nameOrPath, std::shared_ptr<AsyncOperation> async) {
+    if (!source_) {
+        Log::Error("LoadScene {}: no scene source is set", nameOrPath);
+        return;
+    }
+    // The latest request wins; an async one already building is abandoned.
+    discardPendingLoad();
+    pendingLoad_ = std::make_unique<PendingLoad>();
+    pendingLoad_->name = nameOrPath;
+    pendingLoad_->async = std::move(async);
+}
+
+void Runtime::discardPendingLoad() {
+    if (!pendingLoad_) return;
+    if (pendingLoad_->scene) {
+        auto roots = pendingLoad_->scene->roots_;
+        for (GameObject* r : roots)
+            if (Object::Lookup(r->id())) destroyObjectTree(r);
+    }
+    pendingLoad_.reset();
+}
+
+void Runtime::LoadSceneNow(const std::string& nameOrPath) {
+    RequestLoad(nameOrPath, nullptr);
+    processLoads(true);
+}
+
+Scene& Runtime::NewEmptyScene(const std::string& name) {
+    unloadActive();
+    active_ = std::make_unique<Scene>();
+    active_->name_ = name;
+    active_->loaded_ = true;
+    return *active_;
+}
+
+void Runtime::processLoads(bool allAtOnce) {
+    if (!pendingLoad_) return;
+    PendingLoad& load = *pendingLoad_;
+    if (!load.builder) {
+        load.scene = std::make_unique<Scene>();
+        load.builder = source_->Open(load.name, *load.scene);
+    }
+    bool sliced = load.async && !allAtOnce;
+    float done = load.builder->Step();
+    while (!sliced && done < 1.f) done = load.builder->Step();
+    if (load.async) load.async->progress_ = 0.9f * std::min(done, 1.f);
+    if (done < 1.f) return;
+    std::unique_ptr<PendingLoad> finished = std::move(pendingLoad_);
+    switchTo(*finished);
+}
+
+void Runtime::unloadActive() {
+    if (!active_) return;
+    for (auto& s : subsystems_) s->SceneUnloading(*active_);
+    auto roots = active_->roots_;
+    for (GameObject* r : roots)
+        if (Object::Lookup(r->id())) destroyObjectTree(r);
+    flushDestroys();
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), [](auto& r) { return !r; }),
+                      startQueue_.end());
+}
+
+void Runtime::switchTo(PendingLoad& load) {
+    unloadActive();
+    active_ = std::move(load.scene);
+    active_->loaded_ = true;
+    auto& list = config_.buildList;
+    auto it = std::find(list.begin(), list.end(), active_->name_);
+    active_->buildIndex_ = it == list.end() ? -1 : int(it - list.begin());
+    for (auto& s : subsystems_) s->SceneReady(*active_);
+    auto roots = active_->roots_;
+    for (GameObject* r : roots)
+        if (Object::Lookup(r->id())) r->updateActiveInHierarchy(true);
+    EventLog::Emit("scene", {{"name", active_->name_}});
+    for (auto& s : subsystems_) s->SceneActivated(*active_);
+    if (load.async) {
+        load.async->progress_ = 1.f;
+        load.async->done_ = true;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,246 @@
+#pragma once
+// The frame loop. One Runtime exists at a time; it owns every game object and runs the frame:
+//   1. input and SDK events (subsystems' BeginFrame)
+//   2. Start of components that became active and enabled since the last frame
+//   3. fixed steps of 0.02 s game time: FixedUpdate, then the subsystems' FixedStep (physics
+//      and its contact callbacks)
+//   4. Update
+//   5. deferred calls and routines whose wait is over; delayed destroys fall due
+//   6. subsystems' Animate (animation, then the IK pass)
+//   7. LateUpdate; destroys take effect; subsystems' Render; OnGUI
+//   8. end-of-frame waits resume; scene loads take effect
+
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include <deque>
+
+namespace engine {
+
+/// A service run by the frame loop at fixed points (physics, audio, input, rendering...).
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual const char* name() const = 0;
+    /// Phase 1: poll input, deliver queued SDK events.
+    virtual void BeginFrame() {}
+    /// Phase 3, once per fixed step after every FixedUpdate.
+    virtual void FixedStep(float dt) {}
+    /// Phase 6: animation update and IK pass.
+    virtual void Animate(float dt) {}
+    /// Phase 7, after LateUpdate and destroys.
+    virtual void Render() {}
+    /// A scene's objects are built and it is the active scene; its objects wake right after.
+    virtual void SceneReady(Scene& scene) {}
+    /// A scene became active and its objects are awake.
+    virtual void SceneActivated(Scene& scene) {}
+    /// A scene is about to be torn down.
+    virtual void SceneUnloading(Scene& scene) {}
+};
+
+/// Builds a scene's objects from its source, a slice at a time.
+class SceneBuilder {
+public:
+    virtual ~SceneBuilder() = default;
+    /// Does some work; returns the fraction done, 0..1. Throws DataError on bad data.
+    virtual float Step() = 0;
+};
+
+/// Finds scenes by build-list name or path and makes builders for them.
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    /// A builder filling `target` (whose name and path it sets). Throws DataError when the scene
+    /// cannot be found or read.
+    virtual std::unique_ptr<SceneBuilder> Open(const std::string& nameOrPath, Scene& target) = 0;
+};
+
+struct RuntimeConfig {
+    /// Scene names by build index.
+    std::vector<std::string> buildList{"0_MainMenu", "1_ModeSelection", "2_LevelSelection",
+                                       "SniperMode", "InfantoryMode", "TankMode"};
+    /// Frame time of the deterministic clock (headless and tests).
+    double fixedFrameTime = 1.0 / 60.0;
+    bool headless = true;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeConfig config = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    /// The running instance; asserts there is one.
+    static Runtime& Get();
+    static bool Exists();
+
+    const RuntimeConfig& config() const { return config_; }
+
+    /// Adds a service; they run in the order added. The runtime owns it.
+    template <typename T>
+    T* AddSubsystem(std::unique_ptr<T> s) {
+        T* raw = s.get();
+        subsystems_.push_back(std::move(s));
+        return raw;
+    }
+    template <typename T>
+    T* GetSubsystem() const {
+        for (auto& s : subsystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    void SetSceneSource(std::unique_ptr<SceneSource> source) { source_ = std::move(source); }
+    /// Loads a scene now, replacing the active one (start-up and tests). Throws DataError.
+    void LoadSceneNow(const std::string& nameOrPath);
+    /// An empty active scene (for tests that build objects in code).
+    Scene& NewEmptyScene(const std::string& name = "Test");
+
+    /// Runs one frame. `realDelta` < 0 uses the deterministic frame time.
+    void Frame(double realDelta = -1);
+    /// Runs frames until `seconds` of real time have passed.
+    void RunFor(double seconds);
+    void RunFrames(int frames);
+
+    /// Runs OnApplicationQuit on every live component (once).
+    void Quit();
+
+    /// Calls `fn` for a component hook; a missing reference or other error thrown inside is logged
+    /// once (with the component's path) and the step is skipped.
+    template <typename F>
+    void Guard(Component* c, const char* hook, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            reportOnce(c, hook, e.what());
+        }
+    }
+
+    // --- used by GameObject, Component, MonoBehaviour, SceneManager (not by game code) ---
+    GameObject* NewObject(std::string name, Scene* scene, bool isTemplate);
+    void ComponentAdded(Component* c);
+    void SetComponentEnabled(Component* c, bool on);
+    void ObjectActivated(GameObject* go);
+    void ObjectDeactivated(GameObject* go);
+    void QueueDestroy(Object* obj, float delay);
+    void MakePersistent(GameObject* root);
+    void TagChanged(GameObject* go, const std::string& oldTag);
+    void RemoveRoot(GameObject* go);
+    void AddRoot(GameObject* go, Scene* scene);
+    const std::vector<GameObject*>& Tagged(std::string_view tag) const;
+    std::vector<Scene*> LoadedScenes() const;
+    Scene& activeScene() { return *active_; }
+    Scene& persistentScene() { return *persistent_; }
+
+    void RequestLoad(const std::string& nameOrPath, std::shared_ptr<AsyncOperation> async);
+    std::string SceneNameForIndex(int index) const;
+
+    uint64_t StartRoutine(MonoBehaviour* owner, Routine::Handle h, uint64_t parent = 0);
+    void StopRoutine(MonoBehaviour* owner, uint64_t id);
+    void StopRoutines(const Component* owner);
+    void AddInvoke(MonoBehaviour* owner, std::string op, double delay, double period);
+    void CancelInvokes(const Component* owner, std::string_view op = {});
+    bool IsInvoking(const Component* owner, std::string_view op = {}) const;
+    /// The routine being resumed (its id), for nested routines.
+    uint64_t currentRoutine() const { return currentRoutine_; }
+
+    // Clocks (Time reads these).
+    double time() const { return time_; }
+    double fixedTime() const { return fixedTime_; }
+    double realTime() const { return realTime_; }
+    float deltaTime() const { return inFixed_ ? Time::fixedDeltaTime : deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    long frameCount() const { return frame_; }
+    bool inFixedStep() const { return inFixed_; }
+
+private:
+    struct RoutineEntry {
+        uint64_t id;
+        ObjectId owner;
+        Routine::Handle handle;
+        uint64_t parent;  // routine waiting for this one, 0 if none
+        long resumedFrame = 0;
+        bool dead = false;
+    };
+    struct InvokeEntry {
+        ObjectId owner;
+        std::string op;
+        double due;
+        double period;  // < 0: once
+        bool dead = false;
+    };
+    struct PendingLoad {
+        std::string name;
+        std::shared_ptr<AsyncOperation> async;
+        std::unique_ptr<Scene> scene;
+        std::unique_ptr<SceneBuilder> builder;
+    };
+
+    void reportOnce(Component* c, const char* hook, const char* what);
+    void runStarts();
+    void runFixedSteps();
+    template <typename F>
+    void forEachUpdatable(const char* hook, F&& fn);
+    void compactUpdateList();
+    void runInvokes();
+    void runRoutines(bool endOfFrame);
+    bool resumeRoutine(RoutineEntry& e);
+    void sweepRoutines();
+    void flushDestroys();
+    void destroyObjectTree(GameObject* go);
+    void destroyComponent(Component* c);
+    void freeObject(GameObject* go);
+    void processLoads(bool allAtOnce);
+    void switchTo(PendingLoad& load);
+    void activateComponent(Component* c);
+    void deactivateComponent(Component* c);
+    RoutineEntry* findRoutine(uint64_t id);
+    void unloadActive();
+    void discardPendingLoad();
+    void addToUpdateList(Component* c);
+    void removeFromUpdateList(Component* c);
+
+    RuntimeConfig config_;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::unique_ptr<SceneSource> source_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::unordered_map<std::string, std::vector<GameObject*>> tags_;
+
+    std::vector<Component*> updateList_;
+    bool updateListHoles_ = false;
+    std::vector<Ref<Component>> startQueue_;
+
+    std::deque<RoutineEntry> routines_;  // deque: entries stay put while routines start routines
+    uint64_t nextRoutine_ = 1;
+    uint64_t currentRoutine_ = 0;
+    std::vector<InvokeEntry> invokes_;
+
+    std::vector<ObjectId> destroyQueue_;
+    std::vector<std::pair<ObjectId, double>> delayedDestroys_;
+
+    std::unique_ptr<PendingLoad> pendingLoad_;
+    std::set<std::string> reported_;
+
+    double time_ = 0, fixedTime_ = 0, realTime_ = 0, accumulator_ = 0;
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    long frame_ = 0;
+    bool inFixed_ = false;
+    bool quitDone_ = false;
+    int walkDepth_ = 0;
+};
+
+}  // namespace engine

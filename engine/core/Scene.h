@@ -1,0 +1,64 @@
+#pragma once
+// Scenes and the scene manager.
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+/// A loaded (or loading) scene: its root objects, in scene order.
+class Scene {
+public:
+    const std::string& name() const { return name_; }
+    /// Position in the build list, or -1 for a scene loaded from a path or the kept-objects scene.
+    int buildIndex() const { return buildIndex_; }
+    bool isLoaded() const { return loaded_; }
+    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
+    /// Free-form settings from the scene file ("settings"), read by subsystems (navmesh bake...).
+    const nlohmann::json& settings() const { return settings_; }
+    nlohmann::json& settings() { return settings_; }
+    /// The file the scene came from (empty for scenes built in code).
+    const std::string& path() const { return path_; }
+
+private:
+    friend class Runtime;
+    friend class GameObject;
+    friend class Transform;
+    std::string name_;
+    std::string path_;
+    int buildIndex_ = -1;
+    bool loaded_ = false;
+    std::vector<GameObject*> roots_;
+    nlohmann::json settings_ = nlohmann::json::object();
+};
+
+/// A background scene load. `progress` rises from 0 to 0.9 while the scene is built; `isDone`
+/// turns true when it becomes the active scene.
+class AsyncOperation {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+
+private:
+    friend class Runtime;
+    float progress_ = 0;
+    bool done_ = false;
+};
+
+class SceneManager {
+public:
+    /// Switches to the scene at the end of this frame. `name` is a build-list name or a file path.
+    static void LoadScene(const std::string& name);
+    static void LoadScene(int buildIndex);
+    /// Builds the scene over the next frames, then switches to it.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    static Scene& GetActiveScene();
+    static int sceneCountInBuildSettings();
+};
+
+}  // namespace engine
