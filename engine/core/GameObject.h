@@ -170,3 +170,6 @@ std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
 }
 
 }  // namespace engine
+
+// Field codecs need GameObject complete; every Describe sees them through this header.
+#include "engine/core/Codec.h"

@@ -90,6 +90,7 @@ private:
     uint64_t version_ = 0;
 
     friend class GameObject;
+    friend class Runtime;
 };
 
 }  // namespace engine

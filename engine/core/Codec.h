@@ -1,0 +1,357 @@
+#pragma once
+// JSON codecs of field types, the context a loader gives them, assets by name and operation
+// bindings. Included by GameObject.h, so every component's Describe sees them.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Type.h"
+
+namespace engine {
+
+/// Bad data (scene, template, settings, script): names the file and the JSON path.
+class DataError : public std::runtime_error {
+public:
+    DataError(std::string file, std::string path, const std::string& message)
+        : std::runtime_error(file + (path.empty() ? "" : " at " + path) + ": " + message),
+          file_(std::move(file)),
+          path_(std::move(path)) {}
+    const std::string& file() const { return file_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string file_, path_;
+};
+
+/// What a codec may ask of the loader while reading a field.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    /// Throws DataError naming the file and the JSON path of the value being read.
+    [[noreturn]] virtual void Fail(const std::string& message) = 0;
+    /// Resolves a reference once every object of the file exists: "/A/B" (object by path in the
+    /// file's tree), "/A/B#Type" (a component on it), "template:Name", or an asset name.
+    /// `assign` gets the object, or nullptr; it may call Fail.
+    virtual void DeferRef(const std::string& ref, std::function<void(Object*)> assign) = 0;
+    /// Extends the JSON path that errors name ("[3]", ".target"); LeavePath undoes it.
+    virtual void EnterPath(const std::string& segment) = 0;
+    virtual void LeavePath() = 0;
+};
+
+/// Assets by name (sprites, clips, materials, controllers...). A layer registers a loader for its
+/// asset type; an asset is made on first use and lives until Clear.
+class Assets {
+public:
+    using Loader = std::function<std::unique_ptr<Object>(const std::string& name)>;
+    /// Registers the loader of one asset type under a name prefix ("sprite", "clip"...): names
+    /// read "prefix:rest" or, when a field's type has one prefix, just "rest".
+    static void AddLoader(std::type_index type, const std::string& prefix, Loader loader);
+    template <typename T>
+    static void AddLoader(const std::string& prefix, Loader loader) {
+        AddLoader(typeid(T), prefix, std::move(loader));
+    }
+    /// The asset called `name` for a field of type `type`; nullptr if no loader knows it.
+    static Object* Find(std::type_index type, const std::string& name);
+    /// Adds a ready-made asset (generated sprites, clips).
+    static Object* Add(std::type_index type, const std::string& name, std::unique_ptr<Object> asset);
+    template <typename T>
+    static T* Find(const std::string& name) {
+        return static_cast<T*>(Find(typeid(T), name));
+    }
+    /// The name an asset was found under; empty for objects that are not assets.
+    static std::string NameOf(const Object* asset);
+    static void Clear();
+};
+
+namespace detail {
+/// A game object or a component's game object; nullptr otherwise.
+GameObject* AsGameObject(Object* o);
+/// Reference text of an object for writing: its path, "path#Type", or an asset name.
+std::string RefText(const Object* o);
+std::string JsonTypeName(const nlohmann::json& j);
+}  // namespace detail
+
+/// Names of an enum's values, for fields read by name. Specialise with a `values` array listing
+/// the names in the order of the enum's values 0, 1, 2...
+template <typename E>
+struct EnumNames;
+
+// ---- scalars ----
+
+template <>
+struct FieldCodec<bool> {
+    static void Read(const nlohmann::json& j, bool& v, LoadContext& ctx) {
+        if (!j.is_boolean()) ctx.Fail("expected true or false, found " + detail::JsonTypeName(j));
+        v = j.get<bool>();
+    }
+    static nlohmann::json Write(bool v) { return v; }
+    static void Copy(bool s, bool& d, const CloneMap&) { d = s; }
+};
+
+template <typename T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Read(const nlohmann::json& j, T& v, LoadContext& ctx) {
+        if (!j.is_number_integer()) ctx.Fail("expected a whole number, found " + detail::JsonTypeName(j));
+        auto n = j.get<long long>();
+        if (n < (long long)std::numeric_limits<T>::min() || n > (long long)std::numeric_limits<T>::max())
+            ctx.Fail("number " + std::to_string(n) + " is out of range");
+        v = T(n);
+    }
+    static nlohmann::json Write(T v) { return v; }
+    static void Copy(T s, T& d, const CloneMap&) { d = s; }
+};
+
+template <typename T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void Read(const nlohmann::json& j, T& v, LoadContext& ctx) {
+        if (!j.is_number()) ctx.Fail("expected a number, found " + detail::JsonTypeName(j));
+        v = j.get<T>();
+    }
+    static nlohmann::json Write(T v) { return v; }
+    static void Copy(T s, T& d, const CloneMap&) { d = s; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static void Read(const nlohmann::json& j, std::string& v, LoadContext& ctx) {
+        if (!j.is_string()) ctx.Fail("expected a string, found " + detail::JsonTypeName(j));
+        v = j.get<std::string>();
+    }
+    static nlohmann::json Write(const std::string& v) { return v; }
+    static void Copy(const std::string& s, std::string& d, const CloneMap&) { d = s; }
+};
+
+/// Enums read as a name when EnumNames<E> is given, else as their number.
+template <typename E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Read(const nlohmann::json& j, E& v, LoadContext& ctx) {
+        using U = std::underlying_type_t<E>;
+        if constexpr (requires { EnumNames<E>::values; }) {
+            if (j.is_string()) {
+                const auto& names = EnumNames<E>::values;
+                for (std::size_t i = 0; i < names.size(); ++i)
+                    if (names[i] == j.get<std::string>()) {
+                        v = E(U(i));
+                        return;
+                    }
+                std::string known;
+                for (auto n : names) known += (known.empty() ? "" : ", ") + std::string(n);
+                ctx.Fail("unknown value \"" + j.get<std::string>() + "\" (one of " + known + ")");
+            }
+        }
+        if (!j.is_number_integer()) ctx.Fail("expected a value name or number, found " + detail::JsonTypeName(j));
+        v = E(U(j.get<long long>()));
+    }
+    static nlohmann::json Write(E v) {
+        using U = std::underlying_type_t<E>;
+        if constexpr (requires { EnumNames<E>::values; }) {
+            auto i = std::size_t(U(v));
+            if (i < EnumNames<E>::values.size()) return std::string(EnumNames<E>::values[i]);
+        }
+        return (long long)U(v);
+    }
+    static void Copy(E s, E& d, const CloneMap&) { d = s; }
+};
+
+// ---- vectors, rotations, colours ----
+
+namespace detail {
+template <int N>
+void ReadFloats(const nlohmann::json& j, float* out, LoadContext& ctx, const char* what) {
+    if (!j.is_array() || j.size() != N) ctx.Fail(std::string("expected ") + what);
+    for (int i = 0; i < N; ++i) {
+        if (!j[i].is_number()) ctx.Fail(std::string("expected ") + what);
+        out[i] = j[i].get<float>();
+    }
+}
+}  // namespace detail
+
+template <>
+struct FieldCodec<Vector2> {
+    static void Read(const nlohmann::json& j, Vector2& v, LoadContext& ctx) {
+        detail::ReadFloats<2>(j, &v.x, ctx, "[x, y]");
+    }
+    static nlohmann::json Write(const Vector2& v) { return {v.x, v.y}; }
+    static void Copy(const Vector2& s, Vector2& d, const CloneMap&) { d = s; }
+};
+template <>
+struct FieldCodec<Vector3> {
+    static void Read(const nlohmann::json& j, Vector3& v, LoadContext& ctx) {
+        detail::ReadFloats<3>(j, &v.x, ctx, "[x, y, z]");
+    }
+    static nlohmann::json Write(const Vector3& v) { return {v.x, v.y, v.z}; }
+    static void Copy(const Vector3& s, Vector3& d, const CloneMap&) { d = s; }
+};
+template <>
+struct FieldCodec<Vector4> {
+    static void Read(const nlohmann::json& j, Vector4& v, LoadContext& ctx) {
+        detail::ReadFloats<4>(j, &v.x, ctx, "[x, y, z, w]");
+    }
+    static nlohmann::json Write(const Vector4& v) { return {v.x, v.y, v.z, v.w}; }
+    static void Copy(const Vector4& s, Vector4& d, const CloneMap&) { d = s; }
+};
+/// Rotations read as Euler degrees [x, y, z] or a quaternion [x, y, z, w]; written as Euler.
+template <>
+struct FieldCodec<Quaternion> {
+    static void Read(const nlohmann::json& j, Quaternion& q, LoadContext& ctx) {
+        if (j.is_array() && j.size() == 4) {
+            float f[4];
+            detail::ReadFloats<4>(j, f, ctx, "[x, y, z, w]");
+            q = glm::normalize(Quaternion(f[3], f[0], f[1], f[2]));
+            return;
+        }
+        Vector3 e;
+        detail::ReadFloats<3>(j, &e.x, ctx, "Euler angles [x, y, z] or a quaternion [x, y, z, w]");
+        q = math::Euler(e);
+    }
+    static nlohmann::json Write(const Quaternion& q) {
+        Vector3 e = math::EulerAngles(q);
+        return {e.x, e.y, e.z};
+    }
+    static void Copy(const Quaternion& s, Quaternion& d, const CloneMap&) { d = s; }
+};
+/// Colours read as [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+    static void Read(const nlohmann::json& j, Color& c, LoadContext& ctx);
+    static nlohmann::json Write(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+    static void Copy(const Color& s, Color& d, const CloneMap&) { d = s; }
+};
+
+// ---- references ----
+
+/// A reference field: a path, a template or an asset name; null for none. A path naming an
+/// object fills a component reference with that object's first component of the field's type.
+template <typename T>
+struct FieldCodec<Ref<T>> {
+    static void Read(const nlohmann::json& j, Ref<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v = nullptr;
+            return;
+        }
+        if (!j.is_string()) ctx.Fail("expected a reference (path, template or asset name) or null");
+        std::string text = j.get<std::string>();
+        Ref<T>* field = &v;  // components stay put while a file loads
+        ctx.DeferRef(text, [field, text, &ctx](Object* o) {
+            if (!o) {
+                if (T* asset = static_cast<T*>(Assets::Find(typeid(T), text))) {
+                    *field = asset;
+                    return;
+                }
+                ctx.Fail("reference \"" + text + "\" does not resolve");
+            }
+            T* t = Convert(o);
+            if (!t) ctx.Fail("reference \"" + text + "\" is not a " + Describe());
+            *field = t;
+        });
+    }
+    static nlohmann::json Write(const Ref<T>& v) {
+        if (!v) return nullptr;
+        return detail::RefText(v.get());
+    }
+    static void Copy(const Ref<T>& s, Ref<T>& d, const CloneMap& map) {
+        T* p = s.get();
+        if (p) {
+            auto it = map.find(static_cast<const Object*>(p));
+            if (it != map.end()) p = static_cast<T*>(it->second);
+        }
+        d = p;
+    }
+    static Object* Deref(const Ref<T>& v) { return v.get(); }
+
+    static T* Convert(Object* o) {
+        if (auto* t = dynamic_cast<T*>(o)) return t;
+        if constexpr (std::is_same_v<T, GameObject>) {
+            return detail::AsGameObject(o);
+        } else if constexpr (std::is_base_of_v<Component, T>) {
+            if (GameObject* go = detail::AsGameObject(o)) return go->GetComponent<T>();
+        }
+        return nullptr;
+    }
+    static std::string Describe() {
+        if constexpr (requires { T::TypeName; }) return std::string(T::TypeName);
+        else return "reference of the right kind";
+    }
+};
+
+/// Lists: a JSON array of the element's form.
+template <typename T>
+struct FieldCodec<Array<T>> {
+    static void Read(const nlohmann::json& j, Array<T>& v, LoadContext& ctx);
+    static nlohmann::json Write(const Array<T>& v) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const T& e : v) out.push_back(FieldCodec<T>::Write(e));
+        return out;
+    }
+    static void Copy(const Array<T>& s, Array<T>& d, const CloneMap& map) {
+        d.clear();
+        d.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<T>::Copy(s.at(i), d.at(i), map);
+    }
+};
+
+template <typename T>
+void FieldCodec<Array<T>>::Read(const nlohmann::json& j, Array<T>& v, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected a list, found " + detail::JsonTypeName(j));
+    v.clear();
+    v.resize(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i)
+    {
+        ctx.EnterPath("[" + std::to_string(i) + "]");
+        FieldCodec<T>::Read(j[i], v.at(i), ctx);
+        ctx.LeavePath();
+    }
+}
+
+template <typename T>
+struct FieldCodec<std::vector<T>> {
+    static void Read(const nlohmann::json& j, std::vector<T>& v, LoadContext& ctx) {
+        Array<T> a;
+        FieldCodec<Array<T>>::Read(j, a, ctx);
+        v.assign(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()));
+    }
+    static nlohmann::json Write(const std::vector<T>& v) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const T& e : v) out.push_back(FieldCodec<T>::Write(e));
+        return out;
+    }
+    static void Copy(const std::vector<T>& s, std::vector<T>& d, const CloneMap& map) {
+        d.clear();
+        d.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<T>::Copy(s[i], d[i], map);
+    }
+};
+
+// ---- bindings ----
+
+/// A call to a named operation of a component, with an optional argument: what a button's click
+/// or a tween's completion runs. JSON: {"target": "/Canvas#Menu", "call": "Play", "arg": 2}.
+struct Binding {
+    Ref<Component> target;
+    std::string call;
+    std::optional<int> arg;
+
+    /// Calls the operation; logs an error naming the binding when the target is missing or has no
+    /// such operation.
+    void Invoke() const;
+};
+
+template <>
+struct FieldCodec<Binding> {
+    static void Read(const nlohmann::json& j, Binding& b, LoadContext& ctx);
+    static nlohmann::json Write(const Binding& b);
+    static void Copy(const Binding& s, Binding& d, const CloneMap& map);
+};
+
+}  // namespace engine
