@@ -1,0 +1,42 @@
+#pragma once
+// The game's settings file (ad units, store package, privacy address, the simulated ad network,
+// display options): one JSON object, loaded at start-up, read by dotted paths.
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Settings {
+public:
+    /// Replaces the settings with the JSON object in `file`. Throws DataError (file and JSON
+    /// path) when it cannot be read or is not an object; the settings are then unchanged.
+    static void Load(const std::filesystem::path& file);
+    /// Replaces the settings (tests); `root` must be an object.
+    static void Set(nlohmann::json root);
+    static const nlohmann::json& Root();
+    /// The value at "a.b.c", or nullptr.
+    static const nlohmann::json* Find(std::string_view dottedPath);
+    /// The value at `dottedPath` as T, or `fallback` when absent. Throws DataError naming the
+    /// settings file and path when present with the wrong type.
+    template <typename T>
+    static T Get(std::string_view dottedPath, T fallback) {
+        const nlohmann::json* j = Find(dottedPath);
+        if (!j) return fallback;
+        try {
+            return j->get<T>();
+        } catch (const nlohmann::json::exception&) {
+            WrongType(dottedPath);
+        }
+    }
+    /// The file the settings came from; empty when set in code.
+    static const std::filesystem::path& file();
+
+private:
+    [[noreturn]] static void WrongType(std::string_view dottedPath);
+};
+
+}  // namespace engine
