@@ -196,9 +196,9 @@ struct ClonePair {
     Component* dst;
 };
 
-GameObject* cloneTree(const GameObject* src, CloneMap& map, std::vector<ClonePair>& pairs) {
+GameObject* cloneTree(const GameObject* src, CloneMap& map, std::vector<ClonePair>& pairs, bool asTemplate) {
     Runtime& rt = Runtime::Get();
-    GameObject* dst = rt.NewObject(src->name(), nullptr, false);
+    GameObject* dst = rt.NewObject(src->name(), nullptr, asTemplate);
     dst->SetTag(src->tag());
     dst->SetLayer(src->layer());
     Transform* st = src->transform();
@@ -220,13 +220,30 @@ GameObject* cloneTree(const GameObject* src, CloneMap& map, std::vector<ClonePai
         pairs.push_back({c.get(), raw});
     }
     for (Transform* child : st->children()) {
-        GameObject* cc = cloneTree(child->gameObject(), map, pairs);
+        GameObject* cc = cloneTree(child->gameObject(), map, pairs, asTemplate);
         cc->transform()->SetParent(dt, false);
         if (!child->gameObject()->activeSelf()) cc->SetActive(false);
     }
     return dst;
 }
+GameObject* copyTree(const GameObject* original, bool asTemplate) {
+    CloneMap map;
+    std::vector<ClonePair> pairs;
+    GameObject* copy = cloneTree(original, map, pairs, asTemplate);
+    for (auto& [src, dst] : pairs)
+        for (const TypeInfo* t = &src->GetType(); t; t = t->base)
+            for (auto& f : t->fields) f.copy(*src, *dst, map);
+    return copy;
+}
 }  // namespace
+
+GameObject* GameObject::CopyTree(const GameObject* original, Scene* scene, Transform* parent, bool asTemplate) {
+    GameObject* copy = copyTree(original, asTemplate);
+    if (!original->activeSelf()) copy->activeSelf_ = false;
+    if (parent) copy->transform_->SetParent(parent, false);
+    else if (scene) Runtime::Get().AddRoot(copy, scene);
+    return copy;
+}
 
 GameObject* GameObject::Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
                                     Transform* parent) {
@@ -234,13 +251,8 @@ GameObject* GameObject::Instantiate(const GameObject* original, const Vector3& p
         Log::Error("Instantiate: the object to copy is missing");
         return nullptr;
     }
-    CloneMap map;
-    std::vector<ClonePair> pairs;
-    GameObject* copy = cloneTree(original, map, pairs);
+    GameObject* copy = copyTree(original, false);
     copy->SetName(original->name() + "(Clone)");
-    for (auto& [src, dst] : pairs)
-        for (const TypeInfo* t = &src->GetType(); t; t = t->base)
-            for (auto& f : t->fields) f.copy(*src, *dst, map);
     Runtime& rt = Runtime::Get();
     if (!original->activeSelf()) copy->activeSelf_ = false;
     if (parent) {

@@ -99,6 +99,11 @@ public:
 
     bool isTemplate() const { return isTemplate_; }
 
+    /// For loaders: copies `original` (with its children) without waking anything. The copy is
+    /// a root of `scene` when given, a child of `parent` when given, and a template when
+    /// `asTemplate`. Returns the copy, named as the original.
+    static GameObject* CopyTree(const GameObject* original, Scene* scene, Transform* parent, bool asTemplate);
+
 private:
     friend class Runtime;
     friend class Transform;

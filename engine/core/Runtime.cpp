@@ -568,13 +568,21 @@ Scene& Runtime::NewEmptyScene(const std::string& name) {
 void Runtime::processLoads(bool allAtOnce) {
     if (!pendingLoad_) return;
     PendingLoad& load = *pendingLoad_;
-    if (!load.builder) {
-        load.scene = std::make_unique<Scene>();
-        load.builder = source_->Open(load.name, *load.scene);
+    float done = 0;
+    try {
+        if (!load.builder) {
+            if (!source_) throw std::runtime_error("no scene source to load \"" + load.name + "\" from");
+            load.scene = std::make_unique<Scene>();
+            load.builder = source_->Open(load.name, *load.scene);
+        }
+        bool sliced = load.async && !allAtOnce;
+        done = load.builder->Step();
+        while (!sliced && done < 1.f) done = load.builder->Step();
+    } catch (...) {
+        // A scene that cannot be built is dropped whole; the active scene stays.
+        discardPendingLoad();
+        throw;
     }
-    bool sliced = load.async && !allAtOnce;
-    float done = load.builder->Step();
-    while (!sliced && done < 1.f) done = load.builder->Step();
     if (load.async) load.async->progress_ = 0.9f * std::min(done, 1.f);
     if (done < 1.f) return;
     std::unique_ptr<PendingLoad> finished = std::move(pendingLoad_);

@@ -23,6 +23,11 @@ public:
     nlohmann::json& settings() { return settings_; }
     /// The file the scene came from (empty for scenes built in code).
     const std::string& path() const { return path_; }
+    /// For loaders: the scene's name (matched against the build list) and source file.
+    void SetSource(std::string name, std::string path) {
+        name_ = std::move(name);
+        path_ = std::move(path);
+    }
 
 private:
     friend class Runtime;

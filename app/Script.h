@@ -1,0 +1,57 @@
+#pragma once
+// Input scripts: timed actions that drive a run (keys, buttons, pointer, ads) and check it
+// (expect ...). One action a line: `at T VERB ARGS...`, T in real seconds since the run began;
+// `#` at the start of a word starts a comment; "quoted words" may hold spaces.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace triad {
+
+struct ScriptAction {
+    double at = 0;                  ///< real seconds since the run began
+    std::string verb;               ///< first word after the time ("click", "expect"...)
+    std::vector<std::string> args;  ///< the words after the verb, quotes removed
+    int line = 0;                   ///< 1-based line in the script file
+    std::string text;               ///< the line as written, without its comment
+};
+
+/// Reads a script. Throws engine::DataError naming the file and "line N" on a malformed line,
+/// an unknown verb (when `knownVerbs` is not empty) or times that go backwards.
+std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const std::vector<std::string>& knownVerbs = {});
+/// Splits one line into words: whitespace-separated, "quoted" words kept whole, a word
+/// starting with '#' ends the line. Returns false (with `error`) on an unclosed quote.
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
+
+/// Runs a script's actions as their time comes.
+class ScriptRunner {
+public:
+    /// A verb's handler: does the action, returns an empty string on success or what went wrong.
+    using Verb = std::function<std::string(const ScriptAction&)>;
+
+    /// Registers `name` ("click"; "expect scene" for a sub-verb of expect).
+    void AddVerb(const std::string& name, Verb verb);
+    std::vector<std::string> VerbNames() const;
+
+    void Load(std::vector<ScriptAction> actions) { actions_ = std::move(actions); }
+
+    /// Runs every action due at `realTime`. Returns false once an action failed: the failure is
+    /// logged with its line and, for expectations, emitted as an "expect" event.
+    bool Tick(double realTime);
+
+    bool finished() const { return next_ >= actions_.size(); }
+    bool failed() const { return failed_; }
+    /// Time of the last action (0 without actions).
+    double lastTime() const { return actions_.empty() ? 0 : actions_.back().at; }
+
+private:
+    std::map<std::string, Verb> verbs_;
+    std::vector<ScriptAction> actions_;
+    std::size_t next_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace triad

@@ -1,0 +1,108 @@
+#include "app/Verbs.h"
+
+#include <cmath>
+
+#include "engine/core/Application.h"
+#include "engine/core/Codec.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace triad {
+
+using engine::GameObject;
+
+std::string Unquote(const std::string& word) {
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
+    return word;
+}
+
+bool MatchesExpected(const nlohmann::json& value, const std::string& expected) {
+    nlohmann::json want = nlohmann::json::parse(expected, nullptr, false);
+    if (want.is_discarded()) want = expected;
+    if (value.is_number() && want.is_number())
+        return std::fabs(value.get<double>() - want.get<double>()) <= 1e-4;
+    return value == want;
+}
+
+std::string ReadFieldPath(const std::string& path, nlohmann::json& out) {
+    auto hash = path.find('#');
+    if (hash == std::string::npos) return "expected /Path#Type.field";
+    auto dot = path.find('.', hash);
+    if (dot == std::string::npos) return "expected /Path#Type.field";
+    std::string objPath = path.substr(0, hash);
+    std::string typeName = path.substr(hash + 1, dot - hash - 1);
+    GameObject* go = GameObject::FindByPath(objPath);
+    if (!go) return "no object at " + objPath;
+    const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
+    if (!type) return "unknown component type " + typeName;
+    engine::Component* c = typeName == "Transform" ? go->transform() : go->GetComponent(*type);
+    if (!c) return "no " + typeName + " on " + objPath;
+    std::string rest = path.substr(dot + 1);
+    while (true) {
+        auto next = rest.find('.');
+        std::string field = rest.substr(0, next);
+        const engine::FieldInfo* f = c->GetType().FindField(field);
+        if (!f) return c->GetType().name + " has no field \"" + field + "\"";
+        if (next == std::string::npos) {
+            out = f->write(*c);
+            return {};
+        }
+        if (!f->deref) return "field \"" + field + "\" is not a reference";
+        engine::Object* o = f->deref(*c);
+        if (!o) return "field \"" + field + "\" is missing (not set or destroyed)";
+        auto* nextComp = dynamic_cast<engine::Component*>(o);
+        if (!nextComp) return "field \"" + field + "\" does not name a component";
+        c = nextComp;
+        rest = rest.substr(next + 1);
+    }
+}
+
+namespace {
+std::string needArgs(const ScriptAction& a, std::size_t n, const char* usage) {
+    return a.args.size() == n ? std::string() : std::string("usage: ") + usage;
+}
+}  // namespace
+
+void AddCoreVerbs(ScriptRunner& runner) {
+    runner.AddVerb("expect scene", [](const ScriptAction& a) -> std::string {
+        if (auto e = needArgs(a, 2, "expect scene NAME"); !e.empty()) return e;
+        const std::string& now = engine::SceneManager::GetActiveScene().name();
+        return now == Unquote(a.args[1]) ? "" : "the scene is " + now;
+    });
+    runner.AddVerb("expect active", [](const ScriptAction& a) -> std::string {
+        if (auto e = needArgs(a, 3, "expect active /PATH true|false"); !e.empty()) return e;
+        bool want = a.args[2] == "true";
+        if (!want && a.args[2] != "false") return "usage: expect active /PATH true|false";
+        GameObject* go = GameObject::FindByPath(a.args[1]);
+        if (!go) return want ? "no object at " + a.args[1] : "";  // a missing object is not active
+        return go->activeSelf() == want ? "" : std::string("it is ") + (go->activeSelf() ? "active" : "inactive");
+    });
+    runner.AddVerb("expect field", [](const ScriptAction& a) -> std::string {
+        if (auto e = needArgs(a, 3, "expect field /PATH#Type.field VALUE"); !e.empty()) return e;
+        nlohmann::json value;
+        if (auto e = ReadFieldPath(a.args[1], value); !e.empty()) return e;
+        return MatchesExpected(value, a.args[2]) ? "" : "the value is " + value.dump();
+    });
+    runner.AddVerb("expect pref", [](const ScriptAction& a) -> std::string {
+        if (auto e = needArgs(a, 3, "expect pref KEY VALUE"); !e.empty()) return e;
+        std::string key = Unquote(a.args[1]);
+        if (!engine::Prefs::HasKey(key)) return a.args[2] == "none" ? "" : "no value is stored";
+        int v = engine::Prefs::GetInt(key);
+        return MatchesExpected(v, a.args[2]) ? "" : "the value is " + std::to_string(v);
+    });
+    runner.AddVerb("expect timescale", [](const ScriptAction& a) -> std::string {
+        if (auto e = needArgs(a, 2, "expect timescale VALUE"); !e.empty()) return e;
+        nlohmann::json v = engine::Time::timeScale;
+        return MatchesExpected(v, a.args[1]) ? "" : "the time scale is " + v.dump();
+    });
+    runner.AddVerb("network", [](const ScriptAction& a) -> std::string {
+        if (auto e = needArgs(a, 1, "network none|carrier|lan"); !e.empty()) return e;
+        engine::NetworkReachability r;
+        if (!engine::Application::ParseReachability(a.args[0], r)) return "usage: network none|carrier|lan";
+        engine::Application::SetInternetReachability(r);
+        return {};
+    });
+}
+
+}  // namespace triad
