@@ -171,6 +171,7 @@ private:
         if (templateStack().size() > 16) Fail("templates nest too deeply (a template includes itself?)");
         for (auto& t : templateStack())
             if (t == name) Fail("template \"" + name + "\" includes itself");
+        if (!SceneFiles::HasTemplate(name)) Fail("no template called \"" + name + "\"");
         return SceneFiles::Template(name);
     }
 
@@ -339,10 +340,21 @@ void SceneFiles::SetTemplateFolder(std::filesystem::path folder) {
     templateFolder() = std::move(folder);
 }
 
+namespace {
+bool SafeTemplateName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}
+}  // namespace
+
+bool SceneFiles::HasTemplate(const std::string& name) {
+    if (auto it = templateCache().find(name); it != templateCache().end() && it->second) return true;
+    return SafeTemplateName(name) && std::filesystem::exists(templateFolder() / (name + ".json"));
+}
+
 GameObject* SceneFiles::Template(const std::string& name) {
     auto& cache = templateCache();
     if (auto it = cache.find(name); it != cache.end() && it->second) return it->second.get();
-    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    if (!SafeTemplateName(name))
         throw DataError(name, "", "bad template name \"" + name + "\"");
     std::filesystem::path file = templateFolder() / (name + ".json");
     if (!std::filesystem::exists(file)) throw DataError(file.string(), "", "no template called \"" + name + "\"");
