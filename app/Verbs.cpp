@@ -22,6 +22,12 @@ bool MatchesExpected(const nlohmann::json& value, const std::string& expected) {
     if (want.is_discarded()) want = expected;
     if (value.is_number() && want.is_number())
         return std::fabs(value.get<double>() - want.get<double>()) <= 1e-4;
+    if (value.is_array() && want.is_array()) {
+        if (value.size() != want.size()) return false;
+        for (std::size_t i = 0; i < value.size(); ++i)
+            if (!MatchesExpected(value[i], want[i].dump())) return false;
+        return true;
+    }
     return value == want;
 }
 
@@ -79,10 +85,13 @@ void AddCoreVerbs(ScriptRunner& runner) {
         return go->activeSelf() == want ? "" : std::string("it is ") + (go->activeSelf() ? "active" : "inactive");
     });
     runner.AddVerb("expect field", [](const ScriptAction& a) -> std::string {
-        if (auto e = needArgs(a, 3, "expect field /PATH#Type.field VALUE"); !e.empty()) return e;
+        if (a.args.size() < 3) return "usage: expect field /PATH#Type.field VALUE";
+        // A value such as [1, 2, 3] spans several words.
+        std::string expected = a.args[2];
+        for (std::size_t i = 3; i < a.args.size(); ++i) expected += " " + a.args[i];
         nlohmann::json value;
         if (auto e = ReadFieldPath(a.args[1], value); !e.empty()) return e;
-        return MatchesExpected(value, a.args[2]) ? "" : "the value is " + value.dump();
+        return MatchesExpected(value, expected) ? "" : "the value is " + value.dump();
     });
     runner.AddVerb("expect pref", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 3, "expect pref KEY VALUE"); !e.empty()) return e;

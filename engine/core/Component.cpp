@@ -8,7 +8,7 @@ namespace engine {
 const TypeInfo& Component::GetType() const { return TypeOf<Component>(); }
 
 void Component::Describe(Describer<Component>& d) {
-    d.Property<bool>("enabled", &Component::enabled, &Component::SetEnabled);
+    d.Property("enabled", &Component::enabled, &Component::SetEnabled);
 }
 
 Component::~Component() = default;

@@ -475,7 +475,15 @@ void Runtime::runFixedSteps() {
 void Runtime::Frame(double realDelta) {
     double unscaled = realDelta < 0 ? config_.fixedFrameTime : realDelta;
     ++frame_;
-    realTime_ += unscaled;
+    // The deterministic clock counts frames instead of summing, so times read as written (0.5, not
+    // 0.49999999999999994).
+    if (realDelta < 0) {
+        realTime_ = clockBase_ + double(++clockFrames_) * config_.fixedFrameTime;
+    } else {
+        realTime_ += unscaled;
+        clockBase_ = realTime_;
+        clockFrames_ = 0;
+    }
     unscaledDeltaTime_ = float(unscaled);
     float scale = std::max(0.f, Time::timeScale);
     deltaTime_ = float(std::min(unscaled, double(Time::maximumDeltaTime)) * scale);
@@ -486,6 +494,7 @@ void Runtime::Frame(double realDelta) {
     runStarts();
     runFixedSteps();
     forEachUpdatable("Update", [](Component* c) { c->Update(); });
+    for (auto& s : subsystems_) s->Update(deltaTime_);
     runInvokes();
     runRoutines(false);
     for (auto& [id, due] : delayedDestroys_)

@@ -36,6 +36,8 @@ public:
     virtual void BeginFrame() {}
     /// Phase 3, once per fixed step after every FixedUpdate.
     virtual void FixedStep(float dt) {}
+    /// Phase 4, right after every component's Update (tweens run here, as in the usual engines).
+    virtual void Update(float dt) {}
     /// Phase 6: animation update and IK pass.
     virtual void Animate(float dt) {}
     /// Phase 7, after LateUpdate and destroys.
@@ -236,6 +238,8 @@ private:
     std::set<std::string> reported_;
 
     double time_ = 0, fixedTime_ = 0, realTime_ = 0, accumulator_ = 0;
+    double clockBase_ = 0;  ///< real time when the deterministic clock last took over
+    long clockFrames_ = 0;  ///< deterministic frames since then
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
     long frame_ = 0;
     bool inFixed_ = false;

@@ -8,7 +8,15 @@
 
 namespace engine {
 
-void Transform::Describe(Describer<Transform>&) {}
+void Transform::Describe(Describer<Transform>& d) {
+    // Copies set local values only; world values are there for reading and scripts.
+    d.Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
+        .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
+        .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
+        .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
+        .Property("position", &Transform::position, &Transform::SetPosition)
+        .Property("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles);
+}
 
 void Transform::markDirty() {
     dirty_ = true;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -95,8 +96,9 @@ public:
     }
 
     /// A field read and written through accessors (for values whose change has effects).
-    template <typename F>
-    Describer& Property(const char* name, F (C::*getter)() const, void (C::*setter)(F)) {
+    template <typename G, typename S>
+    Describer& Property(const char* name, G getter, S setter) {
+        using F = std::decay_t<std::invoke_result_t<G, const C&>>;
         FieldInfo f;
         f.name = name;
         f.read = [getter, setter](Component& c, const nlohmann::json& j, LoadContext& ctx) {
@@ -108,6 +110,11 @@ public:
         f.copy = [getter, setter](const Component& src, Component& dst, const CloneMap&) {
             (static_cast<C&>(dst).*setter)((static_cast<const C&>(src).*getter)());
         };
+        if constexpr (requires(const F& v) { FieldCodec<F>::Deref(v); }) {
+            f.deref = [getter](const Component& c) -> Object* {
+                return FieldCodec<F>::Deref((static_cast<const C&>(c).*getter)());
+            };
+        }
         info_.fields.push_back(std::move(f));
         return *this;
     }
