@@ -15,6 +15,7 @@
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
 #include "engine/data/SceneLoader.h"
@@ -26,7 +27,7 @@ struct Options {
     std::string scene;
     std::optional<long> frames;
     std::optional<double> seconds;
-    uint32_t seed = 1;
+    int seed = 1;
     std::string dataDir;
     std::string events;
     std::string script;
@@ -61,6 +62,7 @@ int Play(const Options& o) {
     std::filesystem::path dataDir = o.dataDir.empty() ? engine::Prefs::DefaultFolder() : std::filesystem::path(o.dataDir);
     engine::Application::SetPersistentDataPath(dataDir);
     engine::Prefs::Open(dataDir);
+    engine::Random::InitState(int(o.seed));
 
     std::filesystem::path content = o.content;
     if (!o.settings.empty())

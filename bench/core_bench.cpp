@@ -1,0 +1,60 @@
+// Cost of one frame of the loop with many objects and components.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Runtime.h"
+
+using namespace engine;
+
+namespace {
+
+class Spinner : public MonoBehaviour {
+    TRIAD_COMPONENT(Spinner, MonoBehaviour)
+
+public:
+    void Update() override { transform()->Rotate({0, 90 * Time::deltaTime(), 0}); }
+    void FixedUpdate() override { ++steps; }
+    int steps = 0;
+};
+
+class Idle : public MonoBehaviour {
+    TRIAD_COMPONENT(Idle, MonoBehaviour)
+};
+
+// objects: range(0); each has a Spinner and two components that do nothing per frame; half of
+// the objects are children of another, so world transforms are recomputed through parents.
+void BM_FrameWithObjects(benchmark::State& state) {
+    Runtime rt;
+    rt.NewEmptyScene();
+    Transform* parent = nullptr;
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject* go = GameObject::Create("O" + std::to_string(i), i % 2 ? parent : nullptr);
+        go->AddComponent<Spinner>();
+        go->AddComponent<Idle>();
+        go->AddComponent<Idle>();
+        parent = go->transform();
+    }
+    rt.Frame();
+    for (auto _ : state) rt.Frame();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameWithObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Objects created and destroyed every frame (spawned effects, projectiles).
+void BM_FrameWithChurn(benchmark::State& state) {
+    Runtime rt;
+    rt.NewEmptyScene();
+    for (int i = 0; i < 1000; ++i) GameObject::Create("Static")->AddComponent<Idle>();
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i) {
+            GameObject* go = GameObject::Create("Shot");
+            go->AddComponent<Spinner>();
+            Object::Destroy(go, 0.1f);
+        }
+        rt.Frame();
+    }
+}
+BENCHMARK(BM_FrameWithChurn)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
