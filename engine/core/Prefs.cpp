@@ -317,10 +317,14 @@ void Prefs::Open(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return inMemory("creating the folder: " + ec.message());
+    // Checked first: SQLite reports a folder it cannot write as a file it cannot open, which would
+    // read as damage and send a sound store to be set aside (and fail at that too).
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return inMemory(fmt::format("the folder {} is not writable: {}", folder.string(), std::strerror(errno)));
 
     sqlite3* db = nullptr;
     Outcome out = Connect(file, db);
-    // SQLite reports a file it cannot create (a folder without write access) like one it cannot open.
+    // Nothing to set aside: the file vanished, or SQLite could not create it.
     if (out.verdict == Verdict::Damaged && !Present(file)) out.verdict = Verdict::Unavailable;
     if (out.verdict == Verdict::Damaged) {
         std::string error;
@@ -331,7 +335,10 @@ void Prefs::Open(const fs::path& folder) {
         out = Connect(file, db);
     }
     if (out.verdict != Verdict::Ok) return inMemory(out.why);
-    if (!Adopt(db, file)) OpenMemory();
+    if (!Adopt(db, file)) return OpenMemory();
+    // A file without write permission opens read-only: saved progress still loads, new writes fail.
+    if (sqlite3_db_readonly(db, "main") == 1)
+        Log::Error("Prefs: {} is read-only; saved progress loads but nothing new can be saved", file.string());
 }
 
 void Prefs::Close() { CloseStore(); }

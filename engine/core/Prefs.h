@@ -27,7 +27,8 @@ public:
     /// schema) is reported with Log::Error naming the file, renamed aside with its journal files
     /// (prefs.db.damaged-1, -2, ..., never overwriting an earlier one) and replaced by an empty store.
     /// When no file can be used at all (folder not writable, store locked by another process), the
-    /// error is reported and the session runs on an in-memory store.
+    /// error is reported and the session runs on an in-memory store, leaving the file as it is. A file
+    /// without write permission is used read-only: its values load, and each write fails with an error.
     static void Open(const std::filesystem::path& folder);
     /// Closes the file; later calls use a fresh in-memory store, as before Open.
     static void Close();

@@ -85,7 +85,9 @@ TEST(Random, IntegerRangesStayInsideAndCoverEveryValue) {
             ASSERT_LE(v, c.hi) << c.min << ".." << c.max;
             seen.insert(v);
         }
-        if (c.coverAll) EXPECT_EQ(seen.size(), std::size_t(c.hi - c.lo + 1)) << c.min << ".." << c.max;
+        if (c.coverAll) {
+            EXPECT_EQ(seen.size(), std::size_t(c.hi - c.lo + 1)) << c.min << ".." << c.max;
+        }
     }
 }
 

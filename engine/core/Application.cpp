@@ -1,0 +1,121 @@
+#include "engine/core/Application.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+// Lock-free, so storing it is async-signal-safe.
+std::atomic<bool> g_quit{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+NetworkReachability g_reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+bool g_headless = true;
+std::filesystem::path g_dataPath;
+bool g_dataPathSet = false;
+
+// Starts the desktop opener on `url` with an argv array (never a shell, so nothing in the address
+// is interpreted) and returns at once; a detached thread waits for it so it leaves no zombie.
+// Waiting on its own pid only, it never takes the exit status of another child of the process.
+void Spawn(const std::string& url) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The opener has no business reading the game's input.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+    char program[] = "xdg-open";
+    std::string address = url;
+    char* argv[] = {program, address.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        Log::Error("OpenURL: could not start xdg-open for {}: {}", url, std::strerror(rc));
+        return;
+    }
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error& e) {
+        // The opener still runs; only its exit status lingers until the game ends.
+        Log::Error("OpenURL: could not watch xdg-open (pid {}): {}", pid, e.what());
+    }
+}
+
+}  // namespace
+
+void Application::Quit() { g_quit.store(true, std::memory_order_relaxed); }
+bool Application::quitRequested() { return g_quit.load(std::memory_order_relaxed); }
+void Application::ResetQuit() { g_quit.store(false, std::memory_order_relaxed); }
+
+void Application::OpenURL(const std::string& url) {
+    if (url.empty()) {
+        Log::Error("OpenURL: refused an empty address");
+        return;
+    }
+    if (url.front() == '-') {
+        Log::Error("OpenURL: refused \"{}\": an address starting with '-' would be read as an option", url);
+        return;
+    }
+    if (url.find('\0') != std::string::npos) {
+        // The opener would see only the part before the NUL.
+        Log::Error("OpenURL: refused an address containing a NUL byte");
+        return;
+    }
+    Log::Info("OpenURL {}", url);
+    EventLog::Emit("url", {{"address", url}});
+    if (!g_headless) Spawn(url);
+}
+
+NetworkReachability Application::internetReachability() { return g_reachability; }
+void Application::SetInternetReachability(NetworkReachability reachability) { g_reachability = reachability; }
+
+bool Application::ParseReachability(std::string_view text, NetworkReachability& out) {
+    if (text == "none")
+        out = NetworkReachability::NotReachable;
+    else if (text == "carrier")
+        out = NetworkReachability::ReachableViaCarrierDataNetwork;
+    else if (text == "lan")
+        out = NetworkReachability::ReachableViaLocalAreaNetwork;
+    else
+        return false;
+    return true;
+}
+
+bool Application::isHeadless() { return g_headless; }
+void Application::SetHeadless(bool headless) { g_headless = headless; }
+
+std::filesystem::path Application::persistentDataPath() {
+    return g_dataPathSet ? g_dataPath : Prefs::DefaultFolder();
+}
+
+void Application::SetPersistentDataPath(std::filesystem::path path) {
+    g_dataPath = std::move(path);
+    g_dataPathSet = true;
+}
+
+void Device::Vibrate() {
+    EventLog::Emit("vibrate");
+    Log::Info("Vibrate");
+    if (rumbleHook) rumbleHook();
+}
+
+}  // namespace engine

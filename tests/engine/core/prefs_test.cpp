@@ -1,0 +1,460 @@
+#include "engine/core/Prefs.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Log;
+using engine::Prefs;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& p, std::string_view bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Runs raw SQL on `file` through its own connection, as another program would.
+void Sql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+fs::path Aside(const fs::path& file, int n) { return fs::path(file) += ".damaged-" + std::to_string(n); }
+
+// Each test gets its own data folder; the store is closed again after it.
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "triad-prefs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        base_ = tmpl;
+        // Open to everyone, so a child that dropped root can work inside.
+        fs::permissions(base_, fs::perms::all);
+        dir_ = base_ / "data";
+        file_ = dir_ / "prefs.db";
+    }
+    void TearDown() override {
+        Prefs::Close();
+        std::error_code ec;
+        for (auto& entry : fs::recursive_directory_iterator(base_, ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(base_, ec);
+    }
+
+    // Runs `body` in a forked child without root's right to ignore file permissions, and returns what
+    // it reported as failing (empty when all held). Permissions are only testable that way here.
+    static std::string Unprivileged(const std::function<void(std::string& failures)>& body) {
+        int fds[2];
+        if (pipe(fds) != 0) return "pipe failed";
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string failures;
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                failures = "could not drop root";
+            else
+                body(failures);
+            Prefs::Close();
+            if (!failures.empty() && write(fds[1], failures.data(), failures.size()) < 0) _exit(3);
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string out;
+        char buf[512];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (child ended abnormally)";
+        return out;
+    }
+
+    fs::path base_, dir_, file_;
+};
+
+// Collects failed conditions inside an unprivileged child.
+#define CHILD_CHECK(cond)                                      \
+    do {                                                       \
+        if (!(cond)) failures += "failed: " #cond "; ";        \
+    } while (false)
+
+TEST_F(PrefsTest, ValuesSurviveReopenWithAnyKey) {
+    const std::pair<std::string, int> values[] = {
+        {"SniperLevel", 3},
+        {"Negative", -42},
+        {"Max", INT_MAX},
+        {"Min", INT_MIN},
+        {"", 7},                                      // the empty key is a key
+        {"x'); DROP TABLE prefs; --", 1},             // keys are bound, never spliced into SQL
+        {"Ünïcode ключ 🎯", 9},
+        {std::string("nul\0inside", 10), 11},         // differs from "nul"
+    };
+    Prefs::Open(dir_);
+    EXPECT_EQ(Prefs::path(), file_);
+    for (auto& [k, v] : values) Prefs::SetInt(k, v);
+    Prefs::SetInt("SniperLevel", 4);  // overwrite
+    Prefs::Close();
+
+    Log::Capture cap;
+    Prefs::Open(dir_);
+    EXPECT_TRUE(cap.errors.empty());
+    for (auto& [k, v] : values) {
+        EXPECT_TRUE(Prefs::HasKey(k)) << k;
+        EXPECT_EQ(Prefs::GetInt(k, -1), k == "SniperLevel" ? 4 : v) << k;
+    }
+    EXPECT_FALSE(Prefs::HasKey("nul"));
+    EXPECT_EQ(Prefs::GetInt("Missing"), 0);
+    EXPECT_EQ(Prefs::GetInt("Missing", 5), 5);
+}
+
+TEST_F(PrefsTest, DeleteKeyAndDeleteAllLast) {
+    Prefs::Open(dir_);
+    Prefs::SetInt("a", 1);
+    Prefs::SetInt("b", 2);
+    Prefs::SetInt("c", 3);
+    Prefs::DeleteKey("a");
+    Prefs::DeleteKey("never-set");
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    EXPECT_EQ(Prefs::GetInt("a", 8), 8);
+    EXPECT_TRUE(Prefs::HasKey("b"));
+    Prefs::Close();
+
+    Prefs::Open(dir_);
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    EXPECT_EQ(Prefs::GetInt("b"), 2);
+    Prefs::DeleteAll();
+    EXPECT_FALSE(Prefs::HasKey("b"));
+    Prefs::SetInt("d", 4);
+    Prefs::Close();
+
+    Prefs::Open(dir_);
+    EXPECT_FALSE(Prefs::HasKey("b"));
+    EXPECT_FALSE(Prefs::HasKey("c"));
+    EXPECT_EQ(Prefs::GetInt("d"), 4);
+}
+
+TEST_F(PrefsTest, WithoutAFileValuesLiveInMemory) {
+    Prefs::Close();
+    EXPECT_TRUE(Prefs::path().empty());
+    Prefs::SetInt("k", 5);
+    EXPECT_EQ(Prefs::GetInt("k"), 5);
+    Prefs::Open(dir_);
+    EXPECT_FALSE(Prefs::HasKey("k"));  // the session's memory store is not merged into the file
+}
+
+// Damage of every kind: reported naming the file, moved aside untouched (never over an earlier
+// copy), and replaced by an empty store that works and persists.
+TEST_F(PrefsTest, DamagedStoresAreSetAsideAndReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> damage;
+    };
+    const Case cases[] = {
+        {"garbage bytes", [](const fs::path& f) { WriteAll(f, std::string(3000, '\x5a') + "not a database"); }},
+        {"only the header",
+         [](const fs::path& f) { WriteAll(f, std::string("SQLite format 3\0", 16) + std::string(100, '\xff')); }},
+        {"garbage with a journal",
+         [](const fs::path& f) {
+             WriteAll(f, "junk junk junk");
+             WriteAll(fs::path(f) += "-wal", "stale wal");
+         }},
+        {"wrong column types", [](const fs::path& f) { Sql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT)"); }},
+        {"no primary key", [](const fs::path& f) { Sql(f, "CREATE TABLE prefs(key TEXT, value INTEGER)"); }},
+        {"another program's tables", [](const fs::path& f) { Sql(f, "CREATE TABLE scores(name TEXT, points INT)"); }},
+        {"damaged pages",
+         [](const fs::path& f) {
+             Sql(f, "PRAGMA page_size=4096; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                    "INSERT INTO prefs VALUES('a', 1), ('b', 2);");
+             std::string bytes = ReadAll(f);
+             ASSERT_GE(bytes.size(), 3u * 4096);
+             for (std::size_t i = 4096 + 8; i < 3 * 4096; i += 7) bytes[i] = char(0xA5 ^ i);
+             WriteAll(f, bytes);
+         }},
+        {"a folder in its place",
+         [](const fs::path& f) {
+             fs::create_directory(f);
+             WriteAll(f / "inside", "kept");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prefs::Close();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        fs::create_directories(dir_);
+        std::string before[3];
+        for (int round = 1; round <= 2; ++round) {
+            Prefs::Close();
+            for (const char* s : {"", "-wal", "-shm"}) fs::remove(fs::path(file_) += s);
+            c.damage(file_);
+            before[round] = fs::is_regular_file(file_) ? ReadAll(file_) : ReadAll(file_ / "inside");
+
+            Log::Capture cap;
+            Prefs::Open(dir_);
+            ASSERT_EQ(cap.errors.size(), 1u);
+            EXPECT_NE(cap.errors[0].find(file_.string()), std::string::npos) << cap.errors[0];
+            EXPECT_NE(cap.errors[0].find("damaged"), std::string::npos) << cap.errors[0];
+            EXPECT_NE(cap.errors[0].find(Aside(file_, round).string()), std::string::npos) << cap.errors[0];
+            for (int n = 1; n <= round; ++n) {
+                const fs::path aside = Aside(file_, n);
+                ASSERT_TRUE(fs::exists(aside)) << aside;
+                EXPECT_EQ(fs::is_regular_file(aside) ? ReadAll(aside) : ReadAll(aside / "inside"), before[n]);
+            }
+            EXPECT_FALSE(fs::exists(Aside(file_, round + 1)));
+            if (std::string(c.name) == "garbage with a journal") {
+                EXPECT_EQ(ReadAll(fs::path(Aside(file_, round)) += "-wal"), "stale wal");
+            }
+
+            EXPECT_EQ(Prefs::path(), file_);
+            EXPECT_FALSE(Prefs::HasKey("a"));
+            Prefs::SetInt("after", round);
+        }
+        Prefs::Close();
+        Log::Capture cap;
+        Prefs::Open(dir_);
+        EXPECT_TRUE(cap.errors.empty());
+        EXPECT_EQ(Prefs::GetInt("after"), 2);
+    }
+}
+
+TEST_F(PrefsTest, SetAsideSkipsNamesTakenByEarlierCopiesOrTheirJournals) {
+    fs::create_directories(dir_);
+    WriteAll(Aside(file_, 1), "first");
+    WriteAll(fs::path(Aside(file_, 2)) += "-shm", "second's journal");
+    WriteAll(file_, "garbage");
+    Log::Capture cap;
+    Prefs::Open(dir_);
+    EXPECT_EQ(ReadAll(Aside(file_, 1)), "first");
+    EXPECT_EQ(ReadAll(fs::path(Aside(file_, 2)) += "-shm"), "second's journal");
+    EXPECT_FALSE(fs::exists(Aside(file_, 2)));
+    EXPECT_EQ(ReadAll(Aside(file_, 3)), "garbage");
+    EXPECT_TRUE(cap.Contains(Aside(file_, 3).string()));
+}
+
+// A store another process holds locked is not damaged: it is reported and left alone, and its
+// values are there once the lock is gone.
+TEST_F(PrefsTest, LockedStoreIsLeftAlone) {
+    Prefs::Open(dir_);
+    Prefs::SetInt("kept", 12);
+    Prefs::Close();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = value",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        Log::Capture cap;
+        Prefs::Open(dir_);
+        EXPECT_EQ(cap.errors.size(), 1u);
+        EXPECT_TRUE(cap.Contains(file_.string()));
+        EXPECT_TRUE(Prefs::path().empty());
+        Prefs::SetInt("session", 1);  // the session still runs, in memory
+        EXPECT_EQ(Prefs::GetInt("session"), 1);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(fs::exists(Aside(file_, 1)));
+
+    Log::Capture cap;
+    Prefs::Open(dir_);
+    EXPECT_TRUE(cap.errors.empty());
+    EXPECT_EQ(Prefs::GetInt("kept"), 12);
+}
+
+TEST_F(PrefsTest, UnwritableFolderRunsInMemory) {
+    const fs::path dir = dir_;
+    std::string report = Unprivileged([&](std::string& failures) {
+        fs::create_directories(dir);
+        chmod(dir.c_str(), 0555);
+        {
+            Log::Capture cap;
+            Prefs::Open(dir);
+            CHILD_CHECK(cap.errors.size() == 1);
+            CHILD_CHECK(cap.Contains((dir / "prefs.db").string()));
+            CHILD_CHECK(cap.Contains("not writable"));
+            CHILD_CHECK(Prefs::path().empty());
+            Prefs::SetInt("k", 3);
+            CHILD_CHECK(Prefs::GetInt("k") == 3);
+            CHILD_CHECK(fs::is_empty(dir));
+        }
+        {
+            // A folder that cannot even be created.
+            Log::Capture cap;
+            Prefs::Open(dir / "sub");
+            CHILD_CHECK(cap.errors.size() == 1);
+            CHILD_CHECK(cap.Contains((dir / "sub" / "prefs.db").string()));
+            CHILD_CHECK(Prefs::path().empty());
+        }
+        chmod(dir.c_str(), 0755);
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(PrefsTest, StoreInAFolderThatTurnedReadOnlyIsNotSetAside) {
+    const fs::path dir = dir_, file = file_;
+    std::string report = Unprivileged([&](std::string& failures) {
+        Prefs::Open(dir);
+        Prefs::SetInt("k", 4);
+        Prefs::Close();
+        chmod(dir.c_str(), 0555);
+        Log::Capture cap;
+        Prefs::Open(dir);
+        CHILD_CHECK(cap.errors.size() == 1);
+        CHILD_CHECK(cap.Contains(file.string()));
+        CHILD_CHECK(cap.Contains("not writable"));  // not mistaken for damage
+        CHILD_CHECK(Prefs::path().empty());
+        chmod(dir.c_str(), 0755);
+        CHILD_CHECK(!fs::exists(Aside(file, 1)));
+        Prefs::Open(dir);
+        CHILD_CHECK(Prefs::GetInt("k") == 4);
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(PrefsTest, UnreadableStoreIsSetAsideAndReplaced) {
+    const fs::path dir = dir_, file = file_;
+    std::string report = Unprivileged([&](std::string& failures) {
+        Prefs::Open(dir);
+        Prefs::SetInt("k", 4);
+        Prefs::Close();
+        chmod(file.c_str(), 0);
+        Log::Capture cap;
+        Prefs::Open(dir);
+        CHILD_CHECK(cap.errors.size() == 1);
+        CHILD_CHECK(cap.Contains(file.string()));
+        CHILD_CHECK(cap.Contains(Aside(file, 1).string()));
+        CHILD_CHECK(Prefs::path() == file);
+        CHILD_CHECK(!Prefs::HasKey("k"));
+        Prefs::SetInt("fresh", 1);
+        Prefs::Close();
+        Prefs::Open(dir);
+        CHILD_CHECK(Prefs::GetInt("fresh") == 1);
+        chmod(Aside(file, 1).c_str(), 0600);
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(PrefsTest, ReadOnlyStoreStillLoads) {
+    const fs::path dir = dir_, file = file_;
+    std::string report = Unprivileged([&](std::string& failures) {
+        Prefs::Open(dir);
+        Prefs::SetInt("k", 4);
+        Prefs::Close();
+        chmod(file.c_str(), 0444);
+        Log::Capture cap;
+        Prefs::Open(dir);
+        CHILD_CHECK(cap.errors.size() == 1);
+        CHILD_CHECK(cap.Contains(file.string()));
+        CHILD_CHECK(cap.Contains("read-only"));
+        CHILD_CHECK(Prefs::GetInt("k") == 4);
+        Prefs::SetInt("k", 5);  // refused by the file, and said so
+        CHILD_CHECK(cap.errors.size() == 2);
+        CHILD_CHECK(!fs::exists(Aside(file, 1)));
+    });
+    EXPECT_EQ(report, "");
+}
+
+// A child writes an increasing sequence and acknowledges each value once SetInt has returned; it is
+// killed mid-way. Every acknowledged write must be in the store afterwards, and the store whole.
+TEST_F(PrefsTest, AcknowledgedWritesSurviveAKill) {
+    Prefs::Close();  // the child opens its own connection
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        Log::Capture quiet;
+        Prefs::Open(dir_);
+        for (int i = 1; i < 1000000; ++i) {
+            Prefs::SetInt("k" + std::to_string(i), i);
+            Prefs::SetInt("last", i);
+            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(2);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    int acknowledged = 0, v = 0;
+    while (acknowledged < 150 && read(fds[0], &v, sizeof v) == sizeof v) acknowledged = v;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Acknowledgements still in the pipe count too.
+    while (read(fds[0], &v, sizeof v) == sizeof v) acknowledged = v;
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own";
+    ASSERT_GE(acknowledged, 150);
+
+    Log::Capture cap;
+    Prefs::Open(dir_);
+    EXPECT_TRUE(cap.errors.empty()) << cap.errors.front();
+    EXPECT_EQ(Prefs::path(), file_);
+    EXPECT_GE(Prefs::GetInt("last"), acknowledged);
+    int missing = 0;
+    for (int i = 1; i <= acknowledged; ++i) missing += Prefs::GetInt("k" + std::to_string(i), -1) != i;
+    EXPECT_EQ(missing, 0);
+    EXPECT_FALSE(fs::exists(Aside(file_, 1)));
+}
+
+TEST(Prefs, DefaultFolderFollowsXdg) {
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/x", "/home/p", "/data/x/triad-ops"},
+        {nullptr, "/home/p", "/home/p/.local/share/triad-ops"},
+        {"", "/home/p", "/home/p/.local/share/triad-ops"},
+        {"relative/dir", "/home/p", "/home/p/.local/share/triad-ops"},  // relative values are invalid
+    };
+    for (const Case& c : cases) {
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(Prefs::DefaultFolder(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
+    }
+    if (savedXdg)
+        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    if (savedHome)
+        setenv("HOME", home.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+}  // namespace
