@@ -14,14 +14,16 @@ struct Slot {
     uint32_t generation = 1;
 };
 
-// Slot 0 stays empty so that a zero id is never live.
+// Slot 0 stays empty so that a zero id is never live. The tables are never freed: objects held
+// by other function statics (asset tables, generated textures) unregister during exit, possibly
+// after a static table here would already have been destroyed.
 std::vector<Slot>& slots() {
-    static std::vector<Slot> s(1);
-    return s;
+    static auto* s = new std::vector<Slot>(1);
+    return *s;
 }
 std::vector<uint32_t>& freeSlots() {
-    static std::vector<uint32_t> f;
-    return f;
+    static auto* f = new std::vector<uint32_t>;
+    return *f;
 }
 }  // namespace
 
