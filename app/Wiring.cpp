@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/ResetVariables.h"
+#include "packages/adsdk/AdsSystem.h"
 
 namespace triad {
 
@@ -12,9 +13,16 @@ void RegisterAllTypes() {
     RegisterFlowStateTypes();
 }
 
-void InstallSubsystems(engine::Runtime& rt, bool headless) {}
+void InstallSubsystems(engine::Runtime& rt, bool headless) {
+    rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
+}
 
 void AddLayerVerbs(ScriptRunner& runner) {
+    runner.AddVerb("ad", [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 1) return "usage: ad close|reward|fail";
+        if (adsdk::AdScreen::Answer(a.args[0])) return {};
+        return adsdk::AdScreen::covered() ? "usage: ad close|reward|fail" : "no ad is on screen";
+    });
     runner.AddVerb("expect state", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 3) return "usage: expect state FIELD VALUE";
         nlohmann::json value;

@@ -19,6 +19,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
 #include "engine/data/SceneLoader.h"
+#include "packages/analytics/GameAnalytics.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int Play(const Options& o) {
         rc = 2;
     }
     rt.Quit();
+    analytics::GameAnalytics::EndSession();
     engine::Prefs::Close();
     return rc;
 }

@@ -1,0 +1,107 @@
+#include "app/Windowed.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Window.h"
+
+#if __has_include("engine/input/Input.h")
+#include "engine/input/Input.h"
+#define TRIAD_HAS_INPUT 1
+#endif
+#if __has_include("engine/ui/UiSystem.h")
+#include "engine/ui/UiSystem.h"
+#define TRIAD_HAS_UI_SYSTEM 1
+#endif
+
+namespace triad {
+
+std::string Screenshot(const std::filesystem::path& path) {
+    engine::Renderer* r = engine::Renderer::current();
+    if (!r || !r->active()) return "screenshots need a window (this run is headless)";
+    r->RequestScreenshot(path);
+    return {};
+}
+
+int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
+    using Clock = std::chrono::steady_clock;
+    engine::Window window;
+    engine::WindowConfig config;
+    config.title = opt.title;
+    config.width = opt.width;
+    config.height = opt.height;
+    config.fullscreen = opt.fullscreen;
+    config.vsync = opt.vsync;
+    std::string error;
+    if (!window.Open(config, &error)) {
+        engine::Log::Error("cannot open the window: {}", error);
+        return 2;
+    }
+    engine::Application::SetHeadless(false);
+    if (!rt.GetSubsystem<engine::RenderSettingsSystem>()) {
+        rt.AddSubsystem(std::make_unique<engine::RenderSettingsSystem>());
+        engine::RenderSettings::Load(rt.activeScene());
+    }
+    // The runtime owns the renderer and may outlive this window: it is shut down (inert) below.
+    auto* renderer = rt.AddSubsystem(std::make_unique<engine::Renderer>(window));
+    if (opt.drawList) {
+        renderer->SetUiSource(opt.drawList);
+    } else {
+#ifdef TRIAD_HAS_UI_SYSTEM
+        renderer->SetUiSource([&rt]() -> const engine::DrawList* {
+            auto* ui = rt.GetSubsystem<engine::UiSystem>();
+            return ui ? &ui->drawList() : nullptr;
+        });
+#endif
+    }
+#ifdef TRIAD_HAS_INPUT
+    window.AddEventListener([](const SDL_Event& e) { engine::Input::HandleEvent(e); });
+#endif
+    if (opt.onEvent) window.AddEventListener(opt.onEvent);
+    window.onFocusChanged = opt.onFocusChanged;
+
+    int frames = 0;
+    bool shotTaken = false;
+    auto last = Clock::now();
+    double realDelta = rt.config().fixedFrameTime;
+    while (true) {
+        const auto frameStart = Clock::now();
+        if (frames > 0) realDelta = std::chrono::duration<double>(frameStart - last).count();
+        last = frameStart;
+
+        window.PollEvents();
+        if (window.closeRequested()) break;
+        if (opt.beforeFrame && !opt.beforeFrame()) break;
+        rt.Frame(realDelta);
+        ++frames;
+        const bool shootNow = !shotTaken && !opt.screenshotPath.empty() && frames >= std::max(1, opt.screenshotAfterFrames);
+        if (shootNow) renderer->RequestScreenshot(opt.screenshotPath);
+        renderer->EndFrame();
+        window.Swap();
+        if (shootNow) {
+            shotTaken = true;
+            if (opt.quitAfterScreenshot) break;
+        }
+        if (engine::Application::quitRequested()) break;
+
+        // With a target rate, sleep out the rest of the frame; vsync paces the rest.
+        if (engine::Application::targetFrameRate > 0) {
+            auto due = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(1.0 / engine::Application::targetFrameRate));
+            std::this_thread::sleep_until(due);
+        }
+    }
+    rt.Quit();
+    renderer->Shutdown();
+    window.Close();
+    engine::Application::SetHeadless(true);
+    return 0;
+}
+
+}  // namespace triad

@@ -1,0 +1,48 @@
+#pragma once
+// The windowed run: opens the game window, adds the renderer and runs frames on the wall clock
+// until the window closes, the game quits or the caller stops it.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "engine/ui/DrawList.h"
+
+union SDL_Event;
+
+namespace triad {
+
+struct WindowedOptions {
+    std::string title = "Triad Ops";
+    int width = 1280;  ///< client area in pixels
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    /// Called once a frame before the frame runs (the script runner); returning false stops.
+    std::function<bool()> beforeFrame;
+    /// Written after `screenshotAfterFrames` frames when not empty.
+    std::filesystem::path screenshotPath;
+    int screenshotAfterFrames = 1;
+    /// Stop once that screenshot is written.
+    bool quitAfterScreenshot = false;
+    /// Focus lost (false) and regained (true); the audio pause hangs here.
+    std::function<void(bool focused)> onFocusChanged;
+    /// Every SDL event, after the window and the input layer have seen it.
+    std::function<void(const SDL_Event&)> onEvent;
+    /// The UI to draw over the 3D view each frame. Unset: the UI system's list when the UI layer
+    /// is built, else none.
+    std::function<const engine::DrawList*()> drawList;
+};
+
+/// Runs the game in a window. Returns 0 when it ends normally (closed, quit, stopped by
+/// beforeFrame, or after the screenshot), 2 when the window cannot be opened (logged).
+/// Runs OnApplicationQuit before returning.
+int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt);
+
+/// Asks for a screenshot of the frame being run (or the next one when called between frames),
+/// written as PNG once it is drawn. Returns an empty string when accepted, else why not (no
+/// window). A failed write is logged.
+std::string Screenshot(const std::filesystem::path& path);
+
+}  // namespace triad

@@ -1,0 +1,248 @@
+#include "packages/analytics/GameAnalytics.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <fstream>
+#include <optional>
+#include <random>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace analytics {
+
+namespace {
+
+using nlohmann::json;
+
+struct State {
+    std::string session;
+    long seq = 0;
+    double startedAt = 0;
+    std::deque<json> recent;
+    std::filesystem::path filePath;  // the file `out` writes, or the one that failed
+    std::ofstream out;
+    bool fileBroken = false;  // filePath could not be written; reported once
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+double RealNow() { return engine::Runtime::Exists() ? engine::Runtime::Get().realTime() : 0.0; }
+
+double WallNow() {
+    using namespace std::chrono;
+    auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return double(ms) / 1000.0;
+}
+
+std::string NewSessionId() {
+    std::random_device device;
+    std::string id;
+    for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", uint32_t(device()));
+    return id;
+}
+
+// Why `part` is not a valid id or progression part, or nullopt when it is.
+std::optional<std::string> BadPart(std::string_view part) {
+    if (part.empty()) return "is empty";
+    if (part.size() > 64) return "is longer than 64 characters";
+    for (char c : part) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) || std::strchr(" -_.()!?", c)) || c == '\0')
+            return fmt::format("has the character '{}' (letters, digits, spaces and - _ . ( ) ! ? only)",
+                               u < 0x20 || u >= 0x7f ? fmt::format("\\x{:02x}", u) : std::string(1, c));
+    }
+    return std::nullopt;
+}
+
+void ReportFile(State& s, const std::string& why) {
+    s.fileBroken = true;
+    engine::Log::Error("analytics: cannot write {}: {}; events are not saved", s.filePath.string(), why);
+}
+
+void Append(State& s, const json& record) {
+    std::filesystem::path path = engine::Application::persistentDataPath() / "analytics.jsonl";
+    if (path != s.filePath) {
+        if (s.out.is_open()) s.out.close();
+        s.filePath = path;
+        s.fileBroken = false;
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        s.out.open(path, std::ios::app);
+        if (!s.out) return ReportFile(s, ec ? ec.message() : std::strerror(errno));
+    }
+    if (s.fileBroken) return;
+    s.out << record.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    s.out.flush();
+    if (!s.out) {
+        s.out.close();
+        ReportFile(s, std::strerror(errno));
+    }
+}
+
+void Record(std::string_view category, json fields, const char* streamKind);
+
+void StartSession() {
+    State& s = S();
+    s.session = NewSessionId();
+    s.seq = 0;
+    s.startedAt = RealNow();
+    Record("session_start", json::object(), nullptr);
+}
+
+// Writes, keeps and emits one record. The stream event carries the fields only.
+void Record(std::string_view category, json fields, const char* streamKind) {
+    State& s = S();
+    if (s.session.empty()) StartSession();
+    json record = {{"session", s.session}, {"seq", ++s.seq}, {"t", RealNow()}, {"ts", WallNow()}, {"category", category}};
+    for (auto& [k, v] : fields.items()) record[k] = v;
+    Append(s, record);
+    s.recent.push_back(record);
+    while (s.recent.size() > GameAnalytics::RecentCapacity) s.recent.pop_front();
+    if (streamKind) engine::EventLog::Emit(streamKind, std::move(fields));
+}
+
+void Progression(GAProgressionStatus status, std::initializer_list<std::string_view> parts, std::optional<int> score) {
+    std::string where = fmt::format("progression event ({})", fmt::join(parts, ":"));
+    if (status == GAProgressionStatus::Undefined)
+        return engine::Log::Error("analytics: {} dropped: its status is undefined", where);
+    json fields = {{"status", GameAnalytics::StatusName(status)}};
+    int i = 1;
+    for (std::string_view p : parts) {
+        if (auto why = BadPart(p)) return engine::Log::Error("analytics: {} dropped: p{} {}", where, i, *why);
+        fields[fmt::format("p{}", i++)] = p;
+    }
+    if (score) fields["score"] = *score;
+    Record("progression", std::move(fields), "progression");
+}
+
+void Design(std::string_view id, std::optional<double> value) {
+    int n = 0;
+    std::string_view rest = id;
+    while (true) {
+        auto colon = rest.find(':');
+        if (++n > 5) return engine::Log::Error("analytics: design event \"{}\" dropped: more than 5 parts", id);
+        if (auto why = BadPart(rest.substr(0, colon)))
+            return engine::Log::Error("analytics: design event \"{}\" dropped: part {} {}", id, n, *why);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    if (value && !std::isfinite(*value))
+        return engine::Log::Error("analytics: design event \"{}\" dropped: its value is not a finite number", id);
+    json fields = {{"id", id}};
+    if (value) fields["value"] = *value;
+    Record("design", std::move(fields), "design");
+}
+
+}  // namespace
+
+void GameAnalytics::Initialize() {
+    if (S().session.empty()) StartSession();
+}
+
+void GameAnalytics::EndSession() {
+    State& s = S();
+    if (s.session.empty()) return;
+    Record("session_end", {{"length", RealNow() - s.startedAt}}, nullptr);
+    s.session.clear();
+}
+
+bool GameAnalytics::IsInitialized() { return !S().session.empty(); }
+
+const std::string& GameAnalytics::SessionId() { return S().session; }
+
+void GameAnalytics::NewDesignEvent(std::string_view eventId) { Design(eventId, std::nullopt); }
+
+void GameAnalytics::NewDesignEvent(std::string_view eventId, double value) { Design(eventId, value); }
+
+void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1) {
+    Progression(status, {p1}, std::nullopt);
+}
+void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, int score) {
+    Progression(status, {p1}, score);
+}
+void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2) {
+    Progression(status, {p1, p2}, std::nullopt);
+}
+void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2, int score) {
+    Progression(status, {p1, p2}, score);
+}
+void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2,
+                                        std::string_view p3) {
+    Progression(status, {p1, p2, p3}, std::nullopt);
+}
+void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2,
+                                        std::string_view p3, int score) {
+    Progression(status, {p1, p2, p3}, score);
+}
+
+void GameAnalytics::NewAdEvent(GAAdAction action, GAAdType type, std::string_view adSdkName, std::string_view adPlacement) {
+    std::string where = fmt::format("ad event ({}, {}, \"{}\", \"{}\")", ActionName(action), TypeName(type), adSdkName, adPlacement);
+    if (action == GAAdAction::Undefined) return engine::Log::Error("analytics: {} dropped: its action is undefined", where);
+    if (type == GAAdType::Undefined) return engine::Log::Error("analytics: {} dropped: its ad type is undefined", where);
+    for (auto [name, text] : {std::pair{"network name", adSdkName}, std::pair{"placement", adPlacement}})
+        if (text.empty() || text.size() > 64)
+            return engine::Log::Error("analytics: {} dropped: the {} must have 1 to 64 characters", where, name);
+    Record("ad", {{"action", ActionName(action)}, {"type", TypeName(type)}, {"network", adSdkName}, {"placement", adPlacement}},
+           "ad");
+}
+
+std::vector<nlohmann::json> GameAnalytics::RecentEvents() {
+    auto& recent = S().recent;
+    return {recent.begin(), recent.end()};
+}
+
+void GameAnalytics::Reset() {
+    State& s = S();
+    if (s.out.is_open()) s.out.close();
+    s = State{};
+}
+
+const char* GameAnalytics::StatusName(GAProgressionStatus status) {
+    switch (status) {
+        case GAProgressionStatus::Start: return "start";
+        case GAProgressionStatus::Complete: return "complete";
+        case GAProgressionStatus::Fail: return "fail";
+        case GAProgressionStatus::Undefined: break;
+    }
+    return "undefined";
+}
+
+const char* GameAnalytics::ActionName(GAAdAction action) {
+    switch (action) {
+        case GAAdAction::Clicked: return "clicked";
+        case GAAdAction::Show: return "show";
+        case GAAdAction::FailedShow: return "failed_show";
+        case GAAdAction::RewardReceived: return "reward_received";
+        case GAAdAction::Request: return "request";
+        case GAAdAction::Loaded: return "loaded";
+        case GAAdAction::Undefined: break;
+    }
+    return "undefined";
+}
+
+const char* GameAnalytics::TypeName(GAAdType type) {
+    switch (type) {
+        case GAAdType::Video: return "video";
+        case GAAdType::RewardedVideo: return "rewarded_video";
+        case GAAdType::Playable: return "playable";
+        case GAAdType::Interstitial: return "interstitial";
+        case GAAdType::OfferWall: return "offer_wall";
+        case GAAdType::Banner: return "banner";
+        case GAAdType::Undefined: break;
+    }
+    return "undefined";
+}
+
+}  // namespace analytics
