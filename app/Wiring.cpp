@@ -1,23 +1,87 @@
 #include "app/Wiring.h"
 
 #include "app/Verbs.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Application.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTypes.h"
+#include "app/Windowed.h"
+#include "engine/tween/Tween.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/ResetVariables.h"
 #include "packages/adsdk/AdsSystem.h"
 
 namespace triad {
 
-void RegisterAllTypes() {
+void RegisterAllTypes(const std::filesystem::path& content) {
     engine::TypeRegistry::Add<engine::Transform>();
+    engine::RegisterAnimTypes();
+    engine::RegisterAnimAssets(content);
+    engine::RegisterAudioTypes();
+    engine::RegisterRenderTypes();
+    engine::InitAudioAssets(content);
     RegisterFlowStateTypes();
 }
 
-void InstallSubsystems(engine::Runtime& rt, bool headless) {
+void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem::path& content) {
+    // Phase by phase they run in this order: input before the UI events that read it.
+    rt.AddSubsystem(std::make_unique<engine::InputSystem>(content / "input" / "axes.json"));
     rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
+    rt.AddSubsystem(std::make_unique<engine::TweenSystem>());
+    rt.AddSubsystem(std::make_unique<engine::AnimationSystem>());
+    rt.AddSubsystem(
+        std::make_unique<engine::AudioSystem>(headless ? engine::AudioOutput::None : engine::AudioOutput::Device));
+    rt.AddSubsystem(std::make_unique<engine::RenderSettingsSystem>());
 }
 
+namespace {
+bool ParseUpDown(const std::string& word, bool& down) {
+    if (word == "down") down = true;
+    else if (word == "up") down = false;
+    else return false;
+    return true;
+}
+}  // namespace
+
 void AddLayerVerbs(ScriptRunner& runner) {
+    runner.AddVerb("shot", [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 1) return "usage: shot FILE.png";
+        if (engine::Application::isHeadless()) return {};  // nothing is drawn headless
+        return Screenshot(Unquote(a.args[0]));
+    });
+    runner.AddVerb("key", [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 2) return "usage: key NAME down|up|tap";
+        const std::string& name = a.args[0];
+        if (a.args[1] == "tap") {
+            // Pressed for this frame; the release lands before the next one.
+            if (!engine::Input::ScriptKey(name, true)) return "unknown key \"" + name + "\"";
+            engine::Input::ScriptKey(name, false);
+            return {};
+        }
+        bool down;
+        if (!ParseUpDown(a.args[1], down)) return "usage: key NAME down|up|tap";
+        return engine::Input::ScriptKey(name, down) ? "" : "unknown key \"" + name + "\"";
+    });
+    runner.AddVerb("button", [](const ScriptAction& a) -> std::string {
+        bool down;
+        if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
+        return engine::Input::ScriptButton(a.args[0], down) ? "" : "unknown button \"" + a.args[0] + "\"";
+    });
+    runner.AddVerb("axis", [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 2) return "usage: axis NAME VALUE";
+        float v = 0;
+        try {
+            std::size_t used = 0;
+            v = std::stof(a.args[1], &used);
+            if (used != a.args[1].size()) throw std::invalid_argument("trailing");
+        } catch (const std::exception&) {
+            return "bad axis value \"" + a.args[1] + "\"";
+        }
+        return engine::Input::ScriptAxis(a.args[0], v) ? "" : "unknown axis \"" + a.args[0] + "\"";
+    });
     runner.AddVerb("ad", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 1) return "usage: ad close|reward|fail";
         if (adsdk::AdScreen::Answer(a.args[0])) return {};

@@ -10,7 +10,9 @@
 
 #include "app/Script.h"
 #include "app/Verbs.h"
+#include "app/Windowed.h"
 #include "app/Wiring.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Application.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
@@ -71,12 +73,12 @@ int Play(const Options& o) {
     else if (std::filesystem::exists(content / "settings.json"))
         engine::Settings::Load(content / "settings.json");
 
-    triad::RegisterAllTypes();
+    triad::RegisterAllTypes(content);
     engine::RuntimeConfig config;
     config.headless = o.headless;
     engine::Runtime rt(config);
     rt.SetSceneSource(std::make_unique<engine::SceneFiles>(content));
-    triad::InstallSubsystems(rt, o.headless);
+    triad::InstallSubsystems(rt, o.headless, content);
 
     triad::ScriptRunner runner;
     triad::AddCoreVerbs(runner);
@@ -105,8 +107,26 @@ int Play(const Options& o) {
             rc = 1;
         }
     } else {
-        std::cerr << "triad: this build has no window yet; use --headless\n";
-        rc = 2;
+        triad::WindowedOptions w;
+        w.vsync = engine::Settings::Get<bool>("display.vsync", true);
+        w.beforeFrame = [&] { return runner.Tick(rt.realTime()); };
+        if (!o.screenshot.empty()) {
+            w.screenshotPath = o.screenshot;
+            w.screenshotAfterFrames = o.frames ? int(*o.frames) : 3;
+            w.quitAfterScreenshot = true;
+        }
+        // Sound stops while the window is in the background, and comes back as it was.
+        bool pausedBefore = false;
+        w.onFocusChanged = [&](bool focused) {
+            if (!focused) {
+                pausedBefore = engine::AudioListener::pause;
+                engine::AudioListener::pause = true;
+            } else {
+                engine::AudioListener::pause = pausedBefore;
+            }
+        };
+        rc = triad::RunWindowed(rt, w);
+        if (rc == 0 && runner.failed()) rc = 1;
     }
     rt.Quit();
     analytics::GameAnalytics::EndSession();

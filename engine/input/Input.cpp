@@ -1,0 +1,691 @@
+#include "engine/input/Input.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/core/Codec.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- names
+
+namespace {
+constexpr std::string_view kKeyNames[] = {
+#define TRIAD_KEY_NAME(k) #k,
+    TRIAD_KEYCODES(TRIAD_KEY_NAME)
+#undef TRIAD_KEY_NAME
+};
+static_assert(std::size(kKeyNames) == std::size_t(KeyCode::Count));
+
+constexpr std::string_view kPadButtonNames[] = {"A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick",
+                                                "RightStick", "LeftShoulder", "RightShoulder", "DPadUp",
+                                                "DPadDown", "DPadLeft", "DPadRight", "LeftTrigger", "RightTrigger"};
+static_assert(std::size(kPadButtonNames) == std::size_t(GamepadButton::Count));
+
+constexpr std::string_view kPadAxisNames[] = {"LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
+static_assert(std::size(kPadAxisNames) == std::size_t(GamepadAxis::Count));
+
+template <typename E, std::size_t N>
+std::optional<E> lookup(const std::string_view (&names)[N], std::string_view name) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (names[i] == name) return E(int(i));
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
+    auto k = lookup<KeyCode>(kKeyNames, name);
+    if (k && *k == KeyCode::None) return std::nullopt;
+    return k;
+}
+std::string_view KeyCodeName(KeyCode key) {
+    int i = int(key);
+    return i >= 0 && i < int(KeyCode::Count) ? kKeyNames[i] : kKeyNames[0];
+}
+std::optional<GamepadButton> GamepadButtonFromName(std::string_view name) {
+    return lookup<GamepadButton>(kPadButtonNames, name);
+}
+std::optional<GamepadAxis> GamepadAxisFromName(std::string_view name) {
+    return lookup<GamepadAxis>(kPadAxisNames, name);
+}
+
+// ---------------------------------------------------------------- state
+
+namespace {
+
+/// One on/off source. Events set `live`; Step makes the frame's state. A press released again
+/// before the frame still counts as held for one frame, so quick taps are never lost.
+struct Latch {
+    bool live = false;
+    bool pressedSince = false;
+    bool held = false, down = false, up = false;
+
+    void Set(bool on) {
+        if (on && !live) pressedSince = true;
+        live = on;
+    }
+    void Step() {
+        bool now = live || pressedSince;
+        down = now && !held;
+        up = !now && held;
+        held = now;
+        pressedSince = false;
+    }
+};
+
+enum class MouseAxis { None, X, Y, ScrollWheel };
+
+struct AxisDef {
+    std::string name;
+    std::vector<KeyCode> positive, negative;
+    std::vector<GamepadButton> padPositive, padNegative;
+    MouseAxis mouse = MouseAxis::None;
+    float mouseSensitivity = 0.1f;
+    std::optional<GamepadAxis> padAxis;
+    float padSensitivity = 1.f;
+    bool invert = false;
+    float gravity = 3.f;      ///< units per second back to 0 when nothing is held
+    float sensitivity = 3.f;  ///< units per second towards the held direction
+    float dead = 0.001f;      ///< analog values below this read 0
+    bool snap = false;        ///< jump to 0 first when the opposite direction is pressed
+
+    // Frame state.
+    bool held = false, down = false, up = false;
+    float digital = 0;  ///< smoothed
+    float rawDigital = 0;
+    float analog = 0;
+};
+
+struct Pointer {
+    Vector2 pos{0, 0};
+    Vector2 prevPos{0, 0};
+    bool live = false;
+    bool pressedSince = false;
+    bool wasHeld = false;
+    bool canceled = false;
+};
+
+struct State {
+    std::vector<AxisDef> axes;
+    std::map<std::string, std::size_t, std::less<>> axisIndex;
+
+    std::array<Latch, std::size_t(KeyCode::Count)> keys;
+    std::array<Latch, std::size_t(GamepadButton::Count)> padButtons;
+    std::array<float, std::size_t(GamepadAxis::Count)> padAxes{};
+    std::map<std::string, Latch, std::less<>> scriptButtons;
+    std::map<std::string, float, std::less<>> scriptAxes;
+
+    Vector2 mousePos{0, 0};
+    Vector2 mouseDeltaAccum{0, 0}, mouseDelta{0, 0};
+    Vector2 scrollAccum{0, 0}, scroll{0, 0};
+
+    std::map<int, Pointer> fingers;        // real touches, by our small id
+    std::map<SDL_FingerID, int> fingerIds;  // SDL's id -> ours
+    std::map<int, Pointer> scriptPointers;  // ids offset so they never meet real fingers
+    std::vector<Touch> touches;             // this frame's
+    Latch touchMouse;                       // mouse button 0 as the first touch
+    bool touchesFromMouse = false;
+
+    std::set<std::string, std::less<>> reported;
+    CursorLockMode lock = CursorLockMode::None;
+    bool cursorVisible = true;
+    std::vector<SDL_GameController*> pads;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void reportUnknown(std::string_view what, std::string_view name) {
+    std::string key = std::string(what) + ":" + std::string(name);
+    if (!S().reported.insert(key).second) return;
+    Log::Error("Input: {} \"{}\" is not defined in the input definitions", what, name);
+}
+
+AxisDef* findAxis(std::string_view name, std::string_view what) {
+    auto& s = S();
+    auto it = s.axisIndex.find(name);
+    if (it == s.axisIndex.end()) {
+        reportUnknown(what, name);
+        return nullptr;
+    }
+    return &s.axes[it->second];
+}
+
+Latch& keyLatch(KeyCode k) { return S().keys[std::size_t(k)]; }
+
+std::optional<KeyCode> fromScancode(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return KeyCode(int(KeyCode::A) + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return KeyCode(int(KeyCode::Alpha1) + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return KeyCode(int(KeyCode::F1) + (sc - SDL_SCANCODE_F1));
+    switch (sc) {
+        case SDL_SCANCODE_0: return KeyCode::Alpha0;
+        case SDL_SCANCODE_SPACE: return KeyCode::Space;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return KeyCode::Return;
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;  // the device's back key
+        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
+        case SDL_SCANCODE_TAB: return KeyCode::Tab;
+        case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
+        case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
+        case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
+        case SDL_SCANCODE_UP: return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
+        default: return std::nullopt;
+    }
+}
+
+Vector2 toScreen(int x, int y) { return {float(x), float(Screen::height - y)}; }
+
+void releaseAll() {
+    auto& s = S();
+    for (auto& k : s.keys) k.Set(false);
+    for (auto& b : s.padButtons) b.Set(false);
+    s.padAxes.fill(0);
+}
+
+/// Advances one pointer; adds its touch to `out` while it is held or in its frame of release.
+/// Returns false when the pointer is finished and can be forgotten.
+bool stepPointer(int id, Pointer& p, std::vector<Touch>& out) {
+    bool now = (p.live || p.pressedSince) && !p.canceled;
+    p.pressedSince = false;
+    Touch t;
+    t.fingerId = id;
+    t.position = p.pos;
+    if (now) {
+        t.phase = p.wasHeld ? TouchPhase::Moved : TouchPhase::Began;
+        t.deltaPosition = p.wasHeld ? p.pos - p.prevPos : Vector2{0, 0};
+        if (p.wasHeld && t.deltaPosition == Vector2{0, 0}) t.phase = TouchPhase::Stationary;
+    } else if (p.wasHeld) {
+        t.phase = p.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+        t.deltaPosition = p.pos - p.prevPos;
+    } else {
+        return false;
+    }
+    out.push_back(t);
+    p.prevPos = p.pos;
+    p.wasHeld = now;
+    return true;  // an ended pointer is dropped on the next frame unless pressed again
+}
+
+// ---------------------------------------------------------------- definitions
+
+class AxesReader {
+public:
+    explicit AxesReader(std::string file) : file_(std::move(file)) {}
+
+    std::vector<AxisDef> Read(const nlohmann::json& root) {
+        if (!root.is_object()) fail("", "expected an object with an \"axes\" list");
+        for (auto& [k, _] : root.items())
+            if (k != "axes") fail(k, "unknown member (expected \"axes\")");
+        auto it = root.find("axes");
+        if (it == root.end() || !it->is_array()) fail("axes", "expected a list of button and axis entries");
+        std::vector<AxisDef> out;
+        std::map<std::string, std::size_t> seen;
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            std::string at = "axes[" + std::to_string(i) + "]";
+            AxisDef def = entry((*it)[i], at);
+            if (auto dup = seen.find(def.name); dup != seen.end())
+                fail(at + ".name", "\"" + def.name + "\" is already defined at axes[" + std::to_string(dup->second) + "]");
+            seen[def.name] = i;
+            out.push_back(std::move(def));
+        }
+        return out;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& path, const std::string& msg) { throw DataError(file_, path, msg); }
+
+    float number(const nlohmann::json& j, const std::string& at, bool nonNegative) {
+        if (!j.is_number()) fail(at, "expected a number, found " + detail::JsonTypeName(j));
+        float v = j.get<float>();
+        if (nonNegative && v < 0) fail(at, "must not be negative");
+        return v;
+    }
+
+    template <typename E, typename F>
+    std::vector<E> names(const nlohmann::json& j, const std::string& at, F parse, const char* kind) {
+        if (!j.is_array()) fail(at, std::string("expected a list of ") + kind + " names");
+        std::vector<E> out;
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            std::string p = at + "[" + std::to_string(i) + "]";
+            if (!j[i].is_string()) fail(p, std::string("expected a ") + kind + " name");
+            auto v = parse(j[i].template get<std::string>());
+            if (!v) fail(p, std::string("unknown ") + kind + " \"" + j[i].template get<std::string>() + "\"");
+            out.push_back(*v);
+        }
+        return out;
+    }
+
+    AxisDef entry(const nlohmann::json& j, const std::string& at) {
+        if (!j.is_object()) fail(at, "expected an object");
+        AxisDef d;
+        auto name = j.find("name");
+        if (name == j.end() || !name->is_string() || name->get<std::string>().empty())
+            fail(at + ".name", "expected the button or axis name");
+        d.name = name->get<std::string>();
+        for (auto& [k, v] : j.items()) {
+            std::string p = at + "." + k;
+            if (k == "name") continue;
+            if (k == "positive") d.positive = names<KeyCode>(v, p, KeyCodeFromName, "key");
+            else if (k == "negative") d.negative = names<KeyCode>(v, p, KeyCodeFromName, "key");
+            else if (k == "gamepadPositive") d.padPositive = names<GamepadButton>(v, p, GamepadButtonFromName, "gamepad button");
+            else if (k == "gamepadNegative") d.padNegative = names<GamepadButton>(v, p, GamepadButtonFromName, "gamepad button");
+            else if (k == "gamepadAxis") {
+                if (!v.is_string()) fail(p, "expected a gamepad axis name");
+                d.padAxis = GamepadAxisFromName(v.get<std::string>());
+                if (!d.padAxis) fail(p, "unknown gamepad axis \"" + v.get<std::string>() + "\" (LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger)");
+            } else if (k == "mouse") {
+                std::string m = v.is_string() ? v.get<std::string>() : "";
+                if (m == "X") d.mouse = MouseAxis::X;
+                else if (m == "Y") d.mouse = MouseAxis::Y;
+                else if (m == "ScrollWheel") d.mouse = MouseAxis::ScrollWheel;
+                else fail(p, "expected \"X\", \"Y\" or \"ScrollWheel\"");
+            } else if (k == "mouseSensitivity") d.mouseSensitivity = number(v, p, false);
+            else if (k == "gamepadSensitivity") d.padSensitivity = number(v, p, false);
+            else if (k == "gravity") d.gravity = number(v, p, true);
+            else if (k == "sensitivity") d.sensitivity = number(v, p, true);
+            else if (k == "dead") d.dead = number(v, p, true);
+            else if (k == "invert" || k == "snap") {
+                if (!v.is_boolean()) fail(p, "expected true or false");
+                (k == "invert" ? d.invert : d.snap) = v.get<bool>();
+            } else {
+                fail(p, "unknown member");
+            }
+        }
+        return d;
+    }
+
+    std::string file_;
+};
+
+}  // namespace
+
+void Input::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabel) {
+    std::vector<AxisDef> defs = AxesReader(fileLabel).Read(root);
+    auto& s = S();
+    s.axes = std::move(defs);
+    s.axisIndex.clear();
+    for (std::size_t i = 0; i < s.axes.size(); ++i) s.axisIndex[s.axes[i].name] = i;
+    s.scriptButtons.clear();
+    s.scriptAxes.clear();
+    s.reported.clear();
+}
+
+void Input::LoadAxes(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw DataError(file.string(), "", "cannot open the input definitions");
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw DataError(file.string(), "", std::string("not valid JSON: ") + e.what());
+    }
+    LoadAxesJson(root, file.string());
+}
+
+bool Input::HasAxis(std::string_view name) { return S().axisIndex.count(name) > 0; }
+
+void Input::Reset() {
+    auto& s = S();
+    for (auto& k : s.keys) k = {};
+    for (auto& b : s.padButtons) b = {};
+    s.padAxes.fill(0);
+    s.scriptButtons.clear();
+    s.scriptAxes.clear();
+    s.mousePos = s.mouseDeltaAccum = s.mouseDelta = s.scrollAccum = s.scroll = {0, 0};
+    s.fingers.clear();
+    s.fingerIds.clear();
+    s.scriptPointers.clear();
+    s.touches.clear();
+    s.touchMouse = {};
+    s.touchesFromMouse = false;
+    for (auto& a : s.axes) {
+        a.held = a.down = a.up = false;
+        a.digital = a.rawDigital = a.analog = 0;
+    }
+}
+
+// ---------------------------------------------------------------- frame step
+
+void Input::NextFrame(float dt) {
+    auto& s = S();
+    for (auto& k : s.keys) k.Step();
+    s.padButtons[std::size_t(GamepadButton::LeftTrigger)].Set(s.padAxes[std::size_t(GamepadAxis::LeftTrigger)] > 0.5f);
+    s.padButtons[std::size_t(GamepadButton::RightTrigger)].Set(s.padAxes[std::size_t(GamepadAxis::RightTrigger)] > 0.5f);
+    for (auto& b : s.padButtons) b.Step();
+    for (auto& [_, b] : s.scriptButtons) b.Step();
+    s.mouseDelta = s.mouseDeltaAccum;
+    s.mouseDeltaAccum = {0, 0};
+    s.scroll = s.scrollAccum;
+    s.scrollAccum = {0, 0};
+
+    // Touches: real fingers, then scripted pointers; the mouse stands in when there are none.
+    s.touches.clear();
+    for (auto it = s.fingers.begin(); it != s.fingers.end();) {
+        if (!stepPointer(it->first, it->second, s.touches)) {
+            for (auto f = s.fingerIds.begin(); f != s.fingerIds.end(); ++f)
+                if (f->second == it->first) {
+                    s.fingerIds.erase(f);
+                    break;
+                }
+            it = s.fingers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = s.scriptPointers.begin(); it != s.scriptPointers.end();)
+        it = stepPointer(it->first, it->second, s.touches) ? std::next(it) : s.scriptPointers.erase(it);
+    s.touchesFromMouse = s.touches.empty();
+    if (!s.touches.empty()) {
+        const Touch& first = s.touches.front();
+        s.mousePos = first.position;
+        s.touchMouse.Set(first.phase != TouchPhase::Ended && first.phase != TouchPhase::Canceled);
+    } else {
+        s.touchMouse.Set(false);
+        const Latch& m = keyLatch(KeyCode::Mouse0);
+        if (m.held || m.up) {
+            Touch t;
+            t.fingerId = 0;
+            t.position = s.mousePos;
+            t.deltaPosition = m.down ? Vector2{0, 0} : s.mouseDelta;
+            t.phase = m.down                            ? TouchPhase::Began
+                      : m.up                            ? TouchPhase::Ended
+                      : t.deltaPosition != Vector2{0, 0} ? TouchPhase::Moved
+                                                         : TouchPhase::Stationary;
+            s.touches.push_back(t);
+        }
+    }
+    s.touchMouse.Step();
+
+    for (AxisDef& a : s.axes) {
+        auto anyKey = [&](const std::vector<KeyCode>& ks) {
+            return std::any_of(ks.begin(), ks.end(), [&](KeyCode k) { return keyLatch(k).held; });
+        };
+        auto anyPad = [&](const std::vector<GamepadButton>& bs) {
+            return std::any_of(bs.begin(), bs.end(), [&](GamepadButton b) { return s.padButtons[std::size_t(b)].held; });
+        };
+        bool pos = anyKey(a.positive) || anyPad(a.padPositive);
+        bool neg = anyKey(a.negative) || anyPad(a.padNegative);
+        if (auto sb = s.scriptButtons.find(a.name); sb != s.scriptButtons.end() && sb->second.held) pos = true;
+        bool held = pos || neg;
+        a.down = held && !a.held;
+        a.up = !held && a.held;
+        a.held = held;
+
+        float raw = float(pos) - float(neg);
+        if (a.invert) raw = -raw;
+        a.rawDigital = raw;
+        if (raw != 0) {
+            if (a.snap && a.digital * raw < 0) a.digital = 0;
+            a.digital = math::MoveTowards(a.digital, raw, a.sensitivity * dt);
+        } else {
+            a.digital = math::MoveTowards(a.digital, 0, a.gravity * dt);
+        }
+
+        float analog = 0;
+        const float sign = a.invert ? -1.f : 1.f;
+        auto take = [&analog](float v) {
+            if (std::fabs(v) > std::fabs(analog)) analog = v;
+        };
+        switch (a.mouse) {
+            case MouseAxis::X: take(sign * s.mouseDelta.x * a.mouseSensitivity); break;
+            case MouseAxis::Y: take(sign * s.mouseDelta.y * a.mouseSensitivity); break;
+            case MouseAxis::ScrollWheel: take(sign * s.scroll.y * a.mouseSensitivity); break;
+            case MouseAxis::None: break;
+        }
+        if (a.padAxis) {
+            float v = s.padAxes[std::size_t(*a.padAxis)];
+            if (std::fabs(v) < a.dead) v = 0;
+            take(sign * v * a.padSensitivity);
+        }
+        if (auto sa = s.scriptAxes.find(a.name); sa != s.scriptAxes.end()) take(sa->second);
+        a.analog = analog;
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+bool Input::GetKey(KeyCode key) {
+    if (key == KeyCode::Mouse0) return GetMouseButton(0);
+    return int(key) > 0 && key < KeyCode::Count && keyLatch(key).held;
+}
+bool Input::GetKeyDown(KeyCode key) {
+    if (key == KeyCode::Mouse0) return GetMouseButtonDown(0);
+    return int(key) > 0 && key < KeyCode::Count && keyLatch(key).down;
+}
+bool Input::GetKeyUp(KeyCode key) {
+    if (key == KeyCode::Mouse0) return GetMouseButtonUp(0);
+    return int(key) > 0 && key < KeyCode::Count && keyLatch(key).up;
+}
+bool Input::anyKey() {
+    return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.held; }) ||
+           S().touchMouse.held;
+}
+bool Input::anyKeyDown() {
+    return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.down; }) ||
+           S().touchMouse.down;
+}
+
+bool Input::GetButton(std::string_view name) {
+    AxisDef* a = findAxis(name, "button");
+    return a && a->held;
+}
+bool Input::GetButtonDown(std::string_view name) {
+    AxisDef* a = findAxis(name, "button");
+    return a && a->down;
+}
+bool Input::GetButtonUp(std::string_view name) {
+    AxisDef* a = findAxis(name, "button");
+    return a && a->up;
+}
+float Input::GetAxis(std::string_view name) {
+    AxisDef* a = findAxis(name, "axis");
+    if (!a) return 0;
+    return std::fabs(a->analog) > std::fabs(a->digital) ? a->analog : a->digital;
+}
+float Input::GetAxisRaw(std::string_view name) {
+    AxisDef* a = findAxis(name, "axis");
+    if (!a) return 0;
+    return std::fabs(a->analog) > std::fabs(a->rawDigital) ? a->analog : a->rawDigital;
+}
+
+Vector3 Input::mousePosition() { return {S().mousePos.x, S().mousePos.y, 0}; }
+
+namespace {
+const Latch* mouseLatch(int button) {
+    if (button < 0 || button > 2) return nullptr;
+    return &keyLatch(KeyCode(int(KeyCode::Mouse0) + button));
+}
+}  // namespace
+
+bool Input::GetMouseButton(int button) {
+    const Latch* l = mouseLatch(button);
+    return l && (l->held || (button == 0 && S().touchMouse.held));
+}
+bool Input::GetMouseButtonDown(int button) {
+    const Latch* l = mouseLatch(button);
+    return l && (l->down || (button == 0 && S().touchMouse.down));
+}
+bool Input::GetMouseButtonUp(int button) {
+    const Latch* l = mouseLatch(button);
+    return l && (l->up || (button == 0 && S().touchMouse.up));
+}
+Vector2 Input::mouseScrollDelta() { return S().scroll; }
+
+int Input::touchCount() { return int(S().touches.size()); }
+Touch Input::GetTouch(int index) {
+    auto& t = S().touches;
+    if (index < 0 || std::size_t(index) >= t.size())
+        throw MissingReference("touch " + std::to_string(index) + " does not exist (" + std::to_string(t.size()) +
+                               " touches)");
+    return t[std::size_t(index)];
+}
+
+// ---------------------------------------------------------------- feeds
+
+bool Input::ScriptKey(std::string_view keyName, bool down) {
+    auto k = KeyCodeFromName(keyName);
+    if (!k) return false;
+    keyLatch(*k).Set(down);
+    return true;
+}
+
+bool Input::ScriptButton(std::string_view name, bool down) {
+    auto& s = S();
+    if (!s.axisIndex.count(name)) return false;
+    auto it = s.scriptButtons.find(name);
+    if (it == s.scriptButtons.end()) it = s.scriptButtons.emplace(std::string(name), Latch{}).first;
+    it->second.Set(down);
+    return true;
+}
+
+bool Input::ScriptAxis(std::string_view name, float value) {
+    auto& s = S();
+    if (!s.axisIndex.count(name)) return false;
+    s.scriptAxes[std::string(name)] = value;
+    return true;
+}
+
+void Input::ScriptPointer(int id, Vector2 pos, bool down) {
+    Pointer& p = S().scriptPointers[id];
+    if (down && !p.live) {
+        p.pressedSince = true;
+        if (!p.wasHeld) p.prevPos = pos;
+    }
+    p.live = down;
+    p.canceled = false;
+    p.pos = pos;
+}
+
+void Input::HandleEvent(const SDL_Event& e) {
+    auto& s = S();
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            if (auto k = fromScancode(e.key.keysym.scancode)) keyLatch(*k).Set(e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers arrive as finger events
+            s.mousePos = toScreen(e.motion.x, e.motion.y);
+            s.mouseDeltaAccum += Vector2{float(e.motion.xrel), float(-e.motion.yrel)};
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                    : e.button.button == SDL_BUTTON_MIDDLE                                        ? 2
+                                                                                                  : -1;
+            if (b < 0) break;
+            s.mousePos = toScreen(e.button.x, e.button.y);
+            keyLatch(KeyCode(int(KeyCode::Mouse0) + b)).Set(e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            s.scrollAccum += Vector2{float(e.wheel.x), float(e.wheel.y)} * dir;
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vector2 pos{e.tfinger.x * float(Screen::width), (1.f - e.tfinger.y) * float(Screen::height)};
+            auto known = s.fingerIds.find(e.tfinger.fingerId);
+            int id;
+            if (known != s.fingerIds.end()) {
+                id = known->second;
+            } else {
+                if (e.type != SDL_FINGERDOWN) break;
+                id = 0;  // the lowest free id, as touch screens number fingers
+                while (s.fingers.count(id)) ++id;
+                s.fingerIds[e.tfinger.fingerId] = id;
+            }
+            Pointer& p = s.fingers[id];
+            if (e.type == SDL_FINGERDOWN) {
+                if (!p.live) p.pressedSince = true;
+                if (!p.wasHeld) p.prevPos = pos;
+                p.live = true;
+            } else if (e.type == SDL_FINGERUP) {
+                p.live = false;
+            }
+            p.pos = pos;
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) s.pads.push_back(pad);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (auto it = s.pads.begin(); it != s.pads.end(); ++it)
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                    SDL_GameControllerClose(*it);
+                    s.pads.erase(it);
+                    break;
+                }
+            for (auto& b : s.padButtons) b.Set(false);
+            s.padAxes.fill(0);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            // SDL's button order matches GamepadButton up to DPadRight.
+            if (e.cbutton.button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+                s.padButtons[e.cbutton.button].Set(e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            if (e.caxis.axis >= SDL_CONTROLLER_AXIS_MAX) break;
+            float v = std::clamp(float(e.caxis.value) / 32767.f, -1.f, 1.f);
+            // SDL's sticks grow downwards; ours grow upwards.
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY || e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
+            s.padAxes[e.caxis.axis] = v;
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            // Keys released while another window has focus never arrive: let go of everything.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+            break;
+        default: break;
+    }
+}
+
+// ---------------------------------------------------------------- cursor
+
+CursorLockMode Cursor::lockState() { return S().lock; }
+void Cursor::SetLockState(CursorLockMode mode) {
+    S().lock = mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(mode == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
+}
+bool Cursor::visible() { return S().cursorVisible; }
+void Cursor::SetVisible(bool visible) {
+    S().cursorVisible = visible;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// ---------------------------------------------------------------- subsystem
+
+InputSystem::InputSystem(const std::filesystem::path& axesFile) {
+    Input::Reset();
+    if (!axesFile.empty()) Input::LoadAxes(axesFile);
+}
+
+InputSystem::~InputSystem() { Input::Reset(); }
+
+void InputSystem::BeginFrame() { Input::NextFrame(Time::unscaledDeltaTime()); }
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#pragma once
+// Player input: keys, named buttons and axes, mouse, touches and gamepad, read the way the usual
+// engines offer them. Two feeds fill it: SDL events in a window (HandleEvent) and the headless
+// script (Script*). Both only record what happened; InputSystem::BeginFrame turns that into this
+// frame's state, so a press seen by GetKeyDown lasts exactly one frame.
+//
+// Screen positions are pixels with the origin at the bottom-left corner of the screen
+// (mousePosition, Touch::position), y up, as in the usual engines.
+//
+// Named buttons and axes come from an input definition file (content/input/axes.json):
+//   {"axes": [{"name": "Horizontal", "negative": ["A", "LeftArrow"], "positive": ["D", "RightArrow"],
+//              "gamepadAxis": "LeftX", "gravity": 3, "sensitivity": 3, "dead": 0.19, "snap": true},
+//             {"name": "Mouse X", "mouse": "X", "mouseSensitivity": 0.1, "gamepadAxis": "RightX"},
+//             {"name": "Fire1", "positive": ["Mouse0", "LeftControl"], "gamepadPositive": ["RightTrigger"]}]}
+// An entry's keys and gamepad buttons make it a button (held while any positive source is held)
+// and a digital axis (-1, 0, 1, smoothed by gravity and sensitivity); "mouse" (X, Y, ScrollWheel)
+// and "gamepadAxis" add analog values that GetAxis passes through unsmoothed. Of the digital and
+// the analog value the one farther from zero wins.
+
+#include <SDL2/SDL_events.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/KeyCode.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position{0, 0};       ///< pixels, origin bottom-left
+    Vector2 deltaPosition{0, 0};  ///< pixels moved since the last frame
+    TouchPhase phase = TouchPhase::Began;
+    int tapCount = 1;
+};
+
+class Input {
+public:
+    // ---- definitions ----
+
+    /// Replaces the named buttons and axes with those of `file`. Throws DataError naming the file
+    /// and the JSON path of a bad entry; the definitions are then unchanged.
+    static void LoadAxes(const std::filesystem::path& file);
+    /// The same from JSON already read; `fileLabel` is the name errors give.
+    static void LoadAxesJson(const nlohmann::json& root, const std::string& fileLabel);
+    /// True if a button or axis of that name is defined.
+    static bool HasAxis(std::string_view name);
+    /// Forgets every key, button, pointer and script value (keeps the definitions).
+    static void Reset();
+
+    // ---- keys ----
+
+    /// Held this frame.
+    static bool GetKey(KeyCode key);
+    /// Went down this frame (true for exactly one frame per press).
+    static bool GetKeyDown(KeyCode key);
+    /// Went up this frame.
+    static bool GetKeyUp(KeyCode key);
+    static bool anyKey();
+    static bool anyKeyDown();
+
+    // ---- named buttons and axes ----
+
+    /// A named button held / pressed this frame / released this frame. An unknown name is
+    /// logged once as an error and reads false.
+    static bool GetButton(std::string_view name);
+    static bool GetButtonDown(std::string_view name);
+    static bool GetButtonUp(std::string_view name);
+    /// The axis value, -1..1 for keys and sticks (smoothed), mouse axes in scaled pixels per
+    /// frame. Unknown names are logged once and read 0.
+    static float GetAxis(std::string_view name);
+    /// The same without smoothing: keys give -1, 0 or 1.
+    static float GetAxisRaw(std::string_view name);
+
+    // ---- mouse and touches ----
+
+    /// Pointer position in pixels, origin bottom-left. Follows the first touch when only touches
+    /// move it.
+    static Vector3 mousePosition();
+    /// Mouse button 0 (left), 1 (right), 2 (middle). Button 0 also follows the first touch.
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    /// Pixels scrolled this frame (y up).
+    static Vector2 mouseScrollDelta();
+    /// Touches of this frame; when there is no real or scripted touch, a held (or just released)
+    /// left mouse button counts as touch 0.
+    static int touchCount();
+    /// The touch at `index` (0..touchCount-1); throws MissingReference out of range.
+    static Touch GetTouch(int index);
+
+    // ---- feeds ----
+
+    /// Records a window event (keys, mouse, fingers, gamepads).
+    static void HandleEvent(const SDL_Event& e);
+    /// Script feed: a key by its KeyCode name. Returns false for an unknown name.
+    static bool ScriptKey(std::string_view keyName, bool down);
+    /// Script feed: a named button held or released. Returns false for an unknown name.
+    static bool ScriptButton(std::string_view name, bool down);
+    /// Script feed: an axis value held until set again (an analog source, like a stick).
+    /// Returns false for an unknown name.
+    static bool ScriptAxis(std::string_view name, float value);
+    /// Script feed: pointer `id` pressed (or moved while pressed) at `pos`, or released there.
+    /// Pixels, origin bottom-left.
+    static void ScriptPointer(int id, Vector2 pos, bool down);
+
+    /// Advances to the next frame's state (InputSystem calls it; tests may call it directly).
+    /// `dt` is the real frame time, used for axis smoothing.
+    static void NextFrame(float dt);
+};
+
+/// Locks and hides the mouse pointer. Headless runs only keep the values; in a window a locked
+/// cursor uses SDL's relative mouse mode.
+enum class CursorLockMode { None, Locked, Confined };
+class Cursor {
+public:
+    static CursorLockMode lockState();
+    static void SetLockState(CursorLockMode mode);
+    static bool visible();
+    static void SetVisible(bool visible);
+};
+
+/// Runs the input's frame step first thing in every frame (phase 1). Add it before any service
+/// that reads input in its own BeginFrame (the UI event system).
+class InputSystem : public Subsystem {
+public:
+    /// Loads the definitions from `axesFile` when given (throws DataError on a bad file).
+    explicit InputSystem(const std::filesystem::path& axesFile = {});
+    ~InputSystem() override;
+    const char* name() const override { return "input"; }
+    void BeginFrame() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,399 @@
+#include "engine/nav/NavMesh.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Codec.h"
+#include "engine/core/DebugDraw.h"
+#include "engine/core/Log.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+namespace {
+
+NavSystem* g_nav = nullptr;
+
+constexpr unsigned short kWalkable = 1;  // polygon flag of walkable ground
+
+template <typename T, void (*Free)(T*)>
+struct RcDeleter {
+    void operator()(T* p) const { Free(p); }
+};
+using HeightfieldPtr = std::unique_ptr<rcHeightfield, RcDeleter<rcHeightfield, rcFreeHeightField>>;
+using CompactPtr = std::unique_ptr<rcCompactHeightfield, RcDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using ContoursPtr = std::unique_ptr<rcContourSet, RcDeleter<rcContourSet, rcFreeContourSet>>;
+using PolyMeshPtr = std::unique_ptr<rcPolyMesh, RcDeleter<rcPolyMesh, rcFreePolyMesh>>;
+using DetailPtr = std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
+
+bool IsStatic(const GameObject* go) {
+    for (const Transform* t = go->transform(); t; t = t->parent())
+        for (auto& c : t->gameObject()->components())
+            if (dynamic_cast<Rigidbody*>(c.get()) || dynamic_cast<NavMeshAgent*>(c.get())) return false;
+    return true;
+}
+
+void Collect(const GameObject* go, int mask, std::vector<Vector3>& out) {
+    if (!go->activeSelf()) return;
+    bool onLayer = go->layer() >= 0 && go->layer() < 32 && (mask & (1 << go->layer()));
+    if (onLayer) {
+        bool checked = false, isStatic = false;
+        for (auto& c : go->components()) {
+            auto* col = dynamic_cast<Collider*>(c.get());
+            if (!col || col->isTrigger || !col->enabled()) continue;
+            if (!dynamic_cast<BoxCollider*>(col) && !dynamic_cast<MeshCollider*>(col)) continue;
+            if (!checked) isStatic = IsStatic(go), checked = true;
+            if (isStatic) col->CollectTriangles(out);
+        }
+    }
+    for (Transform* child : go->transform()->children()) Collect(child->gameObject(), mask, out);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- settings
+
+NavMeshSettings NavMeshSettings::FromSceneSettings(const nlohmann::json& settings, const std::string& file) {
+    NavMeshSettings s;
+    if (!settings.is_object() || !settings.contains("navmesh")) return s;
+    const nlohmann::json& j = settings["navmesh"];
+    if (!j.is_object()) throw DataError(file, "settings.navmesh", "expected an object");
+    auto number = [&](const char* key, float& field, float lo, float hi, bool loOpen) {
+        if (!j.contains(key)) return;
+        const nlohmann::json& v = j[key];
+        std::string path = std::string("settings.navmesh.") + key;
+        if (!v.is_number()) throw DataError(file, path, "expected a number, found " + detail::JsonTypeName(v));
+        float f = v.get<float>();
+        if (!(loOpen ? f > lo : f >= lo) || !(f < hi))
+            throw DataError(file, path, fmt::format("{} is out of range ({} {}, below {})", f, loOpen ? "above" : "from", lo, hi));
+        field = f;
+    };
+    constexpr float kBig = 1e4f;
+    number("agentRadius", s.agentRadius, 0, kBig, true);
+    number("agentHeight", s.agentHeight, 0, kBig, true);
+    number("agentMaxClimb", s.agentMaxClimb, 0, kBig, false);
+    number("agentMaxSlope", s.agentMaxSlope, 0, 90, false);
+    number("cellSize", s.cellSize, 0.01f, kBig, false);
+    number("cellHeight", s.cellHeight, 0.01f, kBig, false);
+    number("maxAgentRadius", s.maxAgentRadius, 0, kBig, true);
+    float agents = float(s.maxAgents);
+    number("maxAgents", agents, 1, 4097, false);
+    s.maxAgents = int(agents);
+    if (j.contains("layers")) {
+        const nlohmann::json& v = j["layers"];
+        if (v.is_number_integer()) {
+            s.layers = int(v.get<long long>());
+        } else if (v.is_array()) {
+            s.layers = 0;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (!v[i].is_number_integer() || v[i].get<int>() < 0 || v[i].get<int>() > 31)
+                    throw DataError(file, "settings.navmesh.layers[" + std::to_string(i) + "]", "expected a layer 0..31");
+                s.layers |= 1 << v[i].get<int>();
+            }
+        } else {
+            throw DataError(file, "settings.navmesh.layers", "expected a layer mask or a list of layers");
+        }
+    }
+    for (auto& [key, value] : j.items()) {
+        static const char* known[] = {"agentRadius", "agentHeight", "agentMaxClimb", "agentMaxSlope", "cellSize",
+                                      "cellHeight",  "layers",      "maxAgents",     "maxAgentRadius"};
+        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
+            throw DataError(file, "settings.navmesh." + key, "unknown setting");
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- bake
+
+NavMesh::~NavMesh() {
+    dtFreeNavMeshQuery(query_);
+    dtFreeNavMesh(mesh_);
+}
+
+std::unique_ptr<NavMesh> NavMesh::Bake(const std::vector<Vector3>& triangles, const NavMeshSettings& s,
+                                       std::string& error) {
+    const int ntris = int(triangles.size() / 3);
+    if (ntris == 0) {
+        error = "no static geometry to bake";
+        return nullptr;
+    }
+    const float* verts = &triangles[0].x;
+    const int nverts = ntris * 3;
+    std::vector<int> tris(static_cast<std::size_t>(nverts));
+    for (int i = 0; i < nverts; ++i) tris[i] = i;
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = int(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = int(12.f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (cfg.width <= 0 || cfg.height <= 0 || double(cfg.width) * cfg.height > 64e6) {
+        error = fmt::format("the level spans {} x {} cells of {} m; raise cellSize", cfg.width, cfg.height, cfg.cs);
+        return nullptr;
+    }
+
+    rcContext ctx(false);
+    HeightfieldPtr hf(rcAllocHeightfield());
+    if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        error = "out of memory for the heightfield";
+        return nullptr;
+    }
+    std::vector<unsigned char> areas(std::size_t(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris.data(), ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), ntris, *hf, cfg.walkableClimb)) {
+        error = "rasterising the geometry failed";
+        return nullptr;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+
+    CompactPtr chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
+        error = "building the compact heightfield failed";
+        return nullptr;
+    }
+    hf.reset();
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        error = "building regions failed";
+        return nullptr;
+    }
+    ContoursPtr cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
+        error = "building contours failed";
+        return nullptr;
+    }
+    PolyMeshPtr pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
+        error = "building polygons failed";
+        return nullptr;
+    }
+    DetailPtr dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+        error = "building the detail mesh failed";
+        return nullptr;
+    }
+    if (pmesh->npolys == 0) {
+        error = "nothing is walkable";
+        return nullptr;
+    }
+    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkable : 0;
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) {
+        error = "the mesh is too large for one tile (" + std::to_string(pmesh->nverts) + " vertices); raise cellSize";
+        return nullptr;
+    }
+    std::unique_ptr<NavMesh> nav(new NavMesh());
+    nav->settings_ = s;
+    nav->mesh_ = dtAllocNavMesh();
+    if (!nav->mesh_ || dtStatusFailed(nav->mesh_->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        error = "Detour rejected the mesh";
+        return nullptr;
+    }
+    nav->query_ = dtAllocNavMeshQuery();
+    if (!nav->query_ || dtStatusFailed(nav->query_->init(nav->mesh_, 4096))) {
+        error = "out of memory for navmesh queries";
+        return nullptr;
+    }
+    nav->filter_ = std::make_unique<dtQueryFilter>();
+    nav->filter_->setIncludeFlags(kWalkable);
+    nav->filter_->setExcludeFlags(0);
+
+    // Edges for the debug view, from the polygons of the built mesh.
+    const int nvp = pmesh->nvp;
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        const unsigned short* p = &pmesh->polys[i * nvp * 2];
+        for (int j = 0; j < nvp && p[j] != RC_MESH_NULL_IDX; ++j) {
+            int k = (j + 1 < nvp && p[j + 1] != RC_MESH_NULL_IDX) ? j + 1 : 0;
+            auto v = [&](int idx) {
+                const unsigned short* q = &pmesh->verts[idx * 3];
+                return Vector3{pmesh->bmin[0] + q[0] * cfg.cs, pmesh->bmin[1] + (q[1] + 1) * cfg.ch,
+                               pmesh->bmin[2] + q[2] * cfg.cs};
+            };
+            nav->edges_.push_back(v(p[j]));
+            nav->edges_.push_back(v(p[k]));
+        }
+    }
+    return nav;
+}
+
+bool NavMesh::SamplePosition(const Vector3& position, float maxDistance, Vector3& out) const {
+    float ext[3] = {maxDistance, maxDistance * 2, maxDistance};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(query_->findNearestPoly(&position.x, ext, filter_.get(), &ref, nearest)) || !ref) return false;
+    out = {nearest[0], nearest[1], nearest[2]};
+    return true;
+}
+
+bool NavMesh::PathLength(const Vector3& from, const Vector3& to, float& length) const {
+    float ext[3] = {2, 4, 2};
+    dtPolyRef a = 0, b = 0;
+    float pa[3], pb[3];
+    query_->findNearestPoly(&from.x, ext, filter_.get(), &a, pa);
+    query_->findNearestPoly(&to.x, ext, filter_.get(), &b, pb);
+    if (!a || !b) return false;
+    constexpr int kMax = 512;
+    dtPolyRef path[kMax];
+    int n = 0;
+    if (dtStatusFailed(query_->findPath(a, b, pa, pb, filter_.get(), path, &n, kMax)) || n == 0) return false;
+    if (path[n - 1] != b) return false;  // partial: no path to the point
+    float straight[kMax * 3];
+    int ns = 0;
+    query_->findStraightPath(pa, pb, path, n, straight, nullptr, nullptr, &ns, kMax);
+    length = 0;
+    for (int i = 1; i < ns; ++i) length += dtVdist(&straight[(i - 1) * 3], &straight[i * 3]);
+    return true;
+}
+
+int NavMesh::polygonCount() const {
+    const dtNavMesh* m = mesh_;
+    const dtMeshTile* tile = m->getTile(0);
+    return tile && tile->header ? tile->header->polyCount : 0;
+}
+
+std::vector<Vector3> NavMeshBuilder::CollectSources(const Scene& scene, int layerMask) {
+    std::vector<Vector3> out;
+    for (const GameObject* root : scene.GetRootGameObjects()) Collect(root, layerMask, out);
+    return out;
+}
+
+// ---------------------------------------------------------------- service
+
+NavSystem::NavSystem() { g_nav = this; }
+
+NavSystem::~NavSystem() {
+    for (NavMeshAgent* a : agents_) {
+        a->registered_ = false;
+        a->index_ = -1;
+    }
+    dropCrowd();
+    if (g_nav == this) g_nav = nullptr;
+}
+
+NavSystem* NavSystem::current() { return g_nav; }
+
+void NavSystem::dropCrowd() {
+    for (NavMeshAgent* a : agents_) a->index_ = -1;
+    dtFreeCrowd(crowd_);
+    crowd_ = nullptr;
+}
+
+bool NavSystem::Bake(Scene& scene) {
+    NavMeshSettings s;
+    try {
+        s = NavMeshSettings::FromSceneSettings(scene.settings(), scene.path().empty() ? scene.name() : scene.path());
+    } catch (const DataError& e) {
+        Log::Error("navmesh not baked: {}", e.what());
+        dropCrowd();
+        mesh_.reset();
+        return false;
+    }
+    std::vector<Vector3> tris = NavMeshBuilder::CollectSources(scene, s.layers);
+    if (tris.empty()) {
+        // Menus and empty scenes have nothing to walk on; that is not an error.
+        dropCrowd();
+        mesh_.reset();
+        return false;
+    }
+    return Bake(tris, s);
+}
+
+bool NavSystem::Bake(const std::vector<Vector3>& triangles, const NavMeshSettings& settings) {
+    dropCrowd();
+    mesh_.reset();
+    std::string error;
+    mesh_ = NavMesh::Bake(triangles, settings, error);
+    if (!mesh_) {
+        Log::Error("navmesh not baked: {}", error);
+        return false;
+    }
+    crowd_ = dtAllocCrowd();
+    if (!crowd_ || !crowd_->init(settings.maxAgents, settings.maxAgentRadius, mesh_->mesh())) {
+        Log::Error("navmesh: the crowd could not be created");
+        dropCrowd();
+        return false;
+    }
+    dtQueryFilter* f = crowd_->getEditableFilter(0);
+    f->setIncludeFlags(kWalkable);
+    f->setExcludeFlags(0);
+    return true;
+}
+
+void NavSystem::SceneReady(Scene& scene) { Bake(scene); }
+
+void NavSystem::SceneUnloading(Scene& scene) {
+    dropCrowd();
+    mesh_.reset();
+}
+
+void NavSystem::Register(NavMeshAgent* a) {
+    if (a->registered_) return;
+    a->registered_ = true;
+    a->index_ = -1;
+    agents_.push_back(a);
+}
+
+void NavSystem::Unregister(NavMeshAgent* a) {
+    if (!a->registered_) return;
+    if (crowd_ && a->index_ >= 0) crowd_->removeAgent(a->index_);
+    a->index_ = -1;
+    a->registered_ = false;
+    agents_.erase(std::remove(agents_.begin(), agents_.end(), a), agents_.end());
+}
+
+void NavSystem::BeginFrame() { Step(Time::deltaTime()); }
+
+void NavSystem::Render() {
+    if (!DebugDraw::enabled || !mesh_) return;
+    const auto& e = mesh_->edges();
+    for (std::size_t i = 0; i + 1 < e.size(); i += 2) DebugDraw::AddLine(e[i], e[i + 1], Color(0.1f, 0.7f, 1.f));
+}
+
+void RegisterNavTypes() { TypeRegistry::Add<NavMeshAgent>(); }
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#pragma once
+// Navigation: the navmesh baked with Recast from a scene's static colliders, and the service
+// that moves NavMeshAgents over it with DetourCrowd.
+//
+// What is baked: every enabled, non-trigger BoxCollider and MeshCollider on an object active in
+// its hierarchy, on a layer of `layers`, with no Rigidbody on it or above it and no NavMeshAgent
+// on it or above it (agents and moving bodies never carve the mesh they walk on). The bake runs
+// when a scene becomes ready, before its objects wake, with the settings of the scene file's
+// "settings": {"navmesh": {...}}.
+//
+// When agents move: once per frame, in BeginFrame (phase 1), by that frame's scaled frame time.
+// Requests made during a frame (SetDestination) are processed, sliced, by the next update, so
+// `pathPending` is true at least until then. Headless runs are repeatable bit for bit.
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtCrowd;
+class dtQueryFilter;
+
+namespace engine {
+
+class NavMeshAgent;
+
+/// Bake settings; JSON keys are the field names. Limits in brackets.
+struct NavMeshSettings {
+    float agentRadius = 0.5f;    ///< m, clearance kept from walls [> 0]
+    float agentHeight = 2.f;     ///< m, headroom needed [> 0]
+    float agentMaxClimb = 0.4f;  ///< m, highest step walked up [>= 0]
+    float agentMaxSlope = 45.f;  ///< degrees, steepest walkable slope [0, 90)
+    float cellSize = 0.3f;       ///< m, horizontal voxel size [> 0]; smaller is finer and slower
+    float cellHeight = 0.1f;     ///< m, vertical voxel size [> 0]; the mesh floats up to this high
+    int layers = -1;             ///< mask of the layers whose colliders are baked
+    int maxAgents = 256;         ///< agents the crowd holds at once [1, 4096]
+    float maxAgentRadius = 3.f;  ///< m, the widest agent radius the crowd plans for [> 0]
+
+    /// Reads "navmesh" of a scene's settings (absent keys keep their defaults). Throws DataError
+    /// naming `file` and the JSON path ("settings.navmesh.cellSize") of a bad value.
+    static NavMeshSettings FromSceneSettings(const nlohmann::json& settings, const std::string& file);
+};
+
+/// A baked navmesh and a query object over it.
+class NavMesh {
+public:
+    ~NavMesh();
+    /// Bakes world-space triangles (three vertices each). Returns nullptr, with `error` set,
+    /// when there is nothing walkable or Recast fails.
+    static std::unique_ptr<NavMesh> Bake(const std::vector<Vector3>& triangles, const NavMeshSettings& settings,
+                                         std::string& error);
+
+    /// The closest point on the mesh within `maxDistance` (horizontally; twice that vertically)
+    /// of `position`.
+    bool SamplePosition(const Vector3& position, float maxDistance, Vector3& out) const;
+    /// Length of the shortest path between two points on the mesh; false if there is none.
+    bool PathLength(const Vector3& from, const Vector3& to, float& length) const;
+    int polygonCount() const;
+
+    dtNavMesh* mesh() const { return mesh_; }
+    dtNavMeshQuery* query() const { return query_; }
+    const dtQueryFilter& filter() const { return *filter_; }
+    const NavMeshSettings& settings() const { return settings_; }
+    /// Polygon edges, pairs of points, for the debug view.
+    const std::vector<Vector3>& edges() const { return edges_; }
+
+private:
+    NavMesh() = default;
+    dtNavMesh* mesh_ = nullptr;
+    dtNavMeshQuery* query_ = nullptr;
+    std::unique_ptr<dtQueryFilter> filter_;
+    NavMeshSettings settings_;
+    std::vector<Vector3> edges_;
+};
+
+/// Gathers what a scene's navmesh is baked from (see the top of this file).
+class NavMeshBuilder {
+public:
+    /// World-space triangles of the scene's static colliders.
+    static std::vector<Vector3> CollectSources(const Scene& scene, int layerMask);
+};
+
+/// The navigation service: bakes at SceneReady and runs the crowd in BeginFrame.
+class NavSystem : public Subsystem {
+public:
+    NavSystem();
+    ~NavSystem() override;
+    const char* name() const override { return "nav"; }
+    void BeginFrame() override;
+    void Render() override;
+    void SceneReady(Scene& scene) override;
+    void SceneUnloading(Scene& scene) override;
+
+    /// The service of the running runtime, or nullptr.
+    static NavSystem* current();
+
+    /// Bakes `scene` now with its settings (tests, editors). Returns false and logs when there is
+    /// nothing to bake or the settings are bad. Agents move onto the new mesh.
+    bool Bake(Scene& scene);
+    /// Bakes from given triangles and settings.
+    bool Bake(const std::vector<Vector3>& triangles, const NavMeshSettings& settings);
+    /// The current mesh, or nullptr.
+    const NavMesh* navMesh() const { return mesh_.get(); }
+    dtCrowd* crowd() const { return crowd_; }
+    /// Moves every agent by `dt` seconds (BeginFrame calls it with the frame's scaled time).
+    void Step(float dt);
+
+    // Used by NavMeshAgent.
+    void Register(NavMeshAgent* a);
+    void Unregister(NavMeshAgent* a);
+
+private:
+    friend class NavMeshAgent;
+    void dropCrowd();
+    bool place(NavMeshAgent& a);
+
+    std::unique_ptr<NavMesh> mesh_;
+    dtCrowd* crowd_ = nullptr;
+    std::vector<NavMeshAgent*> agents_;  ///< registration order: the crowd's update order
+};
+
+/// Adds the navigation component types to the registry.
+void RegisterNavTypes();
+
+}  // namespace engine

@@ -1,0 +1,817 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+
+#include "engine/core/DebugDraw.h"
+#include "engine/core/Log.h"
+#include "engine/physics/WorldInternal.h"
+
+namespace engine {
+
+namespace {
+PhysicsWorld* g_world = nullptr;
+
+// Layer pairs switched off, as a symmetric 32x32 bit matrix.
+std::array<std::bitset<32>, 32> g_ignored;
+uint64_t g_layerEpoch = 0;  // raised on every change, so worlds re-filter their pairs
+
+constexpr float kTouch = 0.001f;
+constexpr int kProbe = 99;  // user index of a query's temporary object  // contact points closer than this count as touching
+
+bool LayerOk(int layer, int mask) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
+int ClampLayer(int layer) { return std::clamp(layer, 0, 31); }
+
+btTransform PoseOf(const Transform* t) {
+    return btTransform(detail::ToBt(t->rotation()), detail::ToBt(t->position()));
+}
+}  // namespace
+
+namespace detail {
+
+using detail::BodyEntry;
+using detail::ColliderEntry;
+
+/// What the broadphase filter needs to know of a collision object.
+struct ObjectView {
+    ColliderEntry* collider = nullptr;  // standalone objects
+    BodyEntry* body = nullptr;          // the body it is or follows
+    bool trigger = false;
+    bool dynamic = false;
+    int layer = 0;
+};
+
+ObjectView View(const btCollisionObject* o) {
+    ObjectView v;
+    if (o->getUserIndex() == kColliderObject) {
+        v.collider = static_cast<ColliderEntry*>(o->getUserPointer());
+        v.body = v.collider->attached;
+        v.trigger = v.collider->trigger;
+        v.layer = v.collider->layer;
+    } else if (o->getUserIndex() == kBodyObject) {
+        v.body = static_cast<BodyEntry*>(o->getUserPointer());
+        v.dynamic = !v.body->kinematic;
+        v.layer = v.body->layer;
+    }
+    return v;
+}
+
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        ObjectView a = View(static_cast<btCollisionObject*>(p0->m_clientObject));
+        ObjectView b = View(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a.body && !b.body) return false;               // static against static
+        if (a.body && a.body == b.body) return false;       // parts of one body
+        if (g_ignored[ClampLayer(a.layer)][ClampLayer(b.layer)]) return false;
+        if (!a.trigger && !b.trigger && !a.dynamic && !b.dynamic) return false;  // nothing to report or push
+        return true;
+    }
+};
+
+struct WorldImpl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    std::map<PairKey, PairInfo> contacts;
+    std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // shapes replaced during a flush
+    std::vector<float> scratch;
+    uint64_t nextSerial = 1;
+    uint64_t layerEpoch = 0;
+    bool bindsPending = false;
+    Vector3 gravity{0, 0, 0};
+
+    WorldImpl() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        world.setForceUpdateAllAabbs(false);
+        world.getSolverInfo().m_numIterations = 10;
+        layerEpoch = g_layerEpoch;
+    }
+
+    void Remove(Collider* c, bool notify);
+
+    ~WorldImpl() {
+        for (auto& e : colliders) {
+            if (e->object) world.removeCollisionObject(e->object.get());
+            e->collider->entry_ = nullptr;
+        }
+        for (auto& b : bodies) {
+            if (b->inWorld) world.removeRigidBody(b->body.get());
+            b->rb->entry_ = nullptr;
+        }
+    }
+
+    // ---------------------------------------------------------- placement
+
+    BodyEntry* BodyFor(Collider* c) {
+        Rigidbody* rb = c->attachedRigidbody();
+        return rb ? rb->entry_ : nullptr;
+    }
+
+    void Detach(ColliderEntry& e) {
+        if (e.member && e.attached) {
+            auto& m = e.attached->members;
+            m.erase(std::remove(m.begin(), m.end(), &e), m.end());
+            e.attached->dirty = true;
+        }
+        e.member = false;
+        e.child = -1;
+        if (e.object) {
+            world.removeCollisionObject(e.object.get());
+            e.object.reset();
+        }
+        e.attached = nullptr;
+    }
+
+    /// Rebuilds the collider's shape if its parameters or scale changed. A replaced shape is kept
+    /// until the end of the flush: compounds may still point at it.
+    bool RebuildShape(ColliderEntry& e) {
+        scratch.clear();
+        e.collider->ShapeKey(scratch);
+        Vector3 s = e.collider->transform()->lossyScale();
+        scratch.insert(scratch.end(), {s.x, s.y, s.z});
+        if (e.shape && scratch == e.key) return false;
+        e.key = scratch;
+        if (e.shape) graveyard.push_back(std::move(e.shape));
+        e.shape = e.collider->MakeShape(s, e.offset);
+        return true;
+    }
+
+    btTransform ColliderPose(const ColliderEntry& e) const {
+        const Transform* t = e.collider->transform();
+        btTransform pose = PoseOf(t);
+        pose.setOrigin(pose.getOrigin() + detail::ToBt(t->rotation() * e.offset));
+        return pose;
+    }
+
+    void Bind(ColliderEntry& e) {
+        Detach(e);
+        if (e.shape) graveyard.push_back(std::move(e.shape));
+        e.needsBind = false;
+        e.trigger = e.collider->isTrigger;
+        e.layer = e.collider->gameObject()->layer();
+        RebuildShape(e);
+        e.version = e.collider->transform()->version();
+        if (!e.shape) return;  // reported by the collider
+        e.attached = BodyFor(e.collider);
+        bool mesh = dynamic_cast<MeshCollider*>(e.collider) != nullptr;
+        if (e.attached && !e.trigger && !mesh) {
+            e.member = true;
+            e.attached->members.push_back(&e);
+            e.attached->dirty = true;
+            return;
+        }
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(e.shape.get());
+        obj->setWorldTransform(ColliderPose(e));
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        obj->setCollisionFlags(flags);
+        obj->setActivationState(ISLAND_SLEEPING);
+        obj->setUserIndex(kColliderObject);
+        obj->setUserPointer(&e);
+        world.addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        e.object = std::move(obj);
+    }
+
+    void ApplyBodySettings(BodyEntry& b, float dt) {
+        Rigidbody& rb = *b.rb;
+        bool kinematic = rb.isKinematic;
+        bool readd = kinematic != b.kinematic || b.dirty || rb.gameObject()->layer() != b.layer;
+        if (readd && b.inWorld) {
+            world.removeRigidBody(b.body.get());
+            b.inWorld = false;
+        }
+        btRigidBody& body = *b.body;
+        if (b.dirty) {
+            auto compound = std::make_unique<btCompoundShape>();
+            btTransform inv = PoseOf(rb.transform()).inverse();
+            for (std::size_t i = 0; i < b.members.size(); ++i) {
+                b.members[i]->child = int(i);
+                compound->addChildShape(inv * ColliderPose(*b.members[i]), b.members[i]->shape.get());
+            }
+            body.setCollisionShape(compound.get());
+            b.compound = std::move(compound);
+            b.mass = -1;  // inertia depends on the shape
+        }
+        if (kinematic != b.kinematic || rb.mass != b.mass) {
+            if (kinematic) {
+                body.setMassProps(0, btVector3(0, 0, 0));
+                body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+            } else {
+                float m = rb.mass > 0 ? rb.mass : 1e-3f;
+                btVector3 inertia(0, 0, 0);
+                if (!b.members.empty())
+                    b.compound->calculateLocalInertia(m, inertia);
+                else
+                    inertia = btVector3(1, 1, 1) * (m / 6.f);  // a unit cube's
+                body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+                body.setMassProps(m, inertia);
+            }
+            body.updateInertiaTensor();
+            b.kinematic = kinematic;
+            b.mass = rb.mass;
+        }
+        if (rb.useGravity != b.gravity || gravity != b.appliedGravity) {
+            body.setGravity(detail::ToBt(rb.useGravity ? gravity : Vector3(0)));
+            b.gravity = rb.useGravity;
+            b.appliedGravity = gravity;
+        }
+        if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dt) {
+            // Bullet damps by (1 - d)^dt; choose d so that one step scales by 1 - drag * dt.
+            auto damping = [dt](float drag) {
+                if (dt <= 0 || drag <= 0) return 0.f;
+                float perStep = std::max(1e-6f, 1.f - drag * dt);
+                return std::clamp(1.f - std::pow(perStep, 1.f / dt), 0.f, 1.f);
+            };
+            body.setDamping(damping(rb.drag), damping(rb.angularDrag));
+            b.drag = rb.drag;
+            b.angularDrag = rb.angularDrag;
+            b.dt = dt;
+        }
+        if (rb.constraints != b.constraints) {
+            int c = rb.constraints;
+            body.setLinearFactor(btVector3(c & 2 ? 0 : 1, c & 4 ? 0 : 1, c & 8 ? 0 : 1));
+            body.setAngularFactor(btVector3(c & 16 ? 0 : 1, c & 32 ? 0 : 1, c & 64 ? 0 : 1));
+            b.constraints = c;
+        }
+        b.dirty = false;
+        b.layer = rb.gameObject()->layer();
+        if (!b.inWorld) {
+            body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            body.setGravity(detail::ToBt(rb.useGravity ? gravity : Vector3(0)));
+            body.setActivationState(DISABLE_DEACTIVATION);
+            b.inWorld = true;
+        }
+    }
+
+    /// Brings every placement and shape up to date (before a step or a query).
+    void Flush(float dt) {
+        if (layerEpoch != g_layerEpoch) {
+            layerEpoch = g_layerEpoch;
+            // Pairs are filtered when they form: re-add everything to filter again.
+            for (auto& e : colliders) e->needsBind = true;
+            for (auto& b : bodies) b->dirty = true;
+            bindsPending = true;
+        }
+        Vector3 g = Physics::gravity;
+        if (g != gravity) {
+            gravity = g;
+            world.setGravity(detail::ToBt(g));
+        }
+        for (auto& e : colliders) {
+            Collider* c = e->collider;
+            if (!e->needsBind && (e->trigger != c->isTrigger || e->layer != c->gameObject()->layer())) e->needsBind = true;
+            if (e->needsBind) {
+                Bind(*e);
+                continue;
+            }
+            if (e->member) {
+                if (RebuildShape(*e)) e->attached->dirty = true;
+            } else {
+                scratch.clear();
+                c->ShapeKey(scratch);
+                Vector3 s = c->transform()->lossyScale();
+                scratch.insert(scratch.end(), {s.x, s.y, s.z});
+                if (scratch != e->key) Bind(*e);  // detaches the old object before its shape goes
+            }
+        }
+        bindsPending = false;
+        for (auto& b : bodies) ApplyBodySettings(*b, dt > 0 ? dt : (b->dt > 0 ? b->dt : Time::fixedDeltaTime));
+        graveyard.clear();
+    }
+
+    /// Pushes poses the game changed into the world.
+    void SyncIn() {
+        for (auto& b : bodies) {
+            Transform* t = b->rb->transform();
+            btRigidBody& body = *b->body;
+            if (t->version() != b->version) {
+                btTransform pose = PoseOf(t);
+                body.setWorldTransform(pose);
+                body.setInterpolationWorldTransform(pose);
+                if (b->inWorld) world.updateSingleAabb(&body);
+                b->version = t->version();
+                b->moveTo = false;
+            }
+            if (b->moveTo) {
+                // A kinematic move: the world derives the body's velocity from the two poses.
+                body.setWorldTransform(b->target);
+                b->moveTo = false;
+                b->moved = true;
+            }
+            bool childMoved = false;
+            for (std::size_t i = 0; i < b->members.size(); ++i) {
+                ColliderEntry& m = *b->members[i];
+                uint64_t v = m.collider->transform()->version();
+                if (v == m.version) continue;
+                m.version = v;
+                if (BodyFor(m.collider) != b.get()) {
+                    m.needsBind = true;
+                    continue;
+                }
+                b->compound->updateChildTransform(int(i), PoseOf(t).inverse() * ColliderPose(m), false);
+                childMoved = true;
+            }
+            if (childMoved) b->compound->recalculateLocalAabb();
+        }
+        for (auto& e : colliders) {
+            if (e->member || !e->object) continue;
+            uint64_t v = e->collider->transform()->version();
+            if (v == e->version) continue;
+            e->version = v;
+            if (BodyFor(e->collider) != e->attached) {
+                e->needsBind = true;
+                bindsPending = true;
+                continue;
+            }
+            e->object->setWorldTransform(ColliderPose(*e));
+            world.updateSingleAabb(e->object.get());
+        }
+        if (bindsPending) Flush(-1);
+    }
+
+    /// Before a query: placements, shapes and moved transforms up to date.
+    void Prepare() {
+        Flush(-1);
+        SyncIn();
+    }
+
+    /// Writes simulated poses back to the transforms.
+    void SyncOut() {
+        for (auto& b : bodies) {
+            Transform* t = b->rb->transform();
+            const btTransform& pose = b->body->getWorldTransform();
+            if (!b->kinematic || b->moved)
+                t->SetPositionAndRotation(detail::FromBt(pose.getOrigin()), detail::FromBt(pose.getRotation()));
+            b->moved = false;
+            b->version = t->version();
+            for (ColliderEntry* m : b->members) m->version = m->collider->transform()->version();
+        }
+        // Triggers and meshes that follow a body move with it.
+        for (auto& e : colliders) {
+            if (e->member || !e->object || !e->attached) continue;
+            uint64_t v = e->collider->transform()->version();
+            if (v == e->version) continue;
+            e->version = v;
+            e->object->setWorldTransform(ColliderPose(*e));
+            world.updateSingleAabb(e->object.get());
+        }
+    }
+
+    ColliderEntry* Resolve(const btCollisionObject* o, int child) const {
+        if (o->getUserIndex() == kColliderObject) return static_cast<ColliderEntry*>(o->getUserPointer());
+        if (o->getUserIndex() == kBodyObject) {
+            auto* b = static_cast<BodyEntry*>(o->getUserPointer());
+            if (b->members.empty()) return nullptr;
+            if (child < 0 || child >= int(b->members.size())) child = 0;
+            return b->members[child];
+        }
+        return nullptr;
+    }
+
+    static Vector3 VelocityOf(const ColliderEntry& e) {
+        return e.attached ? detail::FromBt(e.attached->body->getLinearVelocity()) : Vector3(0);
+    }
+
+    // ---------------------------------------------------------- contacts
+
+    struct Event {
+        enum Kind { TriggerEnter, TriggerExit, CollisionEnter } kind;
+        PairInfo info;
+    };
+
+    void Deliver(const std::vector<Event>& events) {
+        for (const Event& ev : events) {
+            auto* a = dynamic_cast<Collider*>(Object::Lookup(ev.info.a));
+            auto* b = dynamic_cast<Collider*>(Object::Lookup(ev.info.b));
+            if (!a || !b) continue;
+            if (ev.kind == Event::CollisionEnter) {
+                Collision ca = MakeCollision(b, ev.info.first, ev.info.relativeVelocity);
+                ContactPoint flipped = ev.info.first;
+                flipped.normal = -flipped.normal;
+                Collision cb = MakeCollision(a, flipped, -ev.info.relativeVelocity);
+                Send(ev.info.a, ev.info.b, [&](Component& c, Collider&) { c.OnCollisionEnter(ca); }, "OnCollisionEnter");
+                Send(ev.info.b, ev.info.a, [&](Component& c, Collider&) { c.OnCollisionEnter(cb); }, "OnCollisionEnter");
+            } else {
+                bool enter = ev.kind == Event::TriggerEnter;
+                auto call = [enter](Component& c, Collider& other) {
+                    if (enter)
+                        c.OnTriggerEnter(other);
+                    else
+                        c.OnTriggerExit(other);
+                };
+                const char* hook = enter ? "OnTriggerEnter" : "OnTriggerExit";
+                Send(ev.info.a, ev.info.b, call, hook);
+                Send(ev.info.b, ev.info.a, call, hook);
+            }
+        }
+    }
+
+    static Collision MakeCollision(Collider* other, const ContactPoint& p, const Vector3& relVel) {
+        Collision c;
+        c.collider = other;
+        c.rigidbody = other->attachedRigidbody();
+        c.gameObject = other->gameObject();
+        c.transform = c.rigidbody ? c.rigidbody->transform() : other->transform();
+        c.relativeVelocity = relVel;
+        c.contacts.push_back(p);
+        return c;
+    }
+
+    /// Calls `fn` on every component of `self`'s object and of its body's object (if another),
+    /// enabled or not, while the object is active and both colliders still exist.
+    template <typename F>
+    static void Send(ObjectId selfId, ObjectId otherId, F&& fn, const char* hook) {
+        auto* self = dynamic_cast<Collider*>(Object::Lookup(selfId));
+        if (!self) return;
+        GameObject* targets[2] = {self->gameObject(), nullptr};
+        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != targets[0]) targets[1] = rb->gameObject();
+        Ref<GameObject> refs[2] = {targets[0], targets[1]};
+        for (auto& ref : refs) {
+            GameObject* go = ref.get();
+            if (!go || !go->activeInHierarchy()) continue;
+            for (std::size_t i = 0; i < go->components().size(); ++i) {
+                Component* c = go->components()[i].get();
+                auto* other = dynamic_cast<Collider*>(Object::Lookup(otherId));
+                if (!other || !ref.get() || !go->activeInHierarchy()) return;
+                Runtime::Get().Guard(c, hook, [&] { fn(*c, *other); });
+            }
+        }
+    }
+
+    void CollectContacts(std::map<PairKey, PairInfo>& now) {
+        int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            for (int j = 0; j < m->getNumContacts(); ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                if (pt.getDistance() > kTouch) continue;
+                ColliderEntry* ea = Resolve(m->getBody0(), pt.m_index0);
+                ColliderEntry* eb = Resolve(m->getBody1(), pt.m_index1);
+                if (!ea || !eb || ea == eb) continue;
+                bool trigger = ea->trigger || eb->trigger;
+                bool eligible = trigger ? (ea->attached || eb->attached)
+                                        : ((ea->attached && !ea->attached->kinematic) || (eb->attached && !eb->attached->kinematic));
+                if (!eligible) continue;
+                bool swap = eb->serial < ea->serial;
+                ColliderEntry* first = swap ? eb : ea;
+                ColliderEntry* second = swap ? ea : eb;
+                PairKey key{first->serial, second->serial};
+                if (now.count(key)) continue;
+                PairInfo info;
+                info.a = first->id;
+                info.b = second->id;
+                info.trigger = trigger;
+                // Bullet's normal points from body1 towards body0.
+                Vector3 normal = detail::FromBt(pt.m_normalWorldOnB);
+                info.first.normal = swap ? -normal : normal;
+                info.first.point = detail::FromBt(swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
+                info.first.separation = pt.getDistance();
+                info.relativeVelocity = VelocityOf(*second) - VelocityOf(*first);
+                now.emplace(key, info);
+            }
+        }
+    }
+
+    void UpdateContacts() {
+        std::map<PairKey, PairInfo> now;
+        CollectContacts(now);
+        std::vector<Event> events;
+        for (auto& [key, info] : now)
+            if (!contacts.count(key)) events.push_back({info.trigger ? Event::TriggerEnter : Event::CollisionEnter, info});
+        for (auto& [key, info] : contacts)
+            if (!now.count(key) && info.trigger) events.push_back({Event::TriggerExit, info});
+        contacts = std::move(now);
+        Deliver(events);
+    }
+
+    /// Ends the contacts of a collider leaving the world; trigger exits are delivered at once.
+    void DropContacts(const ColliderEntry& e, bool notify) {
+        std::vector<Event> exits;
+        for (auto it = contacts.begin(); it != contacts.end();) {
+            if (it->first.a == e.serial || it->first.b == e.serial) {
+                if (it->second.trigger) exits.push_back({Event::TriggerExit, it->second});
+                it = contacts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (notify && Runtime::Exists()) Deliver(exits);
+    }
+};
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>()) { g_world = this; }
+
+PhysicsWorld::~PhysicsWorld() {
+    impl_.reset();
+    if (g_world == this) g_world = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::current() { return g_world; }
+
+int PhysicsWorld::bodyCount() const { return int(impl_->bodies.size()); }
+int PhysicsWorld::colliderCount() const { return int(impl_->colliders.size()); }
+
+void PhysicsWorld::Register(Collider* c) {
+    if (c->entry_) return;
+    auto e = std::make_unique<detail::ColliderEntry>();
+    e->collider = c;
+    e->id = c->id();
+    e->serial = impl_->nextSerial++;
+    e->slot = int(impl_->colliders.size());
+    c->entry_ = e.get();
+    impl_->colliders.push_back(std::move(e));
+    // Placed at once, so a query right after sees it.
+    impl_->Bind(*c->entry_);
+}
+
+void PhysicsWorld::Unregister(Collider* c) { impl_->Remove(c, true); }
+void PhysicsWorld::Forget(Collider* c) { impl_->Remove(c, false); }
+
+void detail::WorldImpl::Remove(Collider* c, bool notify) {
+    detail::ColliderEntry* e = c->entry_;
+    if (!e) return;
+    auto& list = colliders;
+    Detach(*e);
+    c->entry_ = nullptr;
+    std::unique_ptr<detail::ColliderEntry> doomed = std::move(list[e->slot]);
+    if (e->slot != int(list.size()) - 1) {
+        list[e->slot] = std::move(list.back());
+        list[e->slot]->slot = e->slot;
+    }
+    list.pop_back();
+    // A compound may still point at the shape until the next flush.
+    if (doomed->shape) graveyard.push_back(std::move(doomed->shape));
+    DropContacts(*doomed, notify);
+}
+
+void PhysicsWorld::Register(Rigidbody* rb) {
+    if (rb->entry_) return;
+    auto b = std::make_unique<detail::BodyEntry>();
+    b->rb = rb;
+    b->id = rb->id();
+    b->slot = int(impl_->bodies.size());
+    b->compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, b->compound.get());
+    b->body = std::make_unique<btRigidBody>(info);
+    b->body->setUserIndex(detail::kBodyObject);
+    b->body->setUserPointer(b.get());
+    btTransform pose = PoseOf(rb->transform());
+    b->body->setWorldTransform(pose);
+    b->body->setInterpolationWorldTransform(pose);
+    b->version = rb->transform()->version();
+    b->body->setLinearVelocity(detail::ToBt(rb->velocity_));
+    b->body->setAngularVelocity(detail::ToBt(rb->angularVelocity_));
+    rb->entry_ = b.get();
+    impl_->bodies.push_back(std::move(b));
+    // Colliders below it move with it from the next step or query on.
+    for (auto& e : impl_->colliders)
+        if (e->collider->attachedRigidbody() != (e->attached ? e->attached->rb : nullptr)) e->needsBind = true;
+}
+
+void PhysicsWorld::Unregister(Rigidbody* rb) {
+    detail::BodyEntry* b = rb->entry_;
+    if (!b) return;
+    rb->velocity_ = detail::FromBt(b->body->getLinearVelocity());
+    rb->angularVelocity_ = detail::FromBt(b->body->getAngularVelocity());
+    // Its colliders leave the body now; they are placed again (static, or on another body) at
+    // the next step or query.
+    for (auto& e : impl_->colliders)
+        if (e->attached == b) {
+            impl_->Detach(*e);
+            e->needsBind = true;
+            impl_->bindsPending = true;
+        }
+    if (b->inWorld) impl_->world.removeRigidBody(b->body.get());
+    rb->entry_ = nullptr;
+    auto& list = impl_->bodies;
+    int slot = b->slot;
+    std::unique_ptr<detail::BodyEntry> doomed = std::move(list[slot]);
+    if (slot != int(list.size()) - 1) {
+        list[slot] = std::move(list.back());
+        list[slot]->slot = slot;
+    }
+    list.pop_back();
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+    detail::WorldImpl& w = *impl_;
+    w.Flush(dt);
+    w.SyncIn();
+    // maxSubSteps 0: exactly one step of dt, no interpolation.
+    w.world.stepSimulation(dt, 0);
+    w.SyncOut();
+    w.UpdateContacts();
+}
+
+void PhysicsWorld::Render() {
+    if (!DebugDraw::enabled) return;
+    for (auto& e : impl_->colliders) {
+        Color c = e->trigger ? Color(0.2f, 1, 0.2f) : e->attached ? Color(1, 0.8f, 0.2f) : Color(0.6f, 0.6f, 0.7f);
+        e->collider->DrawOutline(c);
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+
+using detail::ColliderEntry;
+
+bool Hittable(const ColliderEntry* e, int mask, bool includeTriggers) {
+    return e && (includeTriggers || !e->trigger) && LayerOk(e->layer, mask);
+}
+
+struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
+    ClosestHit(const btVector3& from, const btVector3& to, detail::WorldImpl& w, int mask)
+        : ClosestRayResultCallback(from, to), world(w), layerMask(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == detail::kColliderObject)
+            return Hittable(static_cast<ColliderEntry*>(o->getUserPointer()), layerMask, false);
+        return o->getUserIndex() == detail::kBodyObject;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        ColliderEntry* e = world.Resolve(r.m_collisionObject, child);
+        if (!Hittable(e, layerMask, false) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        hit = e;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    detail::WorldImpl& world;
+    int layerMask;
+    ColliderEntry* hit = nullptr;
+};
+
+struct AllHits : btCollisionWorld::RayResultCallback {
+    struct One {
+        float fraction;
+        ColliderEntry* entry;
+        btVector3 normal;
+    };
+    AllHits(detail::WorldImpl& w, int mask) : world(w), layerMask(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == detail::kColliderObject)
+            return Hittable(static_cast<ColliderEntry*>(o->getUserPointer()), layerMask, false);
+        return o->getUserIndex() == detail::kBodyObject;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        ColliderEntry* e = world.Resolve(r.m_collisionObject, child);
+        if (!Hittable(e, layerMask, false)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hits.push_back({float(r.m_hitFraction), e, n});
+        m_collisionObject = r.m_collisionObject;
+        return m_closestHitFraction;  // keep going: every hit is wanted
+    }
+    detail::WorldImpl& world;
+    int layerMask;
+    std::vector<One> hits;
+};
+
+RaycastHit MakeHit(ColliderEntry* e, const Vector3& origin, const Vector3& dir, float distance, const btVector3& n) {
+    RaycastHit h;
+    h.collider = e->collider;
+    Rigidbody* rb = e->attached ? e->attached->rb : nullptr;
+    h.rigidbody = rb;
+    h.transform = rb ? rb->transform() : e->collider->transform();
+    h.distance = distance;
+    h.point = origin + dir * distance;
+    h.normal = math::Normalized(detail::FromBt(n));
+    return h;
+}
+
+bool RayArgs(const Vector3& direction, float maxDistance, Vector3& dir, float& length) {
+    dir = math::Normalized(direction);
+    if (dir == Vector3(0) || !(maxDistance > 0)) return false;
+    length = std::min(maxDistance, Physics::MaxRayDistance);
+    return true;
+}
+
+}  // namespace
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask) {
+    PhysicsWorld* pw = PhysicsWorld::current();
+    Vector3 dir;
+    float length;
+    if (!pw || !RayArgs(direction, maxDistance, dir, length)) return false;
+    detail::WorldImpl& w = pw->impl();
+    w.Prepare();
+    btVector3 from = detail::ToBt(origin), to = detail::ToBt(origin + dir * length);
+    ClosestHit cb(from, to, w, layerMask);
+    w.world.rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.hit) return false;
+    hit = MakeHit(cb.hit, origin, dir, float(cb.m_closestHitFraction) * length, cb.m_hitNormalWorld);
+    return true;
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, RaycastHit& hit) {
+    return Raycast(origin, direction, hit, maxDistance, layerMask);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layerMask);
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                            int layerMask) {
+    std::vector<RaycastHit> out;
+    PhysicsWorld* pw = PhysicsWorld::current();
+    Vector3 dir;
+    float length;
+    if (!pw || !RayArgs(direction, maxDistance, dir, length)) return out;
+    detail::WorldImpl& w = pw->impl();
+    w.Prepare();
+    AllHits cb(w, layerMask);
+    w.world.rayTest(detail::ToBt(origin), detail::ToBt(origin + dir * length), cb);
+    std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+    for (auto& h : cb.hits) out.push_back(MakeHit(h.entry, origin, dir, h.fraction * length, h.normal));
+    return out;
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask, bool includeTriggers) {
+    std::vector<Collider*> out;
+    PhysicsWorld* pw = PhysicsWorld::current();
+    if (!pw || !(radius > 0)) return out;
+    detail::WorldImpl& w = pw->impl();
+    w.Prepare();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setUserIndex(kProbe);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), detail::ToBt(center)));
+    struct Cb : btCollisionWorld::ContactResultCallback {
+        detail::WorldImpl* world;
+        int mask;
+        bool triggers;
+        std::vector<ColliderEntry*> found;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                                 const btCollisionObjectWrapper* b, int, int indexB) override {
+            if (cp.getDistance() > kTouch) return 0;
+            bool probeIsA = a->getCollisionObject()->getUserIndex() == kProbe;
+            const btCollisionObjectWrapper* other = probeIsA ? b : a;
+            ColliderEntry* e = world->Resolve(other->getCollisionObject(), probeIsA ? indexB : indexA);
+            if (Hittable(e, mask, triggers) && std::find(found.begin(), found.end(), e) == found.end()) found.push_back(e);
+            return 0;
+        }
+    } cb;
+    cb.world = &w;
+    cb.mask = layerMask;
+    cb.triggers = includeTriggers;
+    w.world.contactTest(&probe, cb);
+    std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
+    for (ColliderEntry* e : cb.found) out.push_back(e->collider);
+    return out;
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
+        Log::Error("Physics.IgnoreLayerCollision: layers must be 0..31 (got {} and {})", layer1, layer2);
+        return;
+    }
+    if (g_ignored[layer1][layer2] == ignore) return;
+    g_ignored[layer1][layer2] = ignore;
+    g_ignored[layer2][layer1] = ignore;
+    ++g_layerEpoch;
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    return g_ignored[ClampLayer(layer1)][ClampLayer(layer2)];
+}
+
+void Physics::ResetLayerCollisions() {
+    for (auto& row : g_ignored) row.reset();
+    ++g_layerEpoch;
+}
+
+void RegisterPhysicsTypes() {
+    TypeRegistry::Add<Collider>();
+    TypeRegistry::Add<BoxCollider>();
+    TypeRegistry::Add<SphereCollider>();
+    TypeRegistry::Add<CapsuleCollider>();
+    TypeRegistry::Add<MeshCollider>();
+    TypeRegistry::Add<Rigidbody>();
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// Internal to the physics layer: what the world keeps per collider and per body.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine::detail {
+
+struct BodyEntry;
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+/// btCollisionObject::getUserIndex() tells which entry its user pointer is.
+enum : int { kColliderObject = 1, kBodyObject = 2 };
+
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    ObjectId id;
+    BodyEntry* attached = nullptr;  ///< the body it moves with, or nullptr when static
+    bool member = false;            ///< a child shape of `attached`'s compound
+    int child = -1;                 ///< index in that compound
+    bool trigger = false;
+    bool needsBind = true;          ///< placement in the world is out of date
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  ///< own object when not a member
+    Vector3 offset{0, 0, 0};        ///< shape origin in the object's rotated frame
+    std::vector<float> key;         ///< shape parameters + scale the shape was built from
+    uint64_t version = ~0ull;       ///< transform version last pushed
+    int layer = 0;
+    int slot = -1;                  ///< index in WorldImpl::colliders
+    uint64_t serial = 0;            ///< registration order, for a stable contact order
+};
+
+struct BodyEntry {
+    Rigidbody* rb = nullptr;
+    ObjectId id;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderEntry*> members;
+    bool dirty = true;    ///< compound or mass out of date
+    bool inWorld = false;
+    uint64_t version = ~0ull;
+    // Settings last applied, to see changes.
+    float mass = -1, drag = -1, angularDrag = -1, dt = -1;
+    bool kinematic = false, gravity = true;
+    Vector3 appliedGravity{0, 0, 0};
+    int constraints = -1;
+    int layer = 0;
+    // A pending MovePosition/MoveRotation.
+    bool moveTo = false;
+    bool moved = false;   ///< a kinematic move was applied this step
+    btTransform target;
+    int slot = -1;
+};
+
+/// A touching pair, keyed by the two colliders' registration serials (smaller first), so the
+/// order of delivery depends only on the order of registration.
+struct PairKey {
+    uint64_t a = 0, b = 0;
+    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+struct PairInfo {
+    ObjectId a, b;       ///< the colliders, in key order
+    bool trigger = false;
+    ContactPoint first;  ///< as seen from `a` (normal points from b towards a)
+    Vector3 relativeVelocity{0, 0, 0};  ///< b's velocity minus a's
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,136 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+
+namespace engine {
+
+namespace {
+std::vector<Camera*>& Enabled() {
+    static auto* list = new std::vector<Camera*>;  // never freed: cameras unlist during exit
+    return *list;
+}
+uint64_t g_enableCounter = 0;
+}  // namespace
+
+void Camera::Describe(Describer<Camera>& d) {
+    d.Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("depth", &Camera::depth)
+        .Field("clearFlags", &Camera::clearFlags)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("rect", &Camera::rect)
+        .Field("cullingMask", &Camera::cullingMask);
+}
+
+Camera::Camera() = default;
+Camera::~Camera() { unlist(); }
+
+void Camera::OnEnable() {
+    if (listed_) return;
+    listed_ = true;
+    enableOrder_ = ++g_enableCounter;
+    Enabled().push_back(this);
+}
+void Camera::OnDisable() { unlist(); }
+void Camera::unlist() {
+    if (!listed_) return;
+    listed_ = false;
+    auto& l = Enabled();
+    l.erase(std::remove(l.begin(), l.end(), this), l.end());
+}
+
+Camera* Camera::main() {
+    if (!Runtime::Exists()) return nullptr;
+    for (GameObject* go : Runtime::Get().Tagged("MainCamera")) {
+        if (!go->activeInHierarchy()) continue;
+        for (Camera* c : go->GetComponents<Camera>())
+            if (c->isActiveAndEnabled()) return c;
+    }
+    return nullptr;
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    std::vector<Camera*> out;
+    for (Camera* c : Enabled())
+        if (c->isActiveAndEnabled()) out.push_back(c);
+    std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+        return a->depth != b->depth ? a->depth < b->depth : a->enableOrder_ < b->enableOrder_;
+    });
+    return out;
+}
+
+int Camera::allCamerasCount() { return int(allCameras().size()); }
+
+Vector4 Camera::pixelRect() const {
+    float w = float(Screen::width), h = float(Screen::height);
+    // The rectangle is clipped to the screen, as the usual engines do.
+    float x0 = math::Clamp01(rect.x), y0 = math::Clamp01(rect.y);
+    float x1 = math::Clamp01(rect.x + rect.z), y1 = math::Clamp01(rect.y + rect.w);
+    return {x0 * w, y0 * h, std::max(0.f, x1 - x0) * w, std::max(0.f, y1 - y0) * h};
+}
+
+float Camera::aspect() const {
+    Vector4 r = pixelRect();
+    return r.w > 0 ? r.z / r.w : 1.f;
+}
+
+Matrix4 Camera::worldToCameraMatrix() const {
+    const Transform* t = transform();
+    Matrix4 world = glm::translate(Matrix4(1), t->position()) * glm::mat4_cast(t->rotation());
+    // Our +Z forward becomes GL's -Z forward.
+    return glm::scale(Matrix4(1), Vector3(1, 1, -1)) * glm::inverse(world);
+}
+
+Matrix4 Camera::projectionMatrix() const {
+    float fov = math::Clamp(fieldOfView, 0.01f, 179.f);
+    float n = std::max(nearClipPlane, 1e-4f);
+    float f = std::max(farClipPlane, n * 1.001f);
+    return glm::perspective(glm::radians(fov), aspect(), n, f);
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+    Vector4 clip = projectionMatrix() * worldToCameraMatrix() * Vector4(world, 1);
+    // clip.w is the distance along the view axis; points behind the camera mirror, as usual.
+    float w = std::abs(clip.w) < 1e-7f ? 1e-7f : clip.w;
+    return {(clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, clip.w};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    Vector3 v = WorldToViewportPoint(world);
+    Vector4 r = pixelRect();
+    return {r.x + v.x * r.z, r.y + v.y * r.w, v.z};
+}
+
+Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
+    Matrix4 inv = glm::inverse(projectionMatrix() * worldToCameraMatrix());
+    Vector2 ndc{viewport.x * 2 - 1, viewport.y * 2 - 1};
+    Vector4 nearP = inv * Vector4(ndc, -1, 1), farP = inv * Vector4(ndc, 1, 1);
+    Vector3 a = Vector3(nearP) / nearP.w, b = Vector3(farP) / farP.w;
+    return {a, math::Normalized(b - a)};
+}
+
+Ray Camera::ScreenPointToRay(const Vector3& screen) const {
+    Vector4 r = pixelRect();
+    Vector3 v{r.z > 0 ? (screen.x - r.x) / r.z : 0, r.w > 0 ? (screen.y - r.y) / r.w : 0, 0};
+    return ViewportPointToRay(v);
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
+    Ray ray = ViewportPointToRay(viewport);
+    Vector3 eye = transform()->position(), fwd = transform()->forward();
+    // z is the distance along the view axis, not along the ray.
+    float along = glm::dot(ray.direction, fwd);
+    return eye + ray.direction * (along > 1e-6f ? viewport.z / along : viewport.z);
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
+    Vector4 r = pixelRect();
+    return ViewportToWorldPoint({r.z > 0 ? (screen.x - r.x) / r.z : 0, r.w > 0 ? (screen.y - r.y) / r.w : 0, screen.z});
+}
+
+}  // namespace engine

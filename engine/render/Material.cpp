@@ -1,0 +1,289 @@
+#include "engine/render/Material.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/render/JsonContext.h"
+
+#ifndef TRIAD_CONTENT_DIR
+#define TRIAD_CONTENT_DIR "content"
+#endif
+
+namespace engine {
+
+// ---------------------------------------------------------------- properties
+
+void Material::EnableKeyword(std::string_view keyword) {
+    if (!IsKeywordEnabled(keyword)) keywords_.emplace_back(keyword);
+}
+void Material::DisableKeyword(std::string_view keyword) {
+    std::erase_if(keywords_, [&](const std::string& k) { return k == keyword; });
+}
+bool Material::IsKeywordEnabled(std::string_view keyword) const {
+    return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
+}
+
+void Material::SetFloat(std::string_view name, float value) {
+    auto it = floats_.find(name);
+    if (it == floats_.end()) floats_.emplace(std::string(name), value);
+    else it->second = value;
+}
+float Material::GetFloat(std::string_view name) const {
+    auto it = floats_.find(name);
+    return it == floats_.end() ? 0.f : it->second;
+}
+bool Material::HasProperty(std::string_view name) const {
+    return name == "_Color" || name == "_EmissionColor" || name == "_MainTex" || floats_.contains(name) ||
+           colors_.contains(name);
+}
+
+void Material::SetColor(std::string_view name, const Color& c) {
+    if (name == "_Color") color = c;
+    else if (name == "_EmissionColor") emissionColor = c;
+    else if (auto it = colors_.find(name); it != colors_.end()) it->second = c;
+    else colors_.emplace(std::string(name), c);
+}
+Color Material::GetColor(std::string_view name) const {
+    if (name == "_Color") return color;
+    if (name == "_EmissionColor") return emissionColor;
+    auto it = colors_.find(name);
+    return it == colors_.end() ? Color::black() : it->second;
+}
+
+void Material::SetTextureOffset(std::string_view name, const Vector2& offset) {
+    if (name == "_MainTex") mainTextureOffset = offset;
+}
+Vector2 Material::GetTextureOffset(std::string_view name) const {
+    return name == "_MainTex" ? mainTextureOffset : Vector2{0, 0};
+}
+void Material::SetTextureScale(std::string_view name, const Vector2& scale) {
+    if (name == "_MainTex") mainTextureScale = scale;
+}
+Vector2 Material::GetTextureScale(std::string_view name) const {
+    return name == "_MainTex" ? mainTextureScale : Vector2{1, 1};
+}
+
+std::unique_ptr<Material> Material::Clone() const {
+    auto m = std::make_unique<Material>();
+    m->shader = shader;
+    m->color = color;
+    m->mainTexture = mainTexture;
+    m->mainTextureOffset = mainTextureOffset;
+    m->mainTextureScale = mainTextureScale;
+    m->emissionColor = emissionColor;
+    m->keywords_ = keywords_;
+    m->floats_ = floats_;
+    m->colors_ = colors_;
+    m->SetName(name() + " (Instance)");
+    return m;
+}
+
+// ---------------------------------------------------------------- files
+
+std::unique_ptr<Material> Material::FromJson(const nlohmann::json& j, const std::string& file) {
+    render_detail::JsonContext ctx(file, "");
+    if (!j.is_object()) ctx.Fail("a material must be a JSON object");
+    static const char* known[] = {"shader",      "color",    "mainTexture", "mainTextureOffset", "mainTextureScale",
+                                  "keywords",    "emissionColor", "floats", "colors"};
+    for (auto& [key, _] : j.items())
+        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
+            ctx.Fail("unknown key \"" + key +
+                     "\" (shader, color, mainTexture, mainTextureOffset, mainTextureScale, keywords, emissionColor, "
+                     "floats, colors)");
+    auto m = std::make_unique<Material>();
+    ctx.Read(j, "shader", m->shader);
+    ctx.Read(j, "color", m->color);
+    ctx.Read(j, "mainTextureOffset", m->mainTextureOffset);
+    ctx.Read(j, "mainTextureScale", m->mainTextureScale);
+    ctx.Read(j, "emissionColor", m->emissionColor);
+    if (auto it = j.find("mainTexture"); it != j.end() && !it->is_null()) {
+        ctx.EnterPath(".mainTexture");
+        if (!it->is_string()) ctx.Fail("expected a texture name");
+        std::string tex = it->get<std::string>();
+        Texture2D* t = PatternTexture(tex);
+        if (!t) t = Assets::Find<Texture2D>(tex);
+        if (!t) {
+            std::string names;
+            for (auto& n : PatternNames()) names += (names.empty() ? "" : ", ") + n;
+            ctx.Fail("unknown texture \"" + tex + "\" (a pattern: " + names + ")");
+        }
+        m->mainTexture = t;
+        ctx.LeavePath();
+    }
+    std::vector<std::string> keywords;
+    ctx.Read(j, "keywords", keywords);
+    for (auto& k : keywords) m->EnableKeyword(k);
+    for (const char* table : {"floats", "colors"}) {
+        auto it = j.find(table);
+        if (it == j.end()) continue;
+        ctx.EnterPath(std::string(".") + table);
+        if (!it->is_object()) ctx.Fail("expected an object of named values");
+        for (auto& [key, value] : it->items()) {
+            ctx.EnterPath("." + key);
+            if (table[0] == 'f') {
+                float f = 0;
+                FieldCodec<float>::Read(value, f, ctx);
+                m->SetFloat(key, f);
+            } else {
+                Color c;
+                FieldCodec<Color>::Read(value, c, ctx);
+                m->SetColor(key, c);
+            }
+            ctx.LeavePath();
+        }
+        ctx.LeavePath();
+    }
+    return m;
+}
+
+namespace {
+std::filesystem::path& MaterialFolder() {
+    static std::filesystem::path folder = std::filesystem::path(TRIAD_CONTENT_DIR) / "materials";
+    return folder;
+}
+
+std::unique_ptr<Material> BuiltIn(const std::string& name) {
+    auto m = std::make_unique<Material>();
+    if (name == "default") return m;
+    if (name == "unlit") {
+        m->shader = ShaderKind::Unlit;
+        return m;
+    }
+    if (name == "sky") {
+        m->shader = ShaderKind::Sky;
+        m->SetFloat("_Exposure", 1);
+        m->SetFloat("_Rotation", 0);
+        return m;
+    }
+    if (Texture2D* t = PatternTexture(name)) {
+        m->mainTexture = t;
+        // Ground patterns tile at about a metre on a 10 m plane.
+        if (name == "grass" || name == "sand" || name == "water") m->mainTextureScale = {8, 8};
+        return m;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Object> LoadMaterial(const std::string& name) {
+    std::filesystem::path file = MaterialFolder() / (name + ".json");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        std::ifstream in(file);
+        nlohmann::json j;
+        try {
+            j = nlohmann::json::parse(in);
+        } catch (const nlohmann::json::parse_error& e) {
+            throw DataError(file.string(), "", std::string("not valid JSON: ") + e.what());
+        }
+        return Material::FromJson(j, file.string());
+    }
+    return BuiltIn(name);
+}
+}  // namespace
+
+void Material::SetFolder(std::filesystem::path folder) { MaterialFolder() = std::move(folder); }
+const std::filesystem::path& Material::folder() { return MaterialFolder(); }
+
+Material* Material::Find(const std::string& name) { return Assets::Find<Material>(name); }
+
+void RegisterMaterialAssets() { Assets::AddLoader<Material>("material", LoadMaterial); }
+
+// ---------------------------------------------------------------- patterns
+
+namespace {
+
+constexpr int kPatternSize = 128;
+
+// Value noise that wraps at the texture edge, so patterns tile.
+float Hash(int x, int y, int seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xffff) / 65535.f;
+}
+float Noise(float x, float y, int cells, int seed) {
+    float fx = x * float(cells), fy = y * float(cells);
+    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    float tx = fx - float(x0), ty = fy - float(y0);
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    auto at = [&](int i, int j) { return Hash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed); };
+    float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+    return math::Lerp(math::Lerp(a, b, tx), math::Lerp(c, d, tx), ty);
+}
+float Fbm(float x, float y, int cells, int seed) {
+    return 0.5f * Noise(x, y, cells, seed) + 0.3f * Noise(x, y, cells * 2, seed + 1) + 0.2f * Noise(x, y, cells * 4, seed + 2);
+}
+
+Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, math::Clamp01(t)); }
+
+Color PatternPixel(std::string_view name, float u, float v) {
+    if (name == "grass") {
+        float n = Fbm(u, v, 4, 11), blade = Noise(u, v, 32, 12);
+        return Mix(Mix({0.2f, 0.36f, 0.12f}, {0.36f, 0.52f, 0.2f}, n), {0.28f, 0.44f, 0.14f}, blade * 0.5f);
+    }
+    if (name == "sand") {
+        float n = Fbm(u, v, 4, 21), grain = Hash(int(u * kPatternSize), int(v * kPatternSize), 22);
+        return Mix(Mix({0.76f, 0.66f, 0.46f}, {0.86f, 0.77f, 0.56f}, n), {0.7f, 0.6f, 0.42f}, grain * 0.3f);
+    }
+    if (name == "concrete") {
+        float n = Fbm(u, v, 8, 31), speck = Hash(int(u * kPatternSize), int(v * kPatternSize), 32);
+        float seam = (std::fmod(v * 2, 1.f) < 0.02f || std::fmod(u * 2, 1.f) < 0.02f) ? 0.75f : 1.f;
+        Color c = Mix({0.55f, 0.55f, 0.53f}, {0.68f, 0.67f, 0.65f}, n + (speck - 0.5f) * 0.2f);
+        return {c.r * seam, c.g * seam, c.b * seam, 1};
+    }
+    if (name == "camo") {
+        float a = Fbm(u, v, 3, 41), b = Fbm(u, v, 4, 42);
+        if (a > 0.62f) return {0.22f, 0.2f, 0.14f};
+        if (b > 0.55f) return {0.42f, 0.4f, 0.26f};
+        if (a < 0.38f) return {0.5f, 0.46f, 0.33f};
+        return {0.3f, 0.36f, 0.2f};
+    }
+    if (name == "tracks") {
+        // Track links across v: scrolling the offset along v moves them.
+        float link = std::fmod(v * 8, 1.f);
+        float shade = link < 0.18f ? 0.12f : link < 0.3f ? 0.32f : 0.22f;
+        float edge = (u < 0.08f || u > 0.92f) ? 0.7f : 1.f;
+        return {shade * edge, shade * edge, shade * edge * 1.05f};
+    }
+    if (name == "water") {
+        float n = Fbm(u, v, 4, 51), ripple = 0.5f + 0.5f * std::sin((u + n * 0.3f) * 6.2831853f * 4);
+        return Mix({0.08f, 0.24f, 0.36f}, {0.2f, 0.42f, 0.55f}, n * 0.7f + ripple * 0.3f);
+    }
+    return Color::white();
+}
+
+struct PatternTable {
+    std::vector<std::string> names{"grass", "sand", "concrete", "camo", "tracks", "water", "white"};
+    std::map<std::string, std::unique_ptr<Texture2D>, std::less<>> textures;
+};
+PatternTable& Patterns() {
+    static auto* t = new PatternTable;  // never freed: its textures may be referenced until exit
+    return *t;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PatternNames() { return Patterns().names; }
+
+Texture2D* PatternTexture(std::string_view name) {
+    auto& t = Patterns();
+    if (auto it = t.textures.find(name); it != t.textures.end()) return it->second.get();
+    if (std::find(t.names.begin(), t.names.end(), name) == t.names.end()) return nullptr;
+    auto tex = std::make_unique<Texture2D>(kPatternSize, kPatternSize);
+    tex->SetName(std::string(name));
+    for (int y = 0; y < kPatternSize; ++y)
+        for (int x = 0; x < kPatternSize; ++x) {
+            Color c = PatternPixel(name, (float(x) + 0.5f) / kPatternSize, (float(y) + 0.5f) / kPatternSize);
+            uint8_t* p = &tex->pixels[(std::size_t(y) * kPatternSize + x) * 4];
+            p[0] = uint8_t(math::Clamp01(c.r) * 255.f + 0.5f);
+            p[1] = uint8_t(math::Clamp01(c.g) * 255.f + 0.5f);
+            p[2] = uint8_t(math::Clamp01(c.b) * 255.f + 0.5f);
+            p[3] = 255;
+        }
+    Texture2D* raw = tex.get();
+    t.textures.emplace(std::string(name), std::move(tex));
+    return raw;
+}
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#pragma once
+// Materials: how a surface is shaded. Assets found by name ("material:Name" or just "Name" in a
+// material field), read from <content>/materials/NAME.json or made in code; they keep their data
+// headless, where the game switches keywords and sets floats on them.
+//
+// A material file:
+//   {"shader": "lit" | "unlit" | "sky", "color": [r, g, b, a] or "#rrggbb",
+//    "mainTexture": "grass" (a generated pattern), "mainTextureOffset": [u, v],
+//    "mainTextureScale": [u, v], "keywords": ["_EMISSION"], "emissionColor": [r, g, b],
+//    "floats": {"_Rotation": 0, "_Exposure": 1}, "colors": {"_TopColor": [r, g, b]}}
+// Without a file, a pattern name ("grass", "sand", "concrete", "camo", "tracks", "water") is a lit
+// material with that texture, and "default", "unlit" and "sky" are the plain shaders.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Codec.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/ui/DrawList.h"
+
+namespace engine {
+
+enum class ShaderKind { Lit, Unlit, Sky };
+template <>
+struct EnumNames<ShaderKind> {
+    static constexpr std::array<std::string_view, 3> values{"lit", "unlit", "sky"};
+};
+
+class Material : public Object {
+public:
+    ShaderKind shader = ShaderKind::Lit;
+    Color color = Color::white();          ///< "_Color"; alpha below 1 draws blended
+    Ref<Texture2D> mainTexture;            ///< "_MainTex"; none samples white
+    Vector2 mainTextureOffset{0, 0};       ///< added to uv after scaling, in texture turns
+    Vector2 mainTextureScale{1, 1};        ///< repeats across a face
+    Color emissionColor = Color::black();  ///< "_EmissionColor", added while "_EMISSION" is on
+
+    void EnableKeyword(std::string_view keyword);
+    void DisableKeyword(std::string_view keyword);
+    bool IsKeywordEnabled(std::string_view keyword) const;
+    const std::vector<std::string>& keywords() const { return keywords_; }
+
+    /// Named float properties ("_Rotation" of the sky in degrees, "_Exposure"). Unset reads 0.
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+    bool HasProperty(std::string_view name) const;
+
+    /// Named colours; "_Color" and "_EmissionColor" are `color` and `emissionColor`. Unset
+    /// reads black.
+    void SetColor(std::string_view name, const Color& c);
+    Color GetColor(std::string_view name) const;
+
+    /// Offset and scale of a texture slot; only "_MainTex" exists (others are ignored, read 0/1).
+    void SetTextureOffset(std::string_view name, const Vector2& offset);
+    Vector2 GetTextureOffset(std::string_view name) const;
+    void SetTextureScale(std::string_view name, const Vector2& scale);
+    Vector2 GetTextureScale(std::string_view name) const;
+
+    /// A copy with the same values, not registered as an asset (a renderer's own material).
+    std::unique_ptr<Material> Clone() const;
+
+    /// Reads a material from its JSON form. Throws DataError naming `file` and the JSON path.
+    static std::unique_ptr<Material> FromJson(const nlohmann::json& j, const std::string& file);
+    /// The material asset called `name` (loaded on first use), or nullptr. Throws DataError
+    /// when its file exists but is bad.
+    static Material* Find(const std::string& name);
+    /// Folder material files are read from; <content>/materials by default.
+    static void SetFolder(std::filesystem::path folder);
+    static const std::filesystem::path& folder();
+
+private:
+    std::vector<std::string> keywords_;
+    std::map<std::string, float, std::less<>> floats_;
+    std::map<std::string, Color, std::less<>> colors_;
+};
+
+/// The generated texture of a pattern ("grass", "sand", "concrete", "camo", "tracks", "water",
+/// "white"), 128x128 and tileable; nullptr for other names. Lives as long as the program.
+Texture2D* PatternTexture(std::string_view name);
+const std::vector<std::string>& PatternNames();
+
+/// Registers the material loader with Assets (idempotent).
+void RegisterMaterialAssets();
+
+}  // namespace engine

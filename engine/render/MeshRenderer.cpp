@@ -1,0 +1,87 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+std::vector<MeshRenderer*>& Renderers() {
+    static auto* list = new std::vector<MeshRenderer*>;  // never freed: renderers unlist during exit
+    return *list;
+}
+std::string KnownModels() {
+    std::string s;
+    for (auto& n : ModelNames()) s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+}  // namespace
+
+void FieldCodec<MeshName>::Read(const nlohmann::json& j, MeshName& v, LoadContext& ctx) {
+    if (!j.is_string()) ctx.Fail("expected a model name, found " + detail::JsonTypeName(j));
+    std::string name = j.get<std::string>();
+    if (!FindModel(name)) ctx.Fail("unknown model \"" + name + "\" (one of " + KnownModels() + ")");
+    v.name = std::move(name);
+}
+
+void MeshRenderer::Describe(Describer<MeshRenderer>& d) {
+    d.Field("mesh", &MeshRenderer::mesh)
+        .Field("material", &MeshRenderer::material)
+        .Field("materials", &MeshRenderer::materials)
+        .Field("castShadows", &MeshRenderer::castShadows)
+        .Field("receiveShadows", &MeshRenderer::receiveShadows);
+}
+
+MeshRenderer::~MeshRenderer() { unlist(); }
+
+const Model* MeshRenderer::model() const {
+    if (mesh.name != cachedName_ || (!cachedModel_ && !reported_)) {
+        cachedName_ = mesh.name;
+        cachedModel_ = FindModel(mesh.name);
+        reported_ = false;
+        if (!cachedModel_) {
+            reported_ = true;
+            Log::Error("{}: unknown model \"{}\" (one of {}); nothing is drawn", Path(), mesh.name, KnownModels());
+        }
+    }
+    return cachedModel_;
+}
+
+Material* MeshRenderer::sharedMaterialAt(int slot) const {
+    if (slot < 0) return nullptr;
+    if (!materials.empty()) return std::size_t(slot) < materials.size() ? materials.at(std::size_t(slot)).get() : nullptr;
+    return slot == 0 ? material.get() : nullptr;
+}
+
+void MeshRenderer::SetSharedMaterial(Material* m) {
+    if (!materials.empty()) materials.at(0) = m;
+    else material = m;
+}
+
+Material* MeshRenderer::GetMaterial() {
+    Material* current = sharedMaterial();
+    if (instance_ && current == instance_.get()) return current;
+    instance_ = current ? current->Clone() : std::make_unique<Material>();
+    SetSharedMaterial(instance_.get());
+    return instance_.get();
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::activeRenderers() { return Renderers(); }
+
+void MeshRenderer::OnEnable() {
+    if (slot_ >= 0) return;
+    auto& l = Renderers();
+    slot_ = int(l.size());
+    l.push_back(this);
+}
+void MeshRenderer::OnDisable() { unlist(); }
+void MeshRenderer::unlist() {
+    if (slot_ < 0) return;
+    auto& l = Renderers();
+    // Swap-remove: pooled objects switch on and off often.
+    l[std::size_t(slot_)] = l.back();
+    l[std::size_t(slot_)]->slot_ = slot_;
+    l.pop_back();
+    slot_ = -1;
+}
+
+}  // namespace engine

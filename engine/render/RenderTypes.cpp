@@ -1,0 +1,17 @@
+#include "engine/render/RenderTypes.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+void RegisterRenderTypes() {
+    TypeRegistry::Add<Camera>();
+    TypeRegistry::Add<MeshRenderer>();
+    TypeRegistry::Add<Light>();
+    RegisterMaterialAssets();
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// The OpenGL renderer: every enabled camera in depth order (sky, lit and unlit models with fog
+// and the sun's shadow map, instanced by model part and material), then the debug lines and the
+// UI draw list on top. Needs an open Window; nothing of it runs headless.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/ui/DrawList.h"
+
+namespace engine {
+
+class Window;
+
+class Renderer final : public Subsystem {
+public:
+    /// What the last frame cost, for benchmarks and the debug view.
+    struct Stats {
+        int cameras = 0;
+        int renderers = 0;       ///< renderers drawn by some camera (after culling)
+        int instances = 0;       ///< model parts drawn, over every camera
+        int drawCalls = 0;       ///< 3D and shadow draw calls
+        int shadowCasters = 0;
+        int uiItems = 0;
+        int uiDrawCalls = 0;
+        int debugLines = 0;
+    };
+
+    /// Builds the GL resources in `window`'s context, which must be current and stay open until
+    /// Shutdown (or the renderer's end).
+    explicit Renderer(Window& window);
+    ~Renderer() override;
+
+    const char* name() const override { return "Renderer"; }
+    /// Frame phase 7: draws the 3D view of every camera into the back buffer.
+    void Render() override;
+
+    /// After the frame (the window loop calls it before swapping): the debug lines, the UI draw
+    /// list on top, then any screenshot asked for.
+    void EndFrame();
+
+    /// Where the UI draw list comes from each frame; nullptr (or returning null) draws none.
+    void SetUiSource(std::function<const DrawList*()> source) { uiSource_ = std::move(source); }
+    /// Draws a draw list over what is in the back buffer now.
+    void DrawUi(const DrawList& list);
+
+    /// Writes the next finished frame to `path` as PNG (top row first), at the end of EndFrame.
+    void RequestScreenshot(std::filesystem::path path);
+    /// Reads the back buffer as it is now and writes it to `path` as PNG. False, with `error`,
+    /// when it cannot be written.
+    bool CaptureBackBuffer(const std::filesystem::path& path, std::string* error = nullptr);
+    /// The back buffer as RGBA8, top row first (width x height from the window).
+    std::vector<uint8_t> ReadBackBuffer(int& width, int& height);
+
+    /// Frees the GL resources; the renderer draws nothing afterwards. Call before the window
+    /// closes when the runtime outlives it.
+    void Shutdown();
+    bool active() const { return gl_ != nullptr; }
+
+    const Stats& stats() const { return stats_; }
+    /// The renderer of the open window, or nullptr.
+    static Renderer* current();
+
+private:
+    struct Gl;
+    std::unique_ptr<Gl> gl_;
+    Window* window_;
+    std::function<const DrawList*()> uiSource_;
+    std::vector<std::filesystem::path> pendingShots_;
+    Stats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void ButtonClickedEvent::Invoke() const {
+    // Copies: a call may change the lists (a listener that removes listeners).
+    auto bindingsNow = bindings;
+    auto listenersNow = listeners_;
+    for (const Binding& b : bindingsNow) b.Invoke();
+    for (const auto& fn : listenersNow)
+        if (fn) fn();
+}
+
+void FieldCodec<ColorBlock>::Read(const nlohmann::json& j, ColorBlock& v, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected colours {\"normalColor\": ..., \"pressedColor\": ...}");
+    for (auto& [key, value] : j.items()) {
+        ctx.EnterPath("." + key);
+        if (key == "normalColor") FieldCodec<Color>::Read(value, v.normalColor, ctx);
+        else if (key == "highlightedColor") FieldCodec<Color>::Read(value, v.highlightedColor, ctx);
+        else if (key == "pressedColor") FieldCodec<Color>::Read(value, v.pressedColor, ctx);
+        else if (key == "disabledColor") FieldCodec<Color>::Read(value, v.disabledColor, ctx);
+        else if (key == "colorMultiplier") FieldCodec<float>::Read(value, v.colorMultiplier, ctx);
+        else
+            ctx.Fail("unknown colour \"" + key +
+                     "\" (normalColor, highlightedColor, pressedColor, disabledColor, colorMultiplier)");
+        ctx.LeavePath();
+    }
+}
+
+nlohmann::json FieldCodec<ColorBlock>::Write(const ColorBlock& v) {
+    return {{"normalColor", FieldCodec<Color>::Write(v.normalColor)},
+            {"highlightedColor", FieldCodec<Color>::Write(v.highlightedColor)},
+            {"pressedColor", FieldCodec<Color>::Write(v.pressedColor)},
+            {"disabledColor", FieldCodec<Color>::Write(v.disabledColor)},
+            {"colorMultiplier", v.colorMultiplier}};
+}
+
+void Button::Describe(Describer<Button>& d) {
+    d.Field("interactable", &Button::interactable)
+        .Field("transition", &Button::transition)
+        .Field("colors", &Button::colors)
+        .Field("targetGraphic", &Button::targetGraphic)
+        .Field("onClick", &Button::onClick)
+        .Op("Press", &Button::Press);
+}
+
+Graphic* Button::target() const {
+    if (Graphic* g = targetGraphic.get()) return g;
+    return GetComponent<Graphic>();
+}
+
+bool Button::IsInteractable() const {
+    if (!interactable) return false;
+    for (const Transform* t = transform(); t; t = t->parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            if (!g->interactable) return false;
+            stop = stop || g->ignoreParentGroups;
+        }
+        if (stop) break;
+    }
+    return true;
+}
+
+void Button::Press() {
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onClick.Invoke();
+}
+
+void Button::OnPointerDown(PointerEventData&) {
+    pointerDown_ = true;
+    ApplyTint();
+}
+void Button::OnPointerUp(PointerEventData&) {
+    pointerDown_ = false;
+    ApplyTint();
+}
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerEnter(PointerEventData&) {
+    pointerInside_ = true;
+    ApplyTint();
+}
+void Button::OnPointerExit(PointerEventData&) {
+    pointerInside_ = false;
+    ApplyTint();
+}
+
+// Interactable flags are plain fields the game sets at will, so the tint follows them each frame.
+void Button::LateUpdate() { ApplyTint(); }
+
+void Button::OnDisable() {
+    pointerDown_ = pointerInside_ = false;
+    if (transition == Transition::ColorTint)
+        if (Graphic* g = target()) g->CrossFadeColor(colors.normalColor);
+}
+
+void Button::ApplyTint() {
+    if (transition != Transition::ColorTint) return;
+    Graphic* g = target();
+    if (!g) return;
+    const Color& c = !IsInteractable()                  ? colors.disabledColor
+                     : pointerDown_ && pointerInside_ ? colors.pressedColor
+                     : pointerInside_                  ? colors.highlightedColor
+                                                       : colors.normalColor;
+    float m = colors.colorMultiplier;
+    g->CrossFadeColor(Color(c.r * m, c.g * m, c.b * m, c.a * m));
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+// Buttons: a click runs the bindings set in the scene data, then the listeners added in code. A
+// button that is not interactable (itself, or through a canvas group above it) ignores the pointer
+// but still stops it from reaching what lies under it.
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "engine/core/MonoBehaviour.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+/// Colours a colour-tint transition multiplies into the target graphic, by state.
+struct ColorBlock {
+    Color normalColor{1, 1, 1, 1};
+    Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    Color pressedColor{0.784f, 0.784f, 0.784f, 1};
+    Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
+    float colorMultiplier = 1;
+};
+
+/// Bindings from the scene data (called first, in order), then listeners added in code.
+/// JSON: a list of bindings [{"target": "/Menu#MainMenu", "call": "BtnPlay"}, ...].
+class ButtonClickedEvent {
+public:
+    std::vector<Binding> bindings;
+
+    void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    void RemoveAllListeners() { listeners_.clear(); }
+    /// Number of bindings plus listeners.
+    int count() const { return int(bindings.size() + listeners_.size()); }
+    void Invoke() const;
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+template <>
+struct FieldCodec<ButtonClickedEvent> {
+    static void Read(const nlohmann::json& j, ButtonClickedEvent& v, LoadContext& ctx) {
+        FieldCodec<std::vector<Binding>>::Read(j, v.bindings, ctx);
+    }
+    static nlohmann::json Write(const ButtonClickedEvent& v) { return FieldCodec<std::vector<Binding>>::Write(v.bindings); }
+    /// Listeners added in code stay with the original, as they hold its captures.
+    static void Copy(const ButtonClickedEvent& s, ButtonClickedEvent& d, const CloneMap& map) {
+        FieldCodec<std::vector<Binding>>::Copy(s.bindings, d.bindings, map);
+    }
+};
+
+template <>
+struct FieldCodec<ColorBlock> {
+    static void Read(const nlohmann::json& j, ColorBlock& v, LoadContext& ctx);
+    static nlohmann::json Write(const ColorBlock& v);
+    static void Copy(const ColorBlock& s, ColorBlock& d, const CloneMap&) { d = s; }
+};
+
+enum class Transition { None, ColorTint };
+template <>
+struct EnumNames<Transition> {
+    static constexpr std::array<const char*, 2> values{"None", "ColorTint"};
+};
+
+class Button : public MonoBehaviour,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler,
+               public IPointerEnterHandler,
+               public IPointerExitHandler {
+    TRIAD_COMPONENT(Button, MonoBehaviour)
+
+public:
+    static void Describe(Describer<Button>& d);
+
+    bool interactable = true;
+    Transition transition = Transition::ColorTint;
+    ColorBlock colors;
+    Ref<Graphic> targetGraphic;  ///< defaults to the graphic on the same object
+    ButtonClickedEvent onClick;
+
+    /// Adds a listener to onClick.
+    void AddListener(std::function<void()> listener) { onClick.AddListener(std::move(listener)); }
+    /// Own flag and every enabled canvas group above (up to one that ignores its parents).
+    bool IsInteractable() const;
+    /// Runs onClick if the button is active and interactable (what a click does).
+    void Press();
+    /// The graphic the transition tints: targetGraphic, else the graphic on this object.
+    Graphic* target() const;
+
+    void OnPointerDown(PointerEventData& e) override;
+    void OnPointerUp(PointerEventData& e) override;
+    void OnPointerClick(PointerEventData& e) override;
+    void OnPointerEnter(PointerEventData& e) override;
+    void OnPointerExit(PointerEventData& e) override;
+
+    void LateUpdate() override;
+    void OnDisable() override;
+
+private:
+    void ApplyTint();
+    bool pointerDown_ = false;
+    bool pointerInside_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Screen.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<Ref<Canvas>>& enabledCanvases() {
+    static std::vector<Ref<Canvas>> list;
+    return list;
+}
+uint64_t nextCanvasOrder = 1;
+
+glm::mat3 Translate(Vector2 t) {
+    glm::mat3 m(1);
+    m[2] = glm::vec3(t, 1);
+    return m;
+}
+
+/// Translation, then rotation about Z, then scale: the object's own 2D transform.
+glm::mat3 LocalMatrix(Vector2 position, const Transform& t) {
+    glm::mat3 m = Translate(position);
+    const Quaternion& q = t.localRotation();
+    if (q != math::identity) {
+        // Rotation of the x axis projected on the XY plane gives the Z angle.
+        Vector3 x = q * Vector3(1, 0, 0);
+        float a = std::atan2(x.y, x.x);
+        float c = std::cos(a), s = std::sin(a);
+        glm::mat3 r(1);
+        r[0] = {c, s, 0};
+        r[1] = {-s, c, 0};
+        m = m * r;
+    }
+    const Vector3& sc = t.localScale();
+    if (sc.x != 1 || sc.y != 1) {
+        glm::mat3 s(1);
+        s[0][0] = sc.x;
+        s[1][1] = sc.y;
+        m = m * s;
+    }
+    return m;
+}
+
+}  // namespace
+
+// ---- Canvas ----
+
+void Canvas::Describe(Describer<Canvas>& d) {
+    d.Field("renderMode", &Canvas::renderMode)
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("worldCamera", &Canvas::worldCamera);
+}
+
+float Canvas::scaleFactor() const {
+    Vector2 ref = glm::max(referenceResolution, Vector2(1));
+    float w = float(std::max(Screen::width, 1)), h = float(std::max(Screen::height, 1));
+    // Interpolating the logarithms keeps the scale fair between a wide and a tall screen.
+    float logW = std::log2(w / ref.x), logH = std::log2(h / ref.y);
+    return std::exp2(math::Lerp(logW, logH, math::Clamp01(matchWidthOrHeight)));
+}
+
+Vector2 Canvas::size() const {
+    return Vector2(float(Screen::width), float(Screen::height)) / scaleFactor();
+}
+
+Canvas* Canvas::rootCanvas() const {
+    Canvas* root = const_cast<Canvas*>(this);
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+void Canvas::Awake() { order_ = nextCanvasOrder++; }
+
+void Canvas::OnEnable() {
+    auto& list = enabledCanvases();
+    std::erase_if(list, [](const Ref<Canvas>& r) { return !r; });
+    list.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase_if(enabledCanvases(), [this](const Ref<Canvas>& r) { return !r || r.get() == this; });
+}
+
+std::vector<Canvas*> Canvas::ScreenCanvases() {
+    std::vector<Canvas*> out;
+    for (const Ref<Canvas>& r : enabledCanvases()) {
+        Canvas* c = r.get();
+        if (!c || !c->isActiveAndEnabled() || c->renderMode == RenderMode::WorldSpace || !c->isRootCanvas()) continue;
+        out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order_ < b->order_;
+    });
+    return out;
+}
+
+// ---- frames ----
+
+UiFrame CanvasFrame(const Canvas& canvas) {
+    UiFrame f;
+    f.canvas = const_cast<Canvas*>(&canvas);
+    float s = canvas.scaleFactor();
+    float w = float(Screen::width), h = float(Screen::height);
+    // Canvas origin at the screen centre.
+    f.toScreen = glm::mat3(1);
+    f.toScreen[0] = {s, 0, 0};
+    f.toScreen[1] = {0, s, 0};
+    f.toScreen[2] = {w * 0.5f, h * 0.5f, 1};
+    Vector2 size = Vector2(w, h) / s;
+    f.rect = Rect(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
+    return f;
+}
+
+UiFrame ChildFrame(const UiFrame& parent, const GameObject& child) {
+    UiFrame f;
+    f.canvas = parent.canvas;
+    const Transform& t = *child.transform();
+    Vector2 local(t.localPosition().x, t.localPosition().y);
+    const Rect& p = parent.rect;
+    if (const auto* rt = child.GetComponent<RectTransform>()) {
+        Vector2 span = (rt->anchorMax - rt->anchorMin) * p.size();
+        Vector2 size = span + rt->sizeDelta;
+        Vector2 anchorRef = p.min() + (rt->anchorMin + (rt->anchorMax - rt->anchorMin) * rt->pivot) * p.size();
+        f.toScreen = parent.toScreen * LocalMatrix(anchorRef + rt->anchoredPosition + local, t);
+        f.rect = Rect(-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y);
+    } else {
+        // A plain object under a canvas fills its parent.
+        f.toScreen = parent.toScreen * LocalMatrix(local, t);
+        f.rect = p;
+    }
+    return f;
+}
+
+bool ComputeFrame(const GameObject& go, UiFrame& out) {
+    std::vector<const GameObject*> chain;
+    const Canvas* root = nullptr;
+    std::size_t rootIndex = 0;
+    for (const Transform* t = go.transform(); t; t = t->parent()) {
+        chain.push_back(t->gameObject());
+        if (auto* c = t->gameObject()->GetComponent<Canvas>()) {
+            root = c;
+            rootIndex = chain.size() - 1;
+        }
+    }
+    if (!root) return false;
+    out = CanvasFrame(*root);
+    for (std::size_t i = rootIndex; i-- > 0;) out = ChildFrame(out, *chain[i]);
+    return true;
+}
+
+// ---- RectTransform ----
+
+void RectTransform::Describe(Describer<RectTransform>& d) {
+    d.Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta);
+}
+
+Rect RectTransform::rect() const {
+    UiFrame f;
+    return ComputeFrame(*gameObject(), f) ? f.rect : Rect{};
+}
+
+std::array<Vector2, 4> RectTransform::GetScreenCorners() const {
+    UiFrame f;
+    if (!ComputeFrame(*gameObject(), f)) return {};
+    auto at = [&](float x, float y) { return Vector2(f.toScreen * glm::vec3(x, y, 1)); };
+    const Rect& r = f.rect;
+    return {at(r.xMin(), r.yMin()), at(r.xMin(), r.yMax()), at(r.xMax(), r.yMax()), at(r.xMax(), r.yMin())};
+}
+
+Rect RectTransform::GetScreenRect() const {
+    auto c = GetScreenCorners();
+    Vector2 lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+    Vector2 hi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+    return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+}
+
+Vector2 RectTransform::GetScreenCenter() const {
+    UiFrame f;
+    if (!ComputeFrame(*gameObject(), f)) return {};
+    return Vector2(f.toScreen * glm::vec3(f.rect.center(), 1));
+}
+
+bool RectTransform::ScreenPointToLocalPoint(const Vector2& screen, Vector2& local) const {
+    UiFrame f;
+    if (!ComputeFrame(*gameObject(), f)) return false;
+    if (std::abs(glm::determinant(f.toScreen)) < 1e-12f) return false;
+    local = Vector2(glm::inverse(f.toScreen) * glm::vec3(screen, 1));
+    return true;
+}
+
+bool RectTransform::ContainsScreenPoint(const Vector2& screen) const {
+    Vector2 local;
+    if (!ScreenPointToLocalPoint(screen, local)) return false;
+    Rect r = rect();
+    return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
+}
+
+// ---- CanvasGroup ----
+
+void CanvasGroup::Describe(Describer<CanvasGroup>& d) {
+    d.Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+}  // namespace engine

@@ -1,0 +1,228 @@
+// The renderer in a real window: a lit scene with a sky, shadows and models, a hand-made HUD
+// on top, read back from screenshots. Runs under Xvfb (see xvfb.sh); skipped without a display.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Windowed.h"
+#include "engine/core/DebugDraw.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTypes.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+using namespace engine;
+
+namespace {
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    explicit Image(const std::filesystem::path& file) {
+        int n = 0;
+        uint8_t* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+        if (data) px.assign(data, data + std::size_t(w) * h * 4);
+        stbi_image_free(data);
+    }
+    /// Pixel at x, y from the top-left.
+    Color at(int x, int y) const {
+        const uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
+        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
+    }
+    /// Pixel of a screen point (bottom-left origin, as cameras give them).
+    Color atScreen(const Vector3& s) const { return at(int(s.x), h - 1 - int(s.y)); }
+};
+
+bool Near(const Color& a, const Color& b, float tol = 0.02f) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+std::string Text(const Color& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+class RenderE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("triad_render_e2e_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        rt.NewEmptyScene("RenderTest");
+        RegisterRenderTypes();
+        RenderSettings::Reset();
+        BuildScene();
+    }
+    // TRIAD_KEEP_SHOTS=1 keeps the screenshots for a look.
+    void TearDown() override {
+        if (!std::getenv("TRIAD_KEEP_SHOTS")) std::filesystem::remove_all(dir);
+    }
+
+    MeshRenderer* Model(const char* name, const char* mesh, Vector3 pos, Vector3 euler = {}, Vector3 scale = {1, 1, 1},
+                        Material* mat = nullptr) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition(pos);
+        go->transform()->SetEulerAngles(euler);
+        go->transform()->SetLocalScale(scale);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->mesh = mesh;
+        r->material = mat;
+        return r;
+    }
+
+    void BuildScene() {
+        GameObject* camGo = GameObject::Create("Main Camera");
+        camGo->SetTag("MainCamera");
+        camGo->transform()->SetPosition({0, 4, -14});
+        camGo->transform()->LookAt(Vector3{0, 1, 0});
+        cam = camGo->AddComponent<Camera>();
+
+        GameObject* sun = GameObject::Create("Sun");
+        sun->transform()->SetEulerAngles({50, -30, 0});
+        auto* light = sun->AddComponent<Light>();
+        light->shadows = LightShadows::Soft;
+        light->intensity = 1.1f;
+
+        Model("Ground", "plane", {0, 0, 0}, {}, {6, 1, 6}, Material::Find("grass"));
+        Model("Tank", "tank", {3, 0, 2}, {0, -30, 0}, {1, 1, 1}, Material::Find("camo"));
+        Model("Soldier", "soldier", {-1, 0, -3});
+        Model("House", "building", {-8, 0, 12});
+        for (int i = 0; i < 6; ++i) Model("Tree", "tree", {-14.f + 5.5f * float(i), 0, 22});
+
+        redUnlit = std::make_unique<Material>();
+        redUnlit->shader = ShaderKind::Unlit;
+        redUnlit->color = Color::red();
+        Model("Marker", "box", {-5, 1, -2}, {}, {1.2f, 1.2f, 1.2f}, redUnlit.get());
+        // Straight behind the marker as the camera sees it, and drawn after it: depth must hide it.
+        blueUnlit = std::make_unique<Material>();
+        blueUnlit->shader = ShaderKind::Unlit;
+        blueUnlit->color = Color::blue();
+        Vector3 eye = camGo->transform()->position();
+        Model("Hidden", "box", eye + (Vector3{-5, 1, -2} - eye) * 1.3f, {}, {1.2f, 1.2f, 1.2f}, blueUnlit.get());
+
+        // The HUD: a bar with its fill, a button, a textured icon, a clipped panel and a fan.
+        hud.screenWidth = 1280;
+        hud.screenHeight = 720;
+        hud.AddQuad({{20, 20}, {420, 50}, {0, 0, 1, 1}, {0.1f, 0.1f, 0.1f, 1}});
+        hud.AddQuad({{20, 20}, {320, 50}, {0, 0, 1, 1}, {0.1f, 0.8f, 0.2f, 1}});
+        hud.AddQuad({{1000, 600}, {1200, 680}, {0, 0, 1, 1}, {0.1f, 0.4f, 0.9f, 1}});
+        icon = std::make_unique<Texture2D>(2, 2);
+        const uint8_t pixels[] = {255, 255, 0, 255, 255, 255, 0, 255, 255, 0, 255, 255, 255, 0, 255, 255};
+        icon->pixels.assign(std::begin(pixels), std::end(pixels));  // top row yellow, bottom magenta
+        hud.AddQuad({{600, 20}, {680, 100}, {0, 0, 1, 1}, Color::white(), icon.get()});
+        DrawQuad clipped{{100, 300}, {400, 400}, {0, 0, 1, 1}, {1, 0.5f, 0, 1}};
+        clipped.clip = {100, 300, 250, 400};
+        hud.AddQuad(clipped);
+        DrawFan fan;
+        fan.points = {{900, 100}, {960, 100}, {900, 40}, {840, 100}};
+        fan.uvs = {{0.5f, 0.5f}, {1, 0.5f}, {0.5f, 0}, {0, 0.5f}};
+        fan.color = {0.9f, 0.9f, 0.9f, 0.5f};
+        hud.AddFan(fan);
+    }
+
+    triad::WindowedOptions Options() {
+        triad::WindowedOptions opt;
+        opt.vsync = false;
+        opt.drawList = [this] { return &hud; };
+        return opt;
+    }
+
+    Runtime rt;
+    std::filesystem::path dir;
+    Camera* cam = nullptr;
+    std::unique_ptr<Material> redUnlit, blueUnlit;
+    std::unique_ptr<Texture2D> icon;
+    DrawList hud;
+};
+
+TEST_F(RenderE2E, SceneAndHudLandWhereTheyShould) {
+    auto opt = Options();
+    opt.screenshotPath = dir / "shot.png";
+    opt.screenshotAfterFrames = 3;
+    opt.quitAfterScreenshot = true;
+    int frames = 0;
+    opt.beforeFrame = [&] { return ++frames < 100; };
+    int code = triad::RunWindowed(rt, opt);
+    if (code == 2) GTEST_SKIP() << "no display to open a window on";
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(frames, 3) << "stops right after the screenshot";
+
+    Image img(opt.screenshotPath);
+    ASSERT_EQ(img.w, 1280);
+    ASSERT_EQ(img.h, 720);
+    std::set<uint32_t> colours;
+    for (std::size_t i = 0; i < img.px.size(); i += 4 * 97)
+        colours.insert(uint32_t(img.px[i]) << 16 | uint32_t(img.px[i + 1]) << 8 | img.px[i + 2]);
+    EXPECT_GT(colours.size(), 200u) << "a blank or flat frame";
+
+    // HUD pixels, top-left origin.
+    EXPECT_TRUE(Near(img.at(1100, 640), {0.1f, 0.4f, 0.9f})) << Text(img.at(1100, 640));
+    EXPECT_TRUE(Near(img.at(170, 35), {0.1f, 0.8f, 0.2f})) << Text(img.at(170, 35));
+    EXPECT_TRUE(Near(img.at(370, 35), {0.1f, 0.1f, 0.1f})) << Text(img.at(370, 35));
+    EXPECT_TRUE(Near(img.at(640, 25), {1, 1, 0}, 0.05f)) << "top texel up: " << Text(img.at(640, 25));
+    EXPECT_TRUE(Near(img.at(640, 95), {1, 0, 1}, 0.05f)) << Text(img.at(640, 95));
+    EXPECT_TRUE(Near(img.at(200, 350), {1, 0.5f, 0})) << Text(img.at(200, 350));
+    EXPECT_FALSE(Near(img.at(300, 350), {1, 0.5f, 0}, 0.1f)) << "drawn outside its clip";
+    Color fanPixel = img.at(900, 80);
+    EXPECT_GT(fanPixel.r, 0.4f) << "the half-transparent fan blends over the scene: " << Text(fanPixel);
+
+    // The unlit marker shows where the camera maths says.
+    Vector3 marker = cam->WorldToScreenPoint({-5, 1, -2});
+    EXPECT_TRUE(Near(img.atScreen(marker), Color::red(), 0.03f)) << "nearer wins: " << Text(img.atScreen(marker));
+    // The sky above the horizon is blue-ish, the ground below green-ish.
+    Color sky = img.at(640, 200);
+    EXPECT_GT(sky.b, sky.r) << Text(sky);
+    Vector3 ground = cam->WorldToScreenPoint({-10, 0, -6});
+    Color grass = img.atScreen(ground);
+    EXPECT_GT(grass.g, grass.b) << Text(grass);
+}
+
+TEST_F(RenderE2E, ScreenshotsFollowTheSkyRotationAndShowDebugLines) {
+    auto opt = Options();
+    opt.drawList = [] { return nullptr; };
+    Material* sky = RenderSettings::skybox.get();
+    ASSERT_NE(sky, nullptr);
+    int frame = 0;
+    std::string shotError;
+    opt.beforeFrame = [&] {
+        ++frame;
+        if (frame == 2) shotError += triad::Screenshot(dir / "a.png");
+        if (frame == 3) {
+            sky->SetFloat("_Rotation", 120);
+            DebugDraw::enabled = true;
+        }
+        if (frame >= 3) DebugDraw::AddLine({-3, 2, 0}, {3, 2, 0}, {1, 0, 1, 1});
+        if (frame == 4) shotError += triad::Screenshot(dir / "b.png");
+        return frame < 5;
+    };
+    int code = triad::RunWindowed(rt, opt);
+    DebugDraw::enabled = false;
+    if (code == 2) GTEST_SKIP() << "no display to open a window on";
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(shotError, "");
+    EXPECT_EQ(triad::Screenshot(dir / "c.png"), "screenshots need a window (this run is headless)");
+
+    Image a(dir / "a.png"), b(dir / "b.png");
+    ASSERT_EQ(a.w, 1280);
+    ASSERT_EQ(b.w, 1280);
+    int changed = 0;
+    for (int y = 0; y < 150; y += 5)
+        for (int x = 0; x < 1280; x += 10) changed += !Near(a.at(x, y), b.at(x, y), 0.01f);
+    EXPECT_GT(changed, 20) << "turning the sky moves its clouds";
+
+    // The magenta debug line crosses the middle of the view at the height the camera gives.
+    Vector3 mid = cam->WorldToScreenPoint({0, 2, 0});
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+        found = Near(b.at(int(mid.x), b.h - 1 - int(mid.y) + dy), {1, 0, 1}, 0.05f);
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(Near(a.at(int(mid.x), a.h - 1 - int(mid.y)), {1, 0, 1}, 0.05f)) << "no lines while off";
+}
+
+}  // namespace

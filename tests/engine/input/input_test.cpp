@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_events.h>
+
+#include "engine/core/Codec.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+
+using namespace engine;
+
+namespace {
+
+const nlohmann::json kAxes = R"({"axes": [
+  {"name": "Horizontal", "negative": ["A"], "positive": ["D"], "gravity": 3, "sensitivity": 6, "snap": true},
+  {"name": "Fire1", "positive": ["Mouse0", "LeftControl"], "gamepadPositive": ["RightTrigger"]},
+  {"name": "Mouse X", "mouse": "X", "mouseSensitivity": 0.5, "gamepadAxis": "RightX", "dead": 0.2}
+]})"_json;
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt.AddSubsystem(std::make_unique<InputSystem>());
+        Input::LoadAxesJson(kAxes, "axes.json");
+        rt.NewEmptyScene();
+    }
+    Runtime rt;
+};
+
+SDL_Event keyEvent(Uint32 type, SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = sc;
+    return e;
+}
+
+}  // namespace
+
+TEST_F(InputTest, KeyEdgesLastExactlyOneFrame) {
+    ASSERT_TRUE(Input::ScriptKey("Escape", true));
+    rt.Frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+    rt.Frame();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+    Input::ScriptKey("Escape", false);
+    rt.Frame();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+    rt.Frame();
+    EXPECT_FALSE(Input::GetKeyUp(KeyCode::Escape));
+}
+
+TEST_F(InputTest, PressAndReleaseBetweenFramesIsStillSeenForOneFrame) {
+    Input::HandleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
+    Input::HandleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE));
+    rt.Frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+    rt.Frame();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+}
+
+TEST_F(InputTest, NamedButtonCombinesItsSources) {
+    // Key, scripted button and gamepad trigger all hold "Fire1"; the edge comes once.
+    Input::ScriptKey("LeftControl", true);
+    rt.Frame();
+    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    Input::ScriptButton("Fire1", true);
+    rt.Frame();
+    EXPECT_TRUE(Input::GetButton("Fire1"));
+    EXPECT_FALSE(Input::GetButtonDown("Fire1"));
+    Input::ScriptKey("LeftControl", false);
+    Input::ScriptButton("Fire1", false);
+    rt.Frame();
+    EXPECT_TRUE(Input::GetButtonUp("Fire1"));
+
+    SDL_Event trig{};
+    trig.type = SDL_CONTROLLERAXISMOTION;
+    trig.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    trig.caxis.value = 30000;
+    Input::HandleEvent(trig);
+    rt.Frame();
+    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+}
+
+TEST_F(InputTest, AxisSmoothingFollowsSensitivityGravityAndSnap) {
+    const float dt = 1.f / 60.f;
+    Input::ScriptKey("D", true);
+    rt.RunFrames(5);
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 5 * 6 * dt, 1e-4);
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 1.f);
+    rt.RunFrames(20);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.f);
+
+    Input::ScriptKey("D", false);
+    rt.RunFrames(6);
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 1 - 6 * 3 * dt, 1e-4);
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0.f);
+
+    // Snap: the opposite key starts from zero, not from the remaining positive value.
+    Input::ScriptKey("A", true);
+    rt.Frame();
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), -6 * dt, 1e-4);
+}
+
+TEST_F(InputTest, AnalogSourcesPassThroughUnsmoothed) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 100;
+    move.motion.y = 700;
+    move.motion.xrel = 8;
+    move.motion.yrel = 0;
+    Input::HandleEvent(move);
+    rt.Frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 4.f);
+    EXPECT_FLOAT_EQ(Input::mousePosition().y, 20.f);  // origin bottom-left on a 720 high screen
+    rt.Frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.f);  // deltas are per frame
+
+    ASSERT_TRUE(Input::ScriptAxis("Mouse X", -0.7f));
+    rt.RunFrames(3);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), -0.7f);  // held until set again
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Mouse X"), -0.7f);
+
+    // A stick inside the dead zone reads zero.
+    Input::ScriptAxis("Mouse X", 0);
+    SDL_Event stick{};
+    stick.type = SDL_CONTROLLERAXISMOTION;
+    stick.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTX;
+    stick.caxis.value = 3000;
+    Input::HandleEvent(stick);
+    rt.Frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.f);
+}
+
+TEST_F(InputTest, ScriptedPointersBecomeTouchesWithPhases) {
+    Input::ScriptPointer(0, {100, 200}, true);
+    rt.Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));  // the first touch drives mouse button 0
+    rt.Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    Input::ScriptPointer(0, {130, 190}, true);
+    Input::ScriptPointer(1, {500, 500}, true);
+    rt.Frame();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(30, -10));
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+    Input::ScriptPointer(0, {130, 190}, false);
+    rt.Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    rt.Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
+    EXPECT_THROW(Input::GetTouch(1), MissingReference);
+}
+
+TEST_F(InputTest, MouseStandsInForTouchWhenThereIsNone) {
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 10;
+    down.button.y = 20;
+    Input::HandleEvent(down);
+    rt.Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(10, 700));
+    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    Input::HandleEvent(up);
+    rt.Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    rt.Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, UnknownNamesAreRefusedOrLoggedOnce) {
+    EXPECT_FALSE(Input::ScriptKey("Escpe", true));
+    EXPECT_FALSE(Input::ScriptKey("None", true));
+    EXPECT_FALSE(Input::ScriptButton("Fire9", true));
+    EXPECT_FALSE(Input::ScriptAxis("Sideways", 1));
+    Log::Capture cap;
+    EXPECT_FALSE(Input::GetButton("Jumpp"));
+    EXPECT_FALSE(Input::GetButtonDown("Jumpp"));
+    EXPECT_EQ(Input::GetAxis("Sideways"), 0.f);
+    EXPECT_EQ(cap.errors.size(), 2u);
+    EXPECT_TRUE(cap.Contains("\"Jumpp\""));
+}
+
+TEST(InputAxesFile, BadDefinitionsNameFileAndPath) {
+    struct Case {
+        const char* json;
+        const char* path;
+        const char* fragment;
+    } cases[] = {
+        {R"([1, 2])", "", "expected an object"},
+        {R"({"buttons": []})", "buttons", "unknown member"},
+        {R"({"axes": {}})", "axes", "expected a list"},
+        {R"({"axes": [{"positive": ["A"]}]})", "axes[0].name", "name"},
+        {R"({"axes": [{"name": "X", "positive": ["A", "Spacebar"]}]})", "axes[0].positive[1]", "unknown key \"Spacebar\""},
+        {R"({"axes": [{"name": "X", "gamepadPositive": ["Z"]}]})", "axes[0].gamepadPositive[0]", "unknown gamepad button"},
+        {R"({"axes": [{"name": "X", "gamepadAxis": "Middle"}]})", "axes[0].gamepadAxis", "unknown gamepad axis"},
+        {R"({"axes": [{"name": "X", "mouse": "Z"}]})", "axes[0].mouse", "\"ScrollWheel\""},
+        {R"({"axes": [{"name": "X", "gravity": -1}]})", "axes[0].gravity", "negative"},
+        {R"({"axes": [{"name": "X", "sensitivity": "fast"}]})", "axes[0].sensitivity", "expected a number"},
+        {R"({"axes": [{"name": "X", "snap": 1}]})", "axes[0].snap", "true or false"},
+        {R"({"axes": [{"name": "X", "sensitivty": 1}]})", "axes[0].sensitivty", "unknown member"},
+        {R"({"axes": [{"name": "X"}, {"name": "X"}]})", "axes[1].name", "already defined at axes[0]"},
+    };
+    Input::LoadAxesJson(kAxes, "axes.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            Input::LoadAxesJson(nlohmann::json::parse(c.json), "bad_axes.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.file(), "bad_axes.json");
+            EXPECT_EQ(e.path(), c.path);
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(Input::HasAxis("Fire1"));  // the old definitions stay
+    }
+}
+
+TEST(InputAxesFile, ShippedDefinitionsLoadAndNameWhatTheGameReads) {
+    Input::LoadAxes(std::string(TRIAD_CONTENT_DIR) + "/input/axes.json");
+    for (const char* name : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Fire1", "Fire2", "Jump", "Submit",
+                             "Cancel", "THorizontal", "TVertical", "TMouse X", "TMouse Y"})
+        EXPECT_TRUE(Input::HasAxis(name)) << name;
+    EXPECT_THROW(Input::LoadAxes("/nonexistent/axes.json"), DataError);
+}

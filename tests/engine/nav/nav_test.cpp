@@ -1,0 +1,231 @@
+// Navigation: baking from static colliders, agents finding their way around obstacles,
+// braking at the stopping distance, held velocities, bad settings and repeatable runs.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/core/Codec.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace engine;
+
+namespace {
+
+GameObject* Box(const std::string& name, Vector3 at, Vector3 size) {
+    GameObject* g = GameObject::Create(name);
+    g->transform()->SetPosition(at);
+    g->AddComponent<BoxCollider>()->size = size;
+    return g;
+}
+
+/// A 40 x 40 floor (top at y 0) with a wall across the middle: x = 0, from z = -8 to 8.
+struct NavFixture : ::testing::Test {
+    Runtime rt;
+    NavSystem* nav = nullptr;
+
+    void SetUp() override {
+        nav = rt.AddSubsystem(std::make_unique<NavSystem>());
+        rt.NewEmptyScene();
+        Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+        Box("Wall", {0, 1, 0}, {1, 2, 16});
+    }
+    NavMeshAgent* Agent(const std::string& name, Vector3 at) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        return go->AddComponent<NavMeshAgent>();
+    }
+};
+
+TEST_F(NavFixture, AgentWalksAroundAnObstacleToItsDestination) {
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    NavMeshAgent* agent = Agent("Soldier", {-5, 0, 0});
+    ASSERT_TRUE(agent->SetDestination({5, 0, 0}));
+    EXPECT_TRUE(agent->pathPending());
+    EXPECT_TRUE(std::isinf(agent->remainingDistance())) << "unknown until planned";
+
+    rt.Frame();
+    EXPECT_FALSE(agent->pathPending());
+    EXPECT_TRUE(agent->hasPath());
+    float first = agent->remainingDistance();
+    EXPECT_GT(first, 19.f) << "around the wall, not through it";
+    EXPECT_LT(first, 24.f);
+
+    float last = first;
+    bool crossedWall = false;
+    for (int i = 0; i < 60 * 12; ++i) {
+        rt.Frame();
+        Vector3 p = agent->transform()->position();
+        if (std::fabs(p.x) < 0.5f + 0.4f && std::fabs(p.z) < 8.f) crossedWall = true;
+        float r = agent->remainingDistance();
+        EXPECT_LE(r, last + 0.05f) << "frame " << i;
+        last = r;
+    }
+    EXPECT_FALSE(crossedWall);
+    Vector3 end = agent->transform()->position();
+    EXPECT_NEAR(glm::distance(end, Vector3(5, 0, 0)), 0.f, 0.3f);
+    EXPECT_LT(agent->remainingDistance(), 0.3f);
+    EXPECT_LT(glm::length(agent->velocity()), 0.1f);
+    // It turned toward its motion: from the wall's end toward the goal, along +X.
+    EXPECT_GT(agent->transform()->forward().x, 0.3f);
+}
+
+TEST_F(NavFixture, AgentBrakesToStopAtTheStoppingDistance) {
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    NavMeshAgent* agent = Agent("Tank", {-15, 0, 12});
+    agent->stoppingDistance = 4;
+    agent->SetDestination({15, 0, 12});
+    rt.RunFor(15);
+    float left = agent->remainingDistance();
+    EXPECT_GT(left, 3.7f);
+    EXPECT_LT(left, 4.3f);
+    EXPECT_NEAR(glm::distance(agent->transform()->position(), Vector3(15, 0, 12)), 4.f, 0.3f);
+}
+
+TEST_F(NavFixture, ZeroVelocityAndIsStoppedHoldTheAgentAndKeepItsPath) {
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    NavMeshAgent* agent = Agent("Patrol", {-15, 0, 12});
+    agent->SetDestination({15, 0, 12});
+    rt.RunFor(1);
+    Vector3 held = agent->transform()->position();
+    for (int i = 0; i < 60; ++i) {
+        agent->SetVelocity({0, 0, 0});
+        rt.Frame();
+    }
+    EXPECT_LT(glm::distance(agent->transform()->position(), held), 1e-3f);
+    EXPECT_TRUE(agent->hasPath());
+
+    agent->isStopped = true;
+    rt.RunFor(1);
+    Vector3 stopped = agent->transform()->position();
+    rt.RunFor(1);
+    EXPECT_LT(glm::distance(agent->transform()->position(), stopped), 1e-3f);
+    agent->isStopped = false;
+    rt.RunFor(12);
+    EXPECT_LT(glm::distance(agent->transform()->position(), Vector3(15, 0, 12)), 0.3f);
+}
+
+TEST_F(NavFixture, MovingTheTransformTeleportsTheAgent) {
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    NavMeshAgent* agent = Agent("Navigator", {-15, 0, 0});
+    agent->SetDestination({-15, 0, 15});
+    rt.RunFor(1);
+    agent->transform()->SetPosition({-10, 0, 10});
+    rt.Frame();
+    Vector3 p = agent->transform()->position();
+    EXPECT_LT(glm::distance(Vector2(p.x, p.z), Vector2(-10, 10)), 0.1f);
+    EXPECT_NEAR(p.y, 0.f, 0.15f) << "on the floor's navmesh";
+    rt.RunFor(6);
+    EXPECT_LT(glm::distance(agent->transform()->position(), Vector3(-15, 0, 15)), 0.3f);
+}
+
+TEST_F(NavFixture, WhatIsBakedAndWhatIsNot) {
+    // A crate carried by a body and the agent's own box collider are not obstacles.
+    GameObject* crate = Box("Crate", {-10, 0.5f, 0}, {2, 1, 2});
+    crate->AddComponent<Rigidbody>();
+    GameObject* walker = Box("Walker", {10, 0.5f, 0}, {2, 1, 2});
+    walker->AddComponent<NavMeshAgent>();
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    float length = 0;
+    ASSERT_TRUE(nav->navMesh()->PathLength({-13, 0, 0}, {-7, 0, 0}, length));
+    EXPECT_NEAR(length, 6.f, 0.2f) << "straight through the crate";
+    ASSERT_TRUE(nav->navMesh()->PathLength({-5, 0, 0}, {5, 0, 0}, length));
+    EXPECT_GT(length, 19.f) << "around the static wall";
+
+    // Only the floor's layer: the wall (layer 4) is left out.
+    GameObject::Find("/Wall")->SetLayer(4);
+    rt.activeScene().settings()["navmesh"] = {{"layers", {0}}};
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    ASSERT_TRUE(nav->navMesh()->PathLength({-5, 0, 0}, {5, 0, 0}, length));
+    EXPECT_NEAR(length, 10.f, 0.2f);
+}
+
+TEST(NavSettings, BadValuesAreRejectedWithTheirPath) {
+    struct Case {
+        nlohmann::json navmesh;
+        const char* path;
+    };
+    const Case cases[] = {
+        {{{"cellSize", 0}}, "settings.navmesh.cellSize"},
+        {{{"agentRadius", "wide"}}, "settings.navmesh.agentRadius"},
+        {{{"agentMaxSlope", 90}}, "settings.navmesh.agentMaxSlope"},
+        {{{"maxAgents", 0}}, "settings.navmesh.maxAgents"},
+        {{{"layers", {3, 40}}}, "settings.navmesh.layers[1]"},
+        {{{"cellsize", 0.2}}, "settings.navmesh.cellsize"},
+        {nlohmann::json::array(), "settings.navmesh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            NavMeshSettings::FromSceneSettings({{"navmesh", c.navmesh}}, "scenes/Level.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.file(), "scenes/Level.json");
+            EXPECT_EQ(e.path(), c.path);
+        }
+    }
+    NavMeshSettings s = NavMeshSettings::FromSceneSettings({{"navmesh", {{"cellSize", 0.5}, {"layers", 5}}}}, "x");
+    EXPECT_EQ(s.cellSize, 0.5f);
+    EXPECT_EQ(s.layers, 5);
+    EXPECT_EQ(s.agentRadius, 0.5f);
+}
+
+TEST(NavScene, BadSettingsOrNothingToBakeLeaveNoMeshAndAgentsIdle) {
+    Runtime rt;
+    NavSystem* nav = rt.AddSubsystem(std::make_unique<NavSystem>());
+    Scene& scene = rt.NewEmptyScene();
+    EXPECT_FALSE(nav->Bake(scene));  // empty: silently nothing
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    scene.settings()["navmesh"] = {{"cellHeight", -1}};
+    {
+        Log::Capture cap;
+        EXPECT_FALSE(nav->Bake(scene));
+        EXPECT_TRUE(cap.Contains("settings.navmesh.cellHeight"));
+    }
+    EXPECT_EQ(nav->navMesh(), nullptr);
+    GameObject* go = GameObject::Create("Idle");
+    auto* agent = go->AddComponent<NavMeshAgent>();
+    EXPECT_FALSE(agent->SetDestination({1, 0, 1}));
+    rt.RunFrames(3);
+    EXPECT_EQ(agent->remainingDistance(), 0.f);
+    EXPECT_FALSE(agent->pathPending());
+}
+
+/// Twelve agents crossing a walled floor in both directions; every position, bit for bit.
+std::vector<float> CrossingRun() {
+    Runtime rt;
+    NavSystem* nav = rt.AddSubsystem(std::make_unique<NavSystem>());
+    rt.NewEmptyScene();
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    Box("Wall", {0, 1, 0}, {1, 2, 16});
+    nav->Bake(rt.activeScene());
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 12; ++i) {
+        float side = i % 2 ? 1.f : -1.f;
+        GameObject* go = GameObject::Create("A" + std::to_string(i));
+        go->transform()->SetPosition({side * 10, 0, float(i) - 6});
+        auto* a = go->AddComponent<NavMeshAgent>();
+        a->speed = 3 + 0.1f * float(i);
+        a->SetDestination({-side * 10, 0, 6 - float(i)});
+        agents.push_back(a);
+    }
+    rt.RunFor(8);
+    std::vector<float> out;
+    for (NavMeshAgent* a : agents) {
+        Vector3 p = a->transform()->position(), v = a->velocity();
+        out.insert(out.end(), {p.x, p.y, p.z, v.x, v.z, a->remainingDistance()});
+    }
+    return out;
+}
+
+TEST(NavDeterminism, TwoRunsAreIdentical) {
+    std::vector<float> a = CrossingRun(), b = CrossingRun();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+}
+
+}  // namespace

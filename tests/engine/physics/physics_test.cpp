@@ -1,0 +1,350 @@
+// The physics service: bodies landing, contacts reported once to both sides, ray casts and
+// layers, colliders leaving the world at once, force modes and repeatable runs.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "engine/core/Log.h"
+#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace engine;
+
+namespace {
+
+/// Records the contact callbacks its object receives.
+class ContactLog : public MonoBehaviour {
+    TRIAD_COMPONENT(ContactLog, MonoBehaviour)
+
+public:
+    std::vector<std::string> events;
+    Collision last;
+    void OnTriggerEnter(Collider& other) override { events.push_back("enter " + other.gameObject()->name()); }
+    void OnTriggerExit(Collider& other) override { events.push_back("exit " + other.gameObject()->name()); }
+    void OnCollisionEnter(Collision& c) override {
+        events.push_back("hit " + c.gameObject->name());
+        last = c;
+    }
+};
+
+struct PhysicsFixture : ::testing::Test {
+    Runtime rt;
+    PhysicsWorld* world = nullptr;
+
+    void SetUp() override {
+        world = rt.AddSubsystem(std::make_unique<PhysicsWorld>());
+        rt.NewEmptyScene();
+        Physics::gravity = {0, -9.81f, 0};
+        Physics::ResetLayerCollisions();
+    }
+    void TearDown() override { Physics::ResetLayerCollisions(); }
+
+    /// A static 40 x 1 x 40 slab whose top is at y = 0.
+    GameObject* Ground() {
+        GameObject* g = GameObject::Create("Ground");
+        g->transform()->SetPosition({0, -0.5f, 0});
+        g->AddComponent<BoxCollider>()->size = {40, 1, 40};
+        return g;
+    }
+    GameObject* Ball(const std::string& name, Vector3 at, float radius = 0.5f) {
+        GameObject* b = GameObject::Create(name);
+        b->transform()->SetPosition(at);
+        b->AddComponent<SphereCollider>()->radius = radius;
+        b->AddComponent<Rigidbody>();
+        return b;
+    }
+    static float Y(GameObject* go) { return go->transform()->position().y; }
+};
+
+TEST_F(PhysicsFixture, DynamicBodiesFallAndRestOnABox) {
+    Ground();
+    GameObject* ball = Ball("Ball", {0, 5, 0});
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform()->SetPosition({3, 4, 0});
+    crate->AddComponent<BoxCollider>()->size = {1, 2, 1};
+    crate->AddComponent<Rigidbody>()->mass = 20;
+
+    rt.RunFrames(30);
+    EXPECT_LT(Y(ball), 5.f - 0.5f * 9.81f * 0.25f + 0.2f) << "falls under gravity";
+    rt.RunFor(3);
+    EXPECT_NEAR(Y(ball), 0.5f, 0.03f);
+    EXPECT_NEAR(Y(crate), 1.0f, 0.03f);
+    EXPECT_LT(glm::length(ball->GetComponent<Rigidbody>()->velocity()), 0.05f);
+}
+
+TEST_F(PhysicsFixture, ChildCollidersMoveWithTheirBody) {
+    Ground();
+    GameObject* body = Ball("Body", {0, 3, 0});
+    GameObject* foot = GameObject::Create("Foot", body->transform());
+    foot->transform()->SetLocalPosition({0, -1, 0});
+    foot->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    rt.RunFor(3);
+    // The foot (bottom 1.5 below the body's centre) holds the body up.
+    EXPECT_NEAR(Y(body), 1.5f, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0.5f, -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), foot);
+    EXPECT_EQ(hit.rigidbody.get(), body->GetComponent<Rigidbody>());
+    EXPECT_EQ(hit.transform.get(), body->transform());
+}
+
+TEST_F(PhysicsFixture, TriggerEnteredOnceReportsOnceToBothSidesThenExits) {
+    GameObject* zone = GameObject::Create("Zone");
+    zone->transform()->SetPosition({0, 5, 0});
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {4, 2, 4};
+    auto* zoneLog = zone->AddComponent<ContactLog>();
+    zoneLog->SetEnabled(false);  // callbacks reach disabled components too
+
+    GameObject* ball = Ball("Ball", {0, 8, 0});
+    auto* ballLog = ball->AddComponent<ContactLog>();
+    rt.RunFor(2);  // falls through the trigger: no contact response
+
+    EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter Ball", "exit Ball"}));
+    EXPECT_EQ(ballLog->events, (std::vector<std::string>{"enter Zone", "exit Zone"}));
+    EXPECT_LT(Y(ball), 0.f);
+}
+
+TEST_F(PhysicsFixture, LeavingTheWorldEndsTriggerContactsAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject* ball, Runtime& rt)> leave;
+    };
+    std::vector<Case> cases = {
+        {"collider disabled", [](GameObject* b, Runtime&) { b->GetComponent<SphereCollider>()->SetEnabled(false); }},
+        {"object deactivated", [](GameObject* b, Runtime&) { b->SetActive(false); }},
+        {"object destroyed", [](GameObject* b, Runtime& r) {
+             Object::Destroy(b);
+             r.Frame();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt.NewEmptyScene();
+        GameObject* zone = GameObject::Create("Zone");
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->isTrigger = true;
+        box->size = {4, 4, 4};
+        auto* log = zone->AddComponent<ContactLog>();
+        GameObject* ball = Ball("Ball", {0, 0, 0});
+        ball->GetComponent<Rigidbody>()->useGravity = false;
+        rt.RunFrames(3);
+        ASSERT_EQ(log->events, std::vector<std::string>{"enter Ball"});
+        c.leave(ball, rt);
+        EXPECT_EQ(log->events, (std::vector<std::string>{"enter Ball", "exit Ball"}));
+        rt.RunFrames(3);
+        EXPECT_EQ(log->events.size(), 2u) << "no second exit, no re-entry";
+    }
+}
+
+TEST_F(PhysicsFixture, CollisionEnterReachesBothObjectsOncePerContactStart) {
+    GameObject* ground = Ground();
+    auto* groundLog = ground->AddComponent<ContactLog>();
+    GameObject* ball = Ball("Ball", {0, 1, 0});
+    auto* ballLog = ball->AddComponent<ContactLog>();
+    rt.RunFor(2);
+    EXPECT_EQ(groundLog->events, std::vector<std::string>{"hit Ball"});
+    EXPECT_EQ(ballLog->events, std::vector<std::string>{"hit Ground"});
+    EXPECT_EQ(ballLog->last.collider, ground->GetComponent<BoxCollider>());
+    EXPECT_EQ(ballLog->last.rigidbody, nullptr);
+    EXPECT_EQ(groundLog->last.rigidbody, ball->GetComponent<Rigidbody>());
+    ASSERT_FALSE(ballLog->last.contacts.empty());
+    EXPECT_GT(ballLog->last.contacts[0].normal.y, 0.9f) << "points from the ground towards the ball";
+
+    // Bounced up again by code: a new contact start.
+    ball->GetComponent<Rigidbody>()->SetVelocity({0, 5, 0});
+    rt.RunFor(2);
+    EXPECT_EQ(ballLog->events.size(), 2u);
+}
+
+TEST_F(PhysicsFixture, StaticCollidersReportNothingToEachOther) {
+    GameObject* zone = GameObject::Create("Zone");
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    auto* log = zone->AddComponent<ContactLog>();
+    GameObject::Create("Wall")->AddComponent<BoxCollider>();
+    rt.RunFrames(5);
+    EXPECT_TRUE(log->events.empty());
+}
+
+TEST_F(PhysicsFixture, RaycastRespectsLayersAndIgnoresTriggers) {
+    auto wall = [](const char* name, float z, int layer, bool trigger) {
+        GameObject* w = GameObject::Create(name);
+        w->SetLayer(layer);
+        w->transform()->SetPosition({0, 0, z});
+        auto* b = w->AddComponent<BoxCollider>();
+        b->size = {4, 4, 1};
+        b->isTrigger = trigger;
+        return w;
+    };
+    wall("Mist", 2, 0, true);
+    wall("Near", 5, 8, false);
+    wall("Glass", 7, Physics::IgnoreRaycastLayer, false);
+    GameObject* far = wall("Far", 10, 0, false);
+
+    struct Case {
+        int mask;
+        float maxDistance;
+        const char* expect;  // nullptr: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {Physics::DefaultRaycastLayers, Physics::Infinity, "Near", 4.5f},
+        {~(1 << 8) & Physics::DefaultRaycastLayers, Physics::Infinity, "Far", 9.5f},
+        {Physics::AllLayers & ~(1 << 8), Physics::Infinity, "Glass", 6.5f},
+        {1 << 8, 4.f, nullptr, 0},
+        {1 << 3, Physics::Infinity, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        RaycastHit hit;
+        bool got = Physics::Raycast({0, 0, 0}, {0, 0, 2}, hit, c.maxDistance, c.mask);
+        ASSERT_EQ(got, c.expect != nullptr);
+        if (!got) continue;
+        EXPECT_EQ(hit.collider->gameObject()->name(), c.expect);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.z, -1.f, 1e-3f);
+        EXPECT_FALSE(hit.rigidbody);
+    }
+
+    auto all = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, Physics::AllLayers);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].transform->gameObject()->name(), "Near");
+    EXPECT_EQ(all[2].transform.get(), far->transform());
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0})) << "a zero direction hits nothing";
+}
+
+TEST_F(PhysicsFixture, DisabledCollidersLeaveQueriesAtOnceAndMovedOnesFollow) {
+    GameObject* w = GameObject::Create("Wall");
+    w->transform()->SetPosition({0, 0, 5});
+    auto* box = w->AddComponent<BoxCollider>();
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1})) << "registered when enabled, before any step";
+    box->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    box->SetEnabled(true);
+    w->transform()->SetPosition({0, 3, 5});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 3, 0}, {0, 0, 1}, hit)) << "a moved static collider follows its transform";
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    EXPECT_EQ(Physics::OverlapSphere({0, 3, 4}, 1).size(), 1u);
+    w->SetActive(false);
+    EXPECT_TRUE(Physics::OverlapSphere({0, 3, 4}, 1).empty());
+    EXPECT_EQ(world->colliderCount(), 0);
+}
+
+TEST_F(PhysicsFixture, IgnoredLayersPassThroughEachOther) {
+    Ground();
+    GameObject* ghost = Ball("Ghost", {0, 2, 0});
+    ghost->SetLayer(9);
+    GameObject* ball = Ball("Ball", {3, 2, 0});
+    Physics::IgnoreLayerCollision(9, 0);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(0, 9));
+    rt.RunFor(1.5);
+    EXPECT_LT(Y(ghost), -1.f);
+    EXPECT_NEAR(Y(ball), 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsFixture, ForceModesChangeVelocityAsDocumented) {
+    struct Case {
+        ForceMode mode;
+        float amount;
+        float expectVz;  // after one 0.02 s step, mass 2
+    };
+    const Case cases[] = {
+        {ForceMode::VelocityChange, 5, 5},
+        {ForceMode::Impulse, 10, 5},
+        {ForceMode::Force, 100, 1},         // 100 N / 2 kg * 0.02 s
+        {ForceMode::Acceleration, 50, 1},   // 50 m/s² * 0.02 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        GameObject* b = Ball("B", {0, 100, 0});
+        auto* rb = b->GetComponent<Rigidbody>();
+        rb->mass = 2;
+        rb->useGravity = false;
+        rb->angularDrag = 0;
+        rt.Frame();
+        rb->AddRelativeForce({0, 0, c.amount}, c.mode);
+        b->transform()->SetRotation(math::Euler(0, 90, 0));  // relative: now along +X
+        rb->AddRelativeForce({0, 0, c.amount}, c.mode);
+        rt.RunFrames(2);  // one fixed step of 0.02 s in two frames of 1/60 s
+        EXPECT_NEAR(rb->velocity().z, c.expectVz, 1e-3f);
+        EXPECT_NEAR(rb->velocity().x, c.expectVz, 1e-3f);
+        Object::Destroy(b);
+        rt.Frame();
+    }
+}
+
+TEST_F(PhysicsFixture, KinematicBodiesMoveOnlyByCodeAndPushDynamicOnes) {
+    Ground();
+    GameObject* pusher = GameObject::Create("Pusher");
+    pusher->transform()->SetPosition({-3, 0.5f, 0});
+    pusher->AddComponent<BoxCollider>();
+    auto* prb = pusher->AddComponent<Rigidbody>();
+    prb->isKinematic = true;
+    GameObject* ball = Ball("Ball", {0, 0.5f, 0});
+    for (int i = 0; i < 120; ++i) {
+        prb->MovePosition(pusher->transform()->position() + Vector3(0.05f, 0, 0));
+        rt.Frame();
+    }
+    EXPECT_NEAR(pusher->transform()->position().y, 0.5f, 1e-4f) << "no gravity on a kinematic body";
+    EXPECT_GT(ball->transform()->position().x, 1.f);
+}
+
+TEST_F(PhysicsFixture, BadMeshDataIsReportedAndSkipped) {
+    Log::Capture cap;
+    GameObject* m = GameObject::Create("Rock");
+    auto* mesh = m->AddComponent<MeshCollider>();
+    mesh->SetEnabled(false);
+    mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    mesh->triangles = {0, 1, 7};
+    mesh->SetEnabled(true);
+    rt.RunFrames(3);
+    EXPECT_TRUE(cap.Contains("/Rock#MeshCollider: triangles[2] = 7 is not a vertex index"));
+    EXPECT_FALSE(Physics::Raycast({0.2f, 1, 0.2f}, {0, -1, 0}));
+
+    auto* plane = GameObject::Create("Floor")->AddComponent<MeshCollider>();
+    plane->mesh = "Plane";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({2, 1, 2}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.distance, 1.f, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1.f, 1e-4f);
+}
+
+/// A pile of bodies dropped together; returns every position and velocity, bit for bit.
+std::vector<float> DropPile() {
+    Runtime rt;
+    rt.AddSubsystem(std::make_unique<PhysicsWorld>());
+    rt.NewEmptyScene();
+    GameObject* g = GameObject::Create("Ground");
+    g->transform()->SetPosition({0, -0.5f, 0});
+    g->AddComponent<BoxCollider>()->size = {40, 1, 40};
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 20; ++i) {
+        GameObject* b = GameObject::Create("B" + std::to_string(i));
+        b->transform()->SetPosition({0.3f * float(i % 3), 1.f + 1.1f * float(i), 0.2f * float(i % 2)});
+        b->transform()->SetRotation(math::Euler(float(i) * 7, float(i) * 13, 0));
+        if (i % 2) b->AddComponent<SphereCollider>(); else b->AddComponent<BoxCollider>();
+        bodies.push_back(b->AddComponent<Rigidbody>());
+    }
+    rt.RunFor(4);
+    std::vector<float> out;
+    for (Rigidbody* rb : bodies) {
+        Vector3 p = rb->transform()->position(), v = rb->velocity();
+        Quaternion q = rb->transform()->rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z});
+    }
+    return out;
+}
+
+TEST(PhysicsDeterminism, TwoRunsAreIdentical) {
+    std::vector<float> a = DropPile(), b = DropPile();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The mesh catalogue (shapes, winding, sizes, composite models) and the renderer list that
+// the GL renderer walks.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTypes.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(Meshes, PrimitivesAreClosedOutwardWoundAndSizedAsUsual) {
+    struct Case {
+        Primitive p;
+        Vector3 size;
+    };
+    const Case cases[] = {{Primitive::Box, {1, 1, 1}},      {Primitive::Sphere, {1, 1, 1}}, {Primitive::Capsule, {1, 2, 1}},
+                          {Primitive::Cylinder, {1, 2, 1}}, {Primitive::Plane, {10, 0, 10}}, {Primitive::Cone, {1, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.p));
+        const MeshData& m = PrimitiveMesh(c.p);
+        ASSERT_FALSE(m.indices.empty());
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        Vector3 size = m.boundsMax - m.boundsMin;
+        EXPECT_LT(glm::length(size - c.size), 1e-3f);
+        EXPECT_LT(glm::length(m.boundsMax + m.boundsMin), 1e-3f) << "centred on the origin";
+        for (const Vertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1, 1e-4f);
+        for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+            ASSERT_LT(std::max({m.indices[t], m.indices[t + 1], m.indices[t + 2]}), m.vertices.size());
+            const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &d = m.vertices[m.indices[t + 2]];
+            Vector3 n = glm::cross(b.position - a.position, d.position - a.position);
+            if (glm::length(n) < 1e-7f) continue;  // pole slivers
+            EXPECT_GT(glm::dot(n, a.normal + b.normal + d.normal), 0) << "triangle " << t / 3;
+            // Outward: the face normal points away from the centre (all shapes are convex).
+            if (c.p != Primitive::Plane) {
+                EXPECT_GT(glm::dot(n, a.position + b.position + d.position), -1e-5f);
+            }
+        }
+    }
+}
+
+TEST(Meshes, EveryModelTheGameNamesExistsAndStandsOnTheGround) {
+    const char* primitives[] = {"box", "sphere", "capsule", "cylinder", "plane", "cone"};
+    for (const char* name : primitives) {
+        const Model* m = FindModel(name);
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(m->parts.size(), 1u);
+    }
+    struct Case {
+        const char* name;
+        float minHeight, maxHeight;
+    };
+    const Case composites[] = {{"soldier", 1.6f, 2.0f}, {"sniper", 1.6f, 2.0f},   {"tank", 2.0f, 3.5f},
+                               {"building", 5, 8},       {"tree", 3, 8},          {"rock", 0.5f, 2},
+                               {"crate", 0.9f, 1.1f},    {"barrel", 1.0f, 1.4f},  {"wall", 1.5f, 3},
+                               {"car", 1.2f, 2},         {"helicopter", 2.5f, 4}};
+    for (const Case& c : composites) {
+        SCOPED_TRACE(c.name);
+        const Model* m = FindModel(c.name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_GE(m->parts.size(), 3u);
+        float height = m->boundsMax.y - m->boundsMin.y;
+        EXPECT_GE(height, c.minHeight);
+        EXPECT_LE(height, c.maxHeight);
+        EXPECT_NEAR(m->boundsMin.y, 0, 0.05f) << "the pivot is at ground level";
+        EXPECT_GE(m->radius, glm::length(m->boundsMax - m->center) - 1e-4f);
+        // Parts take the material or keep their own colours; a model uses both.
+        bool own = false, material = false;
+        for (auto& p : m->parts) (p.slot < 0 ? own : material) = true;
+        EXPECT_TRUE(own && material);
+    }
+    EXPECT_EQ(FindModel("spaceship"), nullptr);
+    EXPECT_EQ(ModelNames().size(), std::size(primitives) + std::size(composites));
+}
+
+TEST(MeshRenderer, UnknownModelsFailTheLoadOrAreReportedOnce) {
+    Runtime rt;
+    rt.NewEmptyScene();
+    RegisterRenderTypes();
+    auto* r = GameObject::Create("Crate")->AddComponent<MeshRenderer>();
+    SetField(*r, "mesh", "crate", "level.json");
+    EXPECT_EQ(r->model(), FindModel("crate"));
+    try {
+        SetField(*r, "mesh", "crat", "level.json");
+        ADD_FAILURE() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("level.json"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("unknown model \"crat\""), std::string::npos);
+    }
+    EXPECT_EQ(r->mesh.name, "crate");
+
+    Log::Capture cap;
+    r->mesh = "crat";  // set in code, past the loader's check
+    EXPECT_EQ(r->model(), nullptr);
+    EXPECT_EQ(r->model(), nullptr);
+    ASSERT_EQ(cap.errors.size(), 1u);
+    EXPECT_NE(cap.errors[0].find("/Crate#MeshRenderer"), std::string::npos) << cap.errors[0];
+    r->mesh = "barrel";
+    EXPECT_EQ(r->model(), FindModel("barrel"));
+}
+
+TEST(MeshRenderer, TheActiveListFollowsEnablingAndDestruction) {
+    Runtime rt;
+    rt.NewEmptyScene();
+    auto listed = [](MeshRenderer* r) {
+        auto& l = MeshRenderer::activeRenderers();
+        return std::count(l.begin(), l.end(), r);
+    };
+    std::vector<MeshRenderer*> rs;
+    for (int i = 0; i < 5; ++i) rs.push_back(GameObject::Create("R" + std::to_string(i))->AddComponent<MeshRenderer>());
+    GameObject* parent = GameObject::Create("Parent");
+    auto* child = GameObject::Create("Child", parent->transform())->AddComponent<MeshRenderer>();
+    EXPECT_EQ(MeshRenderer::activeRenderers().size(), 6u);
+
+    rs[1]->SetEnabled(false);
+    parent->SetActive(false);
+    Object::Destroy(rs[3]->gameObject());
+    rt.Frame();
+    EXPECT_EQ(MeshRenderer::activeRenderers().size(), 3u);
+    EXPECT_EQ(listed(rs[0]) + listed(rs[2]) + listed(rs[4]), 3);
+    EXPECT_EQ(listed(child), 0);
+
+    parent->SetActive(true);
+    rs[1]->SetEnabled(true);
+    rs[1]->SetEnabled(true);
+    EXPECT_EQ(MeshRenderer::activeRenderers().size(), 5u);
+    EXPECT_EQ(listed(child), 1);
+    EXPECT_EQ(listed(rs[1]), 1);
+}
+
+TEST(MeshRenderer, ACopyKeepsModelAndMaterials) {
+    Runtime rt;
+    rt.NewEmptyScene();
+    RegisterRenderTypes();
+    auto* r = GameObject::Create("Tank")->AddComponent<MeshRenderer>();
+    r->mesh = "tank";
+    r->materials = {Material::Find("camo"), Material::Find("tracks")};
+    r->castShadows = false;
+    GameObject* copy = GameObject::Instantiate(r->gameObject());
+    auto* c = copy->GetComponent<MeshRenderer>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->model(), FindModel("tank"));
+    EXPECT_EQ(c->sharedMaterialAt(0), Material::Find("camo"));
+    EXPECT_EQ(c->sharedMaterialAt(1), Material::Find("tracks"));
+    EXPECT_EQ(c->sharedMaterialAt(2), nullptr);
+    EXPECT_FALSE(c->castShadows);
+}
+
+}  // namespace
