@@ -10,6 +10,7 @@
 #include "engine/render/RenderTypes.h"
 #include "app/Windowed.h"
 #include "engine/tween/Tween.h"
+#include "game/ads/AdsTypes.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/ResetVariables.h"
 #include "packages/adsdk/AdsSystem.h"
@@ -24,6 +25,7 @@ void RegisterAllTypes(const std::filesystem::path& content) {
     engine::RegisterRenderTypes();
     engine::InitAudioAssets(content);
     RegisterFlowStateTypes();
+    RegisterAdsTypes();
 }
 
 void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem::path& content) {

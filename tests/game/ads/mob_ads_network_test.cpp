@@ -285,11 +285,14 @@ TEST_F(AdManagerTest, InterstitialSlotsCycleThroughTheirFirstThreeUnitsOnFailure
          {{"ca-app-pub-1/11", AdNetworkConfig::Always},
           {"ca-app-pub-1/12", AdNetworkConfig::Always},
           {"ca-app-pub-1/13", AdNetworkConfig::Always}},
-         {"ca-app-pub-1/11", "ca-app-pub-1/12", "ca-app-pub-1/13", "ca-app-pub-1/11", "ca-app-pub-1/12", "ca-app-pub-1/13"},
+         {"ca-app-pub-1/11", "ca-app-pub-1/12", "ca-app-pub-1/13",  //
+          "ca-app-pub-1/11", "ca-app-pub-1/12", "ca-app-pub-1/13"},
          false,
          2},
-        {2, {"ca-app-pub-1/21"}, {{"ca-app-pub-1/21", 2}}, {"ca-app-pub-1/21", "ca-app-pub-1/21", "ca-app-pub-1/21"}, true, 0},
-        {3, {"ca-app-pub-1/31", "ca-app-pub-1/32"}, {{"ca-app-pub-1/31", 1}}, {"ca-app-pub-1/31", "ca-app-pub-1/32"}, true, 0},
+        {2, {"ca-app-pub-1/21"}, {{"ca-app-pub-1/21", 2}},
+         {"ca-app-pub-1/21", "ca-app-pub-1/21", "ca-app-pub-1/21"}, true, 0},
+        {3, {"ca-app-pub-1/31", "ca-app-pub-1/32"}, {{"ca-app-pub-1/31", 1}},
+         {"ca-app-pub-1/31", "ca-app-pub-1/32"}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("slot " + std::to_string(c.slot));
@@ -567,7 +570,8 @@ TEST_F(AdManagerTest, ASecondCopyDestroysItselfAndTheFirstKeepsItsAds) {
     }
     int managers = 0;
     for (engine::Scene* s : rt->LoadedScenes())
-        for (engine::GameObject* root : s->GetRootGameObjects()) managers += int(root->GetComponents<MobAdsNetwork>().size());
+        for (engine::GameObject* root : s->GetRootGameObjects())
+            managers += int(root->GetComponents<MobAdsNetwork>().size());
     EXPECT_EQ(managers, 1);
     EXPECT_TRUE(first->initialized);
     EXPECT_EQ(MobAdsNetwork::interstitial1, slot1);
