@@ -6,10 +6,15 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "app/Windowed.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ads/AdsTypes.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/ResetVariables.h"
@@ -22,7 +27,11 @@ void RegisterAllTypes(const std::filesystem::path& content) {
     engine::RegisterAnimTypes();
     engine::RegisterAnimAssets(content);
     engine::RegisterAudioTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
     engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
+    engine::InitUiAssets();
     engine::InitAudioAssets(content);
     RegisterFlowStateTypes();
     RegisterAdsTypes();
@@ -31,12 +40,16 @@ void RegisterAllTypes(const std::filesystem::path& content) {
 void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem::path& content) {
     // Phase by phase they run in this order: input before the UI events that read it.
     rt.AddSubsystem(std::make_unique<engine::InputSystem>(content / "input" / "axes.json"));
+    rt.AddSubsystem(std::make_unique<engine::EventSystem>());
     rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
+    rt.AddSubsystem(std::make_unique<engine::PhysicsWorld>());
+    rt.AddSubsystem(std::make_unique<engine::NavSystem>());
     rt.AddSubsystem(std::make_unique<engine::TweenSystem>());
     rt.AddSubsystem(std::make_unique<engine::AnimationSystem>());
     rt.AddSubsystem(
         std::make_unique<engine::AudioSystem>(headless ? engine::AudioOutput::None : engine::AudioOutput::Device));
     rt.AddSubsystem(std::make_unique<engine::RenderSettingsSystem>());
+    rt.AddSubsystem(std::make_unique<engine::UiSystem>());
 }
 
 namespace {
@@ -54,6 +67,37 @@ void AddLayerVerbs(ScriptRunner& runner) {
         if (engine::Application::isHeadless()) return {};  // nothing is drawn headless
         return Screenshot(Unquote(a.args[0]));
     });
+    // Pointer actions on UI elements go through the event system's raycast, so whatever covers
+    // the element takes the touch, as it would a player's.
+    auto pointer = [](const char* usage, auto act) {
+        return [usage, act](const ScriptAction& a) -> std::string {
+            engine::EventSystem* es = engine::EventSystem::current();
+            if (!es) return "no event system";
+            engine::UiResult r = act(*es, a);
+            if (r.ok) return {};
+            return r.reason.empty() ? std::string("usage: ") + usage : r.reason;
+        };
+    };
+    runner.AddVerb("click", pointer("click /PATH", [](engine::EventSystem& es, const ScriptAction& a) {
+        return a.args.size() == 1 ? es.ScriptClick(a.args[0]) : engine::UiResult{false, ""};
+    }));
+    runner.AddVerb("down", pointer("down /PATH", [](engine::EventSystem& es, const ScriptAction& a) {
+        return a.args.size() == 1 ? es.ScriptDown(a.args[0]) : engine::UiResult{false, ""};
+    }));
+    runner.AddVerb("up", pointer("up /PATH", [](engine::EventSystem& es, const ScriptAction& a) {
+        return a.args.size() == 1 ? es.ScriptUp(a.args[0]) : engine::UiResult{false, ""};
+    }));
+    runner.AddVerb("drag", pointer("drag /PATH DX DY", [](engine::EventSystem& es, const ScriptAction& a) {
+        float dx = 0, dy = 0;
+        try {
+            if (a.args.size() != 3) return engine::UiResult{false, ""};
+            dx = std::stof(a.args[1]);
+            dy = std::stof(a.args[2]);
+        } catch (const std::exception&) {
+            return engine::UiResult{false, ""};
+        }
+        return es.ScriptDrag(a.args[0], dx, dy);
+    }));
     runner.AddVerb("key", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 2) return "usage: key NAME down|up|tap";
         const std::string& name = a.args[0];

@@ -316,10 +316,16 @@ void FieldCodec<Array<T>>::Read(const nlohmann::json& j, Array<T>& v, LoadContex
 
 template <typename T>
 struct FieldCodec<std::vector<T>> {
+    // Read in place: references resolve later through pointers to the elements.
     static void Read(const nlohmann::json& j, std::vector<T>& v, LoadContext& ctx) {
-        Array<T> a;
-        FieldCodec<Array<T>>::Read(j, a, ctx);
-        v.assign(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()));
+        if (!j.is_array()) ctx.Fail("expected a list, found " + detail::JsonTypeName(j));
+        v.clear();
+        v.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            ctx.EnterPath("[" + std::to_string(i) + "]");
+            FieldCodec<T>::Read(j[i], v[i], ctx);
+            ctx.LeavePath();
+        }
     }
     static nlohmann::json Write(const std::vector<T>& v) {
         nlohmann::json out = nlohmann::json::array();

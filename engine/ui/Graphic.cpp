@@ -51,7 +51,7 @@ void Graphic::CrossFadeColor(const Color& target, float, bool, bool useAlpha) {
 
 void Image::Describe(Describer<Image>& d) {
     d.Field("sprite", &Image::sprite)
-        .Field("type", &Image::type)
+        .Field("imageType", &Image::type)  // "type" names the component in scene data
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillAmount", &Image::fillAmount)
         .Field("fillOrigin", &Image::fillOrigin)

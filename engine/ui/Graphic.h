@@ -75,7 +75,7 @@ public:
     static void Describe(Describer<Image>& d);
 
     Ref<Sprite> sprite;
-    ImageType type = ImageType::Simple;
+    ImageType type = ImageType::Simple;  ///< "imageType" in scene data ("type" names the component)
     FillMethod fillMethod = FillMethod::Radial360;
     float fillAmount = 1;  ///< 0..1
     int fillOrigin = 0;

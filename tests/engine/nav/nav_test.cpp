@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Codec.h"
+#include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/nav/NavMesh.h"
@@ -99,6 +100,12 @@ TEST_F(NavFixture, ZeroVelocityAndIsStoppedHoldTheAgentAndKeepItsPath) {
     EXPECT_LT(glm::distance(agent->transform()->position(), held), 1e-3f);
     EXPECT_TRUE(agent->hasPath());
 
+    // Paused game time: nothing moves, nothing breaks.
+    Time::timeScale = 0;
+    rt.RunFrames(10);
+    Time::timeScale = 1;
+    EXPECT_LT(glm::distance(agent->transform()->position(), held), 1e-3f);
+
     agent->isStopped = true;
     rt.RunFor(1);
     Vector3 stopped = agent->transform()->position();
@@ -142,6 +149,20 @@ TEST_F(NavFixture, WhatIsBakedAndWhatIsNot) {
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
     ASSERT_TRUE(nav->navMesh()->PathLength({-5, 0, 0}, {5, 0, 0}, length));
     EXPECT_NEAR(length, 10.f, 0.2f);
+}
+
+TEST_F(NavFixture, DebugViewDrawsTheMeshEdges) {
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    DebugDraw::lines().clear();
+    DebugDraw::enabled = true;
+    rt.Frame();
+    DebugDraw::enabled = false;
+    EXPECT_EQ(DebugDraw::lines().size() * 2, nav->navMesh()->edges().size());
+    EXPECT_GT(nav->navMesh()->polygonCount(), 2);
+    DebugDraw::lines().clear();
+    RegisterNavTypes();
+    ASSERT_NE(TypeRegistry::Find("NavMeshAgent"), nullptr);
+    EXPECT_NE(TypeRegistry::Find("NavMeshAgent")->FindField("stoppingDistance"), nullptr);
 }
 
 TEST(NavSettings, BadValuesAreRejectedWithTheirPath) {

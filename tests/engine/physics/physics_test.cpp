@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Runtime.h"
@@ -313,6 +314,28 @@ TEST_F(PhysicsFixture, BadMeshDataIsReportedAndSkipped) {
     ASSERT_TRUE(Physics::Raycast({2, 1, 2}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.distance, 1.f, 1e-4f);
     EXPECT_NEAR(hit.normal.y, 1.f, 1e-4f);
+}
+
+TEST_F(PhysicsFixture, DebugViewOutlinesCollidersAndTypesAreRegistered) {
+    GameObject* w = GameObject::Create("Wall");
+    w->AddComponent<BoxCollider>();
+    DebugDraw::lines().clear();
+    rt.Frame();
+    EXPECT_TRUE(DebugDraw::lines().empty()) << "nothing while the view is off";
+    DebugDraw::enabled = true;
+    rt.Frame();
+    DebugDraw::enabled = false;
+    EXPECT_EQ(DebugDraw::lines().size(), 12u) << "a box's edges";
+    DebugDraw::lines().clear();
+
+    RegisterPhysicsTypes();
+    for (const char* name : {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "Rigidbody"}) {
+        const TypeInfo* t = TypeRegistry::Find(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_TRUE(t->create) << name;
+    }
+    EXPECT_NE(TypeRegistry::Find("BoxCollider")->FindField("isTrigger"), nullptr);
+    EXPECT_NE(TypeRegistry::Find("Rigidbody")->FindField("velocity"), nullptr);
 }
 
 /// A pile of bodies dropped together; returns every position and velocity, bit for bit.

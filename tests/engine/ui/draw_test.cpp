@@ -132,15 +132,17 @@ TEST_F(DrawTest, FieldsReadFromSceneDataByName) {
     auto* button = go->AddComponent<Button>();
     auto* text = go->AddComponent<Text>();
     SetField(*image, "sprite", "sprite:lock", "test");
-    SetField(*image, "type", "Filled", "test");
+    SetField(*image, "imageType", "Filled", "test");
     SetField(*image, "fillMethod", "Radial360", "test");
     SetField(*text, "alignment", "LowerRight", "test");
     SetField(*button, "colors", {{"pressedColor", "#ff000080"}}, "test");
-    SetField(*button, "onClick", nlohmann::json::array({{{"target", "/Btn#Button"}, {"call", "Press"}}}), "test");
+    SetField(*button, "onClick", nlohmann::json::array({{{"target", "/Canvas/Btn#Button"}, {"call", "Press"}}}), "test");
     EXPECT_EQ(image->sprite.get(), Assets::Find<Sprite>("lock"));
     EXPECT_EQ(image->type, ImageType::Filled);
     EXPECT_EQ(text->alignment, TextAnchor::LowerRight);
     EXPECT_FLOAT_EQ(button->colors.pressedColor.a, 128.f / 255);
+    ASSERT_EQ(button->onClick.bindings.size(), 1u);
+    EXPECT_EQ(button->onClick.bindings[0].target.get(), button);
 
     struct Bad {
         Component* c;
