@@ -488,6 +488,8 @@ void Runtime::Frame(double realDelta) {
     float scale = std::max(0.f, Time::timeScale);
     deltaTime_ = float(std::min(unscaled, double(Time::maximumDeltaTime)) * scale);
     time_ += deltaTime_;
+    // A fifth of the way towards each new frame time: one long frame barely shows.
+    smoothDeltaTime_ = frame_ == 1 ? deltaTime_ : smoothDeltaTime_ + (deltaTime_ - smoothDeltaTime_) * 0.2f;
     EventLog::SetClock(frame_, realTime_);
 
     for (auto& s : subsystems_) s->BeginFrame();

@@ -163,6 +163,7 @@ public:
     double realTime() const { return realTime_; }
     float deltaTime() const { return inFixed_ ? Time::fixedDeltaTime : deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float smoothDeltaTime() const { return smoothDeltaTime_; }
     long frameCount() const { return frame_; }
     bool inFixedStep() const { return inFixed_; }
 
@@ -241,6 +242,7 @@ private:
     double clockBase_ = 0;  ///< real time when the deterministic clock last took over
     long clockFrames_ = 0;  ///< deterministic frames since then
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    float smoothDeltaTime_ = 0;  ///< deltaTime_ eased over recent frames
     long frame_ = 0;
     bool inFixed_ = false;
     bool quitDone_ = false;

@@ -5,6 +5,7 @@
 namespace engine {
 
 float Time::deltaTime() { return Runtime::Get().deltaTime(); }
+float Time::smoothDeltaTime() { return Runtime::Get().smoothDeltaTime(); }
 float Time::unscaledDeltaTime() { return Runtime::Get().unscaledDeltaTime(); }
 float Time::time() { return float(Runtime::Get().time()); }
 float Time::fixedTime() { return float(Runtime::Get().fixedTime()); }

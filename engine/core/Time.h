@@ -14,6 +14,8 @@ public:
 
     /// Scaled time of this frame (the fixed step inside FixedUpdate).
     static float deltaTime();
+    /// Scaled frame time eased over recent frames (steadier than deltaTime for motion).
+    static float smoothDeltaTime();
     /// Real time of this frame.
     static float unscaledDeltaTime();
     /// Game time since start (scaled).

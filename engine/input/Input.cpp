@@ -575,6 +575,7 @@ void Input::ScriptPointer(int id, Vector2 pos, bool down) {
 }
 
 void Input::HandleEvent(const SDL_Event& e) {
+    if (eventFilter && eventFilter(e)) return;
     auto& s = S();
     switch (e.type) {
         case SDL_KEYDOWN:

@@ -20,6 +20,7 @@
 #include <SDL2/SDL_events.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -99,6 +100,10 @@ public:
 
     /// Records a window event (keys, mouse, fingers, gamepads).
     static void HandleEvent(const SDL_Event& e);
+    /// Sees every window event before HandleEvent records it; returning true keeps the event from
+    /// the game, because an overlay drawn over the game took it (a full-screen ad, say). Unset:
+    /// every event reaches the game. Whoever sets it resets it before going away.
+    static inline std::function<bool(const SDL_Event&)> eventFilter;
     /// Script feed: a key by its KeyCode name. Returns false for an unknown name.
     static bool ScriptKey(std::string_view keyName, bool down);
     /// Script feed: a named button held or released. Returns false for an unknown name.

@@ -4,6 +4,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace engine {
 
@@ -11,6 +12,8 @@ void RegisterRenderTypes() {
     TypeRegistry::Add<Camera>();
     TypeRegistry::Add<MeshRenderer>();
     TypeRegistry::Add<Light>();
+    TypeRegistry::Add<ParticleSystem>();
+    TypeRegistry::Add<ParticleSystemRenderer>();
     RegisterMaterialAssets();
 }
 

@@ -3,7 +3,7 @@
 
 namespace engine {
 
-/// Registers Camera, MeshRenderer and Light with the type registry and the material loader with
+/// Registers Camera, MeshRenderer, Light, ParticleSystem and ParticleSystemRenderer with the type registry and the material loader with
 /// Assets. Idempotent; needs no window.
 void RegisterRenderTypes();
 

@@ -1,0 +1,93 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Time.h"
+
+namespace engine {
+
+void ParticleSystem::Describe(Describer<ParticleSystem>& d) {
+    d.Field("duration", &ParticleSystem::duration)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("rateOverTime", &ParticleSystem::rateOverTime)
+        .Field("coneAngle", &ParticleSystem::coneAngle)
+        .Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Op("Play", &ParticleSystem::Play)
+        .Op("Stop", &ParticleSystem::Stop)
+        .Op("Clear", &ParticleSystem::Clear);
+}
+
+void ParticleSystemRenderer::Describe(Describer<ParticleSystemRenderer>& d) {
+    d.Field("sortingOrder", &ParticleSystemRenderer::sortingOrder);
+}
+
+ParticleSystemRenderer* ParticleSystem::renderer() const { return GetComponent<ParticleSystemRenderer>(); }
+
+void ParticleSystem::Awake() {
+    // Scene data may leave the renderer out; a system always has one, as in the usual engines.
+    if (!renderer()) gameObject()->AddComponent<ParticleSystemRenderer>();
+}
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+    if (playing_) return;
+    playing_ = true;
+    cycleTime_ = 0;
+    emitDebt_ = 0;
+}
+
+void ParticleSystem::Stop() { playing_ = false; }
+
+void ParticleSystem::Clear() { particles_.clear(); }
+
+void ParticleSystem::Update() {
+    const float dt = Time::deltaTime();
+    if (dt <= 0) return;
+    const Vector3 gravity{0, -9.81f * gravityModifier, 0};
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+
+    if (!playing_) return;
+    double emitFor = dt;
+    const double cycle = std::max(1e-3f, duration);
+    if (!looping && cycleTime_ + emitFor >= cycle) {
+        emitFor = std::max(0.0, cycle - cycleTime_);
+        playing_ = false;
+    }
+    cycleTime_ = std::fmod(cycleTime_ + dt, cycle);
+    emitDebt_ += emitFor * std::max(0.f, rateOverTime);
+    const Transform* t = transform();
+    const Vector3 origin = t->position();
+    const Quaternion rotation = t->rotation();
+    const float cone = glm::radians(math::Clamp(coneAngle, 0, 90));
+    while (emitDebt_ >= 1) {
+        emitDebt_ -= 1;
+        if (int(particles_.size()) >= maxParticles) continue;
+        // A golden-angle spiral over the cone: evenly spread and the same on every run.
+        const uint32_t n = emitted_++;
+        const float azimuth = float(n) * 2.39996323f;
+        const float polar = cone * std::sqrt(float(std::fmod(n * 0.6180339887, 1.0)));
+        const Vector3 local{std::sin(polar) * std::cos(azimuth), std::cos(polar), std::sin(polar) * std::sin(azimuth)};
+        Particle p;
+        p.position = origin;
+        p.velocity = rotation * local * startSpeed;
+        p.lifetime = std::max(0.f, startLifetime);
+        particles_.push_back(p);
+    }
+}
+
+}  // namespace engine

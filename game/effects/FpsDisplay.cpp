@@ -1,0 +1,49 @@
+#include "game/effects/FpsDisplay.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/ui/UiSystem.h"
+
+namespace triad {
+
+namespace {
+/// Frames per second below which a shortfall counts as the clock's rounding, not a slower rate.
+constexpr float kRoundingSlack = 1e-3f;
+}  // namespace
+
+void FpsDisplay::Describe(engine::Describer<FpsDisplay>& d) {
+    d.Field("interval", &FpsDisplay::interval)
+        .Field("startTime", &FpsDisplay::startTime)
+        .Field("dt", &FpsDisplay::dt)
+        .Field("flameCnt", &FpsDisplay::flameCnt)
+        .Field("fps", &FpsDisplay::fps);
+}
+
+std::string FpsDisplay::Label() const { return fmt::format("FPS:{}", fps); }
+
+void FpsDisplay::LateUpdate() {
+    ++flameCnt;
+    const float now = engine::Time::time();
+    dt = now - startTime;
+    if (dt >= interval) {
+        // The game clock sums rounded frame times, so 12 frames at 60 Hz span 0.2 s plus a few
+        // billionths and the rate comes out 59.99999: the rounding residue is not a lost frame.
+        fps = int(float(flameCnt) / dt + kRoundingSlack);
+        flameCnt = 0;
+        startTime = now;
+    }
+}
+
+void FpsDisplay::OnGUI() {
+    const int h = engine::Screen::height, w = engine::Screen::width;
+    engine::GUIStyle style;
+    style.alignment = engine::TextAnchor::UpperLeft;
+    style.fontSize = h / 10;
+    style.normal.textColor = engine::Color::white();
+    // GUI rectangles count from the top: this is a strip along the bottom of the screen.
+    engine::GUI::Label(engine::Rect(0, float(h - h / 10), float(w), float(h / 10)), Label(), style);
+}
+
+}  // namespace triad

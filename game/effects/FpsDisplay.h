@@ -1,0 +1,32 @@
+#pragma once
+// The frame-rate readout: frames counted over an interval of game time, drawn as an
+// immediate-mode label along the bottom of the screen.
+
+#include <string>
+
+#include "engine/core/MonoBehaviour.h"
+
+namespace triad {
+
+/// Counts frames and, once `interval` seconds of game time have passed, sets `fps` to the
+/// frames over the time they took (truncated) and starts counting again. Draws "FPS:{fps}".
+class FpsDisplay : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(FpsDisplay, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<FpsDisplay>& d);
+
+    float interval = 0.2f;  ///< seconds between refreshes
+    float startTime = 0;    ///< game time the count began
+    float dt = 0;           ///< seconds since startTime
+    int flameCnt = 0;       ///< frames counted since startTime
+    int fps = 0;            ///< the rate shown
+
+    /// The text the label shows.
+    std::string Label() const;
+
+    void LateUpdate() override;
+    void OnGUI() override;
+};
+
+}  // namespace triad

@@ -1,0 +1,66 @@
+// Particle systems: emission on game time, one-shot cycles, the renderer added beside them.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/render/ParticleSystem.h"
+
+using namespace engine;
+
+namespace {
+
+class ParticleTest : public ::testing::Test {
+protected:
+    void SetUp() override { rt.NewEmptyScene(); }
+    void TearDown() override { Time::timeScale = 1; }
+    ParticleSystem* Make(bool playOnAwake) {
+        GameObject* go = GameObject::Create("Sparks");
+        go->SetActive(false);
+        auto* ps = go->AddComponent<ParticleSystem>();
+        ps->playOnAwake = playOnAwake;
+        ps->rateOverTime = 30;
+        ps->startLifetime = 0.5f;
+        go->SetActive(true);
+        return ps;
+    }
+    Runtime rt;
+};
+
+TEST_F(ParticleTest, EmitsAtItsRateAndParticlesDieAfterTheirLifetime) {
+    ParticleSystem* ps = Make(true);
+    ASSERT_NE(ps->renderer(), nullptr);
+    EXPECT_TRUE(ps->isPlaying());
+    rt.RunFor(0.25);
+    EXPECT_NEAR(ps->particleCount(), 7, 1);  // 30 a second
+    rt.RunFor(1);
+    EXPECT_NEAR(ps->particleCount(), 15, 1);  // steady: rate x lifetime
+    for (const Particle& p : ps->particles()) EXPECT_GT(p.position.y, 0.f);  // the cone points up
+
+    ps->Stop();
+    rt.RunFor(0.6);
+    EXPECT_EQ(ps->particleCount(), 0);
+
+    Time::timeScale = 0;
+    ps->Play();
+    rt.RunFor(1);
+    EXPECT_EQ(ps->particleCount(), 0);  // game time stands still
+}
+
+TEST_F(ParticleTest, AOneShotSystemStopsAfterItsDurationAndWaitsForPlay) {
+    ParticleSystem* ps = Make(false);
+    ps->looping = false;
+    ps->duration = 0.5f;
+    rt.RunFor(0.5);
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->Play();
+    rt.RunFor(1);
+    EXPECT_FALSE(ps->isPlaying());
+    ps->Clear();
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->Play();
+    rt.RunFor(0.2);
+    EXPECT_NEAR(ps->particleCount(), 6, 1);
+}
+
+}  // namespace
