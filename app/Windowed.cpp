@@ -19,6 +19,7 @@
 #include "engine/ui/UiSystem.h"
 #define TRIAD_HAS_UI_SYSTEM 1
 #endif
+#include "packages/adsdk/WindowAdPresenter.h"
 
 namespace triad {
 
@@ -56,7 +57,10 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
 #ifdef TRIAD_HAS_UI_SYSTEM
         renderer->SetUiSource([&rt]() -> const engine::DrawList* {
             auto* ui = rt.GetSubsystem<engine::UiSystem>();
-            return ui ? &ui->drawList() : nullptr;
+            const engine::DrawList* list = ui ? &ui->drawList() : nullptr;
+            // The ads' own views lie over the game's UI.
+            if (auto* ads = adsdk::WindowAdPresenter::current()) return ads->Over(list);
+            return list;
         });
 #endif
     }

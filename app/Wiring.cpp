@@ -16,9 +16,13 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdsTypes.h"
+#include "game/effects/EffectsTypes.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameplayTypes.h"
+#include "game/flow/MenuTypes.h"
 #include "game/flow/ResetVariables.h"
 #include "packages/adsdk/AdsSystem.h"
+#include "packages/adsdk/WindowAdPresenter.h"
 
 namespace triad {
 
@@ -34,14 +38,19 @@ void RegisterAllTypes(const std::filesystem::path& content) {
     engine::InitUiAssets();
     engine::InitAudioAssets(content);
     RegisterFlowStateTypes();
+    RegisterGameplayTypes();
+    RegisterMenuTypes();
     RegisterAdsTypes();
+    RegisterEffectsTypes();
 }
 
 void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem::path& content) {
     // Phase by phase they run in this order: input before the UI events that read it.
     rt.AddSubsystem(std::make_unique<engine::InputSystem>(content / "input" / "axes.json"));
     rt.AddSubsystem(std::make_unique<engine::EventSystem>());
-    rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
+    auto* ads = rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
+    // In a window the ads are drawn and take the pointer; headless, scripts answer them.
+    if (!headless) ads->SetPresenter(std::make_unique<adsdk::WindowAdPresenter>());
     rt.AddSubsystem(std::make_unique<engine::PhysicsWorld>());
     rt.AddSubsystem(std::make_unique<engine::NavSystem>());
     rt.AddSubsystem(std::make_unique<engine::TweenSystem>());

@@ -27,6 +27,7 @@ void BM_RenderFrame(benchmark::State& state) {
     std::string error;
     WindowConfig config;
     config.vsync = false;
+    if (const char* w = std::getenv("TRIAD_BENCH_W")) { config.width = std::atoi(w); config.height = config.width * 9 / 16; }
     if (!window.Open(config, &error)) {
         state.SkipWithError(("no window: " + error).c_str());
         return;

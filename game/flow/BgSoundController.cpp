@@ -1,0 +1,20 @@
+#include "game/flow/BgSoundController.h"
+
+namespace triad {
+
+engine::Ref<BgSoundController> BgSoundController::instance;
+
+void BgSoundController::Awake() {
+    BgSoundController* kept = instance.get();
+    if (kept && kept != this) {
+        // The copy goes at the end of the frame; switched off now, it neither plays over the kept
+        // music nor answers the menus' lookup of "AudioSource" during its last frame.
+        gameObject()->SetActive(false);
+        Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    DontDestroyOnLoad(gameObject());
+}
+
+}  // namespace triad

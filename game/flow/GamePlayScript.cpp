@@ -1,0 +1,392 @@
+#include "game/flow/GamePlayScript.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+
+#include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "game/ads/Analytics.h"
+#include "game/ads/MobAdsNetwork.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelHooks.h"
+#include "game/flow/ProgressPrefs.h"
+#include "engine/core/Log.h"
+#include "packages/adsdk/AdTypes.h"
+
+namespace triad {
+
+namespace {
+
+constexpr int kLastLevel = 5;
+constexpr float kRestoredCharacterHealth = 100;
+constexpr float kRestoredTankHP = 200;
+
+/// The chosen level of the current mode, or nothing for a mode other than 1, 2 or 3.
+std::optional<int> CurrentLevel() {
+    switch (GameManager::Instance().Mode) {
+        case 1: return ProgressPrefs::GetSniperCurrentLevelNumber();
+        case 2: return ProgressPrefs::GetInfantoryCurrentLevelNumber();
+        case 3: return ProgressPrefs::GetTankCurrentLevelNumber();
+        default: return std::nullopt;
+    }
+}
+
+bool Decided() {
+    const GameManager& gm = GameManager::Instance();
+    return gm.gameover || gm.timeover || gm.win;
+}
+
+/// The ad manager kept from the main menu; nullptr in a run that never built one (a gameplay
+/// scene started on its own), where ad requests simply do nothing.
+MobAdsNetwork* Ads() { return MobAdsNetwork::instance.get(); }
+
+void LogGamePlay(const char* category, const char* name) { Analytics::LogEvent(category, name, 1); }
+
+}  // namespace
+
+engine::Ref<GamePlayScript> GamePlayScript::Static;
+
+void GamePlayScript::Describe(engine::Describer<GamePlayScript>& d) {
+    d.Field("popups", &GamePlayScript::popups)
+        .Field("stories", &GamePlayScript::stories)
+        .Field("controls", &GamePlayScript::controls)
+        .Field("tutorials", &GamePlayScript::tutorials)
+        .Field("canvas", &GamePlayScript::canvas)
+        .Field("loading", &GamePlayScript::loading)
+        .Field("ZeroAlphaImage", &GamePlayScript::ZeroAlphaImage)
+        .Field("pause", &GamePlayScript::pause)
+        .Field("map", &GamePlayScript::map)
+        .Field("healthBar", &GamePlayScript::healthBar)
+        .Field("crosshair", &GamePlayScript::crosshair)
+        .Field("tutorial", &GamePlayScript::tutorial)
+        .Field("enemyCounter", &GamePlayScript::enemyCounter)
+        .Field("loadingAd", &GamePlayScript::loadingAd)
+        .Field("enemyCounterText", &GamePlayScript::enemyCounterText)
+        .Field("click", &GamePlayScript::click)
+        .Field("rewardedAdID", &GamePlayScript::rewardedAdID);
+    d.Op("LevelWin", &GamePlayScript::LevelWin)
+        .Op("LevelFail", &GamePlayScript::LevelFail)
+        .Op("ShowStory", &GamePlayScript::ShowStory)
+        .Op("BtnOk", &GamePlayScript::BtnOk)
+        .Op("BtnNextLevel", &GamePlayScript::BtnNextLevel)
+        .Op("BtnPause", &GamePlayScript::BtnPause)
+        .Op("BtnResume", &GamePlayScript::BtnResume)
+        .Op("BtnMenu", &GamePlayScript::BtnMenu)
+        .Op("BtnReplay", &GamePlayScript::BtnReplay)
+        .Op("BtnNo", &GamePlayScript::BtnNo)
+        .Op("BtnRateUs", &GamePlayScript::BtnRateUs)
+        .Op("BtnHealth", &GamePlayScript::BtnHealth)
+        .Op("BtnNoHealth", &GamePlayScript::BtnNoHealth)
+        .Op("ShowRewardedAd", &GamePlayScript::ShowRewardedAd)
+        .Op("ColorChangeToOne", &GamePlayScript::ColorChangeToOne)
+        .Op("AssignHealth", &GamePlayScript::AssignHealth)
+        .Op("RewardFailed", &GamePlayScript::RewardFailed)
+        .Op("SetPopupFalse", &GamePlayScript::SetPopupFalse);
+}
+
+GamePlayScript::GamePlayScript() : rewardedAdID(adsdk::TestAdUnits::Rewarded) {}
+
+template <typename F>
+void GamePlayScript::Step(const char* what, F&& fn) {
+    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
+}
+
+void GamePlayScript::SetPopup(int index, bool active) {
+    Step(active ? "showing a popup" : "hiding a popup", [&] { popups[std::size_t(index)]->SetActive(active); });
+}
+
+void GamePlayScript::SetHudCanvas(bool on) {
+    Step("switching the HUD canvas", [&] {
+        auto* hud = canvas->GetComponent<engine::Canvas>();
+        if (!hud) throw engine::MissingReference("the HUD object " + canvas->Path() + " has no Canvas");
+        hud->SetEnabled(on);
+    });
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void GamePlayScript::Awake() {
+    Static = this;
+    engine::Time::timeScale = 1;
+    // The menus put the music object back to full volume.
+    Step("muting \"AudioSource\"", [] {
+        engine::GameObject* music = engine::GameObject::Find("AudioSource");
+        if (!music) throw engine::MissingReference("no active object named \"AudioSource\"");
+        if (auto* source = music->GetComponent<engine::AudioSource>()) source->volume = 0;
+    });
+}
+
+void GamePlayScript::Start() {
+    if (GameManager::Instance().sound) engine::AudioListener::pause = false;
+    ColorChangeToOne();
+    if (MobAdsNetwork* ads = Ads()) ads->HideBanner();
+    if (auto level = CurrentLevel()) Analytics::LogLevelStart(*level);
+}
+
+void GamePlayScript::Update() {
+    if (engine::Input::GetKey(engine::KeyCode::O)) BtnOk();
+
+    const GameManager& gm = GameManager::Instance();
+    int kills = gm.Enemy, target = gm.TotalEnemy;
+    // Tank level 1 counts its tutorial target as the first kill; the HUD leaves it out.
+    if (gm.Mode == 3 && ProgressPrefs::GetTankCurrentLevelNumber() == 1) {
+        --kills;
+        --target;
+    }
+    enemyCounterText->text = fmt::format("{} / {}", kills, target);
+}
+
+void GamePlayScript::OnApplicationQuit() { LogGamePlay("Gameplay", "QuitGame"); }
+
+// ---------------------------------------------------------------- outcome
+
+void GamePlayScript::LevelWin() {
+    SetHudCanvas(true);
+    GameManager& gm = GameManager::Instance();
+    gm.win = true;
+    if (gm.gameover || gm.timeover) return;
+
+    Step("muting the player", [] {
+        engine::GameObject* player = Hooks().player ? Hooks().player() : nullptr;
+        if (!player) return;
+        if (auto* source = player->GetComponent<engine::AudioSource>()) source->volume = 0;
+    });
+    Step("muting \"Gameplay\"", [] {
+        engine::GameObject* music = engine::GameObject::Find("Gameplay");
+        if (!music) throw engine::MissingReference("no active object named \"Gameplay\"");
+        if (auto* source = music->GetComponent<engine::AudioSource>()) source->volume = 0;
+    });
+    std::optional<int> level = CurrentLevel();
+    if (level) Analytics::LogLevelComplete(*level);
+    CheckForRateUs();
+    if (level) SetPopup(*level == kLastLevel ? kLastLevelCompletePopup : kCompletePopup, true);
+    OpenLock();
+    StartCoroutine(ShowChart());
+}
+
+void GamePlayScript::LevelFail() {
+    SetHudCanvas(true);
+    GameManager& gm = GameManager::Instance();
+    gm.gameover = true;
+    engine::Device::Vibrate();
+    if (!gm.win && !gm.timeover) {
+        if (auto level = CurrentLevel()) Analytics::LogLevelFail(*level);
+        SetPopup(kFailPopup, true);
+        StartCoroutine(ShowChart());
+    }
+    engine::Time::timeScale = 0;
+}
+
+void GamePlayScript::OpenLock() {
+    auto unlock = [](int (*getUnlocked)(), void (*setUnlocked)(int), int current) {
+        int unlocked = getUnlocked();
+        if (unlocked <= kLastLevel - 1 && current == unlocked) setUnlocked(unlocked + 1);
+    };
+    switch (GameManager::Instance().Mode) {
+        case 1:
+            unlock(ProgressPrefs::GetSniperLevelNumber, ProgressPrefs::SetSniperLevelNumber,
+                   ProgressPrefs::GetSniperCurrentLevelNumber());
+            break;
+        case 2:
+            unlock(ProgressPrefs::GetInfantoryLevelNumber, ProgressPrefs::SetInfantoryLevelNumber,
+                   ProgressPrefs::GetInfantoryCurrentLevelNumber());
+            break;
+        case 3:
+            unlock(ProgressPrefs::GetTankLevelNumber, ProgressPrefs::SetTankLevelNumber,
+                   ProgressPrefs::GetTankCurrentLevelNumber());
+            break;
+        default: break;
+    }
+}
+
+void GamePlayScript::CheckForRateUs() {
+    if (ProgressPrefs::GetRateUs() != 0) return;
+    GameManager& gm = GameManager::Instance();
+    if (++gm.CountForRateUs >= 3) {
+        gm.CountForRateUs = 0;
+        SetPopup(kRateUsPopup, true);
+    }
+}
+
+// ---------------------------------------------------------------- buttons
+
+void GamePlayScript::ShowStory() {
+    if (GameManager::Instance().Mode != 1) return;
+    int level = ProgressPrefs::GetSniperCurrentLevelNumber();
+    if (level != 1) return;
+    Step("showing the story", [&] { stories[std::size_t(level - 1)]->SetActive(true); });
+}
+
+void GamePlayScript::BtnOk() {
+    for (std::size_t i = 0; i < stories.size(); ++i)
+        Step("hiding the stories", [&] { stories[i]->SetActive(false); });
+    if (GameManager::Instance().Mode == 1 && ProgressPrefs::GetSniperCurrentLevelNumber() == 1 &&
+        Hooks().startSniperCutScene)
+        Hooks().startSniperCutScene();
+}
+
+void GamePlayScript::BtnNextLevel() {
+    if (MobAdsNetwork* ads = Ads()) ads->ShowBanner();
+    Step("playing the click", [&] { click->Play(); });
+    engine::SceneManager::LoadScene("2_LevelSelection");
+}
+
+void GamePlayScript::BtnPause() {
+    Step("playing the click", [&] { click->Play(); });
+    engine::AudioListener::pause = true;
+    if (!Decided()) {
+        LogGamePlay("GamePlay", "Pause");
+        SetPopup(kPausePopup, true);
+        StartCoroutine(AdCallOnPause());
+    }
+    engine::Time::timeScale = 0;
+}
+
+void GamePlayScript::BtnResume() {
+    engine::Time::timeScale = 1;
+    if (GameManager::Instance().sound) engine::AudioListener::pause = false;
+    Step("playing the click", [&] { click->Play(); });
+    ColorChangeToOne();
+    LogGamePlay("GamePlay", "Resume");
+    SetPopup(kPausePopup, false);
+}
+
+void GamePlayScript::BtnMenu() {
+    engine::Time::timeScale = 1;
+    Step("playing the click", [&] { click->Play(); });
+    bool online = engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+    Step("showing the loading panel", [&] { (online ? loadingAd : loading)->SetActive(true); });
+    StartCoroutine(AdCall());
+    StartCoroutine(LoadLevel());
+}
+
+void GamePlayScript::BtnReplay() {
+    engine::Time::timeScale = 1;
+    Step("playing the click", [&] { click->Play(); });
+    int index = engine::SceneManager::GetActiveScene().buildIndex();
+    if (index < 0) {
+        // A scene loaded from a file outside the build list has no index to reload by.
+        engine::Log::Error("{}: BtnReplay: the active scene \"{}\" is not in the build list", Path(),
+                           engine::SceneManager::GetActiveScene().name());
+        return;
+    }
+    engine::SceneManager::LoadScene(index);
+}
+
+void GamePlayScript::BtnNo() { SetPopup(kRateUsPopup, false); }
+
+void GamePlayScript::BtnRateUs() {
+    SetPopup(kRateUsPopup, false);
+    LogGamePlay("Gameplay", "RateUs");
+    ProgressPrefs::SetRateUs(1);
+    if (MobAdsNetwork* ads = Ads()) ads->RateUs();
+}
+
+void GamePlayScript::ColorChangeToOne() {
+    if (GameManager::Instance().sound) engine::AudioListener::pause = false;
+}
+
+// ---------------------------------------------------------------- health offer
+
+void GamePlayScript::BtnHealth() {
+    engine::AudioListener::pause = true;
+    if (!Decided()) SetPopup(kHealthOfferPopup, true);
+    engine::Time::timeScale = 0;
+}
+
+void GamePlayScript::BtnNoHealth() {
+    engine::Time::timeScale = 1;
+    if (GameManager::Instance().sound) engine::AudioListener::pause = false;
+    ColorChangeToOne();
+    SetPopup(kHealthOfferPopup, false);
+}
+
+void GamePlayScript::ShowRewardedAd() {
+    MobAdsNetwork* ads = Ads();
+    if (!ads) {
+        // No ad manager means no video to show: the same answer as a video that is not ready.
+        RewardFailed();
+        return;
+    }
+    // The answer may come after this scene is gone: the callbacks hold a handle, not a pointer.
+    engine::Ref<GamePlayScript> self(this);
+    ads->ShowRewardedAd(
+        [self] {
+            if (GamePlayScript* g = self.get()) g->AssignHealth();
+        },
+        [self] {
+            if (GamePlayScript* g = self.get()) g->RewardFailed();
+        });
+}
+
+void GamePlayScript::AssignHealth() {
+    engine::Time::timeScale = 1;
+    LogGamePlay("GamePlay", "RewardGiven");
+    LevelHooks& hooks = Hooks();
+    engine::GameObject* player = hooks.player ? hooks.player() : nullptr;
+    if (player) {
+        auto colourGreen = [](const std::function<engine::Image*()>& image) {
+            if (engine::Image* bar = image ? image() : nullptr) bar->color = engine::Color::green();
+        };
+        int mode = GameManager::Instance().Mode;
+        if (mode == 1 || mode == 2) {
+            if (hooks.setCharacterHealth) hooks.setCharacterHealth(kRestoredCharacterHealth);
+            colourGreen(hooks.infantoryHealthImage);
+        } else if (mode == 3) {
+            if (hooks.setTankHP) hooks.setTankHP(kRestoredTankHP);
+            colourGreen(hooks.tankHealthImage);
+        }
+    }
+    BtnNoHealth();
+}
+
+void GamePlayScript::RewardFailed() {
+    SetPopup(kRewardFailedPopup, true);
+    engine::Time::timeScale = 1;
+    LogGamePlay("GamePlay", "RewardFailed");
+    Invoke("SetPopupFalse", 1);
+}
+
+void GamePlayScript::SetPopupFalse() {
+    SetPopup(kRewardFailedPopup, false);
+    engine::Time::timeScale = 0;
+}
+
+// ---------------------------------------------------------------- timed sequences
+
+engine::Routine GamePlayScript::AdCallOnPause() {
+    co_await engine::WaitForSecondsRealtime{0.5};
+    if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitialInGame();
+}
+
+engine::Routine GamePlayScript::AdCall() {
+    co_await engine::WaitForSecondsRealtime{2};
+    if (MobAdsNetwork* ads = Ads()) {
+        ads->ShowBanner();
+        ads->ShowInterstitialInGame();
+    }
+}
+
+engine::Routine GamePlayScript::LoadLevel() {
+    co_await engine::WaitForSecondsRealtime{4};
+    LogGamePlay("GamePlay", "MovedToMainMenuFromGameplay");
+    engine::SceneManager::LoadScene("0_MainMenu");
+}
+
+engine::Routine GamePlayScript::ShowChart() {
+    co_await engine::WaitForSecondsRealtime{0.5};
+    if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitialInGame();
+}
+
+engine::Routine GamePlayScript::ShowInterstitialDelayed() {
+    engine::AudioListener::pause = true;
+    co_await engine::WaitForSecondsRealtime{0.5};
+    if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitialInGame();
+}
+
+}  // namespace triad

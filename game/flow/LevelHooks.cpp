@@ -1,0 +1,10 @@
+#include "game/flow/LevelHooks.h"
+
+namespace triad {
+
+LevelHooks& Hooks() {
+    static LevelHooks hooks;
+    return hooks;
+}
+
+}  // namespace triad

@@ -1,0 +1,42 @@
+#pragma once
+// Hook points through which the gameplay controller and the cut scenes reach the parts of a
+// level that the play modes own: the level set-up (Game_Controller), the health displays of the
+// infantry/sniper and tank modes, the tank's hit points and the sniper level-1 script. Those
+// parts fill the hooks when they register (each reads its own static instance at call time), so
+// game flow never includes them. Every hook is optional: an unset hook does nothing and one that
+// returns an object returns nullptr. Main thread only.
+
+#include <functional>
+
+namespace engine {
+class GameObject;
+class Image;
+}  // namespace engine
+
+namespace triad {
+
+struct LevelHooks {
+    /// Game_Controller.Static.player: the player of the running scene (the character or the
+    /// player's tank); nullptr when there is none or it is destroyed.
+    std::function<engine::GameObject*()> player;
+    /// Game_Controller.Static.StartPlayer(): activates the level content and runs the level
+    /// check again (the end of the intro cut scene, and its skip button).
+    std::function<void()> startPlayer;
+    /// Sets the current health of the sniper or infantry player character (hit points).
+    std::function<void(float health)> setCharacterHealth;
+    /// Sets the player's tank's `HP` (hit points).
+    std::function<void(float hp)> setTankHP;
+    /// InfantoryHealthController.Static.fillingImage: the health bar image of the sniper and
+    /// infantry modes; nullptr when there is none.
+    std::function<engine::Image*()> infantoryHealthImage;
+    /// The image on TankHealthController.Static: the tank's health bar; nullptr when none.
+    std::function<engine::Image*()> tankHealthImage;
+    /// SL1Script.Static.StartCutScene(): the sniper level-1 cut scene after its story popup.
+    std::function<void()> startSniperCutScene;
+};
+
+/// The hooks of the running game. Filled by the mode parts' type registration (or by tests);
+/// live until the application ends.
+LevelHooks& Hooks();
+
+}  // namespace triad

@@ -1,0 +1,185 @@
+#include "game/flow/LevelSelection.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
+#include "game/ads/Analytics.h"
+#include "game/ads/MobAdsNetwork.h"
+#include "game/flow/FadeScript.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/MenuTypes.h"
+#include "game/flow/ProgressPrefs.h"
+
+namespace triad {
+
+namespace {
+
+constexpr int kLevels = 5;  // per mode
+
+// What each mode's screen steps need, by mode number - 1.
+struct ModeInfo {
+    const char* scene;
+    const char* eventName;
+    int (*unlocked)();
+    int (*chosen)();
+    void (*setChosen)(int);
+    LevelSelection::Objects LevelSelection::*locks;
+    LevelSelection::Objects LevelSelection::*outlines;
+};
+
+const ModeInfo kModeInfo[] = {
+    {"SniperMode", "SniperModeLevelSelected", &ProgressPrefs::GetSniperLevelNumber,
+     &ProgressPrefs::GetSniperCurrentLevelNumber, &ProgressPrefs::SetSniperCurrentLevelNumber,
+     &LevelSelection::sniperLocks, &LevelSelection::sniperOutlines},
+    {"InfantoryMode", "InfantoryModeLevelSelected", &ProgressPrefs::GetInfantoryLevelNumber,
+     &ProgressPrefs::GetInfantoryCurrentLevelNumber, &ProgressPrefs::SetInfantoryCurrentLevelNumber,
+     &LevelSelection::infantoryLocks, &LevelSelection::infantoryOutlines},
+    {"TankMode", "TankModeLevelSelected", &ProgressPrefs::GetTankLevelNumber,
+     &ProgressPrefs::GetTankCurrentLevelNumber, &ProgressPrefs::SetTankCurrentLevelNumber,
+     &LevelSelection::tankLocks, &LevelSelection::tankOutlines},
+};
+
+// The current mode's entry, or nullptr for a Mode other than 1, 2 or 3.
+const ModeInfo* CurrentMode() {
+    int mode = GameManager::Instance().Mode;
+    return mode >= 1 && mode <= 3 ? &kModeInfo[mode - 1] : nullptr;
+}
+
+void SetFill(const engine::Ref<engine::GameObject>& go, float amount) {
+    if (auto* image = go->GetComponent<engine::Image>()) image->fillAmount = amount;
+}
+
+}  // namespace
+
+void LevelSelection::Describe(engine::Describer<LevelSelection>& d) {
+    d.Field("levels", &LevelSelection::levels)
+        .Field("sniperLocks", &LevelSelection::sniperLocks)
+        .Field("sniperOutlines", &LevelSelection::sniperOutlines)
+        .Field("infantoryLocks", &LevelSelection::infantoryLocks)
+        .Field("infantoryOutlines", &LevelSelection::infantoryOutlines)
+        .Field("tankLocks", &LevelSelection::tankLocks)
+        .Field("tankOutlines", &LevelSelection::tankOutlines)
+        .Field("loading", &LevelSelection::loading)
+        .Field("filling", &LevelSelection::filling)
+        .Field("loadingAd", &LevelSelection::loadingAd)
+        .Field("fillingAd", &LevelSelection::fillingAd)
+        .Field("click", &LevelSelection::click)
+        .Field("isOk", &LevelSelection::isOk)
+        .Field("levelNum", &LevelSelection::levelNum);
+    d.Op("BtnBack", &LevelSelection::BtnBack)
+        .Op("BtnLevel", &LevelSelection::BtnLevel)
+        .Op("BtnStart", &LevelSelection::BtnStart)
+        .Op("AdCall", &LevelSelection::AdCall)
+        .Op("Load", &LevelSelection::Load)
+        .Op("SetFade", &LevelSelection::SetFade)
+        .Op("CheckLevelAtStart", &LevelSelection::CheckLevelAtStart);
+}
+
+void LevelSelection::Start() {
+    engine::Time::timeScale = 1;
+    if (GameManager::Instance().sound) engine::AudioListener::pause = false;
+    levelNum = 1;
+    menu::SetMusicVolume(1, *this);
+    CheckLevelAtStart();
+}
+
+void LevelSelection::CheckLevelAtStart() {
+    // First visit after installation: level 1 of every mode unlocked and chosen.
+    struct Key {
+        int (*get)();
+        void (*set)(int);
+    };
+    const Key keys[] = {
+        {&ProgressPrefs::GetSniperLevelNumber, &ProgressPrefs::SetSniperLevelNumber},
+        {&ProgressPrefs::GetInfantoryLevelNumber, &ProgressPrefs::SetInfantoryLevelNumber},
+        {&ProgressPrefs::GetTankLevelNumber, &ProgressPrefs::SetTankLevelNumber},
+        {&ProgressPrefs::GetSniperCurrentLevelNumber, &ProgressPrefs::SetSniperCurrentLevelNumber},
+        {&ProgressPrefs::GetInfantoryCurrentLevelNumber, &ProgressPrefs::SetInfantoryCurrentLevelNumber},
+        {&ProgressPrefs::GetTankCurrentLevelNumber, &ProgressPrefs::SetTankCurrentLevelNumber},
+    };
+    for (const Key& k : keys)
+        if (k.get() == 0) k.set(1);
+
+    const ModeInfo* current = CurrentMode();
+    int mode = GameManager::Instance().Mode;
+    if (current) levels[std::size_t(mode - 1)]->SetActive(true);
+
+    // Every mode's unlocked levels lose their locks; the other locks keep the scene data's state.
+    // A stored value beyond the grid opens the whole grid and nothing more.
+    for (const ModeInfo& m : kModeInfo) {
+        Objects& locks = this->*m.locks;
+        int open = std::min(m.unlocked(), locks.Length());
+        for (int i = 0; i < open; ++i) locks[std::size_t(i)]->SetActive(false);
+    }
+
+    if (!current) return;
+    levelNum = current->chosen();
+    ShowOutline(this->*current->outlines, levelNum);
+}
+
+void LevelSelection::Update() {
+    if (engine::Input::GetKey(engine::KeyCode::Escape)) BtnBack();
+    if (isOk && bar) {
+        float amount = bar->isDone() ? 1.f : bar->progress() + 0.1f;
+        SetFill(filling, amount);
+        SetFill(fillingAd, amount);
+    }
+}
+
+void LevelSelection::OnApplicationQuit() { Analytics::LogEvent("LevelSelection", "QuitGame", 1); }
+
+void LevelSelection::ShowOutline(Objects& outlines, int level) {
+    for (auto& o : outlines) o->SetActive(false);
+    // A chosen level outside the grid (a store edited by hand) leaves every outline off.
+    if (level >= 1 && level <= outlines.Length()) outlines[std::size_t(level - 1)]->SetActive(true);
+}
+
+void LevelSelection::BtnBack() {
+    menu::PlayClick(click, *this);
+    engine::SceneManager::LoadScene("1_ModeSelection");
+}
+
+void LevelSelection::BtnLevel(int num) {
+    menu::PlayClick(click, *this);
+    if (num < 1 || num > kLevels) {
+        // A button bound to a level that does not exist: the highlight stays where it is.
+        engine::Log::Error("{}: BtnLevel({}) is not a level (1 to {})", Path(), num, kLevels);
+        return;
+    }
+    levelNum = num;
+    if (const ModeInfo* current = CurrentMode()) ShowOutline(this->*current->outlines, levelNum);
+}
+
+void LevelSelection::BtnStart() {
+    const ModeInfo* current = CurrentMode();
+    if (!current) return;
+    if (current->unlocked() < levelNum) return;  // locked: not even the click sound
+    if (isOk || IsInvoking("Load")) return;      // already on the way to the level
+    menu::PlayClick(click, *this);
+    current->setChosen(levelNum);
+    if (menu::NetworkReachable())
+        loadingAd->SetActive(true);
+    else
+        loading->SetActive(true);
+    Invoke("AdCall", 2);
+    Invoke("Load", 4);
+}
+
+void LevelSelection::AdCall() {
+    if (MobAdsNetwork* ads = menu::AdManager(*this, "ShowInterstitialInGame")) ads->ShowInterstitialInGame();
+}
+
+void LevelSelection::Load() {
+    const ModeInfo* current = CurrentMode();
+    if (!current) return;
+    Analytics::LogEvent("LevelSelection", current->eventName, 1);
+    bar = engine::SceneManager::LoadSceneAsync(current->scene);
+    isOk = true;
+}
+
+void LevelSelection::SetFade() { FadeScript::Static->FadeOut(); }
+
+}  // namespace triad

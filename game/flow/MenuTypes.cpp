@@ -1,0 +1,55 @@
+#include "game/flow/MenuTypes.h"
+
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/ads/MobAdsNetwork.h"
+#include "game/flow/BgSoundController.h"
+#include "game/flow/LevelSelection.h"
+#include "game/flow/MainMenu.h"
+#include "game/flow/ModeSelection.h"
+
+namespace triad {
+
+void RegisterMenuTypes() {
+    engine::TypeRegistry::Add<MainMenu>();
+    engine::TypeRegistry::Add<BgSoundController>();
+    engine::TypeRegistry::Add<ModeSelection>();
+    engine::TypeRegistry::Add<LevelSelection>();
+}
+
+namespace menu {
+
+void PlayClick(const engine::Ref<engine::AudioSource>& click, const engine::Component& owner) {
+    if (engine::AudioSource* source = click.get()) {
+        source->Play();
+        return;
+    }
+    engine::Log::Error("{}: the click sound is {}", owner.Path(), click.assigned() ? "gone" : "not set");
+}
+
+void SetMusicVolume(float volume, const engine::Component& owner) {
+    engine::GameObject* go = engine::GameObject::Find(kMusicObject);
+    engine::AudioSource* music = go ? go->GetComponent<engine::AudioSource>() : nullptr;
+    if (!music) {
+        engine::Log::Error("{}: no active object named \"{}\" with an AudioSource plays the music", owner.Path(),
+                           kMusicObject);
+        return;
+    }
+    music->volume = volume;
+}
+
+MobAdsNetwork* AdManager(const engine::Component& owner, std::string_view what) {
+    if (MobAdsNetwork* ads = MobAdsNetwork::instance.get()) return ads;
+    engine::Log::Error("{}: {} skipped: there is no ad manager (MobAdsNetwork) in the run", owner.Path(), what);
+    return nullptr;
+}
+
+bool NetworkReachable() {
+    return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+}
+
+}  // namespace menu
+}  // namespace triad

@@ -1,0 +1,120 @@
+#include "game/flow/ModeSelection.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "game/ads/Analytics.h"
+#include "game/flow/FadeScript.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/MenuTypes.h"
+
+namespace triad {
+
+namespace {
+constexpr int kModes = 3;  // 1 sniper, 2 infantry, 3 tank
+
+void SetInteractable(const engine::Ref<engine::GameObject>& go, bool on) {
+    auto* button = go->GetComponent<engine::Button>();
+    if (!button) {
+        engine::Log::Error("{} has no Button to make {}", go->Path(), on ? "interactable" : "not interactable");
+        return;
+    }
+    button->interactable = on;
+}
+}  // namespace
+
+void ModeSelection::Describe(engine::Describer<ModeSelection>& d) {
+    d.Field("modes", &ModeSelection::modes)
+        .Field("outlines", &ModeSelection::outlines)
+        .Field("loadingMenu", &ModeSelection::loadingMenu)
+        .Field("filling", &ModeSelection::filling)
+        .Field("left", &ModeSelection::left)
+        .Field("right", &ModeSelection::right)
+        .Field("click", &ModeSelection::click)
+        .Field("levelNum", &ModeSelection::levelNum)
+        .Field("isOk", &ModeSelection::isOk);
+    d.Op("BtnBack", &ModeSelection::BtnBack)
+        .Op("BtnMode", &ModeSelection::BtnMode)
+        .Op("BtnSelect", &ModeSelection::BtnSelect)
+        .Op("BtnLeft", &ModeSelection::BtnLeft)
+        .Op("BtnRight", &ModeSelection::BtnRight)
+        .Op("SetFade", &ModeSelection::SetFade);
+}
+
+void ModeSelection::Start() {
+    engine::Time::timeScale = 1;
+    GameManager& gm = GameManager::Instance();
+    if (gm.sound) engine::AudioListener::pause = false;
+    levelNum = gm.Mode;
+    // Only the chosen card's outline is switched on; the others stay as the scene data has them.
+    if (levelNum >= 1 && levelNum <= outlines.Length()) outlines[std::size_t(levelNum - 1)]->SetActive(true);
+    menu::SetMusicVolume(1, *this);
+}
+
+void ModeSelection::Update() {
+    // Requested again on every frame the key is held; the latest request wins in the loader.
+    if (engine::Input::GetKey(engine::KeyCode::Escape)) BtnBack();
+    if (isOk && bar) {
+        auto* image = filling->GetComponent<engine::Image>();
+        if (image) image->fillAmount = bar->isDone() ? 1.f : bar->progress() + 0.1f;
+    }
+}
+
+void ModeSelection::OnApplicationQuit() { Analytics::LogEvent("ModeSelection", "QuitGame", 1); }
+
+void ModeSelection::ShowOutline(int mode) {
+    for (auto& o : outlines) o->SetActive(false);
+    outlines[std::size_t(mode - 1)]->SetActive(true);
+}
+
+void ModeSelection::BtnBack() {
+    menu::PlayClick(click, *this);
+    engine::SceneManager::LoadScene("0_MainMenu");
+}
+
+void ModeSelection::BtnMode(int num) {
+    menu::PlayClick(click, *this);
+    if (num < 1 || num > kModes) {
+        // A card bound to a mode that does not exist: leave the highlight as it is.
+        engine::Log::Error("{}: BtnMode({}) is not a mode (1 sniper, 2 infantry, 3 tank)", Path(), num);
+        return;
+    }
+    levelNum = num;
+    ShowOutline(levelNum);
+}
+
+void ModeSelection::BtnSelect() {
+    if (isOk) return;  // the load is under way; a second tap would restart it and report twice
+    menu::PlayClick(click, *this);
+    GameManager::Instance().Mode = levelNum;
+    loadingMenu->SetActive(true);
+    Analytics::LogEvent("ModeSelection", "ModeSelected " + std::to_string(levelNum), 1);
+    bar = engine::SceneManager::LoadSceneAsync("2_LevelSelection");
+    isOk = true;
+}
+
+void ModeSelection::SetPage(int page) {
+    modes[0]->SetActive(page == 0);
+    modes[1]->SetActive(page == 1);
+    // The button that would show the page already shown is switched off.
+    SetInteractable(right, page == 0);
+    SetInteractable(left, page == 1);
+}
+
+void ModeSelection::BtnLeft() {
+    menu::PlayClick(click, *this);
+    SetPage(0);
+}
+
+void ModeSelection::BtnRight() {
+    menu::PlayClick(click, *this);
+    SetPage(1);
+}
+
+void ModeSelection::SetFade() { FadeScript::Static->FadeOut(); }
+
+}  // namespace triad

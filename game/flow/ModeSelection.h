@@ -1,0 +1,55 @@
+#pragma once
+// The mode selection screen ("1_ModeSelection"): the player picks sniper (1), infantry (2) or
+// tank (3). Mode cards sit on two pages flipped with a left and a right button; the highlighted
+// card carries an outline; select stores the mode in the shared state (its only writer) and
+// loads "2_LevelSelection" in the background behind a loading panel with a progress bar.
+
+#include <memory>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Scene.h"
+
+namespace triad {
+
+class ModeSelection : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(ModeSelection, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<ModeSelection>& d);
+
+    std::shared_ptr<engine::AsyncOperation> bar;      ///< the background load of "2_LevelSelection"
+    engine::Array<engine::Ref<engine::GameObject>> modes;     ///< the card pages: 0 first, 1 second
+    engine::Array<engine::Ref<engine::GameObject>> outlines;  ///< card outlines, index = mode - 1
+    engine::Ref<engine::GameObject> loadingMenu;      ///< the loading panel
+    engine::Ref<engine::GameObject> filling;          ///< its progress bar (a filled Image)
+    engine::Ref<engine::GameObject> left;             ///< the button that shows the first page
+    engine::Ref<engine::GameObject> right;            ///< the button that shows the second page
+    engine::Ref<engine::AudioSource> click;           ///< button click sound
+    int levelNum = 0;                                 ///< the highlighted mode, 1..3
+    bool isOk = false;                                ///< the background load has been started
+
+    /// Click; loads "0_MainMenu".
+    void BtnBack();
+    /// Click; highlights mode `num` (1 sniper, 2 infantry, 3 tank).
+    void BtnMode(int num);
+    /// Click; stores the highlighted mode, shows the loading panel, sends
+    /// "ModeSelection:ModeSelected N:1" and starts loading "2_LevelSelection". Once only.
+    void BtnSelect();
+    /// Click; shows the first page.
+    void BtnLeft();
+    /// Click; shows the second page.
+    void BtnRight();
+    /// Fades the scene in from black (the scene's FadeScript).
+    void SetFade();
+
+    void Start() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+
+private:
+    void ShowOutline(int mode);
+    void SetPage(int page);
+};
+
+}  // namespace triad

@@ -1,0 +1,145 @@
+// Plays the gameplay fixture and scenes through the headless game, one script a case. The
+// progress store is seeded before the run; afterwards the event file must hold the wanted events
+// in order, none of the forbidden ones, at least one passed expectation and no error line.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Prefs.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Strings = std::vector<std::string>;
+
+const std::string kFixture = std::string(GAMEPLAY_E2E_DIR) + "/fixtures/GameplayFixture.json";
+
+struct Case {
+    std::string scene;
+    std::string script;
+    std::vector<std::pair<std::string, int>> prefs;  // seeded before the run
+    Strings want;                                    // in this order, others between
+    Strings forbid;
+};
+
+// One line per event the checks speak about; empty for the rest.
+std::string Summary(const json& e) {
+    const std::string kind = e.value("kind", "");
+    if (kind == "design") return "design " + e.value("id", "");
+    if (kind == "progression")
+        return "progression " + e.value("status", "") + " " + std::to_string(e.value("score", -1));
+    if (kind == "adsdk" && !e.contains("ignored")) return "adsdk " + e.value("call", "") + " " + e.value("format", "");
+    if (kind == "vibrate") return "vibrate";
+    if (kind == "scene") return "scene " + e.value("name", "");
+    if (kind == "url") return "url " + e.value("address", "");
+    return {};
+}
+
+class GameplayE2E : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "triad-gameplay-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the game without a shell; returns its exit code.
+    int Run(const Case& c) {
+        Strings args{TRIAD_BINARY, "--headless", "--content", TRIAD_CONTENT_DIR, "--scene", c.scene,
+                     "--script", std::string(GAMEPLAY_E2E_DIR) + "/" + c.script, "--seed", "5",
+                     "--data-dir", (dir_ / "data").string(), "--events", (dir_ / "events.jsonl").string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir_;
+};
+
+TEST_P(GameplayE2E, Plays) {
+    const Case& c = GetParam();
+    engine::Prefs::Open(dir_ / "data");
+    for (auto& [key, value] : c.prefs) engine::Prefs::SetInt(key, value);
+    engine::Prefs::Close();
+
+    ASSERT_EQ(Run(c), 0) << "the run failed; see its output above";
+
+    std::ifstream in(dir_ / "events.jsonl");
+    ASSERT_TRUE(in) << "no event file";
+    Strings seen, errors;
+    int passed = 0;
+    for (std::string line; std::getline(in, line);) {
+        json e = json::parse(line);
+        if (e["kind"] == "expect" && e.value("ok", false)) ++passed;
+        if (e["kind"] == "log" && e.value("level", "") == "error") errors.push_back(e.value("text", ""));
+        if (std::string s = Summary(e); !s.empty()) seen.push_back(s);
+    }
+    EXPECT_GT(passed, 0) << "no expectation was checked";
+    EXPECT_TRUE(errors.empty()) << "first error: " << (errors.empty() ? "" : errors.front());
+
+    std::size_t at = 0;
+    for (const std::string& w : c.want) {
+        while (at < seen.size() && seen[at] != w) ++at;
+        ASSERT_LT(at, seen.size()) << "missing, or out of order: " << w;
+        ++at;
+    }
+    for (const std::string& f : c.forbid)
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), f), seen.end()) << "unexpected: " << f;
+}
+
+const std::vector<std::pair<std::string, int>> kSniperLevel3{{"SniperLevel", 3}, {"SniperlevelConditions", 3}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, GameplayE2E,
+    ::testing::Values(
+        Case{kFixture, "reward_earned.script", {},
+             {"adsdk Show rewarded", "adsdk OnUserEarnedReward rewarded", "design GamePlay:RewardGiven:1"},
+             {"design GamePlay:RewardFailed:1"}},
+        Case{kFixture, "reward_not_ready.script", {}, {"design GamePlay:RewardFailed:1"},
+             {"design GamePlay:RewardGiven:1", "adsdk Show rewarded"}},
+        Case{kFixture, "reward_closed.script", {}, {"adsdk Show rewarded", "adsdk OnAdClosed rewarded"},
+             {"design GamePlay:RewardGiven:1", "design GamePlay:RewardFailed:1"}},
+        Case{kFixture, "level_win.script", kSniperLevel3,
+             {"progression start 3", "progression complete 3", "design LevelComplete:levelNumber:3",
+              "adsdk Show interstitial", "progression complete 3", "progression complete 3", "design Gameplay:RateUs:1",
+              "url market://details?id=com.triadops.game"},
+             {"vibrate", "progression fail 3"}},
+        Case{kFixture, "level_fail.script", kSniperLevel3,
+             {"progression start 3", "vibrate", "progression fail 3", "design LevelFail:levelNumber:3",
+              "adsdk Show interstitial"},
+             {"progression complete 3"}},
+        Case{kFixture, "pause_resume.script", {},
+             {"design GamePlay:Pause:1", "adsdk Show interstitial", "design GamePlay:Resume:1"},
+             {}},
+        Case{kFixture, "back_to_menu.script", {},
+             {"design GamePlay:Pause:1", "adsdk Show interstitial", "adsdk Show interstitial",
+              "design GamePlay:MovedToMainMenuFromGameplay:1", "scene 0_MainMenu"},
+             {}},
+        Case{"SniperMode", "scene_smoke.script", {}, {"scene SniperMode", "progression start 0"}, {}},
+        Case{"InfantoryMode", "scene_smoke.script", {}, {"scene InfantoryMode", "progression start 0"}, {}},
+        Case{"TankMode", "scene_smoke.script", {}, {"scene TankMode", "progression start 0"}, {}}),
+    [](const ::testing::TestParamInfo<Case>& p) {
+        std::string name = p.param.script.substr(0, p.param.script.find('.'));
+        if (p.param.scene != kFixture) name = p.param.scene + "_" + name;
+        return name;
+    });
+
+}  // namespace

@@ -1,0 +1,339 @@
+// Fades, the intro cut scene, the end-of-level hooks and the loading tips: their timing on game
+// time (standing still at time scale 0), the second fade on request, the skip button's delay by
+// the "CutScene" flag, and the end cut scene's win that a lost level cancels.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "game/flow/CheckLevelCompletion.h"
+#include "game/flow/CutScene.h"
+#include "game/flow/FadeScript.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GamePlayScript.h"
+#include "game/flow/LevelHooks.h"
+#include "game/flow/LoadingFactsText.h"
+#include "game/flow/ProgressPrefs.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Time;
+using triad::FadeScript;
+using triad::GameManager;
+
+class FadeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Application::SetHeadless(true);
+        engine::Prefs::Close();  // a fresh in-memory store
+        engine::Prefs::DeleteAll();
+        GameManager::instance.reset();
+        triad::Hooks() = {};
+        Time::timeScale = 1;
+        rt = std::make_unique<engine::Runtime>();
+        rt->NewEmptyScene("SniperMode");
+
+        GameObject* overlay = GameObject::Create("Fade");
+        overlay->AddComponent<engine::Canvas>();
+        GameObject* img = GameObject::Create("FadeImage", overlay->transform());
+        img->AddComponent<engine::RectTransform>();
+        image = img->AddComponent<engine::Image>();
+        image->SetEnabled(false);
+        group = img->AddComponent<engine::CanvasGroup>();
+        group->alpha = 0;
+        group->blocksRaycasts = true;
+        fade = overlay->AddComponent<FadeScript>();
+        fade->fadeImg = group;
+    }
+    void TearDown() override {
+        rt.reset();
+        triad::Hooks() = {};
+        Time::timeScale = 1;
+    }
+    // Runs to `t` seconds since the test began (1/60 s frames).
+    void RunTo(double t) { rt->RunFor(t - rt->realTime()); }
+
+    std::unique_ptr<engine::Runtime> rt;
+    FadeScript* fade = nullptr;
+    engine::Image* image = nullptr;
+    engine::CanvasGroup* group = nullptr;
+};
+
+TEST_F(FadeTest, FadeOutClearsTheOverlayLinearlyOverFiveGameSeconds) {
+    EXPECT_EQ(FadeScript::Static.get(), fade);
+    fade->FadeOut();
+    EXPECT_TRUE(image->enabled());
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+    RunTo(2.5);
+    EXPECT_NEAR(group->alpha, 0.5, 0.01);
+    EXPECT_TRUE(group->blocksRaycasts) << "touches stay blocked while it runs";
+    RunTo(5.1);
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    EXPECT_FALSE(group->blocksRaycasts) << "a finished fade lets touches through";
+}
+
+TEST_F(FadeTest, AFadeStandsStillAtTimeScaleZero) {
+    Time::timeScale = 0;
+    fade->FadeOut();
+    RunTo(6);
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+    Time::timeScale = 1;
+    RunTo(8.5);
+    EXPECT_NEAR(group->alpha, 0.5, 0.02);
+}
+
+TEST_F(FadeTest, TheFadeFlagAsksForASecondFadeOutOneAndAHalfSecondsLater) {
+    GameManager::Instance().Fade = true;
+    fade->FadeOut();
+    RunTo(5.1);
+    EXPECT_FALSE(GameManager::Instance().Fade) << "cleared when the first fade ends";
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    RunTo(6.45);
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    RunTo(6.6);
+    EXPECT_GT(group->alpha, 0.95) << "the second fade starts from black again";
+    RunTo(12);
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    EXPECT_FALSE(group->blocksRaycasts);
+}
+
+TEST_F(FadeTest, FadeInDarkensAndBlocksTouchesFromTheStart) {
+    group->alpha = 1;
+    group->blocksRaycasts = false;
+    fade->FadeIn();
+    EXPECT_TRUE(group->blocksRaycasts);
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    RunTo(5.1);
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+}
+
+TEST_F(FadeTest, EachFadeOutStartsFromBlackAnew) {
+    fade->FadeOut();
+    RunTo(4);
+    fade->FadeOut();
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+    RunTo(5.5);
+    EXPECT_GT(group->alpha, 0.5) << "the newer fade has the last word in each frame";
+}
+
+TEST_F(FadeTest, AFadeWithoutItsImageIsReportedAndSparesTheCaller) {
+    engine::Log::Capture cap;
+    fade->fadeImg = nullptr;
+    fade->FadeOut();  // must not throw into the caller
+    EXPECT_TRUE(cap.Contains("/Fade#FadeScript: FadeOut skipped"));
+}
+
+// ---------------------------------------------------------------- intro cut scene
+
+class CutSceneTest : public FadeTest {
+protected:
+    void Build() {
+        for (int i = 0; i < 4; ++i) {
+            shots.push_back(GameObject::Create("Shot" + std::to_string(i)));
+            shots.back()->SetActive(false);
+        }
+        swipe = GameObject::Create("Swipe");
+        swipe->SetActive(false);
+        skip = GameObject::Create("Skip");
+        skip->SetActive(false);
+        auto* cs = GameObject::Create("CutScene")->AddComponent<triad::CutScene>();
+        for (auto* s : shots) cs->scenes.push_back(s);
+        cs->swipeText = swipe;
+        cs->Skip = skip;
+        cut = cs;
+        triad::Hooks().startPlayer = [this] { ++starts; };
+    }
+    int Showing() const {
+        int shown = -1;
+        for (int i = 0; i < 4; ++i)
+            if (shots[std::size_t(i)]->activeSelf()) shown = shown == -1 ? i : 99;
+        return shown;
+    }
+    std::vector<GameObject*> shots;
+    GameObject *swipe = nullptr, *skip = nullptr;
+    triad::CutScene* cut = nullptr;
+    int starts = 0;
+};
+
+TEST_F(CutSceneTest, FourShotsOverFortyOneSecondsThenPlayStarts) {
+    Build();
+    struct Step {
+        double t;
+        int shot;
+        bool swipe, justSwitched;
+    } steps[] = {{0.1, 0, false, true},  {5.9, 0, false, false}, {6.1, 1, false, true},
+                 {16.9, 1, false, false}, {17.1, 2, true, true},  {23.1, 3, true, true},
+                 {40.9, 3, true, false}};
+    for (const Step& s : steps) {
+        RunTo(s.t);
+        SCOPED_TRACE(testing::Message() << "t " << s.t);
+        EXPECT_EQ(Showing(), s.shot);
+        EXPECT_EQ(swipe->activeSelf(), s.swipe);
+        EXPECT_EQ(starts, 0);
+        if (s.justSwitched) {
+            EXPECT_GT(group->alpha, 0.9) << "every shot fades in from black";
+        }
+    }
+    RunTo(41.1);
+    EXPECT_EQ(Showing(), -1);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(triad::ProgressPrefs::GetCutScene(), 1);
+}
+
+TEST_F(CutSceneTest, TheSkipButtonWaitsSevenSecondsOnlyOnAFirstViewing) {
+    for (int seen : {0, 1}) {
+        SCOPED_TRACE(seen ? "seen before" : "first viewing");
+        TearDown();
+        SetUp();
+        shots.clear();
+        triad::ProgressPrefs::SetCutScene(seen);
+        Build();
+        RunTo(0.1);
+        EXPECT_EQ(skip->activeSelf(), seen == 1);
+        RunTo(6.9);
+        EXPECT_EQ(skip->activeSelf(), seen == 1);
+        RunTo(7.1);
+        EXPECT_TRUE(skip->activeSelf());
+    }
+}
+
+TEST_F(CutSceneTest, SkippingStartsPlayAtOnceWhileTheShotsRunOn) {
+    Build();
+    RunTo(8);
+    cut->SkipCutScene();
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(triad::ProgressPrefs::GetCutScene(), 0) << "only watching to the end counts";
+    RunTo(41.1);
+    EXPECT_EQ(starts, 2) << "the sequence still ends with its own hand-over";
+}
+
+// ---------------------------------------------------------------- end-of-level hooks
+
+class LevelCompletionTest : public FadeTest {
+protected:
+    void SetUp() override {
+        FadeTest::SetUp();
+        GameObject::Create("AudioSource")->AddComponent<engine::AudioSource>();
+        GameObject::Create("Gameplay")->AddComponent<engine::AudioSource>();
+        hud = GameObject::Create("Canvas");
+        hud->AddComponent<engine::Canvas>();
+        complete = GameObject::Create("Complete", hud->transform());
+        complete->SetActive(false);
+        failed = GameObject::Create("Failed", hud->transform());
+        failed->SetActive(false);
+        auto* gp = GameObject::Create("GamePlay")->AddComponent<triad::GamePlayScript>();
+        gp->canvas = hud;
+        for (int i = 0; i < 8; ++i) gp->popups.push_back(i == 2 ? complete : i == 1 ? failed : nullptr);
+        GameObject* text = GameObject::Create("Counter");
+        gp->enemyCounterText = text->AddComponent<engine::Text>();
+        outro = GameObject::Create("Outro");
+        outro->SetActive(false);
+        check = GameObject::Create("Check")->AddComponent<triad::CheckLevelCompletion>();
+        check->cutScene = outro;
+        check->gameWin = true;
+        GameManager::Instance().Mode = 1;
+        triad::ProgressPrefs::SetSniperCurrentLevelNumber(2);
+        triad::ProgressPrefs::SetSniperLevelNumber(2);
+    }
+    bool HudOn() const { return hud->GetComponent<engine::Canvas>()->enabled(); }
+
+    GameObject *hud = nullptr, *complete = nullptr, *failed = nullptr, *outro = nullptr;
+    triad::CheckLevelCompletion* check = nullptr;
+};
+
+TEST_F(LevelCompletionTest, TheEndCutSceneWinsTheLevelFourteenSecondsLater) {
+    rt->Frame();
+    EXPECT_FALSE(check->gameWin) << "cleared on the first frame";
+    check->SetCutScene();
+    EXPECT_FALSE(HudOn());
+    EXPECT_TRUE(outro->activeSelf());
+    group->alpha = 1;
+    RunTo(13.9);
+    EXPECT_FALSE(GameManager::Instance().win);
+    RunTo(14.2);
+    EXPECT_TRUE(GameManager::Instance().win);
+    EXPECT_FALSE(outro->activeSelf());
+    EXPECT_TRUE(HudOn());
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    EXPECT_TRUE(complete->activeSelf());
+    EXPECT_EQ(triad::ProgressPrefs::GetSniperLevelNumber(), 3);
+}
+
+TEST_F(LevelCompletionTest, ALevelLostDuringTheEndCutSceneIsNotWon) {
+    engine::Log::Capture cap;  // the popups the fixture leaves out
+    check->SetCutScene();
+    RunTo(5);
+    GameManager::Instance().gameover = true;
+    RunTo(15);
+    EXPECT_FALSE(GameManager::Instance().win);
+    EXPECT_TRUE(outro->activeSelf()) << "the end cut scene stays shown";
+    EXPECT_FALSE(HudOn());
+    EXPECT_FALSE(complete->activeSelf());
+}
+
+TEST_F(LevelCompletionTest, GameFailLosesOnlyALevelNotWon) {
+    GameManager::Instance().win = true;
+    check->GameFail();
+    EXPECT_FALSE(GameManager::Instance().gameover);
+    EXPECT_FALSE(failed->activeSelf());
+    GameManager::Instance().win = false;
+    check->GameFail();
+    EXPECT_TRUE(GameManager::Instance().gameover);
+    EXPECT_TRUE(failed->activeSelf());
+    EXPECT_EQ(Time::timeScale, 0.f);
+}
+
+TEST_F(LevelCompletionTest, SetFadeBlacksOutAtOnce) {
+    group->alpha = 0.2f;
+    check->SetFade();
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+}
+
+// ---------------------------------------------------------------- loading tips
+
+TEST_F(FadeTest, OneRandomTipShowsAndChangesEveryFourSeconds) {
+    engine::Random::InitState(3);
+    std::vector<GameObject*> tips;
+    GameObject* panel = GameObject::Create("Loading");
+    panel->SetActive(false);
+    auto* facts = panel->AddComponent<triad::LoadingFactsText>();
+    for (int i = 0; i < 4; ++i) {
+        tips.push_back(GameObject::Create("Tip" + std::to_string(i), panel->transform()));
+        facts->texts.push_back(tips.back());
+    }
+    panel->SetActive(true);
+    std::set<int> seen;
+    for (int step = 0; step < 12; ++step) {
+        RunTo(0.1 + 4.0 * step);
+        int shown = 0;
+        for (auto* t : tips) shown += t->activeSelf();
+        ASSERT_EQ(shown, 1) << "at step " << step;
+        ASSERT_GE(facts->rand, 0);
+        ASSERT_LT(facts->rand, 4);
+        EXPECT_TRUE(tips[std::size_t(facts->rand)]->activeSelf());
+        seen.insert(facts->rand);
+    }
+    EXPECT_GT(seen.size(), 1u) << "the tip changes over time";
+}
+
+TEST_F(FadeTest, APanelWithoutTipsRunsQuietly) {
+    engine::Log::Capture cap;
+    GameObject::Create("Loading")->AddComponent<triad::LoadingFactsText>();
+    RunTo(9);
+    EXPECT_TRUE(cap.errors.empty());
+}
+
+}  // namespace
