@@ -1,7 +1,8 @@
 #pragma once
 // Particle systems: short-lived points emitted from an object (sparks, smoke, splashes). The
 // simulation runs headless on game time, so what the game sets (play, stop, sorting order) and
-// how many particles live can be checked without a window; the GL renderer does not draw them yet.
+// how many particles live can be checked without a window. The GL renderer draws every live
+// particle of every enabled system as a soft round sprite facing the camera.
 
 #include <cstdint>
 #include <vector>
@@ -30,13 +31,14 @@ class ParticleSystem : public Behaviour {
 
 public:
     static void Describe(Describer<ParticleSystem>& d);
+    ~ParticleSystem() override;
 
     float duration = 5;          ///< seconds of one emission cycle, > 0
     bool looping = true;         ///< start the next cycle when one ends
     bool playOnAwake = true;     ///< play when enabled
     float startLifetime = 1;     ///< seconds
     float startSpeed = 5;        ///< metres per second
-    float startSize = 0.2f;      ///< metres
+    float startSize = 0.2f;      ///< metres across the drawn sprite
     Color startColor = Color::white();
     float rateOverTime = 10;     ///< particles per second, >= 0
     float coneAngle = 25;        ///< degrees off the up axis, 0..90
@@ -57,11 +59,17 @@ public:
     /// The renderer beside it, or nullptr.
     ParticleSystemRenderer* renderer() const;
 
+    /// Every enabled system on an active object (unordered). Valid until the next change.
+    static const std::vector<ParticleSystem*>& activeSystems();
+
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
+    void unlist();
+    int slot_ = -1;         ///< index in activeSystems(), -1 when not listed
     bool playing_ = false;
     double cycleTime_ = 0;
     double emitDebt_ = 0;   ///< fraction of a particle owed to the next frame

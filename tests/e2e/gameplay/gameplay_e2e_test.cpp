@@ -34,6 +34,9 @@ struct Case {
     Strings forbid;
 };
 
+// The script names the case; keeps gtest from dumping the struct's bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }
+
 // One line per event the checks speak about; empty for the rest.
 std::string Summary(const json& e) {
     const std::string kind = e.value("kind", "");
