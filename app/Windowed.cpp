@@ -70,6 +70,18 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
     if (opt.onEvent) window.AddEventListener(opt.onEvent);
     window.onFocusChanged = opt.onFocusChanged;
 
+    // However the loop ends (bad scene data throws out of a frame), GL resources go before the
+    // context they belong to.
+    struct Teardown {
+        engine::Renderer* renderer;
+        engine::Window& window;
+        ~Teardown() {
+            renderer->Shutdown();
+            window.Close();
+            engine::Application::SetHeadless(true);
+        }
+    } teardown{renderer, window};
+
     int frames = 0;
     bool shotTaken = false;
     auto last = Clock::now();
@@ -102,9 +114,6 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         }
     }
     rt.Quit();
-    renderer->Shutdown();
-    window.Close();
-    engine::Application::SetHeadless(true);
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <chrono>
+#include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
@@ -13,10 +15,15 @@
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSprites.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/ShadowCache.h"
 #include "engine/render/Window.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -28,10 +35,15 @@ namespace engine {
 namespace {
 
 Renderer* g_renderer = nullptr;
+double g_drawTime = 0; long g_frames = 0; double g_renderTime = 0;
 
 constexpr int kShadowSize = 2048;
 constexpr float kShadowRadius = 45.f;  // metres of the world around the view that cast shadows
+// The shadow map's centre moves in steps of 128 texels (5.6 m): the map is drawn again only when
+// the view has moved that far, and its texels stay put in the world between steps.
+constexpr float kShadowStep = kShadowRadius * 2 / kShadowSize * 128;
 constexpr int kMaxPointLights = 4;
+constexpr int kUiFloats = 9;  // per UI vertex: position 2, uv 2, colour 4, textured 1
 
 // ---------------------------------------------------------------- shaders
 
@@ -132,17 +144,21 @@ void main() {}
 )";
 
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    // From the near to the far plane through this corner: affine over the screen, so the
+    // interpolated value is exact and the pixel shader only normalises it.
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -159,9 +175,7 @@ float Clouds(vec2 p) {
     return smoothstep(0.35, 1.0, n);
 }
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vDir);
     float h = dir.y;
     vec3 col = h >= 0.0 ? mix(uHorizon, uTop, pow(h, 0.45)) : mix(uHorizon, uGround, pow(min(-h * 4.0, 1.0), 0.6));
     // Clouds turn with the sky's rotation (degrees about the vertical axis).
@@ -197,12 +211,15 @@ const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aTextured;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out float vTextured;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vTextured = aTextured;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -210,9 +227,49 @@ void main() {
 const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+in float vTextured;
 uniform sampler2D uTex;
 out vec4 fragColor;
-void main() { fragColor = vColor * texture(uTex, vUv); }
+void main() { fragColor = vColor * mix(vec4(1.0), texture(uTex, vUv), vTextured); }
+)";
+
+// Particles: one camera-facing quad per particle, soft and round, unlit, fogged like the rest.
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec4 iPosSize;
+layout(location = 1) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vCorner;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    // A four-vertex strip: (-1,-1) (1,-1) (-1,1) (1,1).
+    vec2 c = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, gl_VertexID < 2 ? -1.0 : 1.0);
+    vec3 w = iPosSize.xyz + (uCamRight * c.x + uCamUp * c.y) * (iPosSize.w * 0.5);
+    vCorner = c;
+    vColor = iColor;
+    vWorld = w;
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec4 uFog;
+uniform vec3 uCamPos;
+out vec4 fragColor;
+void main() {
+    float a = vColor.a * (1.0 - smoothstep(0.3, 1.0, length(vCorner)));
+    vec3 col = vColor.rgb;
+    if (uFog.w > 0.0) {
+        float f = uFog.w * length(vWorld - uCamPos);
+        col = mix(uFog.rgb, col, exp(-f * f));
+    }
+    fragColor = vec4(col, a);
+}
 )";
 
 GLuint Compile(GLenum kind, const char* src, const char* what) {
@@ -271,22 +328,16 @@ struct Batch {
     const Material* material;  // nullptr: the part's own colour, lit, untextured
     bool transparent;
     bool receiveShadows;
+    uint8_t group = 0;  // shadow pass: 0 still casters, 1 moving ones
     std::vector<Instance> instances;
     std::size_t first = 0;  // offset in the frame's instance buffer
 };
 
-struct Frustum {
-    std::array<Vector4, 6> planes;
-    explicit Frustum(const Matrix4& vp) {
-        Matrix4 m = glm::transpose(vp);
-        planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
-        for (auto& p : planes) p /= glm::length(Vector3(p));
-    }
-    bool Visible(const Vector3& c, float r) const {
-        for (auto& p : planes)
-            if (glm::dot(Vector3(p), c) + p.w < -r) return false;
-        return true;
-    }
+// One UI draw: a run of vertices sharing a texture and a clip.
+struct UiRun {
+    std::size_t first = 0, count = 0;  // in vertices
+    const Texture2D* texture = nullptr;
+    Vector4 clip{0, 0, -1, -1};
 };
 
 Vector3 Rgb(const Color& c, float k = 1) { return {c.r * k, c.g * k, c.b * k}; }
@@ -302,11 +353,20 @@ struct Renderer::Gl {
     };
     std::array<MeshBuffers, size_t(Primitive::Count)> meshes;
     GLuint instanceVbo = 0;
-    Uniforms lit, shadow, sky, line, ui;
+    Uniforms lit, shadow, sky, line, ui, particle;
     GLuint emptyVao = 0;
     GLuint lineVao = 0, lineVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
+    GLuint particleVao = 0, particleVbo = 0;
+    // The map the lit shader samples: the still casters' map itself when nothing moves, else
+    // `shadowTex`, a copy of it with the moving casters drawn over.
     GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint stillFbo = 0, stillTex = 0;
+    ShadowCasterTracker casters;
+    bool stillValid = false, movingValid = false;
+    uint64_t stillLight = 0;
+    CasterDigest stillDigest, movingDigest;
+    bool shadowSettingReported = false;
     GLuint whiteTex = 0;
     GLuint meshSampler = 0, uiSampler = 0;
 
@@ -322,7 +382,11 @@ struct Renderer::Gl {
     std::vector<Batch> batches;
     std::unordered_map<uint64_t, std::size_t> batchIndex;
     std::vector<Instance> upload;
+    std::vector<std::pair<float, std::size_t>> order;  // visible renderers by distance
+    std::vector<ParticleSprite> sprites;
+    std::vector<std::pair<float, uint32_t>> spriteScratch;
     std::vector<float> uiVerts;
+    std::vector<UiRun> uiRuns;
 
     Gl() {
         for (int i = 0; i < int(Primitive::Count); ++i) {
@@ -357,6 +421,7 @@ struct Renderer::Gl {
         sky.program = Program(kSkyVs, kSkyFs, "sky");
         line.program = Program(kLineVs, kLineFs, "line");
         ui.program = Program(kUiVs, kUiFs, "ui");
+        particle.program = Program(kParticleVs, kParticleFs, "particle");
         glUseProgram(lit.program);
         glUniform1i(lit["uTex"], 0);
         glUniform1i(lit["uShadowMap"], 1);
@@ -379,32 +444,30 @@ struct Renderer::Gl {
         glGenBuffers(1, &uiVbo);
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        constexpr GLsizei uiStride = kUiFloats * sizeof(float);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), (void*)0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, (void*)0);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), (void*)(2 * sizeof(float)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, (void*)(2 * sizeof(float)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), (void*)(4 * sizeof(float)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, (void*)(4 * sizeof(float)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, uiStride, (void*)(8 * sizeof(float)));
+
+        glGenVertexArrays(1, &particleVao);
+        glGenBuffers(1, &particleVbo);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite), (void*)offsetof(ParticleSprite, positionSize));
+        glVertexAttribDivisor(0, 1);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite), (void*)offsetof(ParticleSprite, color));
+        glVertexAttribDivisor(1, 1);
         glBindVertexArray(0);
 
-        glGenTextures(1, &shadowTex);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Log::Error("renderer: the shadow map cannot be drawn into; shadows are off");
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        MakeShadowMap(shadowTex, shadowFbo);
+        MakeShadowMap(stillTex, stillFbo);
 
         const uint8_t white[4] = {255, 255, 255, 255};
         glGenTextures(1, &whiteTex);
@@ -431,16 +494,41 @@ struct Renderer::Gl {
             glDeleteBuffers(1, &b.ebo);
         }
         for (auto& [_, t] : textures) glDeleteTextures(1, &t.tex);
-        GLuint buffers[] = {instanceVbo, lineVbo, uiVbo};
-        glDeleteBuffers(3, buffers);
-        GLuint vaos[] = {emptyVao, lineVao, uiVao};
-        glDeleteVertexArrays(3, vaos);
-        for (GLuint p : {lit.program, shadow.program, sky.program, line.program, ui.program}) glDeleteProgram(p);
-        glDeleteFramebuffers(1, &shadowFbo);
-        GLuint texs[] = {shadowTex, whiteTex};
-        glDeleteTextures(2, texs);
+        GLuint buffers[] = {instanceVbo, lineVbo, uiVbo, particleVbo};
+        glDeleteBuffers(4, buffers);
+        GLuint vaos[] = {emptyVao, lineVao, uiVao, particleVao};
+        glDeleteVertexArrays(4, vaos);
+        for (GLuint p : {lit.program, shadow.program, sky.program, line.program, ui.program, particle.program})
+            glDeleteProgram(p);
+        GLuint fbos[] = {shadowFbo, stillFbo};
+        glDeleteFramebuffers(2, fbos);
+        GLuint texs[] = {shadowTex, stillTex, whiteTex};
+        glDeleteTextures(3, texs);
         GLuint samplers[] = {meshSampler, uiSampler};
         glDeleteSamplers(2, samplers);
+    }
+
+    /// A depth texture of the shadow map's size, compared when sampled, and its framebuffer.
+    static void MakeShadowMap(GLuint& tex, GLuint& fbo) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("renderer: the shadow map cannot be drawn into; shadows are off");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     /// The GL texture of an image, uploaded again when its version changed.
@@ -482,9 +570,11 @@ struct Renderer::Gl {
         for (auto& b : batches) b.instances.clear();
         batchIndex.clear();
     }
-    Batch& BatchFor(Primitive p, const Material* m, bool receiveShadows = true) {
+    Batch& BatchFor(Primitive p, const Material* m, bool receiveShadows = true, uint8_t group = 0) {
         static_assert(int(Primitive::Count) <= 8, "the batch key packs the primitive into 3 bits");
-        uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(m)) << 4) | (receiveShadows ? 0u : 8u) | uint64_t(p);
+        // User-space addresses fit in 48 bits, so the shift loses none of the pointer.
+        uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(m)) << 5) | (group ? 16u : 0u) | (receiveShadows ? 0u : 8u) |
+                       uint64_t(p);
         auto [it, added] = batchIndex.try_emplace(key, 0);
         if (added) {
             // Reuse a cleared batch (and its capacity) when there is one.
@@ -494,6 +584,7 @@ struct Renderer::Gl {
             batches[i].material = m;
             batches[i].transparent = m && m->color.a < 0.999f;
             batches[i].receiveShadows = receiveShadows;
+            batches[i].group = group;
             it->second = i;
         }
         return batches[it->second];
@@ -537,6 +628,8 @@ Renderer::Renderer(Window& window) : window_(&window) {
 Renderer::~Renderer() { Shutdown(); }
 
 void Renderer::Shutdown() {
+    if (g_frames) fprintf(stderr, "draw %.2f ms render %.2f ms per frame\n", g_drawTime*1000/g_frames, g_renderTime*1000/g_frames);
+    g_frames = 0; g_drawTime = 0; g_renderTime = 0;
     gl_.reset();
     if (g_renderer == this) g_renderer = nullptr;
 }
@@ -603,7 +696,21 @@ float MaxScale(const Matrix4& m) {
 
 }  // namespace
 
+bool Renderer::ShadowsAllowed() {
+    if (!gl_) return false;
+    try {
+        return Settings::Get<bool>("display.shadows", true);
+    } catch (const std::exception& e) {
+        if (!gl_->shadowSettingReported) Log::Error("{}; shadows stay on", e.what());
+        gl_->shadowSettingReported = true;
+        return true;
+    }
+}
+
 void Renderer::Render() {
+    auto tr0 = std::chrono::steady_clock::now();
+    struct T { std::chrono::steady_clock::time_point t; ~T(){ g_renderTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(); } } tt{tr0};
+    ++g_frames;
     if (!gl_) return;
     Gl& g = *gl_;
     stats_ = {};
@@ -626,17 +733,16 @@ void Renderer::Render() {
     LightSetup lights = GatherLights(focusEye);
     const auto& renderers = MeshRenderer::activeRenderers();
 
-    // ---- the sun's shadow map, around the view
-    bool shadowsOn = lights.sun && lights.sun->shadows != LightShadows::None;
+    // ---- the sun's shadow map, around the view, drawn again only when what it holds changed
+    bool shadowsOn = lights.sun && lights.sun->shadows != LightShadows::None && ShadowsAllowed();
     Matrix4 shadowMat(1);
+    GLuint shadowMap = g.stillTex;
     if (shadowsOn) {
-        Vector3 focus = focusEye + focusCam->transform()->forward() * (kShadowRadius * 0.6f);
-        Vector3 up = std::abs(lights.sunDir.y) > 0.95f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
-        Matrix4 view = glm::lookAt(focus + lights.sunDir * (kShadowRadius * 3), focus, up);
-        Matrix4 proj = glm::ortho(-kShadowRadius, kShadowRadius, -kShadowRadius, kShadowRadius, 0.1f, kShadowRadius * 6);
-        Matrix4 lightVp = proj * view;
+        const Vector3 focus = focusEye + focusCam->transform()->forward() * (kShadowRadius * 0.6f);
+        const Matrix4 lightVp = ShadowLightViewProj(focus, lights.sunDir, kShadowRadius, kShadowStep);
         Frustum fr(lightVp);
         g.ResetBatches();
+        g.casters.BeginFrame();
         for (MeshRenderer* r : renderers) {
             if (!r->castShadows) continue;
             const Model* model = r->model();
@@ -645,29 +751,70 @@ void Renderer::Render() {
             const float scale = MaxScale(m);
             if (!fr.Visible(Vector3(m * Vector4(model->center, 1)), model->radius * scale)) continue;
             ++stats_.shadowCasters;
+            const ObjectId id = r->id();
+            const bool still = g.casters.Observe((uint64_t(id.generation) << 32) | id.index, m, model);
+            if (!still) ++stats_.movingShadowCasters;
             for (const ModelPart& part : model->parts) {
                 // Rifles, hubs and hatches would cast a texel or two: not worth their triangles.
                 if (PartRadius(part) * scale < kSmallestShadowPart) continue;
-                g.BatchFor(part.primitive, nullptr).instances.push_back({m * part.local, {}});
+                g.BatchFor(part.primitive, nullptr, true, still ? 0 : 1).instances.push_back({m * part.local, {}});
             }
         }
-        g.UploadBatches(g.BatchCount());
-        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.f);
-        glUseProgram(g.shadow.program);
-        glUniformMatrix4fv(g.shadow["uViewProj"], 1, GL_FALSE, glm::value_ptr(lightVp));
-        for (std::size_t i = 0; i < g.BatchCount(); ++i) {
-            g.DrawBatch(g.batches[i]);
-            ++stats_.drawCalls;
+        if (g.frames % 120 == 0) g.casters.Sweep(120);
+
+        const uint64_t lightKey = MatrixDigest(lightVp);
+        const bool stillChanged = !g.stillValid || g.stillLight != lightKey || !(g.stillDigest == g.casters.still());
+        const bool anyMoving = g.casters.moving().count > 0;
+        const bool movingChanged = anyMoving && (stillChanged || !g.movingValid || !(g.movingDigest == g.casters.moving()));
+        if (stillChanged || movingChanged) {
+            g.UploadBatches(g.BatchCount());
+            glViewport(0, 0, kShadowSize, kShadowSize);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            // Only faces towards the sun: the far side of a closed shape never holds the nearest
+            // depth, and culling it halves what is rasterised.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CCW);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 2.f);
+            glUseProgram(g.shadow.program);
+            glUniformMatrix4fv(g.shadow["uViewProj"], 1, GL_FALSE, glm::value_ptr(lightVp));
+            auto drawGroup = [&](uint8_t group) {
+                for (std::size_t i = 0; i < g.BatchCount(); ++i) {
+                    if (g.batches[i].group != group || g.batches[i].instances.empty()) continue;
+                    g.DrawBatch(g.batches[i]);
+                    ++stats_.drawCalls;
+                }
+            };
+            if (stillChanged) {
+                glBindFramebuffer(GL_FRAMEBUFFER, g.stillFbo);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                drawGroup(0);
+                g.stillValid = true;
+                g.stillLight = lightKey;
+                g.stillDigest = g.casters.still();
+                ++stats_.shadowPasses;
+            }
+            if (anyMoving) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, g.stillFbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
+                glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
+                                  GL_NEAREST);
+                glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+                drawGroup(1);
+                g.movingValid = true;
+                g.movingDigest = g.casters.moving();
+                ++stats_.shadowPasses;
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glDisable(GL_CULL_FACE);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, W, H);
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // With no mover left the still map is sampled as it is; the next mover starts afresh.
+        if (!anyMoving) g.movingValid = false;
+        shadowMap = anyMoving ? g.shadowTex : g.stillTex;
         const Matrix4 bias = glm::translate(Matrix4(1), Vector3(0.5f)) * glm::scale(Matrix4(1), Vector3(0.5f));
         shadowMat = bias * lightVp;
     }
@@ -701,11 +848,102 @@ void Renderer::Render() {
         Vector4 fog = RenderSettings::fog ? Vector4(Rgb(RenderSettings::fogColor), std::max(0.f, RenderSettings::fogDensity))
                                           : Vector4(0);
 
+        // ---- models, culled to the view and grouped by part shape and material, near ones
+        // first so that hidden pixels fail the depth test before they are shaded
+        Frustum fr(vp);
+        g.ResetBatches();
+        g.order.clear();
+        for (std::size_t ri = 0; ri < renderers.size(); ++ri) {
+            MeshRenderer* r = renderers[ri];
+            if (!(cam->cullingMask & (1 << (r->gameObject()->layer() & 31)))) continue;
+            const Model* model = r->model();
+            if (!model) continue;
+            const Matrix4& m = r->transform()->localToWorldMatrix();
+            const float scale = MaxScale(m);
+            const Vector3 center = Vector3(m * Vector4(model->center, 1));
+            if (!fr.Visible(center, model->radius * scale)) continue;
+            g.order.emplace_back(glm::dot(center - eye, forward), ri);
+        }
+        std::sort(g.order.begin(), g.order.end());
+        for (const auto& [depth, ri] : g.order) {
+            MeshRenderer* r = renderers[ri];
+            const Model* model = r->model();
+            const Matrix4& m = r->transform()->localToWorldMatrix();
+            const float scale = MaxScale(m);
+            // Parts smaller than about a pixel at this distance are left out.
+            const float distance = std::max(depth, cam->nearClipPlane);
+            const float minRadius = kSmallestPartPixels * distance / pixelsPerUnit;
+            if (model->radius * scale < minRadius) continue;
+            if (!counted[ri]) {
+                counted[ri] = 1;
+                ++stats_.renderers;
+            }
+            for (const ModelPart& part : model->parts) {
+                if (PartRadius(part) * scale < minRadius) continue;
+                const Material* mat = part.slot >= 0 ? r->sharedMaterialAt(part.slot) : nullptr;
+                Color c = part.color;
+                if (mat) c = {c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, mat->color.a};
+                g.BatchFor(part.primitive, mat, r->receiveShadows).instances.push_back({m * part.local, {c.r, c.g, c.b, c.a}});
+            }
+        }
+        const std::size_t count = g.BatchCount();
+        // Opaque first, then blended ones over them.
+        const std::size_t opaque = std::size_t(
+            std::stable_partition(g.batches.begin(), g.batches.begin() + std::ptrdiff_t(count),
+                                  [](const Batch& b) { return !b.transparent; }) -
+            g.batches.begin());
+        g.UploadBatches(count);
+
+        auto useLit = [&] {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            // The view matrix mirrors Z, so outward-wound triangles face the camera clockwise.
+            glFrontFace(GL_CW);
+            glUseProgram(g.lit.program);
+        };
+        useLit();
+        glDepthMask(GL_TRUE);
+        glUniformMatrix4fv(g.lit["uViewProj"], 1, GL_FALSE, glm::value_ptr(vp));
+        glUniformMatrix4fv(g.lit["uShadowMat"], 1, GL_FALSE, glm::value_ptr(shadowMat));
+        glUniform3fv(g.lit["uSunDir"], 1, &lights.sunDir.x);
+        glUniform3fv(g.lit["uSunColor"], 1, &lights.sunColor.x);
+        Vector3 ambient = Rgb(RenderSettings::ambientLight);
+        glUniform3fv(g.lit["uAmbient"], 1, &ambient.x);
+        glUniform1i(g.lit["uPointCount"], lights.points);
+        glUniform4fv(g.lit["uPointPos"], kMaxPointLights, &lights.pointPos[0].x);
+        glUniform3fv(g.lit["uPointColor"], kMaxPointLights, &lights.pointColor[0].x);
+        glUniform4fv(g.lit["uFog"], 1, &fog.x);
+        glUniform3fv(g.lit["uCamPos"], 1, &eye.x);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, g.meshSampler);
+        auto drawLit = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const Batch& b = g.batches[i];
+                const Material* mat = b.material;
+                glBindTexture(GL_TEXTURE_2D, mat ? g.Texture(mat->mainTexture.get()) : g.whiteTex);
+                Vector4 st = mat ? Vector4(mat->mainTextureScale, mat->mainTextureOffset) : Vector4(1, 1, 0, 0);
+                glUniform4fv(g.lit["uUvST"], 1, &st.x);
+                Vector3 emission = mat && mat->IsKeywordEnabled("_EMISSION") ? Rgb(mat->emissionColor) : Vector3(0);
+                glUniform3fv(g.lit["uEmission"], 1, &emission.x);
+                glUniform1i(g.lit["uUnlit"], mat && mat->shader != ShaderKind::Lit ? 1 : 0);
+                glUniform1i(g.lit["uShadowOn"], shadowsOn && b.receiveShadows ? 1 : 0);
+                auto t0 = std::chrono::steady_clock::now();
+                g.DrawBatch(b);
+                g_drawTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                ++stats_.drawCalls;
+                stats_.instances += int(b.instances.size());
+            }
+        };
+        drawLit(0, opaque);
+
+        // ---- the sky behind the models: only where the depth test finds nothing drawn
         if (drawSky) {
-            glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
-            glDisable(GL_BLEND);
             glUseProgram(g.sky.program);
             Matrix4 inv = glm::inverse(vp);
             glUniformMatrix4fv(g.sky["uInvViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
@@ -731,83 +969,36 @@ void Renderer::Render() {
             ++stats_.drawCalls;
         }
 
-        // ---- models, culled to the view and grouped by part shape and material
-        Frustum fr(vp);
-        g.ResetBatches();
-        for (std::size_t ri = 0; ri < renderers.size(); ++ri) {
-            MeshRenderer* r = renderers[ri];
-            if (!(cam->cullingMask & (1 << (r->gameObject()->layer() & 31)))) continue;
-            const Model* model = r->model();
-            if (!model) continue;
-            const Matrix4& m = r->transform()->localToWorldMatrix();
-            const float scale = MaxScale(m);
-            const Vector3 center = Vector3(m * Vector4(model->center, 1));
-            if (!fr.Visible(center, model->radius * scale)) continue;
-            // Parts smaller than about a pixel at this distance are left out.
-            const float distance = std::max(glm::dot(center - eye, forward), cam->nearClipPlane);
-            const float minRadius = kSmallestPartPixels * distance / pixelsPerUnit;
-            if (model->radius * scale < minRadius) continue;
-            if (!counted[ri]) {
-                counted[ri] = 1;
-                ++stats_.renderers;
-            }
-            for (const ModelPart& part : model->parts) {
-                if (PartRadius(part) * scale < minRadius) continue;
-                const Material* mat = part.slot >= 0 ? r->sharedMaterialAt(part.slot) : nullptr;
-                Color c = part.color;
-                if (mat) c = {c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, mat->color.a};
-                g.BatchFor(part.primitive, mat, r->receiveShadows).instances.push_back({m * part.local, {c.r, c.g, c.b, c.a}});
-            }
+        // ---- blended models, then particles, over everything opaque; neither writes depth
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        if (opaque < count) {
+            useLit();
+            drawLit(opaque, count);
         }
-        std::size_t count = g.BatchCount();
-        // Opaque first, then blended ones over them.
-        std::stable_partition(g.batches.begin(), g.batches.begin() + std::ptrdiff_t(count),
-                              [](const Batch& b) { return !b.transparent; });
-        g.UploadBatches(count);
-
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);  // the sky left it off
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        // The view matrix mirrors Z, so outward-wound triangles face the camera clockwise.
-        glFrontFace(GL_CW);
-        glUseProgram(g.lit.program);
-        glUniformMatrix4fv(g.lit["uViewProj"], 1, GL_FALSE, glm::value_ptr(vp));
-        glUniformMatrix4fv(g.lit["uShadowMat"], 1, GL_FALSE, glm::value_ptr(shadowMat));
-        glUniform3fv(g.lit["uSunDir"], 1, &lights.sunDir.x);
-        glUniform3fv(g.lit["uSunColor"], 1, &lights.sunColor.x);
-        Vector3 ambient = Rgb(RenderSettings::ambientLight);
-        glUniform3fv(g.lit["uAmbient"], 1, &ambient.x);
-        glUniform1i(g.lit["uPointCount"], lights.points);
-        glUniform4fv(g.lit["uPointPos"], kMaxPointLights, &lights.pointPos[0].x);
-        glUniform3fv(g.lit["uPointColor"], kMaxPointLights, &lights.pointColor[0].x);
-        glUniform4fv(g.lit["uFog"], 1, &fog.x);
-        glUniform3fv(g.lit["uCamPos"], 1, &eye.x);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, g.shadowTex);
-        glActiveTexture(GL_TEXTURE0);
-        glBindSampler(0, g.meshSampler);
-        bool blending = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            const Batch& b = g.batches[i];
-            const Material* mat = b.material;
-            if (b.transparent && !blending) {
-                blending = true;
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-            }
-            glBindTexture(GL_TEXTURE_2D, mat ? g.Texture(mat->mainTexture.get()) : g.whiteTex);
-            Vector4 st = mat ? Vector4(mat->mainTextureScale, mat->mainTextureOffset) : Vector4(1, 1, 0, 0);
-            glUniform4fv(g.lit["uUvST"], 1, &st.x);
-            Vector3 emission = mat && mat->IsKeywordEnabled("_EMISSION") ? Rgb(mat->emissionColor) : Vector3(0);
-            glUniform3fv(g.lit["uEmission"], 1, &emission.x);
-            glUniform1i(g.lit["uUnlit"], mat && mat->shader != ShaderKind::Lit ? 1 : 0);
-            glUniform1i(g.lit["uShadowOn"], shadowsOn && b.receiveShadows ? 1 : 0);
-            g.DrawBatch(b);
+        g.sprites.clear();
+        const ParticleView pv{eye, forward, &fr, cam->cullingMask};
+        const int sprites = GatherParticleSprites(ParticleSystem::activeSystems(), pv, g.sprites, g.spriteScratch);
+        if (sprites > 0) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(g.particle.program);
+            glUniformMatrix4fv(g.particle["uViewProj"], 1, GL_FALSE, glm::value_ptr(vp));
+            // The camera's right and up axes in the world: the rows of its view matrix.
+            const Vector3 right{view[0][0], view[1][0], view[2][0]}, up{view[0][1], view[1][1], view[2][1]};
+            glUniform3fv(g.particle["uCamRight"], 1, &right.x);
+            glUniform3fv(g.particle["uCamUp"], 1, &up.x);
+            glUniform4fv(g.particle["uFog"], 1, &fog.x);
+            glUniform3fv(g.particle["uCamPos"], 1, &eye.x);
+            glBindVertexArray(g.particleVao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.particleVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.sprites.size() * sizeof(ParticleSprite)), g.sprites.data(),
+                         GL_STREAM_DRAW);
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, sprites);
             ++stats_.drawCalls;
-            stats_.instances += int(b.instances.size());
+            stats_.particles += sprites;
         }
         glBindSampler(0, 0);
         glDisable(GL_BLEND);
@@ -891,63 +1082,65 @@ void Renderer::DrawUi(const DrawList& list) {
     glBindVertexArray(g.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
 
-    // Items are merged into one draw while texture and clip stay the same.
+    // Items join one draw while their clip stays the same and their textures agree; an item
+    // without a texture agrees with any, as its vertices skip the texture. All runs go up in one
+    // buffer, then draw in order.
     auto& verts = g.uiVerts;
+    auto& runs = g.uiRuns;
     verts.clear();
-    const Texture2D* batchTex = nullptr;
-    Vector4 batchClip{0, 0, -1, -1};
-    bool open = false;
-    auto flush = [&] {
-        if (verts.empty()) return;
-        glBindTexture(GL_TEXTURE_2D, g.Texture(batchTex));
-        if (batchClip.z >= batchClip.x) {
-            int x0 = int(std::floor(batchClip.x * sx)), x1 = int(std::ceil(batchClip.z * sx));
-            int y0 = int(std::floor(batchClip.y * sy)), y1 = int(std::ceil(batchClip.w * sy));
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(x0, H - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
-        } else {
-            glDisable(GL_SCISSOR_TEST);
-        }
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size() / 8));
-        ++stats_.uiDrawCalls;
-        verts.clear();
-    };
-    auto vertex = [&](Vector2 p, Vector2 uv, const Color& c) {
-        verts.insert(verts.end(), {p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a});
+    runs.clear();
+    auto vertex = [&](Vector2 p, Vector2 uv, const Color& c, float textured) {
+        verts.insert(verts.end(), {p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a, textured});
     };
     for (const DrawItem& item : list.items) {
         const bool isQuad = item.kind == DrawItem::Kind::Quad;
         const Texture2D* tex = isQuad ? item.quad.texture : item.fan.texture;
         Vector4 clip = isQuad ? item.quad.clip : Vector4(0, 0, -1, -1);
-        bool noClip = clip.z < clip.x, batchNoClip = batchClip.z < batchClip.x;
-        if (!open || tex != batchTex || noClip != batchNoClip || (!noClip && clip != batchClip)) {
-            flush();
-            batchTex = tex;
-            batchClip = clip;
-            open = true;
+        if (clip.z < clip.x) clip = Vector4(0, 0, -1, -1);  // every "no clip" alike
+        UiRun* run = runs.empty() ? nullptr : &runs.back();
+        if (!run || run->clip != clip || (tex && run->texture && tex != run->texture)) {
+            runs.push_back({verts.size() / kUiFloats, 0, tex, clip});
+            run = &runs.back();
         }
+        if (tex && !run->texture) run->texture = tex;
+        const float textured = tex ? 1.f : 0.f;
         if (isQuad) {
             const DrawQuad& q = item.quad;
             Vector2 a = q.min, b{q.max.x, q.min.y}, c = q.max, d{q.min.x, q.max.y};
             Vector2 ua{q.uv.x, q.uv.y}, ub{q.uv.z, q.uv.y}, uc{q.uv.z, q.uv.w}, ud{q.uv.x, q.uv.w};
-            vertex(a, ua, q.color);
-            vertex(b, ub, q.color);
-            vertex(c, uc, q.color);
-            vertex(a, ua, q.color);
-            vertex(c, uc, q.color);
-            vertex(d, ud, q.color);
+            vertex(a, ua, q.color, textured);
+            vertex(b, ub, q.color, textured);
+            vertex(c, uc, q.color, textured);
+            vertex(a, ua, q.color, textured);
+            vertex(c, uc, q.color, textured);
+            vertex(d, ud, q.color, textured);
         } else {
             const DrawFan& f = item.fan;
             for (std::size_t i = 1; i + 1 < f.points.size(); ++i) {
                 auto uvAt = [&](std::size_t k) { return k < f.uvs.size() ? f.uvs[k] : Vector2(0.5f); };
-                vertex(f.points[0], uvAt(0), f.color);
-                vertex(f.points[i], uvAt(i), f.color);
-                vertex(f.points[i + 1], uvAt(i + 1), f.color);
+                vertex(f.points[0], uvAt(0), f.color, textured);
+                vertex(f.points[i], uvAt(i), f.color, textured);
+                vertex(f.points[i + 1], uvAt(i + 1), f.color, textured);
             }
         }
+        run->count = verts.size() / kUiFloats - run->first;
     }
-    flush();
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
+    for (const UiRun& run : runs) {
+        if (run.count == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, g.Texture(run.texture));
+        const Vector4& clip = run.clip;
+        if (clip.z >= clip.x) {
+            int x0 = int(std::floor(clip.x * sx)), x1 = int(std::ceil(clip.z * sx));
+            int y0 = int(std::floor(clip.y * sy)), y1 = int(std::ceil(clip.w * sy));
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, H - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glDrawArrays(GL_TRIANGLES, GLint(run.first), GLsizei(run.count));
+        ++stats_.uiDrawCalls;
+    }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

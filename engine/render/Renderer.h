@@ -1,7 +1,10 @@
 #pragma once
-// The OpenGL renderer: every enabled camera in depth order (sky, lit and unlit models with fog
-// and the sun's shadow map, instanced by model part and material), then the debug lines and the
-// UI draw list on top. Needs an open Window; nothing of it runs headless.
+// The OpenGL renderer: every enabled camera in depth order (lit and unlit models with fog and the
+// sun's shadow map, instanced by model part and material, near ones first; the sky behind them;
+// then blended models and particles), then the debug lines and the UI draw list on top. The
+// shadow map is drawn again only when the sun, the view (in steps) or a caster moved; the
+// setting "display.shadows" (bool, default true) turns shadows off. Needs an open Window; nothing
+// of it runs headless.
 
 #include <filesystem>
 #include <functional>
@@ -24,7 +27,10 @@ public:
         int renderers = 0;       ///< renderers drawn by some camera (after culling)
         int instances = 0;       ///< model parts drawn, over every camera
         int drawCalls = 0;       ///< 3D and shadow draw calls
-        int shadowCasters = 0;
+        int shadowCasters = 0;   ///< renderers in the shadow map's reach
+        int movingShadowCasters = 0;  ///< of those, the ones that moved lately
+        int shadowPasses = 0;    ///< shadow maps drawn this frame: 0 when the last ones still hold
+        int particles = 0;       ///< particles drawn, over every camera
         int uiItems = 0;
         int uiDrawCalls = 0;
         int debugLines = 0;
@@ -66,6 +72,9 @@ public:
     static Renderer* current();
 
 private:
+    /// "display.shadows" from the settings; a wrong type is reported once and leaves them on.
+    bool ShadowsAllowed();
+
     struct Gl;
     std::unique_ptr<Gl> gl_;
     Window* window_;

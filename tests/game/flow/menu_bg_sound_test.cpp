@@ -8,6 +8,7 @@
 
 namespace {
 
+using engine::GameObject;
 using triad::BgSoundController;
 
 class BgSoundTest : public menu_test::MenuTest {};

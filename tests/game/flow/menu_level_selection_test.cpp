@@ -10,6 +10,7 @@
 
 namespace {
 
+using engine::GameObject;
 using triad::GameManager;
 using triad::LevelSelection;
 using triad::ProgressPrefs;

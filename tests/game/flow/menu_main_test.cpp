@@ -11,6 +11,7 @@
 namespace {
 
 using engine::Prefs;
+using nlohmann::json;
 using triad::GameManager;
 using triad::MainMenu;
 using triad::ProgressPrefs;

@@ -8,6 +8,7 @@
 
 namespace {
 
+using engine::GameObject;
 using triad::GameManager;
 using triad::ModeSelection;
 

@@ -73,6 +73,10 @@ protected:
         triad::MobAdsNetwork::ResetStatics();
         triad::BgSoundController::instance = nullptr;
         analytics::GameAnalytics::Reset();
+        opened.clear();
+        designs.clear();
+        urls.clear();
+        sdk.clear();
         sink_ = engine::EventLog::AddSink([this](const json& e) {
             if (e["kind"] == "design") designs.push_back(e["id"]);
             if (e["kind"] == "url") urls.push_back(e["address"]);
@@ -112,9 +116,11 @@ protected:
         for (int i = 1; i <= n; ++i) out.push_back(Make(prefix + std::to_string(i), active));
         return out;
     }
-    static engine::AudioSource* Click(const std::string& name = "Click") {
+    engine::AudioSource* Click(const std::string& name = "Click") {
+        if (!clickClip) clickClip = engine::AudioClip::Generate("click");
         auto* a = Make(name)->AddComponent<engine::AudioSource>();
         a->playOnAwake = false;
+        a->clip = clickClip.get();
         return a;
     }
     /// The music keeper the menus turn up, as a gameplay scene leaves it (volume 0).
@@ -142,6 +148,7 @@ protected:
     }
 
     std::unique_ptr<engine::Runtime> rt;
+    std::unique_ptr<engine::AudioClip> clickClip;
     StubScenes* scenes = nullptr;
     std::vector<std::string> opened, designs, urls, sdk;
     engine::Log::Capture cap;
