@@ -128,6 +128,11 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& c, LoadContext& ctx
 }
 
 void Binding::Invoke() const {
+    if (call == kSetActive && object.assigned()) {
+        if (GameObject* go = object.get()) go->SetActive(arg.value_or(1) != 0);
+        else Log::Error("binding SetActive: its object is missing");
+        return;
+    }
     Component* c = target.get();
     if (!c) {
         Log::Error("binding {}: its target is missing", call);
@@ -163,6 +168,11 @@ void FieldCodec<Binding>::Read(const nlohmann::json& j, Binding& b, LoadContext&
         GameObject* go = detail::AsGameObject(o);
         if (!go) ctx.Fail("binding target \"" + text + "\" does not resolve");
         Component* c = dynamic_cast<Component*>(o);
+        if (!c && field->call == Binding::kSetActive) {
+            if (field->arg && *field->arg != 0 && *field->arg != 1) ctx.Fail("SetActive takes 0 or 1");
+            field->object = go;
+            return;
+        }
         // A bare object path binds to the first of its components that has the operation.
         if (!c)
             for (auto& comp : go->components())
@@ -180,13 +190,15 @@ void FieldCodec<Binding>::Read(const nlohmann::json& j, Binding& b, LoadContext&
 }
 
 nlohmann::json FieldCodec<Binding>::Write(const Binding& b) {
-    nlohmann::json j{{"target", b.target ? detail::RefText(b.target.get()) : nullptr}, {"call", b.call}};
+    const Object* target = b.object.assigned() ? static_cast<const Object*>(b.object.get()) : b.target.get();
+    nlohmann::json j{{"target", target ? detail::RefText(target) : nullptr}, {"call", b.call}};
     if (b.arg) j["arg"] = *b.arg;
     return j;
 }
 
 void FieldCodec<Binding>::Copy(const Binding& s, Binding& d, const CloneMap& map) {
     FieldCodec<Ref<Component>>::Copy(s.target, d.target, map);
+    FieldCodec<Ref<GameObject>>::Copy(s.object, d.object, map);
     d.call = s.call;
     d.arg = s.arg;
 }

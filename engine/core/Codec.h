@@ -343,10 +343,15 @@ struct FieldCodec<std::vector<T>> {
 
 /// A call to a named operation of a component, with an optional argument: what a button's click
 /// or a tween's completion runs. JSON: {"target": "/Canvas#Menu", "call": "Play", "arg": 2}.
+/// A bare object path with "call": "SetActive" and "arg" 0 or 1 switches that object, as the
+/// usual engines' button events can (scene data opening a panel).
 struct Binding {
     Ref<Component> target;
     std::string call;
     std::optional<int> arg;
+    Ref<GameObject> object;  ///< set instead of `target` for SetActive
+
+    static constexpr const char* kSetActive = "SetActive";
 
     /// Calls the operation; logs an error naming the binding when the target is missing or has no
     /// such operation.

@@ -6,8 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <chrono>
-#include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
@@ -19,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
+#include "engine/render/LowDetailMeshes.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSprites.h"
 #include "engine/render/ParticleSystem.h"
@@ -35,7 +34,6 @@ namespace engine {
 namespace {
 
 Renderer* g_renderer = nullptr;
-double g_drawTime = 0; long g_frames = 0; double g_renderTime = 0;
 
 constexpr int kShadowSize = 2048;
 constexpr float kShadowRadius = 45.f;  // metres of the world around the view that cast shadows
@@ -329,6 +327,7 @@ struct Batch {
     bool transparent;
     bool receiveShadows;
     uint8_t group = 0;  // shadow pass: 0 still casters, 1 moving ones
+    bool lowDetail = false;  // drawn with the coarse mesh
     std::vector<Instance> instances;
     std::size_t first = 0;  // offset in the frame's instance buffer
 };
@@ -352,6 +351,7 @@ struct Renderer::Gl {
         GLsizei indexCount = 0;
     };
     std::array<MeshBuffers, size_t(Primitive::Count)> meshes;
+    std::array<MeshBuffers, size_t(Primitive::Count)> lowMeshes;  // the coarse ones; empty for flat shapes
     GLuint instanceVbo = 0;
     Uniforms lit, shadow, sky, line, ui, particle;
     GLuint emptyVao = 0;
@@ -390,31 +390,10 @@ struct Renderer::Gl {
 
     Gl() {
         for (int i = 0; i < int(Primitive::Count); ++i) {
-            const MeshData& m = PrimitiveMesh(Primitive(i));
-            auto& b = meshes[size_t(i)];
-            glGenVertexArrays(1, &b.vao);
-            glGenBuffers(1, &b.vbo);
-            glGenBuffers(1, &b.ebo);
-            glBindVertexArray(b.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
-                         GL_STATIC_DRAW);
-            b.indexCount = GLsizei(m.indices.size());
-            for (int a = 3; a <= 7; ++a) {
-                glEnableVertexAttribArray(GLuint(a));
-                glVertexAttribDivisor(GLuint(a), 1);
-            }
+            meshes[size_t(i)] = MakeMesh(PrimitiveMesh(Primitive(i)));
+            if (const MeshData* low = LowDetailMesh(Primitive(i))) lowMeshes[size_t(i)] = MakeMesh(*low);
         }
         glGenBuffers(1, &instanceVbo);
-        glBindVertexArray(0);
 
         lit.program = Program(kLitVs, kLitFs, "lit");
         shadow.program = Program(kShadowVs, kShadowFs, "shadow");
@@ -488,11 +467,13 @@ struct Renderer::Gl {
     }
 
     ~Gl() {
-        for (auto& b : meshes) {
-            glDeleteVertexArrays(1, &b.vao);
-            glDeleteBuffers(1, &b.vbo);
-            glDeleteBuffers(1, &b.ebo);
-        }
+        for (auto* set : {&meshes, &lowMeshes})
+            for (auto& b : *set) {
+                if (!b.vao) continue;
+                glDeleteVertexArrays(1, &b.vao);
+                glDeleteBuffers(1, &b.vbo);
+                glDeleteBuffers(1, &b.ebo);
+            }
         for (auto& [_, t] : textures) glDeleteTextures(1, &t.tex);
         GLuint buffers[] = {instanceVbo, lineVbo, uiVbo, particleVbo};
         glDeleteBuffers(4, buffers);
@@ -506,6 +487,34 @@ struct Renderer::Gl {
         glDeleteTextures(3, texs);
         GLuint samplers[] = {meshSampler, uiSampler};
         glDeleteSamplers(2, samplers);
+    }
+
+    /// The buffers of a mesh, with the per-instance attributes (model matrix, colour) enabled;
+    /// DrawBatch points them into the instance buffer.
+    static MeshBuffers MakeMesh(const MeshData& m) {
+        MeshBuffers b;
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.vbo);
+        glGenBuffers(1, &b.ebo);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                     GL_STATIC_DRAW);
+        b.indexCount = GLsizei(m.indices.size());
+        for (int a = 3; a <= 7; ++a) {
+            glEnableVertexAttribArray(GLuint(a));
+            glVertexAttribDivisor(GLuint(a), 1);
+        }
+        glBindVertexArray(0);
+        return b;
     }
 
     /// A depth texture of the shadow map's size, compared when sampled, and its framebuffer.
@@ -570,11 +579,12 @@ struct Renderer::Gl {
         for (auto& b : batches) b.instances.clear();
         batchIndex.clear();
     }
-    Batch& BatchFor(Primitive p, const Material* m, bool receiveShadows = true, uint8_t group = 0) {
+    Batch& BatchFor(Primitive p, const Material* m, bool receiveShadows = true, uint8_t group = 0, bool low = false) {
         static_assert(int(Primitive::Count) <= 8, "the batch key packs the primitive into 3 bits");
+        low = low && lowMeshes[size_t(p)].vao;
         // User-space addresses fit in 48 bits, so the shift loses none of the pointer.
-        uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(m)) << 5) | (group ? 16u : 0u) | (receiveShadows ? 0u : 8u) |
-                       uint64_t(p);
+        uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(m)) << 6) | (low ? 32u : 0u) | (group ? 16u : 0u) |
+                       (receiveShadows ? 0u : 8u) | uint64_t(p);
         auto [it, added] = batchIndex.try_emplace(key, 0);
         if (added) {
             // Reuse a cleared batch (and its capacity) when there is one.
@@ -585,6 +595,7 @@ struct Renderer::Gl {
             batches[i].transparent = m && m->color.a < 0.999f;
             batches[i].receiveShadows = receiveShadows;
             batches[i].group = group;
+            batches[i].lowDetail = low;
             it->second = i;
         }
         return batches[it->second];
@@ -604,7 +615,7 @@ struct Renderer::Gl {
 
     /// Draws one batch's instances from the uploaded buffer.
     void DrawBatch(const Batch& b) {
-        auto& mesh = meshes[size_t(b.primitive)];
+        auto& mesh = (b.lowDetail ? lowMeshes : meshes)[size_t(b.primitive)];
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         auto base = b.first * sizeof(Instance);
@@ -628,8 +639,6 @@ Renderer::Renderer(Window& window) : window_(&window) {
 Renderer::~Renderer() { Shutdown(); }
 
 void Renderer::Shutdown() {
-    if (g_frames) fprintf(stderr, "draw %.2f ms render %.2f ms per frame\n", g_drawTime*1000/g_frames, g_renderTime*1000/g_frames);
-    g_frames = 0; g_drawTime = 0; g_renderTime = 0;
     gl_.reset();
     if (g_renderer == this) g_renderer = nullptr;
 }
@@ -680,6 +689,10 @@ LightSetup GatherLights(const Vector3& eye) {
 
 constexpr float kSmallestPartPixels = 0.75f;  // radius, in pixels on screen
 constexpr float kSmallestShadowPart = 0.12f;  // radius, in metres
+// Round parts smaller than this draw with the coarse mesh: about where its eight sides start to
+// show on screen, and where they stay within a texel or so of the shadow map.
+constexpr float kLowDetailPixels = 24.f;      // radius, in pixels on screen
+constexpr float kLowDetailShadowPart = 1.2f;  // radius, in metres
 
 float MaxScale(const Matrix4& m);
 
@@ -708,9 +721,6 @@ bool Renderer::ShadowsAllowed() {
 }
 
 void Renderer::Render() {
-    auto tr0 = std::chrono::steady_clock::now();
-    struct T { std::chrono::steady_clock::time_point t; ~T(){ g_renderTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count(); } } tt{tr0};
-    ++g_frames;
     if (!gl_) return;
     Gl& g = *gl_;
     stats_ = {};
@@ -756,8 +766,10 @@ void Renderer::Render() {
             if (!still) ++stats_.movingShadowCasters;
             for (const ModelPart& part : model->parts) {
                 // Rifles, hubs and hatches would cast a texel or two: not worth their triangles.
-                if (PartRadius(part) * scale < kSmallestShadowPart) continue;
-                g.BatchFor(part.primitive, nullptr, true, still ? 0 : 1).instances.push_back({m * part.local, {}});
+                const float radius = PartRadius(part) * scale;
+                if (radius < kSmallestShadowPart) continue;
+                g.BatchFor(part.primitive, nullptr, true, still ? 0 : 1, radius < kLowDetailShadowPart)
+                    .instances.push_back({m * part.local, {}});
             }
         }
         if (g.frames % 120 == 0) g.casters.Sweep(120);
@@ -878,12 +890,15 @@ void Renderer::Render() {
                 counted[ri] = 1;
                 ++stats_.renderers;
             }
+            const float lowRadius = kLowDetailPixels * distance / pixelsPerUnit;
             for (const ModelPart& part : model->parts) {
-                if (PartRadius(part) * scale < minRadius) continue;
+                const float radius = PartRadius(part) * scale;
+                if (radius < minRadius) continue;
                 const Material* mat = part.slot >= 0 ? r->sharedMaterialAt(part.slot) : nullptr;
                 Color c = part.color;
                 if (mat) c = {c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, mat->color.a};
-                g.BatchFor(part.primitive, mat, r->receiveShadows).instances.push_back({m * part.local, {c.r, c.g, c.b, c.a}});
+                g.BatchFor(part.primitive, mat, r->receiveShadows, 0, radius < lowRadius)
+                    .instances.push_back({m * part.local, {c.r, c.g, c.b, c.a}});
             }
         }
         const std::size_t count = g.BatchCount();
@@ -931,9 +946,7 @@ void Renderer::Render() {
                 glUniform3fv(g.lit["uEmission"], 1, &emission.x);
                 glUniform1i(g.lit["uUnlit"], mat && mat->shader != ShaderKind::Lit ? 1 : 0);
                 glUniform1i(g.lit["uShadowOn"], shadowsOn && b.receiveShadows ? 1 : 0);
-                auto t0 = std::chrono::steady_clock::now();
                 g.DrawBatch(b);
-                g_drawTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 ++stats_.drawCalls;
                 stats_.instances += int(b.instances.size());
             }

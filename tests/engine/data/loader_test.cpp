@@ -42,6 +42,7 @@ public:
             .Field("points", &Probe::points)
             .Field("prefab", &Probe::prefab)
             .Field("onClick", &Probe::onClick)
+            .Field("onShow", &Probe::onShow)
             .Op("Press", &Probe::Press);
     }
     void Awake() override { calls.push_back("Awake " + gameObject()->name() + " count=" + std::to_string(count)); }
@@ -59,6 +60,7 @@ public:
     Array<Ref<Transform>> points;
     Ref<GameObject> prefab;
     Binding onClick;
+    Binding onShow;
 };
 
 class LoaderTest : public ::testing::Test {
@@ -97,7 +99,8 @@ TEST_F(LoaderTest, LoadsObjectsFieldsReferencesAndTemplates) {
             "offset": [1, 0, -1], "tint": "#ff000080", "mode": "Tank",
             "other": "/Canvas/Pause", "peer": "/Canvas/Pause#Probe",
             "points": ["/Canvas", "/Canvas/Pause"], "prefab": "template:Soldier",
-            "onClick": {"target": "/Game#Probe", "call": "Press", "arg": 4}}]},
+            "onClick": {"target": "/Game#Probe", "call": "Press", "arg": 4},
+            "onShow": {"target": "/Canvas/Pause", "call": "SetActive", "arg": 1}}]},
         {"template": "Soldier", "name": "Soldier3", "position": [5, 0, 0],
          "components": [{"type": "Probe", "count": 9}]}
       ]})");
@@ -138,6 +141,10 @@ TEST_F(LoaderTest, LoadsObjectsFieldsReferencesAndTemplates) {
     // Fields are set before Awake; the inactive panel has not woken.
     EXPECT_NE(std::find(calls.begin(), calls.end(), "Awake Soldier3 count=9"), calls.end());
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "Awake Pause count=1"), calls.end());
+    // A binding may switch an object on, as a button opening a panel.
+    p->onShow.Invoke();
+    EXPECT_TRUE(pause->activeSelf());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Awake Pause count=1"), calls.end());
 }
 
 struct BadCase {
@@ -172,6 +179,8 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
         {"missing template", R"({"objects": [{"template": "Ghost"}]})", "no template called \"Ghost\""},
         {"binding without operation", R"({"objects": [{"name": "A", "components": [{"type": "Probe",
             "onClick": {"target": "/A#Probe", "call": "Fly"}}]}]})", "has no operation \"Fly\""},
+        {"SetActive with a bad flag", R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+            "onClick": {"target": "/A", "call": "SetActive", "arg": 5}}]}]})", "SetActive takes 0 or 1"},
         {"layer out of range", R"({"objects": [{"layer": 40}]})", "layer must be 0..31"},
         {"unresolved asset", R"({"objects": [{"components": [{"type": "Probe", "other": "rock"}]}]})",
          "reference \"rock\" does not resolve"},
