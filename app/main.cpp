@@ -109,7 +109,21 @@ int Play(const Options& o) {
     } else {
         triad::WindowedOptions w;
         w.vsync = engine::Settings::Get<bool>("display.vsync", true);
-        w.beforeFrame = [&] { return runner.Tick(rt.realTime()); };
+        // A scripted window run (screenshots, demos) ends after the script's last action, or at
+        // --frames / --seconds when given, as a headless one does.
+        // The frame after the last action still runs, so a final `shot` gets drawn.
+        long windowFrames = 0;
+        bool scriptDone = false;
+        const bool scripted = !o.script.empty();
+        w.beforeFrame = [&] {
+            if (scripted && !o.frames && !o.seconds && scriptDone) return false;
+            if (!runner.Tick(rt.realTime())) return false;
+            scriptDone = runner.finished();
+            if (o.frames && windowFrames >= *o.frames && o.screenshot.empty()) return false;
+            if (o.seconds && rt.realTime() + 1e-9 >= *o.seconds) return false;
+            ++windowFrames;
+            return true;
+        };
         if (!o.screenshot.empty()) {
             w.screenshotPath = o.screenshot;
             w.screenshotAfterFrames = o.frames ? int(*o.frames) : 3;

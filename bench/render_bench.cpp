@@ -1,15 +1,22 @@
 // Whole frames of the GL renderer at 1280x720: 1,000 (and 300) models (mixed composite models and
-// primitives, sun with shadows, fog, sky) under a full HUD of 300 items. Needs a display:
-// run it under `xvfb-run -a -s "-screen 0 1280x720x24"`. Reports frames per second.
+// primitives, sun with shadows, fog, sky) under a full HUD of 300 items, some of the models moving
+// every frame (as soldiers and tanks do), and a few particle systems. Needs a display: run it
+// under `xvfb-run -a -s "-screen 0 1280x720x24"`. Reports frames per second.
+// TRIAD_BENCH_W=320 runs the same at a smaller size, to tell pixel work from vertex work.
 
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
@@ -23,11 +30,16 @@ void BM_RenderFrame(benchmark::State& state) {
     const bool shadows = state.range(0) != 0;
     const int objects = int(state.range(1));
     const bool withHud = state.range(2) != 0;
+    const int moving = int(state.range(3));
+    const int particleSystems = int(state.range(4));
     Window window;
     std::string error;
     WindowConfig config;
     config.vsync = false;
-    if (const char* w = std::getenv("TRIAD_BENCH_W")) { config.width = std::atoi(w); config.height = config.width * 9 / 16; }
+    if (const char* w = std::getenv("TRIAD_BENCH_W")) {
+        config.width = std::max(64, std::atoi(w));
+        config.height = config.width * 9 / 16;
+    }
     if (!window.Open(config, &error)) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
@@ -57,6 +69,7 @@ void BM_RenderFrame(benchmark::State& state) {
 
     const char* models[] = {"soldier", "tank", "tree", "rock", "crate", "barrel", "box", "sphere", "cylinder", "wall", "car"};
     Material* mats[] = {Material::Find("camo"), Material::Find("concrete"), Material::Find("sand"), nullptr};
+    std::vector<std::pair<Transform*, Vector3>> movers;  // and where each walks around
     for (int i = 0; i < objects; ++i) {
         GameObject* go = GameObject::Create("Obj");
         go->transform()->SetPosition({float(i % 40) * 2.5f - 50, 0, float(i / 40) * 2.5f - 10});
@@ -64,6 +77,19 @@ void BM_RenderFrame(benchmark::State& state) {
         auto* r = go->AddComponent<MeshRenderer>();
         r->mesh = models[i % std::size(models)];
         r->material = mats[i % std::size(mats)];
+        // Spread over the field: every k-th object walks.
+        if (moving > 0 && i % std::max(1, objects / moving) == 0 && int(movers.size()) < moving)
+            movers.emplace_back(go->transform(), go->transform()->position());
+    }
+    for (int i = 0; i < particleSystems; ++i) {
+        GameObject* go = GameObject::Create("Smoke");
+        go->transform()->SetPosition({float(i) * 9 - 20, 0.5f, float(i % 3) * 8});
+        auto* ps = go->AddComponent<ParticleSystem>();
+        ps->rateOverTime = 100;
+        ps->startLifetime = 2;
+        ps->startSize = 0.8f;
+        ps->startSpeed = 2;
+        ps->startColor = {0.5f, 0.5f, 0.5f, 0.5f};
     }
 
     DrawList hud;
@@ -77,7 +103,15 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     if (withHud) renderer->SetUiSource([&hud] { return &hud; });
 
+    int frame = 0;
     for (auto _ : state) {
+        ++frame;
+        for (std::size_t k = 0; k < movers.size(); ++k) {
+            auto [t, home] = movers[k];
+            const float a = float(frame + int(k) * 10) * 0.03f;  // about 2 m/s on a 1 m circle
+            t->SetPosition(home + Vector3{std::cos(a), 0, std::sin(a)});
+            t->SetEulerAngles({0, -glm::degrees(a), 0});
+        }
         rt.Frame(1.0 / 60);
         renderer->EndFrame();
         window.Swap();
@@ -87,15 +121,23 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["drawCalls"] = renderer->stats().drawCalls;
     state.counters["instances"] = renderer->stats().instances;
     state.counters["uiDrawCalls"] = renderer->stats().uiDrawCalls;
+    state.counters["particles"] = renderer->stats().particles;
     renderer->Shutdown();
     delete atlas;
 }
 BENCHMARK(BM_RenderFrame)
-    ->Args({1, 1000, 1})
-    ->Args({0, 1000, 1})
-    ->Args({1, 300, 1})
-    ->Args({1, 0, 1})
-    ->Args({1, 0, 0})
-    ->ArgNames({"shadows", "objects", "hud"})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+    ->Args({1, 1000, 1, 0, 0})
+    ->Args({0, 1000, 1, 0, 0})
+    ->Args({1, 1000, 1, 100, 0})
+    ->Args({1, 300, 1, 0, 0})
+    ->Args({1, 300, 1, 30, 0})
+    ->Args({0, 300, 1, 30, 0})
+    ->Args({1, 300, 1, 30, 6})
+    ->Args({1, 0, 1, 0, 0})
+    ->Args({1, 0, 0, 0, 0})
+    ->ArgNames({"shadows", "objects", "hud", "moving", "particles"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 }  // namespace

@@ -80,7 +80,9 @@ in vec4 vColor;
 in vec4 vShadow;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uMovingMap;
 uniform int uShadowOn;
+uniform vec4 uMovingRect;
 uniform int uUnlit;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -102,7 +104,12 @@ float Shadow(float ndl) {
     s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z - bias));
     s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z - bias));
     s += texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z - bias));
-    return s * 0.25;
+    s *= 0.25;
+    // The moving casters' map, only where they can fall (an empty rectangle when none move);
+    // one filtered tap keeps the cost of things that move every frame low.
+    if (p.x > uMovingRect.x && p.y > uMovingRect.y && p.x < uMovingRect.z && p.y < uMovingRect.w)
+        s = min(s, texture(uMovingMap, vec3(p.xy, p.z - bias)));
+    return s;
 }
 void main() {
     vec4 base = vColor * texture(uTex, vUv);
@@ -112,7 +119,8 @@ void main() {
     } else {
         vec3 n = normalize(vNormal);
         float ndl = max(dot(n, uSunDir), 0.0);
-        vec3 light = uAmbient * (0.7 + 0.3 * n.y) + uSunColor * ndl * Shadow(ndl);
+        // Faces turned from the sun get no sunlight whatever the shadow says.
+        vec3 light = uAmbient * (0.7 + 0.3 * n.y) + (ndl > 0.0 ? uSunColor * ndl * Shadow(ndl) : vec3(0.0));
         for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPos[i].xyz - vWorld;
             float dist = length(d);
@@ -358,13 +366,14 @@ struct Renderer::Gl {
     GLuint lineVao = 0, lineVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
     GLuint particleVao = 0, particleVbo = 0;
-    // The map the lit shader samples: the still casters' map itself when nothing moves, else
-    // `shadowTex`, a copy of it with the moving casters drawn over.
-    GLuint shadowFbo = 0, shadowTex = 0;
+    // The sun's shadow in two maps over the same ground: the casters that stood still, drawn
+    // when that set changes, and the moving ones, drawn each frame they change. The lit shader
+    // takes the darker of the two.
     GLuint stillFbo = 0, stillTex = 0;
+    GLuint movingFbo = 0, movingTex = 0;
     ShadowCasterTracker casters;
     bool stillValid = false, movingValid = false;
-    uint64_t stillLight = 0;
+    uint64_t stillLight = 0, movingLight = 0;
     CasterDigest stillDigest, movingDigest;
     bool shadowSettingReported = false;
     GLuint whiteTex = 0;
@@ -404,6 +413,7 @@ struct Renderer::Gl {
         glUseProgram(lit.program);
         glUniform1i(lit["uTex"], 0);
         glUniform1i(lit["uShadowMap"], 1);
+        glUniform1i(lit["uMovingMap"], 2);
         glUseProgram(ui.program);
         glUniform1i(ui["uTex"], 0);
         glUseProgram(0);
@@ -445,8 +455,8 @@ struct Renderer::Gl {
         glVertexAttribDivisor(1, 1);
         glBindVertexArray(0);
 
-        MakeShadowMap(shadowTex, shadowFbo);
         MakeShadowMap(stillTex, stillFbo);
+        MakeShadowMap(movingTex, movingFbo);
 
         const uint8_t white[4] = {255, 255, 255, 255};
         glGenTextures(1, &whiteTex);
@@ -481,9 +491,9 @@ struct Renderer::Gl {
         glDeleteVertexArrays(4, vaos);
         for (GLuint p : {lit.program, shadow.program, sky.program, line.program, ui.program, particle.program})
             glDeleteProgram(p);
-        GLuint fbos[] = {shadowFbo, stillFbo};
+        GLuint fbos[] = {stillFbo, movingFbo};
         glDeleteFramebuffers(2, fbos);
-        GLuint texs[] = {shadowTex, stillTex, whiteTex};
+        GLuint texs[] = {stillTex, movingTex, whiteTex};
         glDeleteTextures(3, texs);
         GLuint samplers[] = {meshSampler, uiSampler};
         glDeleteSamplers(2, samplers);
@@ -746,11 +756,13 @@ void Renderer::Render() {
     // ---- the sun's shadow map, around the view, drawn again only when what it holds changed
     bool shadowsOn = lights.sun && lights.sun->shadows != LightShadows::None && ShadowsAllowed();
     Matrix4 shadowMat(1);
-    GLuint shadowMap = g.stillTex;
+    Vector4 movingRect{1, 1, 0, 0};  // where moving casters fall in the map (uv); empty: none
     if (shadowsOn) {
         const Vector3 focus = focusEye + focusCam->transform()->forward() * (kShadowRadius * 0.6f);
         const Matrix4 lightVp = ShadowLightViewProj(focus, lights.sunDir, kShadowRadius, kShadowStep);
         Frustum fr(lightVp);
+        const Matrix4 bias = glm::translate(Matrix4(1), Vector3(0.5f)) * glm::scale(Matrix4(1), Vector3(0.5f));
+        shadowMat = bias * lightVp;
         g.ResetBatches();
         g.casters.BeginFrame();
         for (MeshRenderer* r : renderers) {
@@ -759,11 +771,19 @@ void Renderer::Render() {
             if (!model) continue;
             const Matrix4& m = r->transform()->localToWorldMatrix();
             const float scale = MaxScale(m);
-            if (!fr.Visible(Vector3(m * Vector4(model->center, 1)), model->radius * scale)) continue;
+            const Vector3 center = Vector3(m * Vector4(model->center, 1));
+            if (!fr.Visible(center, model->radius * scale)) continue;
             ++stats_.shadowCasters;
             const ObjectId id = r->id();
             const bool still = g.casters.Observe((uint64_t(id.generation) << 32) | id.index, m, model);
-            if (!still) ++stats_.movingShadowCasters;
+            if (!still) {
+                ++stats_.movingShadowCasters;
+                // Along the light a caster and its shadow share their place in the map.
+                const Vector2 uv = Vector2(shadowMat * Vector4(center, 1));
+                const float reach = model->radius * scale / (2 * kShadowRadius);
+                movingRect = {std::min(movingRect.x, uv.x - reach), std::min(movingRect.y, uv.y - reach),
+                              std::max(movingRect.z, uv.x + reach), std::max(movingRect.w, uv.y + reach)};
+            }
             for (const ModelPart& part : model->parts) {
                 // Rifles, hubs and hatches would cast a texel or two: not worth their triangles.
                 const float radius = PartRadius(part) * scale;
@@ -777,7 +797,8 @@ void Renderer::Render() {
         const uint64_t lightKey = MatrixDigest(lightVp);
         const bool stillChanged = !g.stillValid || g.stillLight != lightKey || !(g.stillDigest == g.casters.still());
         const bool anyMoving = g.casters.moving().count > 0;
-        const bool movingChanged = anyMoving && (stillChanged || !g.movingValid || !(g.movingDigest == g.casters.moving()));
+        const bool movingChanged =
+            anyMoving && (!g.movingValid || g.movingLight != lightKey || !(g.movingDigest == g.casters.moving()));
         if (stillChanged || movingChanged) {
             g.UploadBatches(g.BatchCount());
             glViewport(0, 0, kShadowSize, kShadowSize);
@@ -808,14 +829,12 @@ void Renderer::Render() {
                 g.stillDigest = g.casters.still();
                 ++stats_.shadowPasses;
             }
-            if (anyMoving) {
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, g.stillFbo);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.shadowFbo);
-                glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
-                                  GL_NEAREST);
-                glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+            if (movingChanged) {
+                glBindFramebuffer(GL_FRAMEBUFFER, g.movingFbo);
+                glClear(GL_DEPTH_BUFFER_BIT);
                 drawGroup(1);
                 g.movingValid = true;
+                g.movingLight = lightKey;
                 g.movingDigest = g.casters.moving();
                 ++stats_.shadowPasses;
             }
@@ -824,11 +843,8 @@ void Renderer::Render() {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, W, H);
         }
-        // With no mover left the still map is sampled as it is; the next mover starts afresh.
+        // With no mover left the moving map is not sampled; the next mover starts it afresh.
         if (!anyMoving) g.movingValid = false;
-        shadowMap = anyMoving ? g.shadowTex : g.stillTex;
-        const Matrix4 bias = glm::translate(Matrix4(1), Vector3(0.5f)) * glm::scale(Matrix4(1), Vector3(0.5f));
-        shadowMat = bias * lightVp;
     }
 
     std::vector<uint8_t> counted(renderers.size(), 0);
@@ -931,8 +947,11 @@ void Renderer::Render() {
         glUniform3fv(g.lit["uPointColor"], kMaxPointLights, &lights.pointColor[0].x);
         glUniform4fv(g.lit["uFog"], 1, &fog.x);
         glUniform3fv(g.lit["uCamPos"], 1, &eye.x);
+        glUniform4fv(g.lit["uMovingRect"], 1, &movingRect.x);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glBindTexture(GL_TEXTURE_2D, g.stillTex);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, g.movingTex);
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, g.meshSampler);
         auto drawLit = [&](std::size_t from, std::size_t to) {
