@@ -1,6 +1,7 @@
 // Whole frames of the GL renderer at 1280x720: 1,000 (and 300) models (mixed composite models and
 // primitives, sun with shadows, fog, sky) under a full HUD of 300 items, some of the models moving
-// every frame (as soldiers and tanks do), and a few particle systems. Needs a display: run it
+// every frame (as soldiers and tanks do), a few particle systems, and the camera still or sweeping
+// sideways (the shadow map then follows it in steps). Needs a display: run it
 // under `xvfb-run -a -s "-screen 0 1280x720x24"`. Reports frames per second.
 // TRIAD_BENCH_W=320 runs the same at a smaller size, to tell pixel work from vertex work.
 
@@ -32,6 +33,7 @@ void BM_RenderFrame(benchmark::State& state) {
     const bool withHud = state.range(2) != 0;
     const int moving = int(state.range(3));
     const int particleSystems = int(state.range(4));
+    const float pan = float(state.range(5));  // camera speed sideways, m/s: the shadow map follows
     Window window;
     std::string error;
     WindowConfig config;
@@ -104,6 +106,7 @@ void BM_RenderFrame(benchmark::State& state) {
     if (withHud) renderer->SetUiSource([&hud] { return &hud; });
 
     int frame = 0;
+    long shadowPasses = 0;
     for (auto _ : state) {
         ++frame;
         for (std::size_t k = 0; k < movers.size(); ++k) {
@@ -112,7 +115,9 @@ void BM_RenderFrame(benchmark::State& state) {
             t->SetPosition(home + Vector3{std::cos(a), 0, std::sin(a)});
             t->SetEulerAngles({0, -glm::degrees(a), 0});
         }
+        if (pan > 0) cam->transform()->SetPosition({std::sin(float(frame) * pan / 60 / 20) * 20, 12, -45});
         rt.Frame(1.0 / 60);
+        shadowPasses += renderer->stats().shadowPasses;
         renderer->EndFrame();
         window.Swap();
     }
@@ -122,20 +127,23 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["instances"] = renderer->stats().instances;
     state.counters["uiDrawCalls"] = renderer->stats().uiDrawCalls;
     state.counters["particles"] = renderer->stats().particles;
+    state.counters["shadowPasses"] = double(shadowPasses) / double(std::max<int64_t>(1, state.iterations()));
     renderer->Shutdown();
     delete atlas;
 }
 BENCHMARK(BM_RenderFrame)
-    ->Args({1, 1000, 1, 0, 0})
-    ->Args({0, 1000, 1, 0, 0})
-    ->Args({1, 1000, 1, 100, 0})
-    ->Args({1, 300, 1, 0, 0})
-    ->Args({1, 300, 1, 30, 0})
-    ->Args({0, 300, 1, 30, 0})
-    ->Args({1, 300, 1, 30, 6})
-    ->Args({1, 0, 1, 0, 0})
-    ->Args({1, 0, 0, 0, 0})
-    ->ArgNames({"shadows", "objects", "hud", "moving", "particles"})
+    ->Args({1, 1000, 1, 0, 0, 0})
+    ->Args({0, 1000, 1, 0, 0, 0})
+    ->Args({1, 1000, 1, 100, 0, 0})
+    ->Args({1, 1000, 1, 100, 0, 10})
+    ->Args({1, 300, 1, 0, 0, 0})
+    ->Args({1, 300, 1, 30, 0, 0})
+    ->Args({0, 300, 1, 30, 0, 0})
+    ->Args({1, 300, 1, 30, 6, 0})
+    ->Args({1, 300, 1, 30, 0, 10})
+    ->Args({1, 0, 1, 0, 0, 0})
+    ->Args({1, 0, 0, 0, 0, 0})
+    ->ArgNames({"shadows", "objects", "hud", "moving", "particles", "pan"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);

@@ -24,7 +24,8 @@ void Revolve(MeshData& m, const std::vector<Ring>& rings) {
     for (const Ring& ring : rings)
         for (int j = 0; j <= kSegments; ++j) {
             const float phi = 2 * kPi * float(j) / float(kSegments), c = std::cos(phi), s = std::sin(phi);
-            m.vertices.push_back({{ring.r * c, ring.y, ring.r * s}, glm::normalize(Vector3{ring.nr * c, ring.ny, ring.nr * s}),
+            m.vertices.push_back({{ring.r * c, ring.y, ring.r * s},
+                                  glm::normalize(Vector3{ring.nr * c, ring.ny, ring.nr * s}),
                                   {float(j) / float(kSegments), ring.v}});
         }
     const auto stride = uint32_t(kSegments + 1);
@@ -42,7 +43,8 @@ void Cap(MeshData& m, float y, float r, float ny) {
         const float phi = 2 * kPi * float(j) / float(kSegments), c = std::cos(phi), s = std::sin(phi);
         m.vertices.push_back({{r * c, y, r * s}, {0, ny, 0}, {0.5f + 0.5f * c, 0.5f + 0.5f * s}});
     }
-    for (uint32_t j = 0; j < uint32_t(kSegments); ++j) m.indices.insert(m.indices.end(), {center, center + 1 + j, center + 2 + j});
+    for (uint32_t j = 0; j < uint32_t(kSegments); ++j)
+        m.indices.insert(m.indices.end(), {center, center + 1 + j, center + 2 + j});
 }
 
 // Half-spheres of radius 0.5 about yTop (upper) and yBottom (lower); a capsule repeats the

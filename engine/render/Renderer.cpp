@@ -795,10 +795,10 @@ void Renderer::Render() {
         if (g.frames % 120 == 0) g.casters.Sweep(120);
 
         const uint64_t lightKey = MatrixDigest(lightVp);
-        const bool stillChanged = !g.stillValid || g.stillLight != lightKey || !(g.stillDigest == g.casters.still());
+        const bool stillChanged = !g.stillValid || g.stillLight != lightKey || g.stillDigest != g.casters.still();
         const bool anyMoving = g.casters.moving().count > 0;
         const bool movingChanged =
-            anyMoving && (!g.movingValid || g.movingLight != lightKey || !(g.movingDigest == g.casters.moving()));
+            anyMoving && (!g.movingValid || g.movingLight != lightKey || g.movingDigest != g.casters.moving());
         if (stillChanged || movingChanged) {
             g.UploadBatches(g.BatchCount());
             glViewport(0, 0, kShadowSize, kShadowSize);

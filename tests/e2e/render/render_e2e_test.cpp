@@ -10,11 +10,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -223,6 +226,221 @@ TEST_F(RenderE2E, ScreenshotsFollowTheSkyRotationAndShowDebugLines) {
         found = Near(b.at(int(mid.x), b.h - 1 - int(mid.y) + dy), {1, 0, 1}, 0.05f);
     EXPECT_TRUE(found);
     EXPECT_FALSE(Near(a.at(int(mid.x), a.h - 1 - int(mid.y)), {1, 0, 1}, 0.05f)) << "no lines while off";
+}
+
+// Particles and the shadow switch, in a scene of their own: single still particles (one per
+// system, so soft edges do not pile up) placed along camera rays in front of, behind and over
+// unlit boxes whose colours are known exactly.
+class ParticlesE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("triad_particles_e2e_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        rt.NewEmptyScene("ParticleTest");
+        RegisterRenderTypes();
+        RenderSettings::Reset();
+
+        GameObject* camGo = GameObject::Create("Main Camera");
+        camGo->SetTag("MainCamera");
+        camGo->transform()->SetPosition({0, 8, -8});
+        camGo->transform()->LookAt(Vector3{0, 0, 1});
+        cam = camGo->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = Color::black();
+        eye = camGo->transform()->position();
+
+        GameObject* sunGo = GameObject::Create("Sun");
+        sunGo->transform()->SetEulerAngles({75, 20, 0});
+        sunGo->AddComponent<Light>()->shadows = LightShadows::Soft;
+        sun = sunGo->transform();
+
+        Box("Ground", {0, 0, 0}, {3, 1, 3}, nullptr, "plane");
+        // Floats over the ground so that its shadow falls in the open.
+        caster = Box("Caster", {-4, 2.5f, 3}, {1.5f, 1.5f, 1.5f}, Unlit(Color::white()))->transform()->position();
+
+        Sprite("Round", {0, 1, 0}, Color::red());
+        // Hidden: a blue box nearer the camera on the same line.
+        const Vector3 hidden{3, 1, 2};
+        Sprite("Hidden", hidden, Color::green());
+        Box("Occluder", Along(hidden, 0.8f), {1, 1, 1}, Unlit(Color::blue()));
+        // Over a green box: half-transparent red blends over it.
+        const Vector3 over{-3, 1, -2};
+        Sprite("Over", over, {1, 0, 0, 0.5f});
+        Box("Backdrop", Along(over, 1.15f), {1.5f, 1.5f, 1.5f}, Unlit(Color::green()));
+        // Same sorting order: the nearer one lands on top although it came first.
+        const Vector3 pair{3, 1, -3};
+        Sprite("Near", pair, Color(1, 0, 1));
+        Sprite("Far", Along(pair, 1.1f), Color(0, 1, 1));
+        // A higher sorting order lands on top although it is farther.
+        const Vector3 ordered{-1, 1, -4};
+        Sprite("Plain", ordered, Color::white());
+        Sprite("Raised", Along(ordered, 1.1f), Color::yellow())->renderer()->sortingOrder = 1;
+    }
+    void TearDown() override {
+        Settings::Set(nlohmann::json::object());
+        if (!std::getenv("TRIAD_KEEP_SHOTS")) std::filesystem::remove_all(dir);
+    }
+
+    Vector3 Along(const Vector3& p, float k) const { return eye + (p - eye) * k; }
+    Material* Unlit(Color c) {
+        auto m = std::make_unique<Material>();
+        m->shader = ShaderKind::Unlit;
+        m->color = c;
+        materials.push_back(std::move(m));
+        return materials.back().get();
+    }
+    MeshRenderer* Box(const char* name, Vector3 pos, Vector3 scale, Material* mat, const char* mesh = "box") {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition(pos);
+        go->transform()->SetLocalScale(scale);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->mesh = mesh;
+        r->material = mat;
+        return r;
+    }
+    ParticleSystem* Sprite(const char* name, Vector3 pos, Color c) {
+        GameObject* go = GameObject::Create(name);
+        go->SetActive(false);
+        go->transform()->SetPosition(pos);
+        auto* ps = go->AddComponent<ParticleSystem>();
+        ps->startSpeed = 0;
+        ps->startSize = 1.2f;
+        ps->startColor = c;
+        ps->startLifetime = 1000;
+        ps->rateOverTime = 1000;
+        ps->maxParticles = 1;
+        go->SetActive(true);
+        return ps;
+    }
+    /// Runs a few frames and reads the screenshot; false when there is no display.
+    bool Shoot(Image*& out) {
+        triad::WindowedOptions opt;
+        opt.vsync = false;
+        opt.drawList = [] { return nullptr; };
+        opt.screenshotPath = dir / "particles.png";
+        opt.screenshotAfterFrames = 4;
+        opt.quitAfterScreenshot = true;
+        opt.beforeFrame = [this] {
+            if (auto* r = Renderer::current()) stats = r->stats();
+            return true;
+        };
+        const int code = triad::RunWindowed(rt, opt);
+        if (code == 2) return false;
+        EXPECT_EQ(code, 0);
+        shot = std::make_unique<Image>(opt.screenshotPath);
+        out = shot.get();
+        return true;
+    }
+    Color At(const Image& img, const Vector3& world) const { return img.atScreen(cam->WorldToScreenPoint(world)); }
+    /// Where the sun's light through `p` meets the ground.
+    Vector3 OnGroundBelow(const Vector3& p) const {
+        const Vector3 f = sun->forward();
+        return p + f * (-p.y / f.y);
+    }
+
+    Runtime rt;
+    std::filesystem::path dir;
+    Camera* cam = nullptr;
+    Transform* sun = nullptr;
+    Vector3 eye{0}, caster{0};
+    std::vector<std::unique_ptr<Material>> materials;
+    std::unique_ptr<Image> shot;
+    Renderer::Stats stats;
+};
+
+TEST_F(ParticlesE2E, ParticlesAreSoftRoundSpritesBlendedInDepthAndSortingOrder) {
+    Image* img = nullptr;
+    if (!Shoot(img)) GTEST_SKIP() << "no display to open a window on";
+    ASSERT_EQ(img->w, 1280);
+    EXPECT_EQ(stats.particles, 7) << "every system's one particle, each drawn once";
+
+    // Round and soft: solid at the centre, partly covering the (whitish) ground half-way out,
+    // nothing in the corners of its square. The camera's own axes place the offsets on the
+    // sprite's plane; green tells how much ground shows through.
+    const Vector3 right = cam->transform()->right(), up = cam->transform()->up();
+    const Vector3 round{0, 1, 0};
+    EXPECT_TRUE(Near(At(*img, round), Color::red(), 0.03f)) << Text(At(*img, round));
+    const Color halfway = At(*img, round + right * 0.3f), corner = At(*img, round + (right + up) * 0.55f);
+    EXPECT_GT(corner.g, 0.5f) << "the ground in the corner: " << Text(corner);
+    EXPECT_LT(corner.r - corner.g, 0.05f) << "a square, not a disc: " << Text(corner);
+    EXPECT_GT(halfway.g, 0.05f) << "a hard edge: " << Text(halfway);
+    EXPECT_LT(halfway.g, corner.g - 0.2f) << Text(halfway);
+
+    // The box in front hides its particle; particles do not hide what lies behind them.
+    EXPECT_TRUE(Near(At(*img, {3, 1, 2}), Color::blue(), 0.03f)) << Text(At(*img, {3, 1, 2}));
+    const Color blended = At(*img, {-3, 1, -2});
+    EXPECT_TRUE(Near(blended, {0.5f, 0.5f, 0}, 0.06f)) << "half red over green: " << Text(blended);
+
+    EXPECT_TRUE(Near(At(*img, {3, 1, -3}), {1, 0, 1}, 0.03f)) << "far first: " << Text(At(*img, {3, 1, -3}));
+    EXPECT_TRUE(Near(At(*img, {-1, 1, -4}), Color::yellow(), 0.03f)) << "sorting order first: " << Text(At(*img, {-1, 1, -4}));
+}
+
+TEST_F(ParticlesE2E, TheShadowsSettingTurnsTheSunsShadowOff) {
+    // The ground is flat and evenly lit, so the shadowed spot differs from a spot beside it only
+    // by the shadow.
+    auto pair = [&](const Image& img) {
+        const Vector3 shaded = OnGroundBelow(caster);
+        return std::pair{At(img, shaded), At(img, shaded + Vector3{3, 0, 0})};
+    };
+    Image* img = nullptr;
+    if (!Shoot(img)) GTEST_SKIP() << "no display to open a window on";
+    auto [shadowed, open] = pair(*img);
+    EXPECT_LT(shadowed.r, open.r - 0.15f) << Text(shadowed) << " vs " << Text(open);
+    EXPECT_GT(stats.shadowCasters, 0);
+
+    Settings::Set({{"display", {{"shadows", false}}}});
+    ASSERT_TRUE(Shoot(img));
+    std::tie(shadowed, open) = pair(*img);
+    EXPECT_TRUE(Near(shadowed, open, 0.02f)) << Text(shadowed) << " vs " << Text(open);
+    EXPECT_EQ(stats.shadowCasters, 0);
+
+    // A value of the wrong type is reported once, naming the setting, and shadows stay on.
+    Settings::Set({{"display", {{"shadows", "off"}}}});
+    Log::Capture cap;
+    ASSERT_TRUE(Shoot(img));
+    std::tie(shadowed, open) = pair(*img);
+    EXPECT_LT(shadowed.r, open.r - 0.15f) << Text(shadowed) << " vs " << Text(open);
+    ASSERT_EQ(cap.errors.size(), 1u);
+    EXPECT_NE(cap.errors[0].find("display.shadows"), std::string::npos) << cap.errors[0];
+}
+
+TEST_F(ParticlesE2E, ShadowsFollowCastersThatStopAndStartMoving) {
+    // The caster stands still long enough to go into the still map, jumps aside, then stands
+    // still again: its shadow must leave the old spot and show at the new one each time.
+    Transform* t = GameObject::Find("Caster")->transform();
+    const Vector3 from = caster, to = caster + Vector3{5, 0, 0};
+    triad::WindowedOptions opt;
+    opt.vsync = false;
+    opt.drawList = [] { return nullptr; };
+    int frame = 0;
+    Renderer::Stats settled;
+    std::string shotError;
+    opt.beforeFrame = [&] {
+        ++frame;
+        if (frame == 41) t->SetPosition(to);
+        if (frame == 40) shotError += triad::Screenshot(dir / "before.png");
+        if (frame == 41) shotError += triad::Screenshot(dir / "moved.png");
+        if (frame == 90) shotError += triad::Screenshot(dir / "settled.png");
+        if (frame == 91) settled = Renderer::current()->stats();  // of frame 90
+        return frame < 91;
+    };
+    const int code = triad::RunWindowed(rt, opt);
+    if (code == 2) GTEST_SKIP() << "no display to open a window on";
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(shotError, "");
+    // Shadowed: clearly darker than open ground beside the two spots.
+    auto dark = [&](const Image& img, const Vector3& spot) {
+        return At(img, OnGroundBelow(spot)).r < At(img, OnGroundBelow(spot) + Vector3{0, 0, -3}).r - 0.15f;
+    };
+    const Image before(dir / "before.png"), moved(dir / "moved.png"), after(dir / "settled.png");
+    EXPECT_TRUE(dark(before, from));
+    EXPECT_FALSE(dark(before, to));
+    EXPECT_FALSE(dark(moved, from)) << "a stale shadow where the caster stood";
+    EXPECT_TRUE(dark(moved, to));
+    EXPECT_FALSE(dark(after, from));
+    EXPECT_TRUE(dark(after, to));
+    EXPECT_EQ(settled.shadowPasses, 0) << "nothing moved: the maps hold";
+    EXPECT_EQ(settled.movingShadowCasters, 0);
 }
 
 }  // namespace
