@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Transform.h"
+#include "engine/data/SettingSwitch.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -28,6 +29,7 @@ namespace triad {
 
 void RegisterAllTypes(const std::filesystem::path& content) {
     engine::TypeRegistry::Add<engine::Transform>();
+    engine::TypeRegistry::Add<engine::SettingSwitch>();
     engine::RegisterAnimTypes();
     engine::RegisterAnimAssets(content);
     engine::RegisterAudioTypes();

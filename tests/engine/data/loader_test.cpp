@@ -6,7 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MonoBehaviour.h"
+#include "engine/core/Settings.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/data/SettingSwitch.h"
 
 using namespace engine;
 
@@ -238,6 +240,27 @@ TEST_F(LoaderTest, BackgroundLoadOfAFileSpreadsOverFrames) {
     EXPECT_TRUE(op->isDone());
     EXPECT_GT(frames, 3);
     EXPECT_NE(GameObject::Find("O19"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, SettingSwitchFollowsABooleanSetting) {
+    TypeRegistry::Add<SettingSwitch>();
+    Write("scenes/S.json", R"({"objects": [{"name": "Fps", "active": false},
+        {"name": "Switch", "components": [{"type": "SettingSwitch", "setting": "display.showFps", "target": "/Fps"}]}]})");
+    for (bool on : {true, false}) {
+        Settings::Set({{"display", {{"showFps", on}}}});
+        rt.LoadSceneNow("S");
+        EXPECT_EQ(GameObject::FindByPath("/Fps")->activeSelf(), on);
+    }
+    Settings::Set({{"display", {{"showFps", "yes"}}}});
+    Log::Capture cap;
+    rt.LoadSceneNow("S");
+    EXPECT_TRUE(cap.Contains("display.showFps"));
+    EXPECT_FALSE(GameObject::FindByPath("/Fps")->activeSelf());
+    Settings::Set(nlohmann::json::object());
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "engine/data/SettingSwitch.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+namespace engine {
+
+void SettingSwitch::Describe(Describer<SettingSwitch>& d) {
+    d.Field("setting", &SettingSwitch::setting)
+        .Field("target", &SettingSwitch::target)
+        .Field("fallback", &SettingSwitch::fallback);
+}
+
+void SettingSwitch::Awake() {
+    bool on = fallback;
+    try {
+        on = Settings::Get<bool>(setting, fallback);
+    } catch (const DataError& e) {
+        Log::Error("{}: {}", Path(), e.what());
+    }
+    GameObject* go = target.assigned() ? target.get() : gameObject();
+    if (go) go->SetActive(on);
+}
+
+}  // namespace engine
