@@ -109,9 +109,8 @@ int Play(const Options& o) {
     } else {
         triad::WindowedOptions w;
         w.vsync = engine::Settings::Get<bool>("display.vsync", true);
-        // A scripted window run (screenshots, demos) ends after the script's last action, or at
-        // --frames / --seconds when given, as a headless one does.
-        // The frame after the last action still runs, so a final `shot` gets drawn.
+        // A scripted window run (screenshots, demos) ends as a headless one does: at --frames or
+        // --seconds, else one frame after the script's last action, so a final `shot` is drawn.
         long windowFrames = 0;
         bool scriptDone = false;
         const bool scripted = !o.script.empty();
