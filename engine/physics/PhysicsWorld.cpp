@@ -636,15 +636,19 @@ bool Hittable(const ColliderEntry* e, int mask, bool includeTriggers) {
     return e && (includeTriggers || !e->trigger) && LayerOk(e->layer, mask);
 }
 
+// Broad phase of a ray: colliders on the mask's layers (never triggers) and bodies, whose
+// compound children are filtered per hit.
+bool RayMayHit(btBroadphaseProxy* proxy, int mask) {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == detail::kColliderObject)
+        return Hittable(static_cast<ColliderEntry*>(o->getUserPointer()), mask, false);
+    return o->getUserIndex() == detail::kBodyObject;
+}
+
 struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
     ClosestHit(const btVector3& from, const btVector3& to, detail::WorldImpl& w, int mask)
         : ClosestRayResultCallback(from, to), world(w), layerMask(mask) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == detail::kColliderObject)
-            return Hittable(static_cast<ColliderEntry*>(o->getUserPointer()), layerMask, false);
-        return o->getUserIndex() == detail::kBodyObject;
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return RayMayHit(proxy, layerMask); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         ColliderEntry* e = world.Resolve(r.m_collisionObject, child);
@@ -664,12 +668,7 @@ struct AllHits : btCollisionWorld::RayResultCallback {
         btVector3 normal;
     };
     AllHits(detail::WorldImpl& w, int mask) : world(w), layerMask(mask) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == detail::kColliderObject)
-            return Hittable(static_cast<ColliderEntry*>(o->getUserPointer()), layerMask, false);
-        return o->getUserIndex() == detail::kBodyObject;
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return RayMayHit(proxy, layerMask); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         ColliderEntry* e = world.Resolve(r.m_collisionObject, child);

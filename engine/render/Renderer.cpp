@@ -820,24 +820,20 @@ void Renderer::Render() {
                     ++stats_.drawCalls;
                 }
             };
-            if (stillChanged) {
-                glBindFramebuffer(GL_FRAMEBUFFER, g.stillFbo);
+            // Redraws one of the two maps and remembers what it now shows.
+            auto redraw = [&](GLuint fbo, uint8_t group, bool& valid, uint64_t& light, CasterDigest& digest,
+                              const CasterDigest& now) {
+                glBindFramebuffer(GL_FRAMEBUFFER, fbo);
                 glClear(GL_DEPTH_BUFFER_BIT);
-                drawGroup(0);
-                g.stillValid = true;
-                g.stillLight = lightKey;
-                g.stillDigest = g.casters.still();
+                drawGroup(group);
+                valid = true;
+                light = lightKey;
+                digest = now;
                 ++stats_.shadowPasses;
-            }
-            if (movingChanged) {
-                glBindFramebuffer(GL_FRAMEBUFFER, g.movingFbo);
-                glClear(GL_DEPTH_BUFFER_BIT);
-                drawGroup(1);
-                g.movingValid = true;
-                g.movingLight = lightKey;
-                g.movingDigest = g.casters.moving();
-                ++stats_.shadowPasses;
-            }
+            };
+            if (stillChanged) redraw(g.stillFbo, 0, g.stillValid, g.stillLight, g.stillDigest, g.casters.still());
+            if (movingChanged)
+                redraw(g.movingFbo, 1, g.movingValid, g.movingLight, g.movingDigest, g.casters.moving());
             glDisable(GL_POLYGON_OFFSET_FILL);
             glDisable(GL_CULL_FACE);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
