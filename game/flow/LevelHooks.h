@@ -33,6 +33,14 @@ struct LevelHooks {
     std::function<engine::Image*()> tankHealthImage;
     /// SL1Script.Static.StartCutScene(): the sniper level-1 cut scene after its story popup.
     std::function<void()> startSniperCutScene;
+    /// The tank level's helping text, shown by the level set-up 2 s into a tank level:
+    /// TankTutorial.Static.helpingText on level 1 (`levelOne`), TankSpawnerEnabled.Static's
+    /// otherwise. Filled by the tank mode.
+    std::function<void(bool levelOne)> showTankHelpingText;
+    /// Lets the tank level's enemy spawner start (`EnemySpawner.Enabled` on the spawner object of
+    /// TankTutorial.Static on level 1, of TankSpawnerEnabled.Static otherwise). Filled by the
+    /// tank mode.
+    std::function<void(bool levelOne)> enableTankSpawner;
 };
 
 /// The hooks of the running game. Filled by the mode parts' type registration (or by tests);
