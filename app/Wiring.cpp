@@ -22,6 +22,7 @@
 #include "game/flow/GameplayTypes.h"
 #include "game/flow/MenuTypes.h"
 #include "game/flow/ResetVariables.h"
+#include "game/sniper/SniperTypes.h"
 #include "packages/adsdk/AdsSystem.h"
 #include "packages/adsdk/WindowAdPresenter.h"
 
@@ -44,6 +45,7 @@ void RegisterAllTypes(const std::filesystem::path& content) {
     RegisterMenuTypes();
     RegisterAdsTypes();
     RegisterEffectsTypes();
+    RegisterSniperTypes();
 }
 
 void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem::path& content) {

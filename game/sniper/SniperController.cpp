@@ -1,0 +1,87 @@
+#include "game/sniper/SniperController.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "game/sniper/SniperLinks.h"
+
+namespace triad {
+
+namespace {
+constexpr float kSwitchLockSeconds = 1;
+
+void SetUsable(engine::GameObject& button, bool usable) {
+    if (auto* image = button.GetComponent<engine::Image>()) image->raycastTarget = usable;
+    if (auto* b = button.GetComponent<engine::Button>()) b->interactable = usable;
+}
+}  // namespace
+
+engine::Ref<SniperController> SniperController::Static;
+
+void SniperController::Describe(engine::Describer<SniperController>& d) {
+    d.Field("zoomButton", &SniperController::zoomButton)
+        .Field("shootButton", &SniperController::shootButton)
+        .Field("switchButton", &SniperController::switchButton)
+        .Field("canvas", &SniperController::canvas);
+    d.Op("ChangeWeapon", &SniperController::ChangeWeapon)
+        .Op("EnableSwitch", &SniperController::EnableSwitch)
+        .Op("StartZoom", &SniperController::StartZoom);
+}
+
+template <typename F>
+void SniperController::Step(const char* what, F&& fn) {
+    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
+}
+
+void SniperController::Start() {
+    Static = this;
+    clicked = false;
+    isZoom = false;
+}
+
+void SniperController::SetButtonsUsable(bool usable) {
+    Step("switching the switch button", [&] { SetUsable(*switchButton, usable); });
+    Step("switching the fire button", [&] { SetUsable(*shootButton, usable); });
+    Step("switching the zoom button", [&] { SetUsable(*zoomButton, usable); });
+}
+
+void SniperController::ChangeWeapon() {
+    if (!clicked) {
+        clicked = true;
+        SetButtonsUsable(false);
+        Step("hiding the fire button", [&] { shootButton->SetActive(false); });
+        Step("showing the zoom button", [&] { zoomButton->SetActive(true); });
+    } else {
+        clicked = false;
+        SetButtonsUsable(false);
+        Step("hiding the zoom button", [&] { zoomButton->SetActive(false); });
+        Step("showing the fire button", [&] { shootButton->SetActive(true); });
+        // Zoom out even when the view is not zoomed: the handler's toggle from true leaves it
+        // false, and the shared flag with it.
+        Step("zooming the view out", [&] {
+            engine::GameObject& rig = MainCameraRig();
+            if (!Links().zoomOut) throw engine::MissingReference("the camera handler is not linked");
+            Links().zoomOut(rig);
+        });
+        Step("hiding the scope overlay", [&] { canvas->SetEnabled(false); });
+        isZoom = false;
+    }
+    Invoke("EnableSwitch", kSwitchLockSeconds);
+}
+
+void SniperController::EnableSwitch() { SetButtonsUsable(true); }
+
+void SniperController::StartZoom() {
+    if (isZoom) {
+        isZoom = false;
+        Step("hiding the fire button", [&] { shootButton->SetActive(false); });
+        Step("showing the zoom button", [&] { zoomButton->SetActive(true); });
+    } else {
+        isZoom = true;
+        Step("hiding the zoom button", [&] { zoomButton->SetActive(false); });
+        Step("showing the fire button", [&] { shootButton->SetActive(true); });
+        Step("showing the scope overlay", [&] { canvas->SetEnabled(true); });
+    }
+}
+
+}  // namespace triad

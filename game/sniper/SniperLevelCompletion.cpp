@@ -1,0 +1,46 @@
+#include "game/sniper/SniperLevelCompletion.h"
+
+#include "engine/core/Runtime.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GamePlayScript.h"
+#include "game/flow/ProgressPrefs.h"
+#include "game/sniper/SniperLinks.h"
+
+namespace triad {
+
+void SniperLevelCompletion::Describe(engine::Describer<SniperLevelCompletion>& d) {
+    d.Op("CheckForLevelWin", &SniperLevelCompletion::CheckForLevelWin).Op("GameWin", &SniperLevelCompletion::GameWin);
+}
+
+template <typename F>
+void SniperLevelCompletion::Step(const char* what, F&& fn) {
+    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
+}
+
+void SniperLevelCompletion::Start() { gameWin = false; }
+
+void SniperLevelCompletion::Update() { CheckForLevelWin(); }
+
+void SniperLevelCompletion::CheckForLevelWin() {
+    int level = ProgressPrefs::GetSniperCurrentLevelNumber();
+    if (level < 1 || level > int(kQuota.size())) return;
+    GameManager& gm = GameManager::Instance();
+    if (gm.Enemy < kQuota[std::size_t(level - 1)] || gameWin || gm.gameover) return;
+
+    gameWin = true;
+    gm.win = true;
+    Step("showing the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(true); });
+    Step("making the player invincible", [] {
+        engine::GameObject& player = Player();
+        if (!Links().makeInvincible) throw engine::MissingReference("the player's health is not linked");
+        Links().makeInvincible(player);
+    });
+    Invoke("GameWin", kWinDelay);
+}
+
+void SniperLevelCompletion::GameWin() {
+    if (GameManager::Instance().gameover) return;
+    Step("winning the level", [] { GamePlayScript::Static->LevelWin(); });
+}
+
+}  // namespace triad

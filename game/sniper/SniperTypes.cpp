@@ -1,0 +1,32 @@
+#include "game/sniper/SniperTypes.h"
+
+#include "game/flow/LevelHooks.h"
+#include "game/sniper/BulletCamera.h"
+#include "game/sniper/SniperController.h"
+#include "game/sniper/SniperLevelCompletion.h"
+#include "game/sniper/SniperLevels.h"
+
+namespace triad {
+
+void RegisterSniperTypes() {
+    using engine::TypeRegistry;
+    TypeRegistry::Add<SniperController>();
+    TypeRegistry::Add<SniperLevelCompletion>();
+    TypeRegistry::Add<TimeManager>();
+    TypeRegistry::Add<FollowEffect>();
+    TypeRegistry::Add<SniperDestroyObject>();
+    TypeRegistry::Add<CameraFollow>();
+    TypeRegistry::Add<FOV>();
+    TypeRegistry::Add<SL1Script>();
+    TypeRegistry::Add<SL5Script>();
+    TypeRegistry::Add<SL5Collider>();
+    TypeRegistry::Add<SniperTutorial>();
+
+    // The story dialog of sniper level 1 hands over to the level's cut scene; a scene without
+    // the level-1 script has none.
+    Hooks().startSniperCutScene = [] {
+        if (SL1Script* script = SL1Script::Static.get()) script->StartCutScene();
+    };
+}
+
+}  // namespace triad

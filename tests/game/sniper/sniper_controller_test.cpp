@@ -1,0 +1,98 @@
+// The sniper HUD: which button each weapon switch offers, the zoom-out on the way back to the
+// first weapon, the 1 s button lock and its queued unlocks, and the zoom press keeping the
+// scope overlay when zooming out.
+
+#include "SniperFixture.h"
+
+namespace sniper_test {
+namespace {
+
+class SniperControllerTest : public SniperTest {
+protected:
+    void SetUp() override {
+        SniperTest::SetUp();
+        RunTo(0.05);  // the controller's first frame
+    }
+};
+
+TEST_F(SniperControllerTest, EachSwitchOffersTheOtherWeaponsButtons) {
+    EXPECT_EQ(triad::SniperController::Static.get(), controller.get());
+    GameManager::Instance().isZoom = true;  // a stale flag the way back must clear
+    scope->SetEnabled(true);
+
+    struct Switch {
+        const char* what;
+        bool zoomShown, shootShown, scopeOn;
+        int zoomOuts;
+    } switches[] = {
+        {"first switch: to the scoped rifle", true, false, true, 0},
+        {"second switch: back to the rifle", false, true, false, 1},
+        {"third switch: the scoped rifle again", true, false, false, 1},
+    };
+    double t = 0.05;
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.what);
+        controller->ChangeWeapon();
+        EXPECT_EQ(zoomButton->activeSelf(), s.zoomShown);
+        EXPECT_EQ(shootButton->activeSelf(), s.shootShown);
+        EXPECT_EQ(scope->enabled(), s.scopeOn);
+        EXPECT_EQ(zoomOuts, s.zoomOuts);
+        for (GameObject* b : {switchButton, shootButton, zoomButton}) EXPECT_FALSE(Usable(b)) << b->name();
+        RunTo(t += 1.1);
+        for (GameObject* b : {switchButton, shootButton, zoomButton}) EXPECT_TRUE(Usable(b)) << b->name();
+    }
+    EXPECT_FALSE(GameManager::Instance().isZoom) << "the way back zooms out even when the view was not zoomed";
+    EXPECT_FALSE(handlerZoom);
+}
+
+TEST_F(SniperControllerTest, ASwitchWhileLockedFlipsAgainAndTheFirstUnlockStillComesAfterOneSecond) {
+    controller->ChangeWeapon();  // t 0.05: to the scoped rifle, unlock due at 1.05
+    RunTo(0.5);
+    controller->ChangeWeapon();  // other input, buttons still locked: back again, unlock due at 1.5
+    EXPECT_FALSE(zoomButton->activeSelf());
+    EXPECT_TRUE(shootButton->activeSelf());
+    EXPECT_EQ(zoomOuts, 1);
+    RunTo(1.0);
+    EXPECT_FALSE(Usable(switchButton));
+    RunTo(1.1);
+    EXPECT_TRUE(Usable(switchButton)) << "the first queued unlock is not cancelled by the second switch";
+    EXPECT_TRUE(Usable(shootButton));
+    EXPECT_TRUE(Usable(zoomButton));
+    RunTo(1.6);
+    EXPECT_TRUE(Usable(switchButton));
+    EXPECT_TRUE(shootButton->activeSelf()) << "an unlock never touches the active flags";
+    EXPECT_FALSE(zoomButton->activeSelf());
+}
+
+TEST_F(SniperControllerTest, ZoomingOutWithTheZoomPressKeepsTheOverlay) {
+    controller->ChangeWeapon();
+    controller->StartZoom();  // in
+    EXPECT_TRUE(scope->enabled());
+    EXPECT_TRUE(shootButton->activeSelf());
+    EXPECT_FALSE(zoomButton->activeSelf());
+    controller->StartZoom();  // out
+    EXPECT_TRUE(zoomButton->activeSelf());
+    EXPECT_FALSE(shootButton->activeSelf()) << "the scoped rifle fires only while zoomed in";
+    EXPECT_TRUE(scope->enabled()) << "left for the switch or the bullet camera to turn off";
+    controller->ChangeWeapon();  // back to the rifle: all three zoom flags clear
+    EXPECT_FALSE(scope->enabled());
+    controller->ChangeWeapon();
+    controller->StartZoom();
+    EXPECT_TRUE(scope->enabled()) << "the switch back cleared the HUD's own zoom state: this press zooms in";
+}
+
+TEST_F(SniperControllerTest, AMissingButtonIsReportedOnceAndTheRestOfTheSwitchStillRuns) {
+    engine::Log::Capture cap;
+    GameObject::Destroy(shootButton);
+    RunTo(0.1);
+    controller->ChangeWeapon();
+    controller->ChangeWeapon();
+    EXPECT_TRUE(cap.Contains("SniperController"));
+    EXPECT_EQ(zoomOuts, 1) << "the zoom-out is not cut short by the missing fire button";
+    EXPECT_FALSE(scope->enabled());
+    RunTo(1.2);
+    EXPECT_TRUE(Usable(zoomButton));
+}
+
+}  // namespace
+}  // namespace sniper_test

@@ -1,0 +1,284 @@
+// The scripted sniper levels: level 1's cut scene and start of play, the story dialog's hand-over,
+// the one-time tutorial hint, level 5's waves at exactly 4 and 7 kills, its trigger zones and its
+// defeat call.
+
+#include "SniperFixture.h"
+#include "engine/physics/Collider.h"
+#include "game/sniper/SniperLevels.h"
+
+namespace sniper_test {
+namespace {
+
+using triad::CollideType;
+using triad::SL1Script;
+using triad::SL5Collider;
+using triad::SL5Script;
+using triad::SniperTutorial;
+
+class SniperLevelsTest : public SniperTest {
+protected:
+    GameObject* Inactive(const std::string& name) {
+        GameObject* go = GameObject::Create(name);
+        go->SetActive(false);
+        return go;
+    }
+};
+
+// ---------------------------------------------------------------- level 1
+
+class Level1Test : public SniperLevelsTest {
+protected:
+    void SetUp() override {
+        SniperLevelsTest::SetUp();
+        GameObject* fadeRoot = GameObject::Create("Fade");
+        fadeRoot->AddComponent<engine::Canvas>();
+        GameObject* img = GameObject::Create("FadeImage", fadeRoot->transform());
+        img->AddComponent<engine::RectTransform>();
+        img->AddComponent<engine::Image>();
+        fadeGroup = img->AddComponent<engine::CanvasGroup>();
+        fadeGroup->alpha = 0;
+        fadeRoot->AddComponent<triad::FadeScript>()->fadeImg = fadeGroup;
+
+        enemies = Inactive("Enemies");
+        cutScene = Inactive("CutScene");
+        GameObject* level = GameObject::Create("Level1");
+        script = level->AddComponent<SL1Script>();
+        script->enemies = enemies;
+        script->cutScene = cutScene;
+    }
+    engine::Ref<engine::CanvasGroup> fadeGroup;
+    GameObject *enemies = nullptr, *cutScene = nullptr;
+    engine::Ref<SL1Script> script;
+};
+
+TEST_F(Level1Test, TheLevelOpensOnItsCutSceneAndStartGameHandsOverToPlay) {
+    RunTo(0.05);
+    EXPECT_EQ(SL1Script::Static.get(), script.get());
+    EXPECT_FALSE(hudCanvas->enabled());
+    EXPECT_FALSE(rig->activeSelf());
+    EXPECT_FALSE(player->activeSelf());
+    EXPECT_TRUE(cutScene->activeSelf());
+    EXPECT_FALSE(enemies->activeSelf());
+    EXPECT_FALSE(GameManager::Instance().tag);
+
+    script->StartGame();
+    EXPECT_TRUE(hudCanvas->enabled());
+    EXPECT_FLOAT_EQ(fadeGroup->alpha, 1) << "the fade-in starts from black";
+    EXPECT_FALSE(cutScene->activeSelf());
+    EXPECT_TRUE(player->activeSelf());
+    EXPECT_TRUE(rig->activeSelf());
+    EXPECT_TRUE(enemies->activeSelf());
+    EXPECT_TRUE(GameManager::Instance().tag);
+    RunTo(5.2);
+    EXPECT_FLOAT_EQ(fadeGroup->alpha, 0);
+}
+
+TEST_F(Level1Test, ConfirmingTheStoryStartsTheCutSceneOnlyOnSniperLevelOne) {
+    RunTo(0.05);
+    script->StartGame();
+    struct Case {
+        int mode, level;
+        bool cutScene;
+    } cases[] = {{1, 1, true}, {1, 2, false}, {2, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " level " << c.level);
+        cutScene->SetActive(false);
+        player->SetActive(true);
+        GameManager::Instance().Mode = c.mode;
+        triad::ProgressPrefs::SetSniperCurrentLevelNumber(c.level);
+        gameplay->BtnOk();
+        EXPECT_EQ(cutScene->activeSelf(), c.cutScene);
+        EXPECT_EQ(player->activeSelf(), !c.cutScene);
+    }
+}
+
+// ---------------------------------------------------------------- tutorial hint
+
+class TutorialTest : public SniperLevelsTest {
+protected:
+    GameObject* Hint() {
+        GameObject* hint = GameObject::Create("Hint");
+        hint->transform()->SetLocalScale(engine::math::zero);
+        hint->AddComponent<SniperTutorial>();
+        return hint;
+    }
+    float Scale(GameObject* hint) const { return hint->transform()->localScale().x; }
+};
+
+TEST_F(TutorialTest, TheHintPopsUpOnceForAboutSixSeconds) {
+    GameObject* hint = Hint();
+    RunTo(1);
+    EXPECT_FLOAT_EQ(Scale(hint), 0) << "not before play has started";
+    GameManager::Instance().tag = true;  // StartGame
+    RunTo(1.2);
+    EXPECT_FLOAT_EQ(Scale(hint), 1);
+    EXPECT_FALSE(GameManager::Instance().onetimeSniperToturial);
+    RunTo(6.9);
+    EXPECT_FLOAT_EQ(Scale(hint), 1);
+    RunTo(7.3);
+    EXPECT_FLOAT_EQ(Scale(hint), 0);
+    RunTo(20);
+    EXPECT_FLOAT_EQ(Scale(hint), 0) << "once";
+}
+
+TEST_F(TutorialTest, WhenPlayAndLevelAllowIt) {
+    struct Case {
+        const char* what;
+        int level;
+        bool tag, onetime, pops;
+    } cases[] = {
+        {"tag already true from an earlier level-1 start: pops during the cut scene", 1, true, true, true},
+        {"a replay in the same run", 1, true, false, false},
+        {"another sniper level", 2, true, true, false},
+        {"play not started", 1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        triad::ProgressPrefs::SetSniperCurrentLevelNumber(c.level);
+        GameManager::Instance().tag = c.tag;
+        GameManager::Instance().onetimeSniperToturial = c.onetime;
+        GameObject* hint = Hint();
+        RunTo(0.3);
+        EXPECT_FLOAT_EQ(Scale(hint), c.pops ? 1 : 0);
+    }
+}
+
+// ---------------------------------------------------------------- level 5
+
+class Level5Test : public SniperLevelsTest {
+protected:
+    void SetUp() override {
+        SniperLevelsTest::SetUp();
+        for (auto* p : {&enemies1, &enemies2, &enemies3, &text1, &text2, &point, &arrow})
+            *p = Inactive("Part");
+        script = GameObject::Create("Level5")->AddComponent<SL5Script>();
+        script->enemies1 = enemies1;
+        script->enemies2 = enemies2;
+        script->enemies3 = enemies3;
+        script->text1 = text1;
+        script->text2 = text2;
+        script->snippingPoint = point;
+        script->followArrow = arrow;
+    }
+    /// A trigger zone with a marker child, and a body that walks in.
+    SL5Collider* Zone(CollideType type) {
+        GameObject* zone = GameObject::Create("Zone");
+        GameObject::Create("Marker", zone->transform());
+        auto* z = zone->AddComponent<SL5Collider>();
+        z->collide = type;
+        return z;
+    }
+    engine::Collider& Body(const std::string& tag) {
+        GameObject* body = GameObject::Create("Body");
+        body->SetTag(tag);
+        return *body->AddComponent<engine::SphereCollider>();
+    }
+    GameObject *enemies1 = nullptr, *enemies2 = nullptr, *enemies3 = nullptr, *text1 = nullptr, *text2 = nullptr,
+               *point = nullptr, *arrow = nullptr;
+    engine::Ref<SL5Script> script;
+};
+
+TEST_F(Level5Test, WavesFollowTheKillCounterThroughExactlyFourAndSeven) {
+    RunTo(0.05);
+    EXPECT_EQ(SL5Script::Static.get(), script.get());
+    EXPECT_TRUE(text1->activeSelf());
+    enemies1->SetActive(true);  // the first zone let them out
+    struct Step {
+        int kills;
+        bool wave1, wave2, wave3, text1, point, arrow;
+    } steps[] = {
+        {3, true, false, false, true, false, false},
+        {4, false, true, false, false, true, true},
+        {5, false, true, false, false, true, true},
+        {7, false, false, true, false, true, true},
+        {8, false, false, true, false, true, true},
+    };
+    double t = 0.05;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.kills << " kills");
+        GameManager::Instance().Enemy = s.kills;
+        RunTo(t += 0.1);
+        EXPECT_EQ(enemies1->activeSelf(), s.wave1);
+        EXPECT_EQ(enemies2->activeSelf(), s.wave2);
+        EXPECT_EQ(enemies3->activeSelf(), s.wave3);
+        EXPECT_EQ(text1->activeSelf(), s.text1);
+        EXPECT_EQ(point->activeSelf(), s.point);
+        EXPECT_EQ(arrow->activeSelf(), s.arrow);
+    }
+    // Each wave comes once: the counter back at 4 or 7 releases nothing again.
+    enemies2->SetActive(false);
+    enemies3->SetActive(false);
+    for (int kills : {4, 7}) {
+        GameManager::Instance().Enemy = kills;
+        RunTo(t += 0.1);
+    }
+    EXPECT_FALSE(enemies2->activeSelf());
+    EXPECT_FALSE(enemies3->activeSelf());
+}
+
+TEST_F(Level5Test, ACounterThatSkipsFourOrSevenReleasesNoWave) {
+    RunTo(0.05);
+    for (int kills : {3, 5, 6, 8}) {
+        GameManager::Instance().Enemy = kills;
+        RunTo(rt->realTime() + 0.1);
+    }
+    EXPECT_FALSE(enemies2->activeSelf());
+    EXPECT_FALSE(enemies3->activeSelf());
+    EXPECT_TRUE(text1->activeSelf());
+}
+
+TEST_F(Level5Test, EachZoneFiresOnceAndOnlyForThePlayer) {
+    RunTo(0.05);
+    struct Case {
+        CollideType type;
+        const char* tag;
+        bool wave1, text2, arrowOff, markerOff;
+    } cases[] = {
+        {CollideType::Collider1, "Player", true, false, false, false},
+        {CollideType::Collider1, "Enemy", false, false, false, false},
+        {CollideType::Collider2, "Player", false, true, true, true},
+        {CollideType::Collider2, "Untagged", false, false, false, false},
+        {CollideType::None, "Player", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zone " << int(c.type) << ", " << c.tag);
+        enemies1->SetActive(false);
+        text2->SetActive(false);
+        arrow->SetActive(true);
+        SL5Collider* zone = Zone(c.type);
+        RunTo(rt->realTime() + 0.05);
+        engine::Collider& body = Body(c.tag);
+        zone->OnTriggerEnter(body);
+        EXPECT_EQ(enemies1->activeSelf(), c.wave1);
+        EXPECT_EQ(text2->activeSelf(), c.text2);
+        EXPECT_EQ(!arrow->activeSelf(), c.arrowOff);
+        EXPECT_EQ(!zone->transform()->GetChild(0)->gameObject()->activeSelf(), c.markerOff);
+        // A second visit does nothing.
+        enemies1->SetActive(false);
+        text2->SetActive(false);
+        arrow->SetActive(true);
+        zone->OnTriggerEnter(Body("Player"));
+        bool firedBefore = std::string(c.tag) == "Player" && c.type != CollideType::None;
+        EXPECT_EQ(enemies1->activeSelf(), !firedBefore && c.type == CollideType::Collider1);
+        EXPECT_EQ(text2->activeSelf(), !firedBefore && c.type == CollideType::Collider2);
+    }
+}
+
+TEST_F(Level5Test, TheScenesDefeatCallLosesOnlyAnUnwonLevel) {
+    engine::Log::Capture quiet;
+    RunTo(0.05);
+    GameManager::Instance().win = true;
+    script->LevelFail();
+    EXPECT_FALSE(GameManager::Instance().gameover);
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    GameManager::Instance().win = false;
+    script->LevelFail();
+    EXPECT_TRUE(GameManager::Instance().gameover);
+    EXPECT_TRUE(popups[std::size_t(triad::GamePlayScript::kFailPopup)]->activeSelf());
+    EXPECT_FLOAT_EQ(Time::timeScale, 0);
+}
+
+}  // namespace
+}  // namespace sniper_test
