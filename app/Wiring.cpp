@@ -25,6 +25,7 @@
 #include "game/sniper/SniperTypes.h"
 #include "packages/adsdk/AdsSystem.h"
 #include "packages/adsdk/WindowAdPresenter.h"
+#include "packages/controls/Controls.h"
 
 namespace triad {
 
@@ -46,12 +47,15 @@ void RegisterAllTypes(const std::filesystem::path& content) {
     RegisterAdsTypes();
     RegisterEffectsTypes();
     RegisterSniperTypes();
+    controls::RegisterControlsTypes();
 }
 
 void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem::path& content) {
     // Phase by phase they run in this order: input before the UI events that read it.
     rt.AddSubsystem(std::make_unique<engine::InputSystem>(content / "input" / "axes.json"));
     rt.AddSubsystem(std::make_unique<engine::EventSystem>());
+    // The on-screen controls read the pointer events the event system has just delivered.
+    rt.AddSubsystem(std::make_unique<controls::ControlsSystem>());
     auto* ads = rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
     // In a window the ads are drawn and take the pointer; headless, scripts answer them.
     if (!headless) ads->SetPresenter(std::make_unique<adsdk::WindowAdPresenter>());

@@ -1,0 +1,195 @@
+#include "packages/controls/CrossPlatformInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
+
+namespace controls {
+
+using engine::Input;
+using engine::Vector2;
+
+namespace {
+/// Of two values the one farther from zero (the first on a tie).
+float farther(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+}  // namespace
+
+// ---------------------------------------------------------------- service
+
+ControlsSystem* ControlsSystem::current() {
+    return engine::Runtime::Exists() ? engine::Runtime::Get().GetSubsystem<ControlsSystem>() : nullptr;
+}
+
+void ControlsSystem::Register(VirtualControl* c) {
+    if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) controls_.push_back(c);
+}
+
+void ControlsSystem::Unregister(VirtualControl* c) { std::erase(controls_, c); }
+
+void ControlsSystem::ReportAxis(const std::string& name, float value) {
+    known_.insert(name);
+    auto [it, fresh] = axes_.emplace(name, value);
+    if (!fresh) it->second = farther(it->second, value);
+}
+
+void ControlsSystem::ReportButton(const std::string& name) {
+    known_.insert(name);
+    buttons_[name].reported = true;
+}
+
+void ControlsSystem::ReportSwipe(const std::string& name, Vector2 delta) {
+    known_.insert(name);
+    swipes_[name] += delta;
+}
+
+void ControlsSystem::SetAxis(const std::string& name, float value) {
+    known_.insert(name);
+    codeAxes_[name] = value;
+}
+
+void ControlsSystem::SetButtonDown(const std::string& name) {
+    known_.insert(name);
+    ButtonState& b = buttons_[name];
+    if (!b.codeHeld) b.codePressed = true;
+    b.codeHeld = true;
+}
+
+void ControlsSystem::SetButtonUp(const std::string& name) {
+    known_.insert(name);
+    buttons_[name].codeHeld = false;
+}
+
+void ControlsSystem::BeginFrame() {
+    axes_.clear();
+    swipes_.clear();
+    for (auto& [_, b] : buttons_) b.reported = false;
+    pointerZeroOnControl_ = false;
+
+    engine::EventSystem* events = engine::EventSystem::current();
+    const float dt = engine::Time::unscaledDeltaTime();
+    // A copy: a control's poll may switch another one off.
+    const std::vector<VirtualControl*> polled = controls_;
+    for (VirtualControl* c : polled) {
+        if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
+        c->Poll(*this, events, dt);
+        if (c->ownerPointer() == 0) pointerZeroOnControl_ = true;
+    }
+
+    for (auto& [_, b] : buttons_) {
+        // A press released again before this frame still counts as held for one frame.
+        bool now = b.reported || b.codeHeld || b.codePressed;
+        b.down = now && !b.held;
+        b.up = !now && b.held;
+        b.held = now;
+        b.codePressed = false;
+    }
+}
+
+void ControlsSystem::SceneUnloading(engine::Scene&) {
+    // Controls go with their scene; what code held is let go, so nothing stays pressed.
+    codeAxes_.clear();
+    for (auto& [_, b] : buttons_) b.codeHeld = b.codePressed = false;
+}
+
+float ControlsSystem::axis(std::string_view name) const {
+    float v = 0;
+    if (auto it = axes_.find(name); it != axes_.end()) v = it->second;
+    if (auto it = codeAxes_.find(name); it != codeAxes_.end()) v = farther(v, it->second);
+    return v;
+}
+
+bool ControlsSystem::button(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.held;
+}
+bool ControlsSystem::buttonDown(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.down;
+}
+bool ControlsSystem::buttonUp(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.up;
+}
+Vector2 ControlsSystem::swipe(std::string_view name) const {
+    auto it = swipes_.find(name);
+    return it != swipes_.end() ? it->second : Vector2{0, 0};
+}
+bool ControlsSystem::knows(std::string_view name) const { return known_.count(name) > 0; }
+
+// ---------------------------------------------------------------- facility
+
+namespace {
+
+/// Whether the engine's input of that name is read too: not while the first pointer holds an
+/// on-screen control (dragging the joystick with the mouse must not fire or turn the camera),
+/// and not for a name only the controls know (the engine would log it as undefined).
+bool readEngine(const ControlsSystem* sys, std::string_view name) {
+    if (!sys) return true;
+    if (sys->pointerZeroOnControl()) return false;
+    return Input::HasAxis(name) || !sys->knows(name);
+}
+
+template <typename OnScreen, typename Engine>
+float axisOf(std::string_view name, OnScreen onScreen, Engine fromEngine) {
+    const ControlsSystem* sys = ControlsSystem::current();
+    float v = sys ? onScreen(*sys) : 0.f;
+    if (readEngine(sys, name)) v = farther(v, fromEngine());
+    return v;
+}
+
+template <typename OnScreen, typename Engine>
+bool buttonOf(std::string_view name, OnScreen onScreen, Engine fromEngine) {
+    const ControlsSystem* sys = ControlsSystem::current();
+    if (sys && onScreen(*sys)) return true;
+    return readEngine(sys, name) && fromEngine();
+}
+
+}  // namespace
+
+float CrossPlatformInputManager::GetAxis(std::string_view name) {
+    return axisOf(name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Input::GetAxis(name); });
+}
+float CrossPlatformInputManager::GetAxisRaw(std::string_view name) {
+    return axisOf(name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Input::GetAxisRaw(name); });
+}
+bool CrossPlatformInputManager::GetButton(std::string_view name) {
+    return buttonOf(name, [&](const ControlsSystem& s) { return s.button(name); }, [&] { return Input::GetButton(name); });
+}
+bool CrossPlatformInputManager::GetButtonDown(std::string_view name) {
+    // A press that the other source already holds is no new press.
+    const ControlsSystem* sys = ControlsSystem::current();
+    bool screenDown = sys && sys->buttonDown(name);
+    bool screenHeldBefore = sys && sys->button(name) && !sys->buttonDown(name);
+    bool engine = readEngine(sys, name);
+    bool engineDown = engine && Input::GetButtonDown(name);
+    bool engineHeldBefore = engine && Input::GetButton(name) && !Input::GetButtonDown(name);
+    return (screenDown && !engineHeldBefore) || (engineDown && !screenHeldBefore);
+}
+bool CrossPlatformInputManager::GetButtonUp(std::string_view name) {
+    // Up when the last of the two sources lets go.
+    const ControlsSystem* sys = ControlsSystem::current();
+    bool engine = readEngine(sys, name);
+    bool held = GetButton(name);
+    bool screenUp = sys && sys->buttonUp(name);
+    bool engineUp = engine && Input::GetButtonUp(name);
+    return !held && (screenUp || engineUp);
+}
+Vector2 CrossPlatformInputManager::GetSwipeDelta(std::string_view name) {
+    const ControlsSystem* sys = ControlsSystem::current();
+    return sys ? sys->swipe(name) : Vector2{0, 0};
+}
+
+void CrossPlatformInputManager::SetAxis(const std::string& name, float value) {
+    if (ControlsSystem* sys = ControlsSystem::current()) sys->SetAxis(name, value);
+}
+void CrossPlatformInputManager::SetButtonDown(const std::string& name) {
+    if (ControlsSystem* sys = ControlsSystem::current()) sys->SetButtonDown(name);
+}
+void CrossPlatformInputManager::SetButtonUp(const std::string& name) {
+    if (ControlsSystem* sys = ControlsSystem::current()) sys->SetButtonUp(name);
+}
+
+}  // namespace controls

@@ -1,0 +1,124 @@
+#pragma once
+// The on-screen controls facility: named axes and buttons that on-screen joysticks, touch pads
+// and buttons drive, read by name the way the engine's input is read:
+//     float h = controls::CrossPlatformInputManager::GetAxisRaw("Horizontal");
+//     if (controls::CrossPlatformInputManager::GetButtonDown("Fire1")) ...
+// Each name also answers to the engine's input axis or button of the same name
+// (content/input/axes.json: keys, mouse, gamepad), so the same names work on a desktop. Of the
+// on-screen and the engine value the one farther from zero wins; a button is held while either
+// holds it.
+//
+// Names the game's scenes use: "Horizontal", "Vertical" (soldier joystick), "THorizontal",
+// "TVertical" (tank joystick), "Camera X", "Camera Y" (soldier look pad), "TCamera X",
+// "TCamera Y" (tank turret pad), "Fire1", "Fire2", "Grenade", "SwitchWeapon".
+//
+// The state lives in the ControlsSystem service; without one (a test runtime that did not add
+// it) only the engine's input answers.
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+class EventSystem;
+}
+
+namespace controls {
+
+class ControlsSystem;
+
+/// An on-screen control the service polls once a frame, after the UI events of that frame.
+class VirtualControl {
+public:
+    virtual ~VirtualControl() = default;
+    /// Reads the control's pointer and reports its axes, buttons and swipe to `sys`. `dt` is the
+    /// real frame time (controls move while the game is paused).
+    virtual void Poll(ControlsSystem& sys, engine::EventSystem* events, float dt) = 0;
+    /// The pointer that holds the control, or -1 when none does.
+    virtual int ownerPointer() const = 0;
+};
+
+/// Holds the on-screen axes and buttons. Add it after the engine's EventSystem, so a frame's
+/// pointer events are in before the controls are read.
+class ControlsSystem : public engine::Subsystem {
+public:
+    /// The running frame loop's controls service, or nullptr.
+    static ControlsSystem* current();
+
+    const char* name() const override { return "controls"; }
+    void BeginFrame() override;
+    void SceneUnloading(engine::Scene& scene) override;
+
+    // ---- controls (components) ----
+    void Register(VirtualControl* c);
+    void Unregister(VirtualControl* c);
+    /// During Poll: this frame's value of an axis (the value farthest from zero of all reports).
+    void ReportAxis(const std::string& name, float value);
+    /// During Poll: the button is held this frame.
+    void ReportButton(const std::string& name);
+    /// During Poll: a swipe moved by `delta` canvas units this frame.
+    void ReportSwipe(const std::string& name, engine::Vector2 delta);
+
+    // ---- code (game rules, tests): values held until changed ----
+    void SetAxis(const std::string& name, float value);
+    void SetButtonDown(const std::string& name);
+    void SetButtonUp(const std::string& name);
+
+    // ---- this frame's on-screen state ----
+    float axis(std::string_view name) const;
+    bool button(std::string_view name) const;
+    bool buttonDown(std::string_view name) const;
+    bool buttonUp(std::string_view name) const;
+    engine::Vector2 swipe(std::string_view name) const;
+    /// True when `name` is an axis or button some control or code has reported.
+    bool knows(std::string_view name) const;
+    /// True while the first pointer (the mouse, or the first finger) holds an on-screen control:
+    /// the mouse's own button and motion then belong to the control, not to the engine's input.
+    bool pointerZeroOnControl() const { return pointerZeroOnControl_; }
+
+private:
+    struct ButtonState {
+        bool reported = false;   ///< by a control during this frame's poll
+        bool codeHeld = false;   ///< SetButtonDown .. SetButtonUp
+        bool codePressed = false;  ///< a code press since the last frame (kept for one frame)
+        bool held = false, down = false, up = false;
+    };
+    std::vector<VirtualControl*> controls_;
+    std::map<std::string, float, std::less<>> axes_;      ///< this frame's reports
+    std::map<std::string, float, std::less<>> codeAxes_;  ///< SetAxis
+    std::map<std::string, ButtonState, std::less<>> buttons_;
+    std::map<std::string, engine::Vector2, std::less<>> swipes_;
+    std::set<std::string, std::less<>> known_;
+    bool pointerZeroOnControl_ = false;
+};
+
+/// The facility the game reads. Every call answers 0/false for a name neither the controls nor
+/// the engine's input definitions know (logged once).
+class CrossPlatformInputManager {
+public:
+    /// -1..1 for joysticks and keys; look pads and the mouse give units per frame.
+    static float GetAxis(std::string_view name);
+    /// The same without the engine's key smoothing (keys give -1, 0 or 1).
+    static float GetAxisRaw(std::string_view name);
+    /// Held this frame.
+    static bool GetButton(std::string_view name);
+    /// Went down this frame (true for exactly one frame per press).
+    static bool GetButtonDown(std::string_view name);
+    /// Went up this frame.
+    static bool GetButtonUp(std::string_view name);
+    /// How far the touch pad whose swipeName is `name` was swiped this frame, in canvas units
+    /// (the 1280x720 reference), y up. Zero while nobody touches it.
+    static engine::Vector2 GetSwipeDelta(std::string_view name);
+
+    /// Code feeds (held until changed); do nothing without a ControlsSystem.
+    static void SetAxis(const std::string& name, float value);
+    static void SetButtonDown(const std::string& name);
+    static void SetButtonUp(const std::string& name);
+};
+
+}  // namespace controls

@@ -1,0 +1,281 @@
+// The on-screen controls: joystick, look pad and buttons on a HUD built in code, read through the
+// facility by name, with the engine's keys and axes behind the same names.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
+#include "packages/controls/Controls.h"
+
+namespace {
+
+using namespace engine;
+using controls::ButtonHandler;
+using controls::CrossPlatformInputManager;
+using controls::Joystick;
+using controls::TouchPad;
+using In = CrossPlatformInputManager;
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool types = [] {
+            RegisterUiTypes();
+            InitUiAssets();
+            controls::RegisterControlsTypes();
+            return true;
+        }();
+        (void)types;
+        Screen::width = 1280;
+        Screen::height = 720;
+        rt.AddSubsystem(std::make_unique<InputSystem>(std::filesystem::path(TRIAD_CONTENT_DIR) / "input" / "axes.json"));
+        events = rt.AddSubsystem(std::make_unique<EventSystem>());
+        events->readInput = false;  // pointers are pushed by the tests
+        rt.AddSubsystem(std::make_unique<controls::ControlsSystem>());
+        rt.NewEmptyScene();
+
+        // Stick bottom-left, look pad over the right half, fire button on top of the pad.
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        GameObject* joy = Element("Joystick", canvas, {-400, -200}, {200, 200});
+        stick = joy->AddComponent<Joystick>();
+        knob = Element("Knob", joy, {0, 0}, {80, 80})->GetComponent<RectTransform>();
+        stick->knob = knob;
+        pad = Element("Look", canvas, {320, 0}, {640, 720})->AddComponent<TouchPad>();
+        fire = Element("Fire", canvas, {500, -250}, {100, 100})->AddComponent<ButtonHandler>();
+        rt.Frame();
+    }
+
+    GameObject* Element(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size) {
+        GameObject* go = GameObject::Create(name, parent->transform());
+        auto* r = go->AddComponent<RectTransform>();
+        r->anchoredPosition = pos;
+        r->sizeDelta = size;
+        go->AddComponent<Image>();
+        return go;
+    }
+    /// Screen point of a canvas position (the reference screen, origin at its centre).
+    static Vector2 At(float x, float y) { return {640 + x, 360 + y}; }
+    static Vector2 Stick(float dx, float dy) { return At(-400 + dx, -200 + dy); }
+
+    Runtime rt;
+    EventSystem* events = nullptr;
+    Joystick* stick = nullptr;
+    RectTransform* knob = nullptr;
+    TouchPad* pad = nullptr;
+    ButtonHandler* fire = nullptr;
+};
+
+TEST_F(ControlsTest, MoveAndLookAtOnceWithTwoFingers) {
+    events->PointerDown(0, Stick(0, 0));
+    events->PointerDown(1, At(300, 100));
+    rt.Frame();
+    EXPECT_EQ(In::GetAxis("Camera X"), 0);  // the frame of the press has no swipe yet
+    events->PointerMove(0, Stick(100, 0));
+    events->PointerMove(1, At(350, 80));
+    rt.Frame();
+    EXPECT_FLOAT_EQ(In::GetAxisRaw("Horizontal"), 1);
+    EXPECT_FLOAT_EQ(In::GetAxisRaw("Vertical"), 0);
+    EXPECT_FLOAT_EQ(In::GetAxis("Camera X"), 50 * pad->xSensitivity);
+    EXPECT_FLOAT_EQ(In::GetAxis("Camera Y"), -20 * pad->ySensitivity);
+    EXPECT_EQ(In::GetSwipeDelta("Camera"), Vector2(50, -20));
+    EXPECT_EQ(knob->anchoredPosition, Vector2(100, 0));
+    // A finger held still over the pad looks nowhere; the stick stays where it is.
+    rt.Frame();
+    EXPECT_EQ(In::GetAxis("Camera X"), 0);
+    EXPECT_FLOAT_EQ(In::GetAxisRaw("Horizontal"), 1);
+    // The look finger may leave the pad and keep turning; the stick finger may leave the stick.
+    events->PointerMove(1, At(-600, 80));
+    events->PointerMove(0, Stick(0, 400));
+    rt.Frame();
+    EXPECT_LT(In::GetAxis("Camera X"), 0);
+    EXPECT_FLOAT_EQ(In::GetAxisRaw("Vertical"), 1);
+    EXPECT_EQ(knob->anchoredPosition, Vector2(0, 100));
+}
+
+TEST_F(ControlsTest, StickRangesAndDeadCentre) {
+    struct Case {
+        Vector2 finger;  // from the stick's centre, canvas units
+        Vector2 want;    // Horizontal, Vertical
+        Vector2 knobAt;
+    };
+    const float diag = std::sqrt(0.5f);
+    const Case cases[] = {
+        {{0, 0}, {0, 0}, {0, 0}},                          // dead centre
+        {{8, 0}, {0, 0}, {8, 0}},                          // inside the dead zone: the knob moves, the axis does not
+        {{55, 0}, {0.5f, 0}, {55, 0}},                     // (0.55 - 0.1) / 0.9
+        {{-100, 0}, {-1, 0}, {-100, 0}},                   // the rim
+        {{0, -400}, {0, -1}, {0, -100}},                   // beyond the rim: clamped
+        {{300, 300}, {diag, diag}, {100 * diag, 100 * diag}},  // clamped along the diagonal
+    };
+    int finger = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "finger at " << c.finger.x << ", " << c.finger.y);
+        events->PointerDown(finger, Stick(0, 0));
+        events->PointerMove(finger, Stick(c.finger.x, c.finger.y));
+        rt.Frame();
+        EXPECT_NEAR(In::GetAxisRaw("Horizontal"), c.want.x, 1e-4);
+        EXPECT_NEAR(In::GetAxisRaw("Vertical"), c.want.y, 1e-4);
+        EXPECT_NEAR(knob->anchoredPosition.x, c.knobAt.x, 1e-3);
+        EXPECT_NEAR(knob->anchoredPosition.y, c.knobAt.y, 1e-3);
+        events->PointerUp(finger, Stick(c.finger.x, c.finger.y));
+        rt.RunFrames(10);
+        ++finger;
+    }
+}
+
+TEST_F(ControlsTest, ReleasedStickReadsZeroAtOnceAndItsKnobSpringsBack) {
+    events->PointerDown(0, Stick(0, 0));
+    events->PointerMove(0, Stick(-90, 0));
+    rt.Frame();
+    ASSERT_LT(In::GetAxisRaw("Horizontal"), -0.8f);
+    events->PointerUp(0, Stick(-90, 0));
+    rt.Frame();
+    EXPECT_EQ(In::GetAxisRaw("Horizontal"), 0);
+    // The knob travels back over a few frames (visibly), then rests at its place.
+    EXPECT_LT(knob->anchoredPosition.x, 0);
+    EXPECT_GT(knob->anchoredPosition.x, -90);
+    rt.RunFrames(5);
+    EXPECT_EQ(knob->anchoredPosition, Vector2(0, 0));
+}
+
+TEST_F(ControlsTest, TouchThatBeganElsewhereNeverDrivesAControl) {
+    // A finger pressed on empty screen, then slid over the stick and the fire button.
+    events->PointerDown(0, At(-100, 0));
+    rt.Frame();
+    events->PointerMove(0, Stick(60, 0));
+    rt.Frame();
+    EXPECT_EQ(In::GetAxisRaw("Horizontal"), 0);
+    EXPECT_EQ(knob->anchoredPosition, Vector2(0, 0));
+    events->PointerMove(0, At(500, -250));
+    rt.Frame();
+    EXPECT_FALSE(In::GetButton("Fire1"));
+    events->PointerUp(0, At(500, -250));
+    // A finger that began on the look pad does not press fire by sliding onto it, and a second
+    // finger on a held stick does not take it from the first.
+    events->PointerDown(1, At(400, 0));
+    events->PointerDown(2, Stick(0, 0));
+    rt.Frame();
+    events->PointerMove(1, At(500, -250));
+    events->PointerDown(3, Stick(0, 0));
+    events->PointerMove(3, Stick(0, 80));
+    events->PointerMove(2, Stick(80, 0));
+    rt.Frame();
+    EXPECT_FALSE(In::GetButton("Fire1"));
+    EXPECT_GT(In::GetAxisRaw("Horizontal"), 0.5f);
+    EXPECT_EQ(In::GetAxisRaw("Vertical"), 0);
+}
+
+TEST_F(ControlsTest, ButtonsPressOnceAndHoldUntilLifted) {
+    // frame by frame: held, went down, went up
+    events->PointerDown(0, At(500, -250));
+    rt.Frame();
+    EXPECT_TRUE(In::GetButton("Fire1"));
+    EXPECT_TRUE(In::GetButtonDown("Fire1"));
+    rt.Frame();
+    EXPECT_TRUE(In::GetButton("Fire1"));
+    EXPECT_FALSE(In::GetButtonDown("Fire1"));
+    // Sliding off the button keeps it held until the finger lifts.
+    events->PointerMove(0, At(0, 0));
+    rt.Frame();
+    EXPECT_TRUE(In::GetButton("Fire1"));
+    events->PointerUp(0, At(0, 0));
+    rt.Frame();
+    EXPECT_FALSE(In::GetButton("Fire1"));
+    EXPECT_TRUE(In::GetButtonUp("Fire1"));
+    // A tap inside one frame is still one frame held, with its down and its up.
+    events->PointerDown(1, At(500, -250));
+    events->PointerUp(1, At(500, -250));
+    rt.Frame();
+    EXPECT_TRUE(In::GetButtonDown("Fire1"));
+    rt.Frame();
+    EXPECT_TRUE(In::GetButtonUp("Fire1"));
+    EXPECT_FALSE(In::GetButton("Fire1"));
+}
+
+TEST_F(ControlsTest, ControlSwitchedOffWhileHeldLetsGo) {
+    events->PointerDown(0, At(500, -250));
+    events->PointerDown(1, Stick(0, 0));
+    events->PointerMove(1, Stick(0, 100));
+    rt.Frame();
+    ASSERT_TRUE(In::GetButton("Fire1"));
+    fire->gameObject()->SetActive(false);
+    stick->gameObject()->SetActive(false);
+    rt.Frame();
+    EXPECT_FALSE(In::GetButton("Fire1"));
+    EXPECT_TRUE(In::GetButtonUp("Fire1"));
+    EXPECT_EQ(In::GetAxisRaw("Vertical"), 0);
+    EXPECT_EQ(knob->anchoredPosition, Vector2(0, 0));
+}
+
+TEST_F(ControlsTest, KeyboardMouseAndPadAnswerToTheSameNames) {
+    struct Case {
+        const char* feed;  // key, or axis NAME=VALUE
+        const char* name;
+        float want;
+    };
+    const Case cases[] = {
+        {"D", "Horizontal", 1},     {"LeftArrow", "Horizontal", -1}, {"W", "Vertical", 1},
+        {"S", "TVertical", -1},     {"A", "THorizontal", -1},        {"Camera X=0.7", "Camera X", 0.7f},
+        {"TCamera Y=-0.4", "TCamera Y", -0.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feed);
+        std::string feed = c.feed;
+        auto eq = feed.find('=');
+        if (eq == std::string::npos) ASSERT_TRUE(Input::ScriptKey(feed, true));
+        else ASSERT_TRUE(Input::ScriptAxis(feed.substr(0, eq), std::stof(feed.substr(eq + 1))));
+        rt.Frame();
+        EXPECT_FLOAT_EQ(In::GetAxisRaw(c.name), c.want);
+        if (eq == std::string::npos) Input::ScriptKey(feed, false);
+        else Input::ScriptAxis(feed.substr(0, eq), 0);
+        rt.Frame();
+        EXPECT_EQ(In::GetAxisRaw(c.name), 0);
+    }
+    struct Press {
+        const char* key;
+        const char* button;
+    };
+    for (Press p : {Press{"Mouse0", "Fire1"}, Press{"Mouse1", "Fire2"}, Press{"G", "Grenade"}, Press{"Tab", "SwitchWeapon"}}) {
+        SCOPED_TRACE(p.key);
+        Input::ScriptKey(p.key, true);
+        rt.Frame();
+        EXPECT_TRUE(In::GetButtonDown(p.button));
+        EXPECT_TRUE(In::GetButton(p.button));
+        Input::ScriptKey(p.key, false);
+        rt.Frame();
+        EXPECT_TRUE(In::GetButtonUp(p.button));
+    }
+    // The farther of the stick and the keys wins.
+    events->PointerDown(5, Stick(0, 0));
+    events->PointerMove(5, Stick(-55, 0));
+    Input::ScriptKey("D", true);
+    rt.Frame();
+    EXPECT_FLOAT_EQ(In::GetAxisRaw("Horizontal"), 1);
+    Input::ScriptKey("D", false);
+    rt.Frame();
+    EXPECT_FLOAT_EQ(In::GetAxisRaw("Horizontal"), -0.5f);
+}
+
+TEST_F(ControlsTest, MouseOnAControlIsNotAlsoTheMouseButton) {
+    // The mouse counts as pointer 0: dragging the stick with it must not fire "Fire1" too.
+    events->PointerDown(0, Stick(0, 0));
+    Input::ScriptKey("Mouse0", true);
+    rt.Frame();
+    EXPECT_FALSE(In::GetButton("Fire1"));
+    // Another finger's stick leaves the engine's input alone.
+    events->PointerUp(0, Stick(0, 0));
+    Input::ScriptKey("Mouse0", false);
+    rt.Frame();
+    events->PointerDown(4, Stick(0, 0));
+    Input::ScriptKey("Mouse0", true);
+    rt.Frame();
+    EXPECT_TRUE(In::GetButton("Fire1"));
+}
+
+}  // namespace
