@@ -38,78 +38,34 @@ public:
     void EnterPath(const std::string& segment) override { path_.push_back(segment); }
     void LeavePath() override { path_.pop_back(); }
 
-    /// Builds one OBJECT (and its children) under `parent`, or as a root.
-    GameObject* Build(const nlohmann::json& j, Transform* parent) {
+    /// Builds one OBJECT (and its children) under `parent`, or as a root. `depth` counts the
+    /// object's levels from the root (a root is 1).
+    GameObject* Build(const nlohmann::json& j, Transform* parent, int depth) {
         if (!j.is_object()) Fail("expected an object description {\"name\": ...}");
-        for (auto& [key, _] : j.items())
-            if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys))
-                Fail("unknown key \"" + key + "\" (name, tag, layer, active, position, rotation, scale, "
-                     "components, children, template)");
+        bool instance = j.contains("template");
+        checkKeys(j, instance);
+        if (depth > kMaxDepth) Fail(depthMessage());
 
         GameObject* go = nullptr;
-        bool instance = j.contains("template");
         if (instance) {
             std::string name = text(j, "template");
             GameObject* original = nullptr;
             scoped(".template", [&] { original = loadTemplate(name); });
+            if (depth - 1 + treeHeight(*original) > kMaxDepth)
+                Fail("template \"" + name + "\" placed here nests objects deeper than " +
+                     std::to_string(kMaxDepth) + " levels");
             go = GameObject::CopyTree(original, parent ? nullptr : scene_, parent, asTemplate_);
-            if (j.contains("name")) go->SetName(text(j, "name"));
         } else {
             std::string name = j.contains("name") ? text(j, "name") : "GameObject";
             go = Runtime::Get().NewObject(name, parent ? nullptr : scene_, asTemplate_);
             if (parent) go->transform()->SetParent(parent, false);
         }
         if (!parent) roots_.push_back(go);
-
-        if (j.contains("tag")) go->SetTag(text(j, "tag"));
-        if (j.contains("layer")) {
-            int layer = 0;
-            scoped(".layer", [&] {
-                FieldCodec<int>::Read(j["layer"], layer, *this);
-                if (layer < 0 || layer > 31) Fail("layer must be 0..31");
-            });
-            go->SetLayer(layer);
-        }
-        if (j.contains("active")) {
-            bool active = true;
-            scoped(".active", [&] { FieldCodec<bool>::Read(j["active"], active, *this); });
-            go->SetActive(active);
-        }
-        Transform* t = go->transform();
-        if (j.contains("position")) {
-            Vector3 v;
-            scoped(".position", [&] { FieldCodec<Vector3>::Read(j["position"], v, *this); });
-            t->SetLocalPosition(v);
-        }
-        if (j.contains("rotation")) {
-            Quaternion q;
-            scoped(".rotation", [&] { FieldCodec<Quaternion>::Read(j["rotation"], q, *this); });
-            t->SetLocalRotation(q);
-        }
-        if (j.contains("scale")) {
-            Vector3 v;
-            scoped(".scale", [&] { FieldCodec<Vector3>::Read(j["scale"], v, *this); });
-            t->SetLocalScale(v);
-        }
-        if (j.contains("components")) {
-            const auto& list = j["components"];
-            scoped(".components", [&] {
-                if (!list.is_array()) Fail("expected a list of components");
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    scoped("[" + std::to_string(i) + "]", [&] { component(*go, list[i], instance); });
-            });
-        }
-        if (j.contains("children")) {
-            const auto& list = j["children"];
-            scoped(".children", [&] {
-                if (!list.is_array()) Fail("expected a list of objects");
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    scoped("[" + std::to_string(i) + "]", [&] { Build(list[i], t); });
-            });
-        }
+        Apply(*go, j, instance, depth);
         return go;
     }
 
+    /// Resolves every reference read so far.
     /// Resolves every reference read so far.
     void ResolveAll() {
         auto refs = std::move(refs_);
@@ -131,6 +87,73 @@ public:
         }
     }
 
+    /// Sets an object's keys from its description. A patch (a template instance, a child merged
+    /// into a child of the template, a part reached by an override path) changes what is there:
+    /// an entry of "components" sets fields of the object's component of that type, an entry of
+    /// "children" whose name the template gave merges into that child, and keys holding '/' or
+    /// '#' reach parts below. A plain description only adds.
+    void Apply(GameObject& go, const nlohmann::json& j, bool patch, int depth) {
+        if (patch && j.contains("name")) go.SetName(text(j, "name"));
+        if (j.contains("tag")) go.SetTag(text(j, "tag"));
+        if (j.contains("layer")) {
+            int layer = 0;
+            scoped(".layer", [&] {
+                FieldCodec<int>::Read(j["layer"], layer, *this);
+                if (layer < 0 || layer > 31) Fail("layer must be 0..31");
+            });
+            go.SetLayer(layer);
+        }
+        if (j.contains("active")) {
+            bool active = true;
+            scoped(".active", [&] { FieldCodec<bool>::Read(j["active"], active, *this); });
+            go.SetActive(active);
+        }
+        Transform* t = go.transform();
+        if (j.contains("position")) {
+            Vector3 v;
+            scoped(".position", [&] { FieldCodec<Vector3>::Read(j["position"], v, *this); });
+            t->SetLocalPosition(v);
+        }
+        if (j.contains("rotation")) {
+            Quaternion q;
+            scoped(".rotation", [&] { FieldCodec<Quaternion>::Read(j["rotation"], q, *this); });
+            t->SetLocalRotation(q);
+        }
+        if (j.contains("scale")) {
+            Vector3 v;
+            scoped(".scale", [&] { FieldCodec<Vector3>::Read(j["scale"], v, *this); });
+            t->SetLocalScale(v);
+        }
+        if (j.contains("components")) {
+            const auto& list = j["components"];
+            scoped(".components", [&] {
+                if (!list.is_array()) Fail("expected a list of components");
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    scoped("[" + std::to_string(i) + "]", [&] { component(go, list[i], patch); });
+            });
+        }
+        if (j.contains("children")) {
+            const auto& list = j["children"];
+            scoped(".children", [&] {
+                if (!list.is_array()) Fail("expected a list of objects");
+                // Only the children the object had before this list merge: two entries of one
+                // name in the list stay two objects, as they would in a plain description.
+                std::vector<Transform*> before;
+                if (patch) before = t->children();
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    scoped("[" + std::to_string(i) + "]", [&] {
+                        if (GameObject* same = patch ? namedChild(before, list[i]) : nullptr)
+                            mergePart(*same, list[i], depth + 1);
+                        else
+                            Build(list[i], t, depth + 1);
+                    });
+            });
+        }
+        if (patch)
+            for (auto& [key, value] : j.items())
+                if (IsOverrideKey(key)) scoped("[\"" + key + "\"]", [&] { overridePart(go, key, value, depth); });
+    }
+
     template <typename F>
     void scoped(const std::string& segment, F&& fn) {
         path_.push_back(segment);
@@ -146,6 +169,117 @@ private:
         std::vector<std::string> path;
         std::function<void(Object*)> assign;
     };
+
+    /// The most levels of objects a scene or template may hold (a root is level 1), templates
+    /// placed in it included: deeper data is refused before it can exhaust the stack of the
+    /// loader or of the hierarchy walks that follow.
+    static constexpr int kMaxDepth = 128;
+
+    static bool IsOverrideKey(const std::string& key) {
+        return key.find('/') != std::string::npos || key.find('#') != std::string::npos;
+    }
+
+    void checkKeys(const nlohmann::json& j, bool patch) {
+        for (auto& [key, _] : j.items()) {
+            if (IsOverrideKey(key)) {
+                if (!patch)
+                    Fail("\"" + key + "\" changes a part of a template; only a template instance takes such keys");
+                continue;
+            }
+            if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys))
+                Fail("unknown key \"" + key + "\" (name, tag, layer, active, position, rotation, scale, "
+                     "components, children, template, or a path below: \"Child/Part#Type\")");
+        }
+    }
+
+    std::string depthMessage() const {
+        return "objects nest deeper than " + std::to_string(kMaxDepth) + " levels (the most a scene may hold)";
+    }
+
+    /// Height of a built tree (a lone object is 1), walked without recursion.
+    static int treeHeight(const GameObject& root) {
+        int height = 0;
+        std::vector<std::pair<const Transform*, int>> stack{{root.transform(), 1}};
+        while (!stack.empty()) {
+            auto [t, level] = stack.back();
+            stack.pop_back();
+            height = std::max(height, level);
+            for (const Transform* c : t->children()) stack.push_back({c, level + 1});
+        }
+        return height;
+    }
+
+    /// The child among `children` that a children entry names, or nullptr.
+    GameObject* namedChild(const std::vector<Transform*>& children, const nlohmann::json& entry) {
+        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) return nullptr;
+        const std::string& name = entry["name"].get_ref<const std::string&>();
+        for (Transform* c : children)
+            if (c->gameObject()->name() == name) {
+                if (entry.contains("template"))
+                    Fail("the template already has a child called \"" + name +
+                         "\": leave out \"template\" to change it, or give the new object another name");
+                return c->gameObject();
+            }
+        return nullptr;
+    }
+
+    /// Changes an existing part of an instance from a description (a merged child, or the value
+    /// of an override path without a component).
+    void mergePart(GameObject& part, const nlohmann::json& j, int depth) {
+        if (!j.is_object()) Fail("expected an object description {\"name\": ...}");
+        checkKeys(j, true);
+        if (j.contains("template")) Fail("\"template\" cannot change on a part of a template");
+        Apply(part, j, true, depth);
+    }
+
+    /// One key "Child/Part" (an object description merged into that part) or "Child/Part#Type"
+    /// (fields of its component of that type; "#Type" alone is the object itself).
+    void overridePart(GameObject& go, const std::string& key, const nlohmann::json& value, int depth) {
+        auto hash = key.find('#');
+        std::string path = key.substr(0, hash);
+        GameObject* part = &go;
+        if (!path.empty()) {
+            std::size_t at = 0;
+            while (at <= path.size()) {
+                auto slash = std::min(path.find('/', at), path.size());
+                std::string name = path.substr(at, slash - at);
+                if (name.empty()) Fail("bad path \"" + path + "\": an empty name between slashes");
+                GameObject* found = nullptr;
+                std::string names;
+                for (Transform* c : part->transform()->children()) {
+                    if (!found && c->gameObject()->name() == name) found = c->gameObject();
+                    names += (names.empty() ? "" : ", ") + c->gameObject()->name();
+                }
+                if (!found)
+                    Fail("no object \"" + path.substr(0, slash) + "\" below \"" + go.name() + "\" (\"" +
+                         part->name() + "\" has " + (names.empty() ? "no children" : "children " + names) + ")");
+                part = found;
+                ++depth;
+                at = slash + 1;
+            }
+        }
+        if (hash == std::string::npos) {
+            mergePart(*part, value, depth);
+            return;
+        }
+        std::string typeName = key.substr(hash + 1);
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) Fail("unknown component type \"" + typeName + "\"");
+        Component* c = nullptr;
+        if (type->name == "Transform") c = part->transform();
+        for (auto& existing : part->components())
+            if (!c && &existing->GetType() == type) c = existing.get();
+        if (!c) c = part->GetComponent(*type);
+        if (!c) {
+            std::string names;
+            for (auto& existing : part->components())
+                names += (names.empty() ? "" : ", ") + existing->GetType().name;
+            Fail("no " + typeName + " on \"" + (path.empty() ? go.name() : path) + "\" (it has " + names + ")");
+        }
+        if (!value.is_object()) Fail("expected the fields to set {\"field\": value, ...}");
+        if (value.contains("type")) Fail("the key names the component's type; leave out \"type\"");
+        SetFields(*c, value);
+    }
 
     std::string pathText() const {
         std::string out;
@@ -175,7 +309,7 @@ private:
         return SceneFiles::Template(name);
     }
 
-    void component(GameObject& go, const nlohmann::json& j, bool instance) {
+    void component(GameObject& go, const nlohmann::json& j, bool patch) {
         if (!j.is_object()) Fail("expected a component {\"type\": \"Name\", ...}");
         if (!j.contains("type")) Fail("a component needs \"type\"");
         std::string typeName = text(j, "type");
@@ -184,7 +318,7 @@ private:
         Component* c = nullptr;
         if (type->name == "Transform") {
             c = go.transform();
-        } else if (instance) {
+        } else if (patch) {
             // An instance's entry sets fields of the template's component of that type.
             for (auto& existing : go.components())
                 if (&existing->GetType() == type) {
@@ -282,7 +416,8 @@ public:
         scene.SetSource(name, file);
         if (root_.contains("settings")) {
             if (!root_["settings"].is_object()) builder_.Fail("\"settings\" must be an object");
-            scene.settings() = root_["settings"];
+            // Moved, not copied: a copy recurses once per nesting level of the value.
+            scene.settings() = std::move(root_["settings"]);
         }
         if (root_.contains("objects") && !root_["objects"].is_array()) builder_.Fail("\"objects\" must be a list");
         count_ = root_.contains("objects") ? root_["objects"].size() : 0;
@@ -292,7 +427,7 @@ public:
         // A slice: a handful of root objects, so a background load spreads over frames.
         for (int n = 0; n < kRootsPerStep && next_ < count_; ++n, ++next_)
             builder_.scoped("objects[" + std::to_string(next_) + "]",
-                            [&] { builder_.Build(root_["objects"][next_], nullptr); });
+                            [&] { builder_.Build(root_["objects"][next_], nullptr, 1); });
         if (next_ < count_) return 0.95f * float(next_) / float(count_);
         if (!resolved_) {
             builder_.ResolveAll();
@@ -361,7 +496,7 @@ GameObject* SceneFiles::Template(const std::string& name) {
     nlohmann::json j = ReadJsonFile(file);
     FileBuilder::TemplateScope scope(name);
     FileBuilder builder(file.string(), nullptr, true);
-    GameObject* root = builder.Build(j, nullptr);
+    GameObject* root = builder.Build(j, nullptr, 1);
     builder.ResolveAll();
     cache[name] = root;
     return root;

@@ -7,12 +7,24 @@
 //           "position": [x, y, z], "rotation": [x, y, z] (Euler degrees) or [x, y, z, w],
 //           "scale": [x, y, z], "components": [COMPONENT, ...], "children": [OBJECT, ...]}
 //          or an instance of a template: {"template": "Soldier", "name": ..., transform keys,
-//           "components": [...] (fields set on the template's component of that type, or a new
-//           component), "children": [...] (added)}
+//           "components": [...], "children": [...], "Part/Below#Type": {FIELD: VALUE, ...},
+//           "Part/Below": {OBJECT keys}}. An instance changes what its template gave:
+//           - a "components" entry sets fields of the component of that type (or adds one);
+//           - a "children" entry whose name is that of a child of the template merges into it,
+//             by the same rules, at any depth; other entries are added after the template's;
+//           - a key holding '/' or '#' is a path below the root, by child names: "A/B#Text"
+//             sets fields of B's Text ("#Text" alone: the root's), "A/B" merges an object
+//             description into B. They apply after "components" and "children", in key order.
+//           Templates may hold instances of other templates (and a template's root may itself be
+//           an instance); paths reach into them like into any other part.
 // COMPONENT: {"type": "Rigidbody", "enabled": true, FIELD: VALUE, ...} with the field names
-//           of the component's description.
+//           of the component's description. A field set by an instance replaces the template's
+//           value whole (a list too).
 // References: "/Root/Child" (an object of the same file, or one kept across loads),
-//           "/Root/Child#Type" (a component on it), "template:Name", or an asset name.
+//           "/Root/Child#Type" (a component on it), "template:Name", or an asset name. A
+//           template's references to its own parts follow each copy of it.
+// Depth: a scene or template holds at most 128 levels of objects (a root is level 1), with the
+//           templates placed in it; deeper data is a DataError naming the file and the JSON path.
 
 #include <filesystem>
 #include <memory>

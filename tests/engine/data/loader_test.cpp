@@ -84,9 +84,34 @@ protected:
         std::ofstream(dir / rel) << text;
     }
 
+    /// "Button": a Probe whose click presses itself, and a "Label". "Popup": a "Panel" with a
+    /// "Title" and a "Body", and an "Ok" button (a template inside the template) whose label it
+    /// changes. "BigPopup": a popup with its own title (a template whose root is an instance).
+    void WritePopupTemplates() {
+        Write("templates/Button.json", R"({"name": "Button",
+            "components": [{"type": "Probe", "onClick": {"target": "/Button#Probe", "call": "Press", "arg": 1}}],
+            "children": [{"name": "Label", "components": [{"type": "Probe", "label": "Button"}]}]})");
+        Write("templates/Popup.json", R"({"name": "Popup", "components": [{"type": "Probe", "other": "/Popup/Panel/Title"}],
+            "children": [
+              {"name": "Panel", "children": [
+                {"name": "Title", "components": [{"type": "Probe", "label": "Title", "peer": "/Popup#Probe"}]},
+                {"name": "Body"}]},
+              {"template": "Button", "name": "Ok", "Label#Probe": {"label": "Ok"},
+               "#Probe": {"onShow": {"target": "/Popup/Panel", "call": "SetActive", "arg": 0}}}]})");
+        Write("templates/BigPopup.json", R"({"template": "Popup", "name": "BigPopup", "scale": [2, 2, 2],
+            "Panel/Title#Probe": {"label": "Big"}})");
+    }
+
     std::filesystem::path dir;
     Runtime rt;
 };
+
+/// Child names of an object, in order.
+std::string ChildNames(GameObject* go) {
+    std::string out;
+    for (Transform* c : go->transform()->children()) out += (out.empty() ? "" : " ") + c->gameObject()->name();
+    return out;
+}
 
 TEST_F(LoaderTest, LoadsObjectsFieldsReferencesAndTemplates) {
     Write("templates/Soldier.json", R"({"name": "Soldier", "tag": "Enemy",
@@ -149,6 +174,128 @@ TEST_F(LoaderTest, LoadsObjectsFieldsReferencesAndTemplates) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "Awake Pause count=1"), calls.end());
 }
 
+TEST_F(LoaderTest, InstancesChangePartsBelowTheRootAndMergeChildrenByName) {
+    WritePopupTemplates();
+    Write("scenes/S.json", R"({"objects": [
+        {"template": "Popup", "name": "A",
+         "Panel/Title#Probe": {"label": "Hello", "other": "/A/Panel/Body"},
+         "Ok/Label#Probe": {"count": 5},
+         "Panel/Body": {"tag": "Body", "components": [{"type": "Probe", "label": "added"}]},
+         "children": [
+           {"name": "Panel", "position": [1, 2, 3], "children": [{"name": "Title", "active": false}, {"name": "Footer"}]},
+           {"name": "Extra"}, {"name": "Extra"}]},
+        {"template": "BigPopup", "name": "B"},
+        {"name": "Caller", "components": [{"type": "Probe", "onClick": {"target": "/B/Ok#Probe", "call": "Press", "arg": 2}}]}
+      ]})");
+    rt.LoadSceneNow("S");
+    GameObject* a = GameObject::FindByPath("/A");
+    ASSERT_NE(a, nullptr);
+    // Children of a name the template gave merge, in the template's order; new names follow;
+    // two new entries of one name stay two objects.
+    EXPECT_EQ(ChildNames(a), "Panel Ok Extra Extra");
+    GameObject* panel = a->transform()->Find("Panel")->gameObject();
+    EXPECT_EQ(ChildNames(panel), "Title Body Footer");
+    EXPECT_EQ(panel->transform()->localPosition(), Vector3(1, 2, 3));
+    // An override by path sets fields of the part's component; other fields keep the template's.
+    GameObject* title = GameObject::FindByPath("/A/Panel/Title");
+    ASSERT_NE(title, nullptr);
+    auto* tp = title->GetComponent<Probe>();
+    EXPECT_EQ(tp->label, "Hello");
+    EXPECT_FALSE(title->activeSelf());
+    // References in overrides point into this instance, those of the template follow the copy.
+    EXPECT_EQ(tp->other.get(), GameObject::FindByPath("/A/Panel/Body"));
+    EXPECT_EQ(tp->peer.get(), a->GetComponent<Probe>());
+    EXPECT_EQ(a->GetComponent<Probe>()->other.get(), title);
+    // A path without a component merges an object description into that part.
+    GameObject* body = GameObject::FindByPath("/A/Panel/Body");
+    EXPECT_EQ(body->tag(), "Body");
+    ASSERT_NE(body->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(body->GetComponent<Probe>()->label, "added");
+    // Into a template inside the template: the outer template's change and the instance's both hold.
+    auto* label = GameObject::FindByPath("/A/Ok/Label")->GetComponent<Probe>();
+    EXPECT_EQ(label->label, "Ok");
+    EXPECT_EQ(label->count, 5);
+    // The inner button's binding presses the inner button of this copy; the outer template's
+    // binding switches this copy's panel.
+    auto* ok = GameObject::FindByPath("/A/Ok")->GetComponent<Probe>();
+    calls.clear();
+    ok->onClick.Invoke();
+    EXPECT_EQ(calls, std::vector<std::string>{"Press 1"});
+    EXPECT_EQ(ok->onClick.target.get(), ok);
+    ok->onShow.Invoke();
+    EXPECT_FALSE(panel->activeSelf());
+
+    // A template whose root is an instance of another: its own change, the rest of the base.
+    GameObject* b = GameObject::FindByPath("/B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->transform()->localScale(), Vector3(2, 2, 2));
+    EXPECT_EQ(GameObject::FindByPath("/B/Panel/Title")->GetComponent<Probe>()->label, "Big");
+    EXPECT_EQ(GameObject::FindByPath("/B/Ok/Label")->GetComponent<Probe>()->label, "Ok");
+    EXPECT_EQ(ChildNames(b), "Panel Ok");
+    GameObject::FindByPath("/Caller")->GetComponent<Probe>()->onClick.Invoke();
+    EXPECT_EQ(calls.back(), "Press 2");
+    EXPECT_EQ(GameObject::FindByPath("/B/Ok")->GetComponent<Probe>()->onShow.object.get(),
+              GameObject::FindByPath("/B/Panel"));
+
+    // The templates themselves are unchanged by what their instances did.
+    GameObject* popup = SceneFiles::Template("Popup");
+    EXPECT_EQ(ChildNames(popup), "Panel Ok");
+    EXPECT_EQ(popup->transform()->Find("Panel/Title")->gameObject()->GetComponent<Probe>()->label, "Title");
+    EXPECT_EQ(popup->transform()->Find("Ok/Label")->gameObject()->GetComponent<Probe>()->count, 1);
+}
+
+/// `levels` objects each the only child of the one before, innermost "Leaf".
+std::string Chain(int levels) {
+    std::string out;
+    for (int i = 1; i < levels; ++i) out += R"({"name": "L", "children": [)";
+    out += R"({"name": "Leaf"})";
+    for (int i = 1; i < levels; ++i) out += "]}";
+    return out;
+}
+
+TEST_F(LoaderTest, NestingPastTheLimitIsAnErrorNotACrash) {
+    auto expectError = [&](const std::string& scene, const std::string& file, const std::string& path,
+                           const std::string& message) {
+        Write("scenes/Deep.json", scene);
+        try {
+            rt.LoadSceneNow("Deep");
+            ADD_FAILURE() << "loaded";
+        } catch (const DataError& e) {
+            EXPECT_NE(e.file().find(file), std::string::npos) << e.what();
+            EXPECT_EQ(e.path().substr(0, path.size()), path) << e.what();
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    };
+    // Deep enough to overflow the stack of a recursive loader in any build.
+    const int kHostile = 20000;
+    expectError(R"({"objects": [)" + Chain(kHostile) + "]}", "Deep.json", "objects[0].children[0].children[0]",
+                "objects nest deeper than 128 levels");
+    Write("templates/Tower.json", Chain(kHostile));
+    expectError(R"({"objects": [{"template": "Tower"}]})", "Tower.json", "children[0].children[0]",
+                "objects nest deeper than 128 levels");
+    // Each file within the limit, the two together past it: reported where the template is placed.
+    Write("templates/Tall.json", Chain(100));
+    std::string placed = Chain(30);
+    placed.replace(placed.find(R"({"name": "Leaf"})"), 16, R"({"template": "Tall"})");
+    expectError(R"({"objects": [)" + placed + "]}", "Deep.json", std::string("objects[0]") + [] {
+        std::string p;
+        for (int i = 1; i < 30; ++i) p += ".children[0]";
+        return p;
+    }(), "template \"Tall\" placed here nests objects deeper than 128 levels");
+
+    // At the limit it loads.
+    Write("scenes/Deep.json", R"({"objects": [)" + Chain(128) + "]}");
+    rt.LoadSceneNow("Deep");
+    Transform* t = GameObject::FindByPath("/L")->transform();
+    int levels = 1;
+    while (!t->children().empty()) {
+        t = t->children().front();
+        ++levels;
+    }
+    EXPECT_EQ(levels, 128);
+    EXPECT_EQ(t->gameObject()->name(), "Leaf");
+}
+
 struct BadCase {
     const char* name;
     const char* scene;
@@ -186,7 +333,44 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
         {"layer out of range", R"({"objects": [{"layer": 40}]})", "layer must be 0..31"},
         {"unresolved asset", R"({"objects": [{"components": [{"type": "Probe", "other": "rock"}]}]})",
          "reference \"rock\" does not resolve"},
+        // Changes below a template's root.
+        {"override path to no object", R"({"objects": [{"template": "Popup", "Panel/Titel#Probe": {"count": 1}}]})",
+         "objects[0][\"Panel/Titel#Probe\"]: no object \"Panel/Titel\" below \"Popup\" (\"Panel\" has children "
+         "Title, Body)"},
+        {"override path into a nested template to no object",
+         R"({"objects": [{"template": "Popup", "Ok/Lable#Probe": {"count": 1}}]})",
+         "no object \"Ok/Lable\" below \"Popup\" (\"Ok\" has children Label)"},
+        {"override of a missing component", R"({"objects": [{"template": "Popup", "Panel/Body#Probe": {"count": 1}}]})",
+         "objects[0][\"Panel/Body#Probe\"]: no Probe on \"Panel/Body\" (it has Transform)"},
+        {"override of an unknown type", R"({"objects": [{"template": "Popup", "Panel#Nope": {}}]})",
+         "objects[0][\"Panel#Nope\"]: unknown component type \"Nope\""},
+        {"override of an unknown field", R"({"objects": [{"template": "Popup", "Panel/Title#Probe": {"cont": 1}}]})",
+         "objects[0][\"Panel/Title#Probe\"]: unknown field \"cont\" of Probe"},
+        {"override with a bad value", R"({"objects": [{"template": "Popup", "Panel/Title#Probe": {"count": "x"}}]})",
+         "objects[0][\"Panel/Title#Probe\"].count: expected a whole number"},
+        {"override with a type", R"({"objects": [{"template": "Popup", "#Probe": {"type": "Probe"}}]})",
+         "leave out \"type\""},
+        {"override of fields that is no object", R"({"objects": [{"template": "Popup", "Ok#Probe": 3}]})",
+         "objects[0][\"Ok#Probe\"]: expected the fields to set"},
+        {"override of an object that is no object", R"({"objects": [{"template": "Popup", "Panel/Title": [1]}]})",
+         "objects[0][\"Panel/Title\"]: expected an object description"},
+        {"override that sets a template", R"({"objects": [{"template": "Popup", "Panel/Title": {"template": "Button"}}]})",
+         "\"template\" cannot change on a part of a template"},
+        {"override path with an empty name", R"({"objects": [{"template": "Popup", "Panel//Title#Probe": {}}]})",
+         "bad path \"Panel//Title\": an empty name between slashes"},
+        {"override key on a plain object", R"({"objects": [{"name": "A", "B#Probe": {"count": 1}}]})",
+         "objects[0]: \"B#Probe\" changes a part of a template; only a template instance takes such keys"},
+        {"bad key in a merged child", R"({"objects": [{"template": "Popup", "children": [{"name": "Panel", "postion": [0, 0, 0]}]}]})",
+         "objects[0].children[0]: unknown key \"postion\""},
+        {"bad value in a merged grandchild", R"({"objects": [{"template": "Popup",
+            "children": [{"name": "Panel", "children": [{"name": "Title", "components": [{"type": "Probe", "count": 0.5}]}]}]}]})",
+         "objects[0].children[0].children[0].components[0].count: expected a whole number"},
+        {"merged child given a template", R"({"objects": [{"template": "Popup", "children": [{"name": "Ok", "template": "Button"}]}]})",
+         "objects[0].children[0]: the template already has a child called \"Ok\""},
+        {"dangling reference in an override", R"({"objects": [{"template": "Popup", "name": "P", "Panel/Title#Probe": {"other": "/P/Nope"}}]})",
+         "objects[0][\"Panel/Title#Probe\"].other: no object at \"/P/Nope\""},
     };
+    WritePopupTemplates();
     GameObject::Create("Survivor");
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
