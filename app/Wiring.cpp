@@ -26,6 +26,7 @@
 #include "packages/adsdk/AdsSystem.h"
 #include "packages/adsdk/WindowAdPresenter.h"
 #include "packages/controls/Controls.h"
+#include "packages/minimap/MiniMap.h"
 
 namespace triad {
 
@@ -48,6 +49,7 @@ void RegisterAllTypes(const std::filesystem::path& content) {
     RegisterEffectsTypes();
     RegisterSniperTypes();
     controls::RegisterControlsTypes();
+    minimap::RegisterMiniMapTypes();
 }
 
 void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem::path& content) {
@@ -56,6 +58,7 @@ void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem
     rt.AddSubsystem(std::make_unique<engine::EventSystem>());
     // The on-screen controls read the pointer events the event system has just delivered.
     rt.AddSubsystem(std::make_unique<controls::ControlsSystem>());
+    rt.AddSubsystem(std::make_unique<minimap::MiniMapSystem>());
     auto* ads = rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
     // In a window the ads are drawn and take the pointer; headless, scripts answer them.
     if (!headless) ads->SetPresenter(std::make_unique<adsdk::WindowAdPresenter>());
