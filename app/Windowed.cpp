@@ -9,16 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/Window.h"
-
-#if __has_include("engine/input/Input.h")
 #include "engine/input/Input.h"
-#define TRIAD_HAS_INPUT 1
-#endif
-#if __has_include("engine/ui/UiSystem.h")
+#include "engine/render/Window.h"
 #include "engine/ui/UiSystem.h"
-#define TRIAD_HAS_UI_SYSTEM 1
-#endif
 #include "packages/adsdk/WindowAdPresenter.h"
 
 namespace triad {
@@ -54,7 +47,6 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
     if (opt.drawList) {
         renderer->SetUiSource(opt.drawList);
     } else {
-#ifdef TRIAD_HAS_UI_SYSTEM
         renderer->SetUiSource([&rt]() -> const engine::DrawList* {
             auto* ui = rt.GetSubsystem<engine::UiSystem>();
             const engine::DrawList* list = ui ? &ui->drawList() : nullptr;
@@ -62,11 +54,8 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
             if (auto* ads = adsdk::WindowAdPresenter::current()) return ads->Over(list);
             return list;
         });
-#endif
     }
-#ifdef TRIAD_HAS_INPUT
     window.AddEventListener([](const SDL_Event& e) { engine::Input::HandleEvent(e); });
-#endif
     if (opt.onEvent) window.AddEventListener(opt.onEvent);
     window.onFocusChanged = opt.onFocusChanged;
 

@@ -30,8 +30,8 @@ struct WindowedOptions {
     std::function<void(bool focused)> onFocusChanged;
     /// Every SDL event, after the window and the input layer have seen it.
     std::function<void(const SDL_Event&)> onEvent;
-    /// The UI to draw over the 3D view each frame. Unset: the UI system's list when the UI layer
-    /// is built, else none.
+    /// The UI to draw over the 3D view each frame. Unset: the UI system's list (none without a UI
+    /// system), with the ads' views over it.
     std::function<const engine::DrawList*()> drawList;
 };
 

@@ -1,18 +1,20 @@
 #include "app/Wiring.h"
 
 #include "app/Verbs.h"
+#include "app/Windowed.h"
 #include "engine/anim/Animator.h"
-#include "engine/core/Application.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Application.h"
 #include "engine/core/Transform.h"
+#include "engine/data/SceneLoader.h"
 #include "engine/data/SettingSwitch.h"
 #include "engine/input/Input.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
-#include "app/Windowed.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
@@ -28,65 +30,99 @@
 #include "packages/controls/Controls.h"
 #include "packages/minimap/MiniMap.h"
 
+#ifndef TRIAD_CONTENT_DIR
+#error "TRIAD_CONTENT_DIR names the content folder of the build (set by app/CMakeLists.txt)"
+#endif
+
 namespace triad {
 
-void RegisterAllTypes(const std::filesystem::path& content) {
-    engine::TypeRegistry::Add<engine::Transform>();
-    engine::TypeRegistry::Add<engine::SettingSwitch>();
-    engine::RegisterAnimTypes();
-    engine::RegisterAnimAssets(content);
-    engine::RegisterAudioTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterNavTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    engine::InitUiAssets();
-    engine::InitAudioAssets(content);
-    RegisterFlowStateTypes();
-    RegisterGameplayTypes();
-    RegisterMenuTypes();
-    RegisterAdsTypes();
-    RegisterEffectsTypes();
-    RegisterSniperTypes();
-    controls::RegisterControlsTypes();
-    minimap::RegisterMiniMapTypes();
-}
-
-void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem::path& content) {
-    // Phase by phase they run in this order: input before the UI events that read it.
-    rt.AddSubsystem(std::make_unique<engine::InputSystem>(content / "input" / "axes.json"));
-    rt.AddSubsystem(std::make_unique<engine::EventSystem>());
-    // The on-screen controls read the pointer events the event system has just delivered.
-    rt.AddSubsystem(std::make_unique<controls::ControlsSystem>());
-    rt.AddSubsystem(std::make_unique<minimap::MiniMapSystem>());
-    auto* ads = rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
-    // In a window the ads are drawn and take the pointer; headless, scripts answer them.
-    if (!headless) ads->SetPresenter(std::make_unique<adsdk::WindowAdPresenter>());
-    rt.AddSubsystem(std::make_unique<engine::PhysicsWorld>());
-    rt.AddSubsystem(std::make_unique<engine::NavSystem>());
-    rt.AddSubsystem(std::make_unique<engine::TweenSystem>());
-    rt.AddSubsystem(std::make_unique<engine::AnimationSystem>());
-    rt.AddSubsystem(
-        std::make_unique<engine::AudioSystem>(headless ? engine::AudioOutput::None : engine::AudioOutput::Device));
-    rt.AddSubsystem(std::make_unique<engine::RenderSettingsSystem>());
-    rt.AddSubsystem(std::make_unique<engine::UiSystem>());
-}
+ContentPaths ContentPaths::BuiltIn() { return {std::filesystem::path(TRIAD_CONTENT_DIR)}; }
 
 namespace {
+
 bool ParseUpDown(const std::string& word, bool& down) {
     if (word == "down") down = true;
     else if (word == "up") down = false;
     else return false;
     return true;
 }
-}  // namespace
 
-void AddLayerVerbs(ScriptRunner& runner) {
+// ---------------------------------------------------------------- each layer's part
+
+void CoreTypes(const ContentPaths&) {
+    engine::TypeRegistry::Add<engine::Transform>();
+}
+
+void DataTypes(const ContentPaths&) {
+    engine::TypeRegistry::Add<engine::SettingSwitch>();
+}
+
+void AnimTypes(const ContentPaths& content) {
+    engine::RegisterAnimTypes();
+    engine::RegisterAnimAssets(content.root);
+}
+
+void AudioTypes(const ContentPaths& content) {
+    engine::RegisterAudioTypes();
+    engine::InitAudioAssets(content.root);
+}
+
+void PhysicsTypes(const ContentPaths&) { engine::RegisterPhysicsTypes(); }
+
+void NavTypes(const ContentPaths&) { engine::RegisterNavTypes(); }
+
+void RenderTypes(const ContentPaths& content) {
+    engine::RegisterRenderTypes();
+    engine::Material::SetFolder(content.materials());
+}
+
+void RenderVerbs(ScriptRunner& runner) {
     runner.AddVerb("shot", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 1) return "usage: shot FILE.png";
         if (engine::Application::isHeadless()) return {};  // nothing is drawn headless
         return Screenshot(Unquote(a.args[0]));
     });
+}
+
+void InputVerbs(ScriptRunner& runner) {
+    runner.AddVerb("key", [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 2) return "usage: key NAME down|up|tap";
+        const std::string& name = a.args[0];
+        if (a.args[1] == "tap") {
+            // Pressed for this frame; the release lands before the next one.
+            if (!engine::Input::ScriptKey(name, true)) return "unknown key \"" + name + "\"";
+            engine::Input::ScriptKey(name, false);
+            return {};
+        }
+        bool down;
+        if (!ParseUpDown(a.args[1], down)) return "usage: key NAME down|up|tap";
+        return engine::Input::ScriptKey(name, down) ? "" : "unknown key \"" + name + "\"";
+    });
+    runner.AddVerb("button", [](const ScriptAction& a) -> std::string {
+        bool down;
+        if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
+        return engine::Input::ScriptButton(a.args[0], down) ? "" : "unknown button \"" + a.args[0] + "\"";
+    });
+    runner.AddVerb("axis", [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 2) return "usage: axis NAME VALUE";
+        float v = 0;
+        try {
+            std::size_t used = 0;
+            v = std::stof(a.args[1], &used);
+            if (used != a.args[1].size()) throw std::invalid_argument("trailing");
+        } catch (const std::exception&) {
+            return "bad axis value \"" + a.args[1] + "\"";
+        }
+        return engine::Input::ScriptAxis(a.args[0], v) ? "" : "unknown axis \"" + a.args[0] + "\"";
+    });
+}
+
+void UiTypes(const ContentPaths&) {
+    engine::RegisterUiTypes();
+    engine::InitUiAssets();
+}
+
+void UiVerbs(ScriptRunner& runner) {
     // Pointer actions on UI elements go through the event system's raycast, so whatever covers
     // the element takes the touch, as it would a player's.
     auto pointer = [](const char* usage, auto act) {
@@ -118,41 +154,23 @@ void AddLayerVerbs(ScriptRunner& runner) {
         }
         return es.ScriptDrag(a.args[0], dx, dy);
     }));
-    runner.AddVerb("key", [](const ScriptAction& a) -> std::string {
-        if (a.args.size() != 2) return "usage: key NAME down|up|tap";
-        const std::string& name = a.args[0];
-        if (a.args[1] == "tap") {
-            // Pressed for this frame; the release lands before the next one.
-            if (!engine::Input::ScriptKey(name, true)) return "unknown key \"" + name + "\"";
-            engine::Input::ScriptKey(name, false);
-            return {};
-        }
-        bool down;
-        if (!ParseUpDown(a.args[1], down)) return "usage: key NAME down|up|tap";
-        return engine::Input::ScriptKey(name, down) ? "" : "unknown key \"" + name + "\"";
-    });
-    runner.AddVerb("button", [](const ScriptAction& a) -> std::string {
-        bool down;
-        if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
-        return engine::Input::ScriptButton(a.args[0], down) ? "" : "unknown button \"" + a.args[0] + "\"";
-    });
-    runner.AddVerb("axis", [](const ScriptAction& a) -> std::string {
-        if (a.args.size() != 2) return "usage: axis NAME VALUE";
-        float v = 0;
-        try {
-            std::size_t used = 0;
-            v = std::stof(a.args[1], &used);
-            if (used != a.args[1].size()) throw std::invalid_argument("trailing");
-        } catch (const std::exception&) {
-            return "bad axis value \"" + a.args[1] + "\"";
-        }
-        return engine::Input::ScriptAxis(a.args[0], v) ? "" : "unknown axis \"" + a.args[0] + "\"";
-    });
+}
+
+void AdsVerbs(ScriptRunner& runner) {
     runner.AddVerb("ad", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 1) return "usage: ad close|reward|fail";
         if (adsdk::AdScreen::Answer(a.args[0])) return {};
         return adsdk::AdScreen::covered() ? "usage: ad close|reward|fail" : "no ad is on screen";
     });
+}
+
+void GameFlowTypes(const ContentPaths&) {
+    RegisterFlowStateTypes();
+    RegisterGameplayTypes();
+    RegisterMenuTypes();
+}
+
+void GameFlowVerbs(ScriptRunner& runner) {
     runner.AddVerb("expect state", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 3) return "usage: expect state FIELD VALUE";
         nlohmann::json value;
@@ -163,6 +181,80 @@ void AddLayerVerbs(ScriptRunner& runner) {
         }
         return MatchesExpected(value, a.args[2]) ? "" : "the value is " + value.dump();
     });
+}
+
+void GameAdsTypes(const ContentPaths&) { RegisterAdsTypes(); }
+
+void GameEffectsTypes(const ContentPaths&) { RegisterEffectsTypes(); }
+
+void GameSniperTypes(const ContentPaths&) { RegisterSniperTypes(); }
+
+void ControlsTypes(const ContentPaths&) { controls::RegisterControlsTypes(); }
+
+void MiniMapTypes(const ContentPaths&) { minimap::RegisterMiniMapTypes(); }
+
+// ---------------------------------------------------------------- the layers
+
+struct Layer {
+    const char* name;
+    void (*types)(const ContentPaths&);  ///< component types and asset loaders, or none
+    void (*verbs)(ScriptRunner&);        ///< script verbs, or none
+};
+
+// Every layer of the game, lowest first.
+constexpr Layer kLayers[] = {
+    {"engine/core", CoreTypes, AddCoreVerbs},
+    {"engine/data", DataTypes, nullptr},
+    {"engine/physics", PhysicsTypes, nullptr},
+    {"engine/nav", NavTypes, nullptr},
+    {"engine/anim", AnimTypes, nullptr},
+    {"engine/audio", AudioTypes, nullptr},
+    {"engine/input", nullptr, InputVerbs},
+    {"engine/tween", nullptr, nullptr},
+    {"engine/ui", UiTypes, UiVerbs},
+    {"engine/render", RenderTypes, RenderVerbs},
+    {"packages/adsdk", nullptr, AdsVerbs},
+    {"packages/analytics", nullptr, nullptr},
+    {"packages/controls", ControlsTypes, nullptr},
+    {"packages/minimap", MiniMapTypes, nullptr},
+    {"game/flow", GameFlowTypes, GameFlowVerbs},
+    {"game/ads", GameAdsTypes, nullptr},
+    {"game/effects", GameEffectsTypes, nullptr},
+    {"game/sniper", GameSniperTypes, nullptr},
+};
+
+}  // namespace
+
+void RegisterAllTypes(const ContentPaths& content) {
+    for (const Layer& layer : kLayers)
+        if (layer.types) layer.types(content);
+}
+
+void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& content) {
+    rt.SetSceneSource(std::make_unique<engine::SceneFiles>(content.root));
+    // Phase by phase they run in this order: input before the UI events that read it.
+    rt.AddSubsystem(std::make_unique<engine::InputSystem>(content.axes()));
+    rt.AddSubsystem(std::make_unique<engine::EventSystem>());
+    // The on-screen controls read the pointer events the event system has just delivered.
+    rt.AddSubsystem(std::make_unique<controls::ControlsSystem>());
+    rt.AddSubsystem(std::make_unique<minimap::MiniMapSystem>());
+    auto* ads = rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
+    // In a window the ads are drawn and take the pointer; headless, scripts answer them.
+    if (!headless) ads->SetPresenter(std::make_unique<adsdk::WindowAdPresenter>());
+    rt.AddSubsystem(std::make_unique<engine::PhysicsWorld>());
+    rt.AddSubsystem(std::make_unique<engine::NavSystem>());
+    rt.AddSubsystem(std::make_unique<engine::TweenSystem>());
+    rt.AddSubsystem(std::make_unique<engine::AnimationSystem>());
+    rt.AddSubsystem(
+        std::make_unique<engine::AudioSystem>(headless ? engine::AudioOutput::None : engine::AudioOutput::Device));
+    rt.AddSubsystem(std::make_unique<engine::RenderSettingsSystem>());
+    rt.AddSubsystem(std::make_unique<engine::UiSystem>());
+    // The renderer joins last, in a window only (RunWindowed).
+}
+
+void AddVerbs(ScriptRunner& runner) {
+    for (const Layer& layer : kLayers)
+        if (layer.verbs) layer.verbs(runner);
 }
 
 }  // namespace triad

@@ -1,6 +1,8 @@
 #pragma once
-// Puts the engine layers together for a run: their component types, their services, and the
-// script verbs they answer.
+// Puts the layers together for a run: where the content is, every layer's component types and
+// asset loaders, its services and the script verbs it answers. A new layer or package adds its
+// row to the layer table in Wiring.cpp (types, verbs) and its services to InstallSubsystems, in
+// frame order; nothing else lists the layers.
 
 #include <filesystem>
 
@@ -9,12 +11,24 @@
 
 namespace triad {
 
-/// Registers every component type of every layer and the asset loaders over `content`
+/// Where a run's content is: one root, every file and folder the layers read under it.
+struct ContentPaths {
+    std::filesystem::path root;  ///< scenes/, templates/, controllers/, sounds/, materials/, input/
+
+    /// The folder the build was made from, absolute; a run takes it unless told otherwise.
+    static ContentPaths BuiltIn();
+
+    std::filesystem::path settings() const { return root / "settings.json"; }
+    std::filesystem::path axes() const { return root / "input" / "axes.json"; }
+    std::filesystem::path materials() const { return root / "materials"; }
+};
+
+/// Registers every layer's component types and asset loaders, with their files under `content`
 /// (idempotent).
-void RegisterAllTypes(const std::filesystem::path& content);
-/// Adds the services, in frame order, to a new runtime.
-void InstallSubsystems(engine::Runtime& rt, bool headless, const std::filesystem::path& content);
-/// Adds the verbs of the input, UI, ads and game layers.
-void AddLayerVerbs(ScriptRunner& runner);
+void RegisterAllTypes(const ContentPaths& content);
+/// Gives a new runtime its scenes (from `content`) and every layer's services, in frame order.
+void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& content);
+/// Adds every layer's script verbs.
+void AddVerbs(ScriptRunner& runner);
 
 }  // namespace triad

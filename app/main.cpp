@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "app/Script.h"
-#include "app/Verbs.h"
 #include "app/Windowed.h"
 #include "app/Wiring.h"
 #include "engine/audio/Audio.h"
@@ -20,7 +19,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
-#include "engine/data/SceneLoader.h"
 #include "packages/analytics/GameAnalytics.h"
 
 namespace {
@@ -35,7 +33,7 @@ struct Options {
     std::string events;
     std::string script;
     std::string settings;
-    std::string content = TRIAD_CONTENT_DIR;
+    std::string content = triad::ContentPaths::BuiltIn().root.string();
     std::string screenshot;
     bool verbose = false;
 };
@@ -67,22 +65,20 @@ int Play(const Options& o) {
     engine::Prefs::Open(dataDir);
     engine::Random::InitState(int(o.seed));
 
-    std::filesystem::path content = o.content;
+    const triad::ContentPaths content{o.content};
     if (!o.settings.empty())
         engine::Settings::Load(o.settings);
-    else if (std::filesystem::exists(content / "settings.json"))
-        engine::Settings::Load(content / "settings.json");
+    else if (std::filesystem::exists(content.settings()))
+        engine::Settings::Load(content.settings());
 
     triad::RegisterAllTypes(content);
     engine::RuntimeConfig config;
     config.headless = o.headless;
     engine::Runtime rt(config);
-    rt.SetSceneSource(std::make_unique<engine::SceneFiles>(content));
     triad::InstallSubsystems(rt, o.headless, content);
 
     triad::ScriptRunner runner;
-    triad::AddCoreVerbs(runner);
-    triad::AddLayerVerbs(runner);
+    triad::AddVerbs(runner);
     if (!o.script.empty()) runner.Load(triad::ParseScript(o.script, runner.VerbNames()));
 
     rt.LoadSceneNow(o.scene.empty() ? config.buildList.front() : o.scene);

@@ -6,10 +6,6 @@
 
 #include "engine/render/JsonContext.h"
 
-#ifndef TRIAD_CONTENT_DIR
-#define TRIAD_CONTENT_DIR "content"
-#endif
-
 namespace engine {
 
 // ---------------------------------------------------------------- properties
@@ -139,7 +135,7 @@ std::unique_ptr<Material> Material::FromJson(const nlohmann::json& j, const std:
 
 namespace {
 std::filesystem::path& MaterialFolder() {
-    static std::filesystem::path folder = std::filesystem::path(TRIAD_CONTENT_DIR) / "materials";
+    static std::filesystem::path folder;  // none until the app names one: built-in materials only
     return folder;
 }
 
@@ -168,7 +164,7 @@ std::unique_ptr<Material> BuiltIn(const std::string& name) {
 std::unique_ptr<Object> LoadMaterial(const std::string& name) {
     std::filesystem::path file = MaterialFolder() / (name + ".json");
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) {
+    if (!MaterialFolder().empty() && std::filesystem::is_regular_file(file, ec)) {
         std::ifstream in(file);
         nlohmann::json j;
         try {

@@ -70,7 +70,8 @@ public:
     /// The material asset called `name` (loaded on first use), or nullptr. Throws DataError
     /// when its file exists but is bad.
     static Material* Find(const std::string& name);
-    /// Folder material files are read from; <content>/materials by default.
+    /// Folder material files are read from (the app names <content>/materials); none, the
+    /// default, leaves only the built-in materials.
     static void SetFolder(std::filesystem::path folder);
     static const std::filesystem::path& folder();
 

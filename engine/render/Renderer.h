@@ -4,7 +4,7 @@
 // then blended models and particles), then the debug lines and the UI draw list on top. The
 // shadow map is drawn again only when the sun, the view (in steps) or a caster moved; the
 // setting "display.shadows" (bool, default true) turns shadows off. Needs an open Window; nothing
-// of it runs headless.
+// of it runs headless. The passes are in RenderPasses.h, the shaders in shaders/*.glsl (built in).
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +18,7 @@
 namespace engine {
 
 class Window;
+struct GlResources;
 
 class Renderer final : public Subsystem {
 public:
@@ -75,8 +76,7 @@ private:
     /// "display.shadows" from the settings; a wrong type is reported once and leaves them on.
     bool ShadowsAllowed();
 
-    struct Gl;
-    std::unique_ptr<Gl> gl_;
+    std::unique_ptr<GlResources> gl_;
     Window* window_;
     std::function<const DrawList*()> uiSource_;
     std::vector<std::filesystem::path> pendingShots_;
