@@ -84,4 +84,12 @@ float PingPong(float t, float length);
 float SmoothStep(float from, float to, float t);
 
 }  // namespace math
+
+/// A half-line in world space; `direction` is unit length. Shared by cameras and ray casts.
+struct Ray {
+    Vector3 origin{0, 0, 0};
+    Vector3 direction{0, 0, 1};
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 }  // namespace engine

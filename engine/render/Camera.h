@@ -12,13 +12,6 @@
 
 namespace engine {
 
-/// A half-line in world space; `direction` is unit length.
-struct Ray {
-    Vector3 origin{0};
-    Vector3 direction{0, 0, 1};
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 template <>
 struct EnumNames<CameraClearFlags> {

@@ -25,6 +25,12 @@ struct SniperLinks {
     /// The camera handler on the rig: `isZoom` set to true, then its Zoom() (which toggles it
     /// back to false and mirrors that into the shared `isZoom`).
     std::function<void(engine::GameObject& mainCamera)> zoomOut;
+    /// Switches the soldier's EnemyPatrolling component on or off.
+    std::function<void(engine::GameObject& soldier, bool on)> setPatrolling;
+    /// Switches the soldier's turret component (the package's shooting turret) on or off.
+    std::function<void(engine::GameObject& soldier, bool on)> setTurret;
+    /// The mini-map marker among the soldier's descendants: local Euler angles to (0, 0, 0).
+    std::function<void(engine::GameObject& soldier)> resetMarker;
 };
 SniperLinks& Links();
 

@@ -2,6 +2,7 @@
 
 #include "game/flow/LevelHooks.h"
 #include "game/sniper/BulletCamera.h"
+#include "game/sniper/CheckSniperDistance.h"
 #include "game/sniper/SniperController.h"
 #include "game/sniper/SniperLevelCompletion.h"
 #include "game/sniper/SniperLevels.h"
@@ -12,6 +13,7 @@ void RegisterSniperTypes() {
     using engine::TypeRegistry;
     TypeRegistry::Add<SniperController>();
     TypeRegistry::Add<SniperLevelCompletion>();
+    TypeRegistry::Add<CheckSniperDistance>();
     TypeRegistry::Add<TimeManager>();
     TypeRegistry::Add<FollowEffect>();
     TypeRegistry::Add<SniperDestroyObject>();
