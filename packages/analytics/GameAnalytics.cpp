@@ -1,5 +1,9 @@
 #include "packages/analytics/GameAnalytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -28,8 +32,8 @@ struct State {
     long seq = 0;
     double startedAt = 0;
     std::deque<json> recent;
-    std::filesystem::path filePath;  // the file `out` writes, or the one that failed
-    std::ofstream out;
+    std::filesystem::path filePath;  // the file `fd` writes, or the one that failed
+    int fd = -1;
     bool fileBroken = false;  // filePath could not be written; reported once
 };
 
@@ -71,23 +75,66 @@ void ReportFile(State& s, const std::string& why) {
     engine::Log::Error("analytics: cannot write {}: {}; events are not saved", s.filePath.string(), why);
 }
 
+void CloseFile(State& s) {
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+}
+
+constexpr const char* kNotRegular = "it is not a regular file (a FIFO, a device or a folder)";
+
+// Opens `path` for appending, only as a regular file: a FIFO there would block the game's start
+// until some reader came, a device would swallow the events. Returns -1 with `why` otherwise.
+int OpenRegular(const std::filesystem::path& path, std::string& why) {
+    std::error_code ec;
+    auto st = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+        why = kNotRegular;
+        return -1;
+    }
+    // Non-blocking, so a FIFO put there since the check fails the open instead of hanging it.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    struct stat sb {};
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        ::close(fd);
+        why = kNotRegular;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 void Append(State& s, const json& record) {
     std::filesystem::path path = engine::Application::persistentDataPath() / "analytics.jsonl";
     if (path != s.filePath) {
-        if (s.out.is_open()) s.out.close();
+        CloseFile(s);
         s.filePath = path;
         s.fileBroken = false;
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
-        s.out.open(path, std::ios::app);
-        if (!s.out) return ReportFile(s, ec ? ec.message() : std::strerror(errno));
+        std::string why;
+        s.fd = OpenRegular(path, why);
+        if (s.fd < 0) return ReportFile(s, ec ? ec.message() : why);
     }
     if (s.fileBroken) return;
-    s.out << record.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
-    s.out.flush();
-    if (!s.out) {
-        s.out.close();
-        ReportFile(s, std::strerror(errno));
+    if (!WriteAll(s.fd, record.dump(-1, ' ', false, json::error_handler_t::replace) + '\n')) {
+        std::string why = std::strerror(errno);
+        CloseFile(s);
+        ReportFile(s, why);
     }
 }
 
@@ -205,7 +252,7 @@ std::vector<nlohmann::json> GameAnalytics::RecentEvents() {
 
 void GameAnalytics::Reset() {
     State& s = S();
-    if (s.out.is_open()) s.out.close();
+    CloseFile(s);
     s = State{};
 }
 

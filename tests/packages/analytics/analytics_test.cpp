@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +180,35 @@ TEST_F(AnalyticsTest, AnUnwritableFileIsReportedOnceAndEventsStillFlow) {
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_EQ(json::parse(line)["id"], "GamePlay:RewardGiven:1");
+}
+
+TEST_F(AnalyticsTest, AFifoOrFolderWhereTheFileBelongsIsRefusedWithoutBlocking) {
+    // Opening a FIFO for writing waits for a reader: the game's start-up would hang on it.
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& p);
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& p) { fs::create_directories(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameAnalytics::Reset();
+        stream.clear();
+        fs::path data = dir / c.name;
+        fs::create_directories(data);
+        c.make(data / "analytics.jsonl");
+        engine::Application::SetPersistentDataPath(data);
+        engine::Log::Capture cap;
+        GameAnalytics::Initialize();
+        GameAnalytics::NewDesignEvent("GamePlay:Pause:1");
+        ASSERT_EQ(cap.errors.size(), 1u);
+        EXPECT_TRUE(cap.Contains((data / "analytics.jsonl").string()));
+        EXPECT_TRUE(cap.Contains("not a regular file"));
+        EXPECT_EQ(stream.size(), 1u) << "the game goes on without the file";
+        EXPECT_EQ(GameAnalytics::RecentEvents().size(), 2u);
+    }
 }
 
 TEST_F(AnalyticsTest, RecentEventsKeepTheLatest) {
