@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <fstream>
 
 #include "engine/core/Codec.h"
@@ -33,6 +35,22 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
+bool ParseFinite(const std::string& word, float& out) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(v)) return false;
+    if (std::fabs(v) > double(std::numeric_limits<float>::max())) return false;
+    out = float(v);
+    return true;
+}
+
+namespace {
+std::string StripQuotes(const std::string& word) {
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
+    return word;
+}
+}  // namespace
+
 std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const std::vector<std::string>& knownVerbs) {
     std::ifstream in(file);
     if (!in) throw engine::DataError(file.string(), "", "cannot read the script");
@@ -52,13 +70,18 @@ std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const s
         ScriptAction a;
         const std::string& t = words[1];
         auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), a.at);
-        if (ec != std::errc() || ptr != t.data() + t.size() || a.at < 0)
-            throw engine::DataError(file.string(), where, "bad time \"" + t + "\"");
+        // A time of nan, inf or 1e308 would keep a run without --frames going for ever.
+        if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(a.at) || a.at < 0 ||
+            a.at > kMaxScriptSeconds)
+            throw engine::DataError(file.string(), where,
+                                    "bad time \"" + t + "\" (seconds from 0 to " +
+                                        std::to_string(long(kMaxScriptSeconds)) + ")");
         if (a.at < last)
             throw engine::DataError(file.string(), where, "time " + t + " comes before the line above");
         last = a.at;
         a.verb = words[2];
-        a.args.assign(words.begin() + 3, words.end());
+        a.words.assign(words.begin() + 3, words.end());
+        for (const std::string& w : a.words) a.args.push_back(StripQuotes(w));
         a.line = number;
         auto hash = line.find(" #");
         a.text = line.substr(0, hash);

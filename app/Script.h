@@ -1,7 +1,8 @@
 #pragma once
 // Input scripts: timed actions that drive a run (keys, buttons, pointer, ads) and check it
 // (expect ...). One action a line: `at T VERB ARGS...`, T in real seconds since the run began;
-// `#` at the start of a word starts a comment; "quoted words" may hold spaces.
+// `#` at the start of a word starts a comment; "quoted words" may hold spaces. Times are finite
+// seconds from 0 to kMaxScriptSeconds.
 
 #include <filesystem>
 #include <functional>
@@ -11,20 +12,28 @@
 
 namespace triad {
 
+/// The latest time a script action may have (about eleven and a half days of play).
+inline constexpr double kMaxScriptSeconds = 1e6;
+
 struct ScriptAction {
     double at = 0;                  ///< real seconds since the run began
     std::string verb;               ///< first word after the time ("click", "expect"...)
     std::vector<std::string> args;  ///< the words after the verb, quotes removed
+    std::vector<std::string> words; ///< the same words as written, quotes kept ("1" is not 1)
     int line = 0;                   ///< 1-based line in the script file
     std::string text;               ///< the line as written, without its comment
 };
 
 /// Reads a script. Throws engine::DataError naming the file and "line N" on a malformed line,
-/// an unknown verb (when `knownVerbs` is not empty) or times that go backwards.
+/// an unknown verb (when `knownVerbs` is not empty), a time that is not a finite number from 0 to
+/// kMaxScriptSeconds, or times that go backwards.
 std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const std::vector<std::string>& knownVerbs = {});
 /// Splits one line into words: whitespace-separated, "quoted" words kept whole, a word
 /// starting with '#' ends the line. Returns false (with `error`) on an unclosed quote.
 bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
+/// Reads a whole word as a finite number (no "nan", "inf" or values beyond float range).
+/// Returns false otherwise.
+bool ParseFinite(const std::string& word, float& out);
 
 /// Runs a script's actions as their time comes.
 class ScriptRunner {

@@ -1,5 +1,6 @@
 #include "app/Verbs.h"
 
+#include <any>
 #include <cmath>
 
 #include "engine/core/Application.h"
@@ -86,9 +87,9 @@ void AddCoreVerbs(ScriptRunner& runner) {
     });
     runner.AddVerb("expect field", [](const ScriptAction& a) -> std::string {
         if (a.args.size() < 3) return "usage: expect field /PATH#Type.field VALUE";
-        // A value such as [1, 2, 3] spans several words.
-        std::string expected = a.args[2];
-        for (std::size_t i = 3; i < a.args.size(); ++i) expected += " " + a.args[i];
+        // A value such as [1, 2, 3] spans several words; quotes stay ("1" is a string, 1 a number).
+        std::string expected = a.words[2];
+        for (std::size_t i = 3; i < a.words.size(); ++i) expected += " " + a.words[i];
         nlohmann::json value;
         if (auto e = ReadFieldPath(a.args[1], value); !e.empty()) return e;
         return MatchesExpected(value, expected) ? "" : "the value is " + value.dump();
@@ -98,12 +99,27 @@ void AddCoreVerbs(ScriptRunner& runner) {
         std::string key = Unquote(a.args[1]);
         if (!engine::Prefs::HasKey(key)) return a.args[2] == "none" ? "" : "no value is stored";
         int v = engine::Prefs::GetInt(key);
-        return MatchesExpected(v, a.args[2]) ? "" : "the value is " + std::to_string(v);
+        return MatchesExpected(v, a.words[2]) ? "" : "the value is " + std::to_string(v);
     });
     runner.AddVerb("expect timescale", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 2, "expect timescale VALUE"); !e.empty()) return e;
         nlohmann::json v = engine::Time::timeScale;
         return MatchesExpected(v, a.args[1]) ? "" : "the time scale is " + v.dump();
+    });
+    // Damage through the object's own "ApplyDamage" receivers (health components), so a script
+    // kills by the game's real damage and death path.
+    runner.AddVerb("damage", [](const ScriptAction& a) -> std::string {
+        if (auto e = needArgs(a, 2, "damage /PATH AMOUNT"); !e.empty()) return e;
+        float amount = 0;
+        if (!ParseFinite(a.args[1], amount) || amount < 0)
+            return "bad damage amount \"" + a.args[1] + "\" (a finite number, 0 or more)";
+        GameObject* go = GameObject::FindByPath(a.args[0]);
+        if (!go) return "no object at " + a.args[0];
+        bool takes = false;
+        for (const auto& c : go->components()) takes = takes || c->GetType().FindOperation("ApplyDamage");
+        if (!takes) return "nothing on " + a.args[0] + " takes damage (no component has \"ApplyDamage\")";
+        go->SendMessage("ApplyDamage", std::any(amount));
+        return {};
     });
     runner.AddVerb("network", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 1, "network none|carrier|lan"); !e.empty()) return e;

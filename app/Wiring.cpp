@@ -40,6 +40,11 @@ ContentPaths ContentPaths::BuiltIn() { return {std::filesystem::path(TRIAD_CONTE
 
 namespace {
 
+/// Finger ids of the script's touches: clear of real fingers (0...) and of the event system's own
+/// script pointers (1000...). `tap` has a finger of its own.
+constexpr int kScriptFinger = 500;
+constexpr int kTapFinger = 10;
+
 bool ParseUpDown(const std::string& word, bool& down) {
     if (word == "down") down = true;
     else if (word == "up") down = false;
@@ -106,14 +111,38 @@ void InputVerbs(ScriptRunner& runner) {
     runner.AddVerb("axis", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 2) return "usage: axis NAME VALUE";
         float v = 0;
-        try {
-            std::size_t used = 0;
-            v = std::stof(a.args[1], &used);
-            if (used != a.args[1].size()) throw std::invalid_argument("trailing");
-        } catch (const std::exception&) {
-            return "bad axis value \"" + a.args[1] + "\"";
-        }
+        if (!ParseFinite(a.args[1], v)) return "bad axis value \"" + a.args[1] + "\" (a finite number)";
         return engine::Input::ScriptAxis(a.args[0], v) ? "" : "unknown axis \"" + a.args[0] + "\"";
+    });
+    // Touches at screen pixels (bottom-left origin, as the rest of the input), fed to the input
+    // layer as a finger would be: the UI takes them through its raycast, the game sees them among
+    // the touches, whatever is or is not under them.
+    runner.AddVerb("tap", [](const ScriptAction& a) -> std::string {
+        engine::Vector2 at;
+        if (a.args.size() != 2 || !ParseFinite(a.args[0], at.x) || !ParseFinite(a.args[1], at.y))
+            return "usage: tap X Y (pixels from the bottom-left corner)";
+        // Down and up before the next frame: a touch of one frame on its own finger.
+        engine::Input::ScriptPointer(kScriptFinger + kTapFinger, at, true);
+        engine::Input::ScriptPointer(kScriptFinger + kTapFinger, at, false);
+        return {};
+    });
+    runner.AddVerb("press", [](const ScriptAction& a) -> std::string {
+        static const std::string usage =
+            "usage: press X Y down|up [FINGER] (pixels from the bottom-left corner; FINGER 0 to 9, "
+            "down again moves a held finger)";
+        engine::Vector2 at;
+        bool down = false;
+        if ((a.args.size() != 3 && a.args.size() != 4) || !ParseFinite(a.args[0], at.x) ||
+            !ParseFinite(a.args[1], at.y) || !ParseUpDown(a.args[2], down))
+            return usage;
+        int finger = 0;
+        if (a.args.size() == 4) {
+            const std::string& f = a.args[3];
+            if (f.size() != 1 || f[0] < '0' || f[0] > '9') return usage;
+            finger = f[0] - '0';
+        }
+        engine::Input::ScriptPointer(kScriptFinger + finger, at, down);
+        return {};
     });
 }
 
@@ -145,13 +174,8 @@ void UiVerbs(ScriptRunner& runner) {
     }));
     runner.AddVerb("drag", pointer("drag /PATH DX DY", [](engine::EventSystem& es, const ScriptAction& a) {
         float dx = 0, dy = 0;
-        try {
-            if (a.args.size() != 3) return engine::UiResult{false, ""};
-            dx = std::stof(a.args[1]);
-            dy = std::stof(a.args[2]);
-        } catch (const std::exception&) {
+        if (a.args.size() != 3 || !ParseFinite(a.args[1], dx) || !ParseFinite(a.args[2], dy))
             return engine::UiResult{false, ""};
-        }
         return es.ScriptDrag(a.args[0], dx, dy);
     }));
 }
@@ -179,7 +203,7 @@ void GameFlowVerbs(ScriptRunner& runner) {
             for (auto n : GameManager::FieldNames()) names += (names.empty() ? "" : ", ") + std::string(n);
             return "the game state has no field \"" + a.args[1] + "\" (" + names + ")";
         }
-        return MatchesExpected(value, a.args[2]) ? "" : "the value is " + value.dump();
+        return MatchesExpected(value, a.words[2]) ? "" : "the value is " + value.dump();
     });
 }
 

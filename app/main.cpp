@@ -3,7 +3,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -38,14 +41,64 @@ struct Options {
     bool verbose = false;
 };
 
+namespace fs = std::filesystem;
+
+/// Longest runs the options accept: beyond these a typo would keep the game running for weeks.
+constexpr long kMaxFrames = 100'000'000;  // about 19 days at 60 frames a second
+constexpr double kMaxSeconds = triad::kMaxScriptSeconds;
+
+/// The whole word as a whole number of frames, 1 to kMaxFrames.
+std::string CheckFrames(const std::string& word) {
+    long v = 0;
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || ptr != word.data() + word.size() || v < 1 || v > kMaxFrames)
+        return "\"" + word + "\" is not a whole number of frames from 1 to " + std::to_string(kMaxFrames);
+    return {};
+}
+
+/// The whole word as finite seconds, more than 0 and at most kMaxSeconds.
+std::string CheckSeconds(const std::string& word) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(v) || v <= 0 || v > kMaxSeconds)
+        return "\"" + word + "\" is not a number of seconds above 0 and up to " + std::to_string(long(kMaxSeconds));
+    return {};
+}
+
+/// The events file must not be one of the run's inputs (it is truncated before they are read) nor
+/// a FIFO or folder (a FIFO blocks the start until some reader comes). Devices such as /dev/null
+/// are taken as they are.
+void CheckEventsPath(const Options& o) {
+    if (o.events.empty()) return;
+    std::error_code ec;
+    fs::file_status st = fs::status(o.events, ec);
+    if (ec || !fs::exists(st)) return;
+    if (fs::is_directory(st) || fs::is_fifo(st) || fs::is_socket(st))
+        throw engine::DataError(o.events, "", "the events file is not a regular file (a folder, FIFO or socket)");
+    for (auto [option, input] : {std::pair{"--script", &o.script}, std::pair{"--settings", &o.settings}}) {
+        if (input->empty()) continue;
+        if (fs::equivalent(o.events, *input, ec) && !ec)
+            throw engine::DataError(o.events, "", std::string("the events file is also the ") + option +
+                                                      " file; writing events would overwrite it");
+    }
+}
+
 /// Writes the event stream to a file, one JSON object a line.
 class EventsFile {
 public:
     explicit EventsFile(const std::string& path) {
         if (path.empty()) return;
+        // The file may sit in a data folder this run is about to make.
+        std::error_code ec;
+        if (fs::path parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
         out_.open(path, std::ios::trunc);
-        if (!out_) throw engine::DataError(path, "", "cannot write the events file");
-        sink_ = engine::EventLog::AddSink([this](const nlohmann::json& j) { out_ << j.dump() << '\n'; });
+        if (!out_)
+            throw engine::DataError(path, "", ec ? "cannot make its folder: " + ec.message() : "cannot write the events file");
+        // Text that is not UTF-8 (a script's bytes, a data folder's path) is written with U+FFFD
+        // in place of the bad bytes, never refused.
+        sink_ = engine::EventLog::AddSink([this](const nlohmann::json& j) {
+            out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        });
     }
     ~EventsFile() {
         if (sink_ >= 0) engine::EventLog::RemoveSink(sink_);
@@ -58,6 +111,7 @@ private:
 
 int Play(const Options& o) {
     engine::Log::SetVerbose(o.verbose || !o.headless);
+    CheckEventsPath(o);
     EventsFile events(o.events);
     engine::Application::SetHeadless(o.headless);
     std::filesystem::path dataDir = o.dataDir.empty() ? engine::Prefs::DefaultFolder() : std::filesystem::path(o.dataDir);
@@ -150,9 +204,11 @@ int main(int argc, char** argv) {
     CLI::App cli{"Triad Ops"};
     cli.add_flag("--headless", o.headless, "Play without a window, on the deterministic clock");
     cli.add_option("--scene", o.scene, "Build-list scene name or scene file (default: the first scene)");
-    auto* frames = cli.add_option("--frames", o.frames, "Frames to run (headless)")->check(CLI::PositiveNumber);
-    cli.add_option("--seconds", o.seconds, "Seconds of real time to run (headless)")
-        ->check(CLI::PositiveNumber)
+    // Checked on the words themselves: a number past the type's range or "nan" never gets through.
+    auto* frames = cli.add_option("--frames", o.frames, "Frames to run (headless), 1 to 100000000")
+                       ->check(CLI::Validator(CheckFrames, "FRAMES"));
+    cli.add_option("--seconds", o.seconds, "Seconds of real time to run (headless), up to 1000000")
+        ->check(CLI::Validator(CheckSeconds, "SECONDS"))
         ->excludes(frames);
     cli.add_option("--seed", o.seed, "Seed of the random generator");
     cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and analytics");

@@ -14,6 +14,12 @@ const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position",
                                    "scale", "components", "children", "template"};
 
 nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
+    // A folder opens as a stream that fails on its first read; a FIFO would block. Say which.
+    std::error_code ec;
+    auto st = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::is_directory(st)) throw DataError(file.string(), "", "is a folder, not a JSON file");
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
+        throw DataError(file.string(), "", "is not a regular file");
     std::ifstream in(file);
     if (!in) throw DataError(file.string(), "", "cannot read the file");
     try {
