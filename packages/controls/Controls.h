@@ -120,6 +120,8 @@ public:
     float xSensitivity = 0.1f;  ///< axis units per canvas unit swiped
     float ySensitivity = 0.1f;
 
+    bool claimsMouse() const override { return false; }
+
 protected:
     void Held(ControlsSystem& sys, engine::Vector2 screen, bool justPressed, float dt) override;
     void Idle(ControlsSystem&, bool, float) override {}

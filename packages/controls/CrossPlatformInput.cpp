@@ -72,11 +72,16 @@ void ControlsSystem::BeginFrame() {
     const float dt = engine::Time::unscaledDeltaTime();
     // A copy: a control's poll may switch another one off.
     const std::vector<VirtualControl*> polled = controls_;
+    bool sharedPress = false;
     for (VirtualControl* c : polled) {
         if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
         c->Poll(*this, events, dt);
-        if (c->ownerPointer() == 0) pointerZeroOnControl_ = true;
+        if (c->ownerPointer() == 0) (c->claimsMouse() ? pointerZeroOnControl_ : sharedPress) = true;
     }
+    // The mouse comes to the UI as pointer 0; pressed on any element but a look pad, it is not
+    // also the mouse button of "Fire1" (clicking pause must not shoot).
+    if (const engine::PointerEventData* p0 = events ? events->pointer(0) : nullptr; p0 && p0->rawPointerPress)
+        pointerZeroOnControl_ = pointerZeroOnControl_ || !sharedPress;
 
     for (auto& [_, b] : buttons_) {
         // A press released again before this frame still counts as held for one frame.

@@ -41,6 +41,9 @@ public:
     virtual void Poll(ControlsSystem& sys, engine::EventSystem* events, float dt) = 0;
     /// The pointer that holds the control, or -1 when none does.
     virtual int ownerPointer() const = 0;
+    /// Whether the mouse pressed on this control is the control's alone (a joystick, a button).
+    /// A look pad shares it: mouse look with the left button held fires as it turns.
+    virtual bool claimsMouse() const { return true; }
 };
 
 /// Holds the on-screen axes and buttons. Add it after the engine's EventSystem, so a frame's
@@ -77,8 +80,9 @@ public:
     engine::Vector2 swipe(std::string_view name) const;
     /// True when `name` is an axis or button some control or code has reported.
     bool knows(std::string_view name) const;
-    /// True while the first pointer (the mouse, or the first finger) holds an on-screen control:
-    /// the mouse's own button and motion then belong to the control, not to the engine's input.
+    /// True while the first pointer (the mouse, or the first finger) is pressed on a UI element
+    /// other than a look pad (the joystick, a button, the pause button): the mouse's own button
+    /// and motion then belong to that element, not to the engine's input of the same names.
     bool pointerZeroOnControl() const { return pointerZeroOnControl_; }
 
 private:

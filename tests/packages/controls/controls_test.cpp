@@ -263,7 +263,31 @@ TEST_F(ControlsTest, KeyboardMouseAndPadAnswerToTheSameNames) {
 }
 
 TEST_F(ControlsTest, MouseOnAControlIsNotAlsoTheMouseButton) {
-    // The mouse counts as pointer 0: dragging the stick with it must not fire "Fire1" too.
+    // The mouse counts as pointer 0: dragging the stick with it, or clicking a plain UI element
+    // (a pause button), must not fire "Fire1" too; on the look pad it fires while it turns.
+    struct Case {
+        const char* where;
+        Vector2 at;
+        bool fires;
+    };
+    Element("Pause", stick->transform()->parent()->gameObject(), {0, 300}, {80, 80});
+    const Case cases[] = {
+        {"stick", Stick(0, 0), false},
+        {"fire button", At(500, -250), true},  // its own "Fire1", not the mouse's
+        {"pause", At(0, 300), false},
+        {"look pad", At(300, 0), true},
+        {"empty screen", At(-100, 100), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        events->PointerDown(0, c.at);
+        Input::ScriptKey("Mouse0", true);
+        rt.Frame();
+        EXPECT_EQ(In::GetButton("Fire1"), c.fires);
+        events->PointerUp(0, c.at);
+        Input::ScriptKey("Mouse0", false);
+        rt.Frame();
+    }
     events->PointerDown(0, Stick(0, 0));
     Input::ScriptKey("Mouse0", true);
     rt.Frame();
