@@ -1,0 +1,20 @@
+#include "packages/tankkit/TankKitTypes.h"
+
+#include "packages/tankkit/CameraShake.h"
+#include "packages/tankkit/FollowCamera.h"
+#include "packages/tankkit/Radar.h"
+#include "packages/tankkit/TrackScroller.h"
+
+namespace tankkit {
+
+void RegisterTankKitTypes() {
+    using engine::TypeRegistry;
+    TypeRegistry::Add<TrackScroller>();
+    TypeRegistry::Add<FollowCamera>();
+    TypeRegistry::Add<CameraShake>();
+    TypeRegistry::Add<ShakeOnEnable>();
+    TypeRegistry::Add<Radar>();
+    TypeRegistry::Add<RadarDisplay>();
+}
+
+}  // namespace tankkit

@@ -1,0 +1,96 @@
+#include "packages/weapons/ObjectPool.h"
+
+namespace weapons {
+
+namespace {
+engine::Ref<ObjectPool>& Current() {
+    static engine::Ref<ObjectPool> current;
+    return current;
+}
+}  // namespace
+
+void PoolObject::Describe(engine::Describer<PoolObject>& d) {
+    d.Field("LifeTime", &PoolObject::LifeTime);
+    d.Op("Release", &PoolObject::Release);
+}
+
+void PoolObject::OnEnable() {
+    if (LifeTime > 0 && !gameObject()->isTemplate()) {
+        CancelInvoke("Release");
+        Invoke("Release", LifeTime);
+    }
+}
+
+void PoolObject::Release() {
+    CancelInvoke("Release");
+    if (ObjectPool* pool = pool_.get()) {
+        pool->Return(*this);
+        return;
+    }
+    Destroy(gameObject());
+}
+
+void ObjectPool::Describe(engine::Describer<ObjectPool>& d) { d.Field("MaxPerTemplate", &ObjectPool::MaxPerTemplate); }
+
+void ObjectPool::Awake() { Current() = this; }
+
+void ObjectPool::OnDestroy() {
+    if (Current().get() == this) Current() = nullptr;
+}
+
+ObjectPool* ObjectPool::Get() { return Current().get(); }
+
+bool ObjectPool::IsPoolable(const engine::GameObject* original) {
+    return original && original->GetComponent<PoolObject>() != nullptr;
+}
+
+engine::GameObject* ObjectPool::Spawn(const engine::GameObject* original, const engine::Vector3& position,
+                                      const engine::Quaternion& rotation) {
+    if (!original) return nullptr;
+    ObjectPool* pool = Get();
+    if (pool && IsPoolable(original)) return pool->Take(original, position, rotation);
+    return engine::GameObject::Instantiate(original, position, rotation);
+}
+
+engine::GameObject* ObjectPool::Take(const engine::GameObject* original, const engine::Vector3& position,
+                                     const engine::Quaternion& rotation) {
+    auto& list = free_[KeyOf(original->id())];
+    while (!list.empty()) {
+        engine::GameObject* go = list.back().get();
+        list.pop_back();
+        if (!go) continue;  // destroyed while waiting (a scene switch, a script)
+        go->transform()->SetPositionAndRotation(position, rotation);
+        go->SetActive(true);
+        return go;
+    }
+    // A fresh copy wakes inside Instantiate; its handle learns its pool right after, which is
+    // early enough because the handle reads the pool only when it is released.
+    engine::GameObject* copy = engine::GameObject::Instantiate(original, position, rotation);
+    if (!copy) return nullptr;
+    if (auto* handle = copy->GetComponent<PoolObject>()) {
+        handle->pool_ = this;
+        handle->original_ = original->id();
+    }
+    return copy;
+}
+
+int ObjectPool::FreeCount(const engine::GameObject* original) const {
+    auto it = free_.find(KeyOf(original->id()));
+    if (it == free_.end()) return 0;
+    int n = 0;
+    for (auto& r : it->second) n += r ? 1 : 0;
+    return n;
+}
+
+void ObjectPool::Return(PoolObject& handle) {
+    engine::GameObject* go = handle.gameObject();
+    auto& list = free_[KeyOf(handle.original_)];
+    if (int(list.size()) >= MaxPerTemplate) {
+        Destroy(go);
+        return;
+    }
+    go->SetActive(false);
+    list.push_back(go);
+}
+
+}  // namespace weapons

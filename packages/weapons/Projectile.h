@@ -1,0 +1,69 @@
+#pragma once
+// Shells and missiles: bodies that fly each physics step and test the whole path of the step
+// with a ray, so that no collider is ever skipped however thin it is or however fast the shot
+// flies. A hit delivers the damage pack to the struck object and sets off the explosion.
+
+#include <string>
+
+#include "engine/core/MonoBehaviour.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "packages/weapons/Damage.h"
+
+namespace weapons {
+
+/// The area effect a shot leaves behind: damage to everything within `Radius` (less with
+/// distance), a push on loose bodies. Its particles, light and sound are the template's.
+class Explosion : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(Explosion, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<Explosion>& d);
+
+    float Radius = 4;  ///< metres
+    int Damage = 0;    ///< points at the centre, falling linearly to 0 at `Radius`
+    float Force = 0;   ///< impulse (N·s) on bodies at the centre, falling like the damage
+
+    /// Applies the area effect now, credited to `owner`; `spared` (the object a direct hit already
+    /// struck) takes no area damage.
+    void Detonate(engine::GameObject* owner, const engine::GameObject* spared = nullptr);
+
+    bool WantsUpdates() const override { return false; }
+};
+
+class Projectile : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(Projectile, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<Projectile>& d);
+
+    float Speed = 80;          ///< m/s at launch
+    bool UseGravity = false;   ///< shells arc, missiles fly straight
+    int Damage = 20;           ///< points of a direct hit
+    float LifeTime = 5;        ///< seconds before it bursts in the air
+    engine::Ref<engine::GameObject> Explosion;  ///< template spawned where it bursts
+    bool Seeking = false;      ///< steers toward the nearest target in view
+    float TurnSpeed = 60;      ///< degrees per second of steering
+    float SeekAngle = 30;      ///< degrees off its heading within which it sees a target
+    int HitMask = engine::Physics::DefaultRaycastLayers;  ///< layers it can strike
+    engine::Array<std::string> TargetTag;  ///< tags it seeks (set by the launcher)
+    engine::Ref<engine::GameObject> Owner; ///< credited with the damage (set by the launcher)
+
+    /// Starts the flight along the object's forward: velocity, clock and credit.
+    void Launch(engine::GameObject* owner);
+    /// World velocity, m/s.
+    engine::Vector3 velocity() const { return velocity_; }
+
+    void OnEnable() override;
+    void FixedUpdate() override;
+
+private:
+    /// Bursts at `point`: the explosion, the direct hit's damage, then the shot is removed.
+    void Burst(const engine::Vector3& point, engine::GameObject* struck);
+    engine::GameObject* FindTarget() const;
+
+    engine::Vector3 velocity_{0, 0, 0};
+    float age_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace weapons

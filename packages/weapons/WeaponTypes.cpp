@@ -1,0 +1,24 @@
+#include "packages/weapons/WeaponTypes.h"
+
+#include "packages/weapons/CursorLock.h"
+#include "packages/weapons/DamageReceiver.h"
+#include "packages/weapons/ObjectPool.h"
+#include "packages/weapons/Projectile.h"
+#include "packages/weapons/WeaponController.h"
+#include "packages/weapons/WeaponLauncher.h"
+
+namespace weapons {
+
+void RegisterWeaponTypes() {
+    using engine::TypeRegistry;
+    TypeRegistry::Add<WeaponController>();
+    TypeRegistry::Add<WeaponLauncher>();
+    TypeRegistry::Add<Projectile>();
+    TypeRegistry::Add<Explosion>();
+    TypeRegistry::Add<DamageReceiver>();
+    TypeRegistry::Add<ObjectPool>();
+    TypeRegistry::Add<PoolObject>();
+    TypeRegistry::Add<CursorLock>();
+}
+
+}  // namespace weapons
