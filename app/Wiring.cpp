@@ -25,10 +25,13 @@
 #include "game/flow/MenuTypes.h"
 #include "game/flow/ResetVariables.h"
 #include "game/sniper/SniperTypes.h"
+#include "game/tank/TankTypes.h"
 #include "packages/adsdk/AdsSystem.h"
 #include "packages/adsdk/WindowAdPresenter.h"
 #include "packages/controls/Controls.h"
 #include "packages/minimap/MiniMap.h"
+#include "packages/tankkit/TankKitTypes.h"
+#include "packages/weapons/WeaponTypes.h"
 
 #ifndef TRIAD_CONTENT_DIR
 #error "TRIAD_CONTENT_DIR names the content folder of the build (set by app/CMakeLists.txt)"
@@ -213,7 +216,13 @@ void GameEffectsTypes(const ContentPaths&) { RegisterEffectsTypes(); }
 
 void GameSniperTypes(const ContentPaths&) { RegisterSniperTypes(); }
 
+void GameTankTypes(const ContentPaths&) { RegisterTankTypes(); }
+
 void ControlsTypes(const ContentPaths&) { controls::RegisterControlsTypes(); }
+
+void WeaponsTypes(const ContentPaths&) { weapons::RegisterWeaponTypes(); }
+
+void TankKitTypes(const ContentPaths&) { tankkit::RegisterTankKitTypes(); }
 
 void MiniMapTypes(const ContentPaths&) { minimap::RegisterMiniMapTypes(); }
 
@@ -241,10 +250,13 @@ constexpr Layer kLayers[] = {
     {"packages/analytics", nullptr, nullptr},
     {"packages/controls", ControlsTypes, nullptr},
     {"packages/minimap", MiniMapTypes, nullptr},
+    {"packages/weapons", WeaponsTypes, nullptr},
+    {"packages/tankkit", TankKitTypes, nullptr},
     {"game/flow", GameFlowTypes, GameFlowVerbs},
     {"game/ads", GameAdsTypes, nullptr},
     {"game/effects", GameEffectsTypes, nullptr},
     {"game/sniper", GameSniperTypes, nullptr},
+    {"game/tank", GameTankTypes, nullptr},
 };
 
 }  // namespace

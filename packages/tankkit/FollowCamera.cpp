@@ -1,6 +1,7 @@
 #include "packages/tankkit/FollowCamera.h"
 
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "packages/tankkit/CameraShake.h"
 
 namespace tankkit {

@@ -4,7 +4,6 @@
 // any wall between the target and itself, and adds the camera shake.
 
 #include "engine/core/MonoBehaviour.h"
-#include "engine/physics/PhysicsWorld.h"
 
 namespace tankkit {
 
@@ -20,7 +19,7 @@ public:
     float Distance = 5;                      ///< metres behind that point
     float Damping = 0.5f;                    ///< seconds the position takes to close most of a gap; 0 follows rigidly
     bool useOcclusion = true;                ///< pull in front of walls between the point and the rig
-    int occlusionLayerMask = engine::Physics::AllLayers;  ///< layers that occlude
+    int occlusionLayerMask = -1;               ///< layers that occlude (bit per layer; all by default)
     float MinPitch = -10;                    ///< degrees: the view never looks up more than this
     float MaxPitch = 35;                     ///< degrees: nor down more than this
 

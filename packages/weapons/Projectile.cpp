@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "packages/weapons/ObjectPool.h"
 
 namespace weapons {

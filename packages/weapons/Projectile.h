@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/core/MonoBehaviour.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "packages/weapons/Damage.h"
 
 namespace weapons {
@@ -44,7 +43,7 @@ public:
     bool Seeking = false;      ///< steers toward the nearest target in view
     float TurnSpeed = 60;      ///< degrees per second of steering
     float SeekAngle = 30;      ///< degrees off its heading within which it sees a target
-    int HitMask = engine::Physics::DefaultRaycastLayers;  ///< layers it can strike
+    int HitMask = ~(1 << 2);   ///< layers it can strike (bit per layer; all but "Ignore Raycast")
     engine::Array<std::string> TargetTag;  ///< tags it seeks (set by the launcher)
     engine::Ref<engine::GameObject> Owner; ///< credited with the damage (set by the launcher)
 

@@ -1,0 +1,149 @@
+#include "game/tank/Spawning.h"
+
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/tank/Tank.h"
+
+namespace triad {
+
+// ---------------------------------------------------------------- EnemySpawner
+
+void EnemySpawner::Describe(engine::Describer<EnemySpawner>& d) {
+    d.Field("Enabled", &EnemySpawner::Enabled)
+        .Field("Objectman", &EnemySpawner::Objectman)
+        .Field("spawnPositions", &EnemySpawner::spawnPositions)
+        .Field("timeSpawn", &EnemySpawner::timeSpawn)
+        .Field("enemyCount", &EnemySpawner::enemyCount)
+        .Field("totalEnemy", &EnemySpawner::totalEnemy)
+        .Field("Tag", &EnemySpawner::Tag);
+}
+
+void EnemySpawner::DrawIndices() {
+    indexSpawn = engine::Random::Range(0, Objectman.Length());
+    indexPosition = engine::Random::Range(0, spawnPositions.Length());
+}
+
+void EnemySpawner::Start() {
+    DrawIndices();
+    timetemp = engine::Time::time();
+}
+
+void EnemySpawner::Update() {
+    if (!Enabled) return;
+    const float now = engine::Time::time();
+    int live = 0;
+    for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag(Tag))
+        if (go->activeInHierarchy()) ++live;
+    if (live < enemyCount && now > timetemp + timeSpawn) {
+        timetemp = now;
+        // Out-of-range indices (empty lists) are reported once by the frame loop.
+        engine::GameObject* tmpl = Objectman[std::size_t(indexSpawn)].get();
+        engine::Transform& at = *spawnPositions[std::size_t(indexPosition)];
+        if (engine::GameObject* copy = engine::GameObject::Instantiate(tmpl, at.position(), at.rotation()))
+            copy->SetTag(Tag);
+        DrawIndices();
+        Count += 1;
+    }
+    if (Count == totalEnemy) Enabled = false;
+}
+
+// ---------------------------------------------------------------- Spawner
+
+void Spawner::Describe(engine::Describer<Spawner>& d) {
+    d.Field("SpawnOnStart", &Spawner::SpawnOnStart)
+        .Field("TimeSpawn", &Spawner::TimeSpawn)
+        .Field("Object", &Spawner::Object)
+        .Field("MaxSpwawn", &Spawner::MaxSpwawn)
+        .Field("Offset", &Spawner::Offset);
+}
+
+void Spawner::Start() {
+    if (SpawnOnStart) Spawn();
+}
+
+void Spawner::Update() {
+    if (engine::Time::time() > timeTemp + TimeSpawn) Spawn();
+}
+
+engine::Vector3 Spawner::GroundBelow(const engine::Vector3& p) const {
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(p, engine::math::down, hit)) return hit.point + Offset;
+    return p;
+}
+
+void Spawner::Spawn() {
+    ObjectsNumber = 0;
+    for (auto& s : spwnedList) ObjectsNumber += s ? 1 : 0;
+    if (ObjectsNumber >= MaxSpwawn) return;  // full: a spawn follows as soon as a copy is gone
+    if (!Object.empty()) {
+        engine::GameObject* tmpl = Object[std::size_t(engine::Random::Range(0, Object.Length()))].get();
+        const engine::Vector3 scale = transform()->localScale();
+        const int a = int(scale.x * 0.5f), b = int(scale.z * 0.5f);
+        const int x = engine::Random::Range(-a, a), z = engine::Random::Range(-b, b);
+        engine::Vector3 point = GroundBelow(transform()->position() + engine::Vector3(float(x), 0, float(z)));
+        if (engine::GameObject* copy = engine::GameObject::Instantiate(tmpl, point, engine::math::identity))
+            spwnedList.push_back(copy);
+    }
+    timeTemp = engine::Time::time();
+}
+
+// ---------------------------------------------------------------- TankSpawnerEnabled
+
+void TankSpawnerEnabled::Describe(engine::Describer<TankSpawnerEnabled>& d) {
+    d.Field("enemySpawner", &TankSpawnerEnabled::enemySpawner).Field("helpingText", &TankSpawnerEnabled::helpingText);
+}
+
+void TankSpawnerEnabled::Start() { Static = this; }
+
+// ---------------------------------------------------------------- HitMultiplier
+
+void HitMultiplier::Describe(engine::Describer<HitMultiplier>& d) {
+    d.Field("DamageMultiplier", &HitMultiplier::DamageMultiplier);
+    d.Op("ApplyDamage", &HitMultiplier::ApplyDamage);
+}
+
+void HitMultiplier::Start() { tank = transform()->root()->gameObject()->GetComponentInChildren<Tank>(true); }
+
+void HitMultiplier::ApplyDamage(const std::any& arg) {
+    Tank* t = tank.get();
+    weapons::DamagePack pack;
+    if (!t || t->HP < 0 || !weapons::ReadDamage(arg, pack)) return;
+    t->LatestHit = pack.Owner.get();
+    t->HP -= int(DamageMultiplier * float(pack.Damage));
+    if (t->HP <= 0) t->Dead();
+}
+
+// ---------------------------------------------------------------- LifeTime
+
+void LifeTime::Describe(engine::Describer<LifeTime>& d) { d.Field("Lifetime", &LifeTime::Lifetime); }
+
+void LifeTime::Start() { Destroy(gameObject(), Lifetime); }
+
+// ---------------------------------------------------------------- MoveTankForward
+
+void MoveTankForward::Describe(engine::Describer<MoveTankForward>& d) {
+    d.Field("targetPosition", &MoveTankForward::targetPosition);
+    d.Op("Reached", &MoveTankForward::Reached);
+}
+
+void MoveTankForward::Start() {
+    isForward = true;
+    Invoke("Reached", 2.7f);
+}
+
+void MoveTankForward::Update() {
+    if (!isForward) return;
+    engine::Transform* t = transform();
+    float k = engine::Time::time() * 0.001f;
+    t->SetPosition(t->position() + (targetPosition - t->position()) * k);
+}
+
+void MoveTankForward::Reached() {
+    isForward = false;
+    if (auto* rb = GetComponent<engine::Rigidbody>()) rb->isKinematic = true;
+}
+
+}  // namespace triad

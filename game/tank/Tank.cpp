@@ -1,0 +1,183 @@
+#include "game/tank/Tank.h"
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "game/tank/TankAI.h"
+#include "game/tank/TankUtil.h"
+#include "packages/tankkit/CameraShake.h"
+
+namespace triad {
+
+namespace {
+constexpr float kRightingDelay = 2;  // seconds overturned before the tank is set upright
+constexpr float kRightingLift = 2;   // metres it is lifted
+constexpr float kRadToDeg = 57.29578f;
+
+/// (1 - axis) * rest + value * axis, componentwise: `value` goes into the axis' components.
+engine::Vector3 Mix(const engine::Vector3& rest, float value, const engine::Vector3& axis) {
+    return (engine::math::one - axis) * rest + value * axis;
+}
+}  // namespace
+
+void Tank::Describe(engine::Describer<Tank>& d) {
+    d.Field("Turret", &Tank::Turret)
+        .Field("MainGun", &Tank::MainGun)
+        .Field("TurretBaseAxis", &Tank::TurretBaseAxis)
+        .Field("MainGunBaseAxis", &Tank::MainGunBaseAxis)
+        .Field("TurretSpeed", &Tank::TurretSpeed)
+        .Field("TankSpeed", &Tank::TankSpeed)
+        .Field("TurnSpeed", &Tank::TurnSpeed)
+        .Field("MaingunMinTurnX", &Tank::MaingunMinTurnX)
+        .Field("MaingunMaxTurnX", &Tank::MaingunMaxTurnX)
+        .Field("FlipRatio", &Tank::FlipRatio)
+        .Field("weapon", &Tank::weapon)
+        .Field("AimingAngle", &Tank::AimingAngle);
+    d.Op("FireWeapon", &Tank::FireWeaponBinding)
+        .Op("SwitchWeapon", &Tank::SwitchWeapon)
+        .Op("ResetAngle", &Tank::ResetAngle);
+}
+
+void Tank::Awake() {
+    // Its own creation hook: the base's pool-handle lookup does not run, so a dead tank is always
+    // destroyed.
+    tracks.clear();
+    for (tankkit::TrackScroller* t : GetComponentsInChildren<tankkit::TrackScroller>(true)) tracks.push_back(t);
+    audioSource = GetComponent<engine::AudioSource>();
+    weapon = GetComponentInChildren<weapons::WeaponController>(true);
+    // Shots are credited to this tank's own object unless the scene data names another owner.
+    if (weapon && !weapon->Owner.assigned()) weapon->Owner = gameObject();
+}
+
+void Tank::Start() {
+    once = false;
+    if (Turret) turrentEulerAngle = Turret->transform()->localEulerAngles();
+    if (MainGun) maingunEulerAngle = MainGun->transform()->localEulerAngles();
+}
+
+bool Tank::IsUpright() const { return glm::dot(transform()->up(), engine::math::up) >= FlipRatio; }
+
+void Tank::Update() {
+    if (!IsUpright() && !once) {
+        once = true;
+        Invoke("ResetAngle", kRightingDelay);
+    }
+}
+
+void Tank::ResetAngle() {
+    engine::Transform* t = transform();
+    t->SetPosition(t->position() + engine::Vector3(0, kRightingLift, 0));
+    t->SetEulerAngles({0, 0, 0});
+    once = false;
+}
+
+void Tank::FireWeapon() {
+    if (weapon) weapon->LaunchWeapon();
+}
+
+void Tank::FireWeapon(int index) {
+    if (weapon) weapon->LaunchWeapon(index);
+}
+
+void Tank::FireWeaponBinding(const std::any& arg) {
+    if (arg.has_value()) FireWeapon(engine::AnyToInt(arg));
+    else FireWeapon();
+}
+
+void Tank::SwitchWeapon() {
+    if (weapon) weapon->SwitchWeapon();
+}
+
+void Tank::SetTracks(float speed) {
+    // Only the first two belts are driven; further scrollers keep their speed.
+    for (std::size_t i = 0; i < tracks.size() && i < 2; ++i)
+        if (tankkit::TrackScroller* t = tracks[i].get()) t->SetSpeed({speed, 0});
+}
+
+void Tank::DriveSound() {
+    if (engine::AudioSource* a = audioSource.get()) {
+        a->pitch = engine::math::Clamp(engine::math::Distance(transform()->position(), positionTemp) * 100, 1, 2);
+        a->spatialBlend = 1;
+    }
+}
+
+void Tank::Move(const engine::Vector2& moveVector) {
+    if (!IsUpright()) return;
+    engine::Transform* t = transform();
+    const float dt = engine::Time::deltaTime();
+    positionTemp = t->position();
+    t->Rotate(engine::Vector3(0, TurnSpeed * moveVector.x * dt, 0));
+    t->SetPosition(t->position() + t->forward() * moveVector.y * TankSpeed * dt);
+    SetTracks(engine::math::Clamp(moveVector.x + moveVector.y, -1, 1));
+    DriveSound();
+}
+
+void Tank::MoveTo(NavigatorInstance& navigator) {
+    if (!IsUpright()) return;
+    engine::Transform* t = transform();
+    const float dt = engine::Time::deltaTime();
+    engine::Vector3 own = t->eulerAngles();
+    engine::Vector3 nav = navigator.transform()->eulerAngles();
+    engine::Quaternion goal = engine::math::Euler(own.x, nav.y, own.z);
+    t->SetRotation(tank::Nlerp(t->rotation(), goal, TurnSpeed * 0.1f * dt));
+    positionTemp = t->position();
+    t->SetPosition(t->position() + t->forward() * TankSpeed * dt);
+    SetTracks(1);
+    DriveSound();
+}
+
+void Tank::Aim(const engine::Vector2& aimVector) {
+    if (Turret) {
+        engine::Transform* tt = Turret->transform();
+        float yaw = tt->localEulerAngles().y + TurretSpeed * aimVector.x * 1.5f;
+        tt->SetLocalEulerAngles(Mix(turrentEulerAngle, yaw, TurretBaseAxis));
+    }
+    if (MainGun) {
+        rotationX = engine::math::Clamp(rotationX + TurretSpeed * aimVector.y, MaingunMinTurnX, MaingunMaxTurnX);
+        MainGun->transform()->SetLocalEulerAngles(maingunEulerAngle - MainGunBaseAxis * rotationX);
+    }
+}
+
+void Tank::Aim(const engine::Vector3& target) {
+    const float dt = engine::Time::deltaTime();
+    const float ease = TurretSpeed * dt * 0.1f;
+    float turretError = 0, gunError = 0;
+    if (Turret) {
+        engine::Transform* tt = Turret->transform();
+        engine::Vector3 local = tt->parent() ? tt->parent()->InverseTransformPoint(target) : target;
+        engine::Vector3 p = local - tt->localPosition();
+        float e = engine::math::EulerAngles(engine::math::LookRotation(p)).y;
+        engine::Quaternion goal = engine::math::Euler(Mix(turrentEulerAngle, e, TurretBaseAxis));
+        tt->SetLocalRotation(tank::Nlerp(tt->localRotation(), goal, ease));
+        turretError = engine::math::Angle(tt->localRotation(), goal);
+    }
+    if (turretError < 3 && MainGun) {
+        engine::Transform* gt = MainGun->transform();
+        engine::Vector3 q = gt->parent() ? gt->parent()->InverseTransformPoint(target) : target;
+        engine::Vector3 g = gt->localPosition();
+        float d = std::hypot(q.x - g.x, q.z - g.z);
+        // The gun's angle from its parent's up axis to the target: 0 straight up, 90 level, above
+        // 90 below the gun. (A plain atan(d / q.y) mirrors every target below the gun upward and
+        // points a level target backward.)
+        float angle = std::atan2(d, q.y) * kRadToDeg;
+        engine::Quaternion goal = engine::math::Euler(maingunEulerAngle + angle * MainGunBaseAxis);
+        gt->SetLocalRotation(tank::Nlerp(gt->localRotation(), goal, ease));
+        gunError = engine::math::Angle(gt->localRotation(), goal);
+    }
+    AimingAngle = turretError + gunError;
+}
+
+void Tank::ApplyDamage(const std::any& arg) {
+    weapons::DamagePack pack;
+    if (!weapons::ReadDamage(arg, pack)) {
+        DamageReceiver::ApplyDamage(arg);  // reports the bad argument
+        return;
+    }
+    if (HP < 0) return;
+    HP -= pack.Damage;
+    LatestHit = pack.Owner.get();
+    if (gameObject()->CompareTag("Player")) tankkit::CameraShake::Shake({0, 1, 0}, transform()->position());
+    if (HP <= 0) Dead();
+}
+
+}  // namespace triad

@@ -1,0 +1,98 @@
+#include "game/tank/TankCamera.h"
+
+#include "engine/audio/Audio.h"
+#include "game/tank/Tank.h"
+#include "game/tank/TankController.h"
+#include "game/tank/TankUtil.h"
+#include "packages/tankkit/CameraShake.h"
+
+namespace triad {
+
+namespace {
+constexpr int kGunnerView = 1;
+const engine::Vector2 kGunnerCrosshair{-2, 0};
+const engine::Vector2 kChaseCrosshair{-2, 25};
+constexpr float kChaseCrosshairScale = 0.6f;
+
+void SwitchCamera(engine::Camera* cam, bool on) {
+    cam->SetEnabled(on);
+    if (auto* listener = cam->GetComponent<engine::AudioListener>()) listener->SetEnabled(on);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- TankCamera
+
+void TankCamera::Describe(engine::Describer<TankCamera>& d) {
+    d.Field("crosshair", &TankCamera::crosshair).Field("Cameras", &TankCamera::Cameras);
+    d.Op("SwitchCameras", &TankCamera::SwitchCameras);
+}
+
+void TankCamera::Awake() {
+    if (auto* own = GetComponent<engine::Camera>()) Cameras.push_back(own);
+}
+
+void TankCamera::AddCameras(engine::GameObject* root) {
+    if (!root) return;
+    for (engine::Camera* c : root->GetComponentsInChildren<engine::Camera>(true)) Cameras.push_back(c);
+}
+
+void TankCamera::SwitchCameras() {
+    if (Cameras.empty()) return;
+    indexCamera += 1;
+    if (indexCamera >= Cameras.Length()) indexCamera = 0;
+    for (auto& c : Cameras)
+        if (engine::Camera* cam = c.get()) SwitchCamera(cam, false);
+    engine::Camera* selected = Cameras[std::size_t(indexCamera)].get();
+    if (!selected) return;
+    TankZoomEffect* zoom = TankZoomEffect::Static.get();
+    engine::RectTransform* cross = crosshair.get();
+    if (indexCamera == kGunnerView) {
+        if (zoom && zoom->effect) zoom->effect->SetActive(true);
+        if (cross) {
+            cross->anchoredPosition = kGunnerCrosshair;
+            cross->transform()->SetLocalScale({1, 1, 1});
+        }
+    } else {
+        if (zoom && zoom->effect) zoom->effect->SetActive(false);
+        if (cross) {
+            cross->anchoredPosition = kChaseCrosshair;
+            cross->transform()->SetLocalScale(engine::Vector3(kChaseCrosshairScale));
+        }
+    }
+    SwitchCamera(selected, true);
+}
+
+void TankCamera::Update() {
+    bool anyOn = false;
+    for (auto& c : Cameras)
+        if (engine::Camera* cam = c.get(); cam && cam->enabled()) anyOn = true;
+    if (!anyOn)
+        if (auto* own = GetComponent<engine::Camera>()) SwitchCamera(own, true);
+    if (!Target) {
+        for (TankPlayer* p : tank::FindAllInScene<TankPlayer>()) {
+            Tank* t = p->tank.get();
+            if (!t) continue;
+            if (t->MainGun) Target = t->MainGun.get();
+            else if (t->Turret) Target = t->Turret.get();
+            else Target = t->gameObject();
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- TankCameraFPS
+
+void TankCameraFPS::Start() { positionTemp = transform()->localPosition(); }
+
+void TankCameraFPS::Update() {
+    if (tankkit::CameraShake* s = tankkit::CameraShake::Get())
+        transform()->SetLocalPosition(positionTemp + s->ShakeOffset());
+}
+
+// ---------------------------------------------------------------- TankZoomEffect
+
+void TankZoomEffect::Describe(engine::Describer<TankZoomEffect>& d) { d.Field("effect", &TankZoomEffect::effect); }
+
+void TankZoomEffect::Start() { Static = this; }
+
+}  // namespace triad

@@ -1,0 +1,138 @@
+#include "game/tank/TankTutorial.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GamePlayScript.h"
+#include "game/flow/ProgressPrefs.h"
+#include "game/tank/TankController.h"
+#include "game/tank/TankUtil.h"
+#include "packages/weapons/ObjectPool.h"
+
+namespace triad {
+
+namespace {
+constexpr float kWelcomeSeconds = 2;
+constexpr float kJoystickSeconds = 1;
+constexpr float kGoalSeconds = 3;
+constexpr float kBombDrop = 5;  // metres below the trigger
+
+/// The joystick's touch image (child 1 of controls element 0).
+engine::Graphic& JoystickTouch() {
+    engine::GameObject& stick = *GamePlayScript::Static->controls[0];
+    auto* g = stick.transform()->GetChild(1)->gameObject()->GetComponent<engine::Graphic>();
+    if (!g) throw engine::MissingReference("the joystick's child 1 has no image");
+    return *g;
+}
+
+void SwitchWithAnimator(engine::GameObject& go, bool on) {
+    go.SetActive(on);
+    if (auto* a = go.GetComponent<engine::Animator>()) a->SetEnabled(on);
+}
+
+engine::Canvas& ControllerCanvas() {
+    auto* c = GamePlayScript::Static->gameObject()->GetComponent<engine::Canvas>();
+    if (!c) throw engine::MissingReference("the gameplay controller's object has no Canvas");
+    return *c;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- TankTutorial
+
+void TankTutorial::Describe(engine::Describer<TankTutorial>& d) {
+    d.Field("texts", &TankTutorial::texts)
+        .Field("fillings", &TankTutorial::fillings)
+        .Field("enemyTank", &TankTutorial::enemyTank)
+        .Field("enemySpawner", &TankTutorial::enemySpawner)
+        .Field("helpingText", &TankTutorial::helpingText)
+        .Field("collider", &TankTutorial::collider);
+    d.Op("Tutorial", &TankTutorial::Tutorial)
+        .Op("StartTutorial", &TankTutorial::StartTutorial)
+        .Op("EnableJoystick", &TankTutorial::EnableJoystick);
+}
+
+void TankTutorial::Start() {
+    Static = this;
+    if (ProgressPrefs::GetTankTutorial() != 0) {
+        tank::Step(this, "switching the drive trigger off", [&] { collider->SetActive(false); });
+        return;
+    }
+    Tutorial();
+    tank::Step(this, "holding the joystick", [] { JoystickTouch().raycastTarget = false; });
+    tank::Step(this, "showing the welcome", [&] { texts[0]->SetActive(true); });
+}
+
+void TankTutorial::Tutorial() { Invoke("StartTutorial", kWelcomeSeconds); }
+
+void TankTutorial::StartTutorial() {
+    tank::Step(this, "showing the joystick", [] { SwitchWithAnimator(*GamePlayScript::Static->controls[0], true); });
+    Invoke("EnableJoystick", kJoystickSeconds);
+}
+
+void TankTutorial::EnableJoystick() {
+    tank::Step(this, "hiding the welcome", [&] { texts[0]->SetActive(false); });
+    tank::Step(this, "showing the drive hint", [&] { texts[1]->SetActive(true); });
+    tank::Step(this, "showing the joystick pointer", [] { GamePlayScript::Static->tutorials[0]->SetActive(true); });
+    tank::Step(this, "releasing the joystick", [] { JoystickTouch().raycastTarget = true; });
+}
+
+// ---------------------------------------------------------------- TL1Collider
+
+void TL1Collider::Describe(engine::Describer<TL1Collider>& d) { d.Field("collide", &TL1Collider::collide); }
+
+void TL1Collider::Start() { once = false; }
+
+void TL1Collider::OnTriggerEnter(engine::Collider&) {
+    if (collide != CollideType::Collider1 || once) return;
+    once = true;
+    TankTutorial* tt = TankTutorial::Static.get();
+    tank::Step(this, "marking the drive done", [&] { tt->fillings[0]->SetActive(true); });
+    tank::Step(this, "hiding the drive hint", [&] { tt->texts[1]->SetActive(false); });
+    tank::Step(this, "hiding the joystick pointer", [] { GamePlayScript::Static->tutorials[0]->SetActive(false); });
+    tank::Step(this, "hiding the joystick", [] { SwitchWithAnimator(*GamePlayScript::Static->controls[0], false); });
+    tank::Step(this, "showing the swipe hint", [&] { tt->texts[2]->SetActive(true); });
+    tank::Step(this, "showing the swipe area", [] { GamePlayScript::Static->controls[1]->SetActive(true); });
+    tank::Step(this, "showing the swipe pointer", [] { GamePlayScript::Static->tutorials[1]->SetActive(true); });
+    tank::Step(this, "showing the crosshair", [] { GamePlayScript::Static->crosshair->SetActive(true); });
+    gameObject()->SetActive(false);
+}
+
+// ---------------------------------------------------------------- WinCollider
+
+void WinCollider::Describe(engine::Describer<WinCollider>& d) { d.Field("turrets", &WinCollider::turrets); }
+
+void WinCollider::Start() { once = false; }
+
+void WinCollider::OnTriggerEnter(engine::Collider& other) {
+    StartCoroutine(Reached(other.transform()->root()->gameObject()));
+}
+
+engine::Routine WinCollider::Reached(engine::Ref<engine::GameObject> root) {
+    GameManager& gm = GameManager::Instance();
+    if (!root || !root->CompareTag("Player") || once || gm.gameover) co_return;
+    once = true;
+    if (auto* audio = GetComponent<engine::AudioSource>()) audio->Play();
+    for (auto& t : turrets)
+        if (t) t->SetActive(false);
+    if (transform()->childCount() > 0) transform()->GetChild(0)->gameObject()->SetActive(false);
+    gm.win = true;
+    tank::Step(this, "blocking touches", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(true); });
+    tank::Step(this, "hiding the HUD", [] { ControllerCanvas().SetEnabled(false); });
+    co_await engine::WaitForSeconds{kGoalSeconds};
+    tank::Step(this, "showing the HUD", [] { ControllerCanvas().SetEnabled(true); });
+    tank::Step(this, "winning the level", [] { tank::EndLevel(true); });
+}
+
+// ---------------------------------------------------------------- PlaneTrigger
+
+void PlaneTrigger::Describe(engine::Describer<PlaneTrigger>& d) { d.Field("bomb", &PlaneTrigger::bomb); }
+
+void PlaneTrigger::OnTriggerEnter(engine::Collider& other) {
+    if (!other.gameObject()->CompareTag("Plane") || !bomb) return;
+    weapons::ObjectPool::Spawn(bomb.get(), transform()->position() - engine::Vector3(0, kBombDrop, 0),
+                               engine::math::identity);
+}
+
+}  // namespace triad
