@@ -1,0 +1,160 @@
+#pragma once
+// A small tank-mode scene built in code: a runtime with physics and input, a scratch progress
+// store, the gameplay controller with the HUD objects the tank mode switches, and builders for a
+// tank (hull, turret, gun, two tracks, engine sound, a weapon controller with one launcher).
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GamePlayScript.h"
+#include "game/flow/LevelHooks.h"
+#include "game/flow/ProgressPrefs.h"
+#include "game/tank/Tank.h"
+#include "game/tank/TankController.h"
+#include "game/tank/TankTypes.h"
+#include "packages/analytics/GameAnalytics.h"
+#include "packages/tankkit/TrackScroller.h"
+#include "packages/weapons/Projectile.h"
+#include "packages/weapons/WeaponController.h"
+
+namespace tanktest {
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+using triad::GameManager;
+using triad::ProgressPrefs;
+
+struct TankParts {
+    triad::Tank* tank = nullptr;
+    GameObject* turret = nullptr;
+    GameObject* gun = nullptr;
+    tankkit::TrackScroller* left = nullptr;
+    tankkit::TrackScroller* right = nullptr;
+    engine::AudioSource* engine = nullptr;
+    weapons::WeaponController* weapon = nullptr;
+    weapons::WeaponLauncher* launcher = nullptr;
+    GameObject* go() const { return tank->gameObject(); }
+};
+
+class TankFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static GameObject* Panel(const std::string& name, engine::Transform* parent, bool active = false) {
+        GameObject* go = GameObject::Create(name, parent);
+        go->AddComponent<engine::RectTransform>();
+        go->SetActive(active);
+        return go;
+    }
+
+    /// The gameplay controller with its HUD: popups, controls (joystick with a touch image as
+    /// child 1, swipe area, fire button), pointing hints, tutorial panel, pause, map, counter,
+    /// crosshair and the touch blocker.
+    void Gameplay() {
+        GameObject::Create("AudioSource")->AddComponent<engine::AudioSource>()->playOnAwake = false;
+        GameObject::Create("Gameplay")->AddComponent<engine::AudioSource>()->playOnAwake = false;
+        hud = GameObject::Create("Canvas");
+        hud->AddComponent<engine::Canvas>();
+        GameObject* gpo = GameObject::Create("GamePlay");
+        gpo->AddComponent<engine::Canvas>();
+        gp = gpo->AddComponent<triad::GamePlayScript>();
+        for (int i = 0; i < 8; ++i) {
+            popups.push_back(Panel("Popup" + std::to_string(i), hud->transform()));
+            gp->popups.push_back(popups.back());
+        }
+        GameObject* stick = Panel("Joystick", hud->transform(), true);
+        stick->AddComponent<engine::Animator>()->SetEnabled(false);
+        Panel("Base", stick->transform(), true)->AddComponent<engine::Image>();
+        joystickTouch = Panel("Touch", stick->transform(), true)->AddComponent<engine::Image>();
+        GameObject* swipe = Panel("Swipe", hud->transform(), true);
+        GameObject* fire = Panel("Fire", hud->transform(), true);
+        fire->AddComponent<engine::Image>();
+        fire->AddComponent<engine::Button>();
+        fire->AddComponent<engine::Animator>()->SetEnabled(false);
+        for (GameObject* c : {stick, swipe, fire}) gp->controls.push_back(c);
+        for (int i = 0; i < 2; ++i) gp->tutorials.push_back(Panel("Hint" + std::to_string(i), hud->transform()));
+        gp->canvas = hud;
+        gp->tutorial = Panel("Tutorial", hud->transform());
+        gp->pause = Panel("Pause", hud->transform(), true);
+        gp->map = Panel("Map", hud->transform(), true);
+        gp->enemyCounter = Panel("EnemyCounter", hud->transform(), true);
+        gp->crosshair = Panel("Crosshair", hud->transform(), true);
+        gp->ZeroAlphaImage = Panel("ZeroAlpha", hud->transform());
+        gp->enemyCounterText = Panel("CounterText", hud->transform(), true)->AddComponent<engine::Text>();
+        GameManager::Instance().Mode = 3;
+    }
+
+    /// A tank at `at` tagged `tag`: hull box (no body unless asked), turret 1 m up, gun 0.5 m
+    /// ahead of it, two track belts, engine sound and one launcher of a plain shell.
+    TankParts MakeTank(const std::string& name, Vector3 at = {0, 0, 0}, const std::string& tag = "Enemy",
+                       bool withWeapon = true) {
+        TankParts p;
+        GameObject* root = GameObject::Create(name);
+        root->SetActive(false);  // parts first: the tank's creation hook looks them up
+        root->SetTag(tag);
+        root->transform()->SetPosition(at);
+        p.turret = GameObject::Create("Turret", root->transform());
+        p.turret->transform()->SetLocalPosition({0, 1, 0});
+        p.gun = GameObject::Create("Gun", p.turret->transform());
+        p.gun->transform()->SetLocalPosition({0, 0, 0.5f});
+        for (const char* belt : {"TrackL", "TrackR"}) {
+            auto* t = GameObject::Create(belt, root->transform())->AddComponent<tankkit::TrackScroller>();
+            (p.left ? p.right : p.left) = t;
+        }
+        p.engine = root->AddComponent<engine::AudioSource>();
+        p.engine->playOnAwake = false;
+        if (withWeapon) {
+            shell = shell ? shell : ShellTemplate();
+            p.launcher = p.gun->AddComponent<weapons::WeaponLauncher>();
+            p.launcher->Missile = shell;
+            p.weapon = p.turret->AddComponent<weapons::WeaponController>();
+        }
+        p.tank = root->AddComponent<triad::Tank>();
+        p.tank->Turret = p.turret;
+        p.tank->MainGun = p.gun;
+        p.tank->HP = 100;
+        root->SetActive(true);
+        return p;
+    }
+
+    GameObject* ShellTemplate() {
+        GameObject* t = GameObject::CreateTemplate("Shell");
+        t->AddComponent<weapons::Projectile>()->Speed = 100;
+        return t;
+    }
+
+    int Count(const std::string& status) const {
+        return int(std::count(progression.begin(), progression.end(), status));
+    }
+
+    std::filesystem::path dir_;
+    int sink_ = 0;
+    std::unique_ptr<engine::Runtime> rt;
+    std::vector<std::string> progression;
+    GameObject* hud = nullptr;
+    GameObject* shell = nullptr;
+    std::vector<GameObject*> popups;
+    engine::Image* joystickTouch = nullptr;
+    triad::GamePlayScript* gp = nullptr;
+};
+
+}  // namespace tanktest

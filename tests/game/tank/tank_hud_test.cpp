@@ -1,0 +1,274 @@
+// The player's side: the controller's schemes and bindings, the camera cycle with its crosshair
+// and zoom overlay, the HUD's ammunition and reload text, the reload ring and the tutorial's
+// swipe step.
+
+#include "TankFixture.h"
+#include "engine/render/Camera.h"
+#include "game/tank/TankCamera.h"
+#include "game/tank/TankHUDT.h"
+#include "game/tank/TankTutorial.h"
+
+namespace tanktest {
+namespace {
+
+using triad::TankCamera;
+using triad::TankController;
+
+class HudTest : public TankFixture {
+protected:
+    void SetUp() override {
+        TankFixture::SetUp();
+        engine::Input::LoadAxesJson(
+            nlohmann::json::parse(R"({"axes": [
+                {"name": "Fire1", "positive": ["Mouse0"]}, {"name": "Fire2", "positive": ["Mouse1"]},
+                {"name": "THorizontal", "negative": ["A"], "positive": ["D"]},
+                {"name": "TVertical", "negative": ["S"], "positive": ["W"]},
+                {"name": "TMouse X", "mouse": "X"}, {"name": "TMouse Y", "mouse": "Y"}]})"),
+            "test axes");
+    }
+
+    /// The player's tank with a gunner camera (and `extra` more cameras), the controller with the
+    /// rig, the zoom overlay and the crosshair.
+    void Player(int extraCameras = 0) {
+        player = MakeTank("PlayerTank", {0, 0, 0}, "Player");
+        GameObject* gunner = GameObject::Create("GunnerCam", player.gun->transform());
+        gunner->AddComponent<engine::Camera>()->SetEnabled(false);
+        gunner->AddComponent<engine::AudioListener>()->SetEnabled(false);
+        for (int i = 0; i < extraCameras; ++i)
+            GameObject::Create("Extra" + std::to_string(i), player.go()->transform())
+                ->AddComponent<engine::Camera>()
+                ->SetEnabled(false);
+        GameObject* rigObj = GameObject::Create("Rig");
+        rigObj->SetActive(false);
+        rigObj->AddComponent<engine::Camera>();
+        rigObj->AddComponent<engine::AudioListener>();
+        rig = rigObj->AddComponent<TankCamera>();
+        controller = rigObj->AddComponent<TankController>();
+        controller->TargetTank = player.tank;
+        GameObject* canvas = GameObject::Create("HudCanvas");
+        canvas->AddComponent<engine::Canvas>();
+        crosshair = Panel("Crosshair", canvas->transform(), true)->GetComponent<engine::RectTransform>();
+        rig->crosshair = crosshair;
+        zoom = Panel("Zoom", canvas->transform());
+        GameObject::Create("ZoomEffect")->AddComponent<triad::TankZoomEffect>()->effect = zoom;
+        rigObj->SetActive(true);
+        rt->RunFrames(1);
+    }
+
+    TankParts player;
+    TankCamera* rig = nullptr;
+    TankController* controller = nullptr;
+    engine::RectTransform* crosshair = nullptr;
+    GameObject* zoom = nullptr;
+};
+
+TEST_F(HudTest, Fire2CyclesTheCamerasWithTheGunnerViewZoomedAndTheOthersSmall) {
+    for (int extra : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << 2 + extra << " cameras");
+        rt->NewEmptyScene();
+        Player(extra);
+        ASSERT_EQ(rig->Cameras.Length(), 2 + extra);
+        struct View {
+            bool zoomed;
+            Vector2 at;
+            float scale;
+        };
+        std::vector<View> expected = {{true, {-2, 0}, 1}};
+        if (extra) expected.push_back({false, {-2, 25}, 0.6f});
+        expected.push_back({false, {-2, 25}, 0.6f});  // back to the rig
+        expected.push_back({true, {-2, 0}, 1});
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            rig->SwitchCameras();
+            int sel = rig->selectedCamera();
+            EXPECT_EQ(zoom->activeSelf(), expected[i].zoomed) << "press " << i;
+            EXPECT_EQ(crosshair->anchoredPosition, expected[i].at) << "press " << i;
+            EXPECT_NEAR(crosshair->transform()->localScale().x, expected[i].scale, 1e-6f);
+            for (int c = 0; c < rig->Cameras.Length(); ++c)
+                EXPECT_EQ(rig->Cameras[std::size_t(c)]->enabled(), c == sel) << "camera " << c;
+        }
+        auto* listener = player.gun->transform()->GetChild(0)->gameObject()->GetComponent<engine::AudioListener>();
+        EXPECT_TRUE(listener->enabled()) << "the gunner's listener follows its camera";
+    }
+}
+
+TEST_F(HudTest, TheRigSwitchesItsOwnCameraOnWhenNoneIsOn) {
+    Player();
+    for (auto& c : rig->Cameras) c->SetEnabled(false);
+    rt->RunFrames(1);
+    EXPECT_TRUE(rig->GetComponent<engine::Camera>()->enabled());
+    EXPECT_EQ(rig->Target.get(), nullptr) << "no TankPlayer: nothing to follow";
+    player.go()->AddComponent<triad::TankPlayer>();
+    rt->RunFrames(1);
+    EXPECT_EQ(rig->Target.get(), player.gun);
+}
+
+TEST_F(HudTest, HoldingFire1FiresEveryFrameWithinTheFireRateAndTheDriveAxesMoveTheTank) {
+    Player();
+    player.launcher->FireRate = 0.25f;
+    player.launcher->Ammo = player.launcher->AmmoMax = 100;
+    engine::Input::ScriptButton("Fire1", true);
+    engine::Input::ScriptAxis("TVertical", 1);
+    rt->RunFor(1.01);
+    EXPECT_EQ(player.launcher->Ammo, 100 - 5);  // at 0, 0.25, 0.5, 0.75 and 1.0 s
+    EXPECT_GT(player.go()->transform()->position().z, 4);
+    // Paused: nothing is driven.
+    engine::Time::timeScale = 0;
+    rt->RunFrames(2);
+    float z = player.go()->transform()->position().z;
+    int ammo = player.launcher->Ammo;
+    rt->RunFor(0.5);
+    EXPECT_EQ(player.go()->transform()->position().z, z);
+    EXPECT_EQ(player.launcher->Ammo, ammo);
+}
+
+TEST_F(HudTest, KeyQSwitchesWeaponsOnlyWithTheDesktopScheme) {
+    Player();
+    auto* second = player.gun->AddComponent<weapons::WeaponLauncher>();
+    player.weapon->WeaponLists.push_back(second);
+    for (bool mobile : {true, false}) {
+        GameManager::Instance().MobileControls = mobile;
+        player.weapon->CurrentWeapon = 0;
+        engine::Input::ScriptKey("Q", true);
+        rt->RunFrames(1);
+        engine::Input::ScriptKey("Q", false);
+        rt->RunFrames(1);
+        EXPECT_EQ(player.weapon->CurrentWeapon, mobile ? 0 : 1) << (mobile ? "touch scheme" : "desktop scheme");
+    }
+    controller->SwitchWeapon();  // the on-screen button works in either
+    EXPECT_EQ(player.weapon->CurrentWeapon, 0);
+}
+
+TEST_F(HudTest, ThePlayersTankIsFoundAtRunTimeOnlyWhenItIsMine) {
+    GameObject* rigObj = GameObject::Create("Rig");
+    rigObj->AddComponent<engine::Camera>();
+    auto* cam = rigObj->AddComponent<TankCamera>();
+    auto* tc = rigObj->AddComponent<TankController>();
+    TankParts other = MakeTank("Other", {5, 0, 0}, "Player");
+    auto* tp = other.go()->AddComponent<triad::TankPlayer>();
+    rt->RunFrames(2);
+    EXPECT_EQ(tc->TargetTank.get(), nullptr);
+    tp->IsMine = true;
+    rt->RunFrames(1);
+    EXPECT_EQ(tc->TargetTank.get(), other.tank);
+    EXPECT_EQ(cam->Cameras.Length(), 1) << "the tank has no camera to add";
+    engine::Object::Destroy(other.go());
+    rt->RunFrames(2);
+    EXPECT_EQ(tc->TargetTank.get(), nullptr);
+}
+
+TEST_F(HudTest, TheReloadTextCountsUpFromZeroPercentNeverShowsOneHundredAndTheAmmoReturns) {
+    Player();
+    GameObject* hudObj = GameObject::Create("TankHUD");
+    auto* ammoText = GameObject::Create("Ammo", hudObj->transform())->AddComponent<engine::Text>();
+    auto* hpText = GameObject::Create("HP", hudObj->transform())->AddComponent<engine::Text>();
+    auto* hudc = hudObj->AddComponent<triad::TankHUDT>();
+    hudc->AmmoText = ammoText;
+    hudc->HPText = hpText;
+    rt->RunFrames(1);
+    weapons::WeaponLauncher* l = player.launcher;
+    l->Ammo = l->AmmoMax = 1;
+    l->ReloadTime = 1.5f;
+    rt->RunFrames(1);
+    EXPECT_EQ(ammoText->text, "1");
+    EXPECT_EQ(hpText->text, "100");
+    // Fired by the controller; the HUD updates after it (it comes later in the scene).
+    engine::Input::ScriptButton("Fire1", true);
+    rt->RunFrames(1);
+    engine::Input::ScriptButton("Fire1", false);
+    ASSERT_TRUE(l->Reloading);
+    EXPECT_EQ(ammoText->text, "0%");
+    int last = 0;
+    while (l->Reloading) {
+        rt->RunFrames(1);
+        if (!l->Reloading) break;
+        ASSERT_EQ(ammoText->text.back(), '%');
+        int pct = std::stoi(ammoText->text);
+        EXPECT_GE(pct, last);
+        EXPECT_LT(pct, 100);
+        last = pct;
+    }
+    EXPECT_GE(last, 97);
+    EXPECT_EQ(ammoText->text, "1");
+}
+
+TEST_F(HudTest, TheReloadRingShowsOnlyThePlayersWeaponsReloads) {
+    GameObject* ringObj = GameObject::Create("Ring");
+    GameObject* filling = GameObject::Create("Filling", ringObj->transform());
+    auto* img = filling->AddComponent<engine::Image>();
+    GameObject* text = Panel("Loading", ringObj->transform());
+    auto* ring = ringObj->AddComponent<triad::ReloadingTankMissile>();
+    ring->filling = filling;
+    ring->loadingText = text;
+    TankParts enemy = MakeTank("Enemy");
+    TankParts mine = MakeTank("Mine", {5, 0, 0}, "Player");
+    mine.launcher->gameObject()->SetLayer(triad::ReloadingTankMissile::kPlayerWeaponLayer);
+    for (TankParts* p : {&enemy, &mine}) {
+        p->launcher->Ammo = 1;
+        p->launcher->AmmoMax = 1;
+        p->launcher->ReloadTime = 1;
+    }
+    enemy.launcher->Shoot();
+    rt->RunFor(0.5);
+    EXPECT_FALSE(text->activeSelf());
+    EXPECT_EQ(img->fillAmount, 1);
+    mine.launcher->Shoot();
+    EXPECT_TRUE(text->activeSelf());
+    EXPECT_NEAR(img->fillAmount, 0, 1e-6f);
+    rt->RunFor(0.5);
+    EXPECT_NEAR(img->fillAmount, 0.5f, 0.03f);
+    rt->RunFor(0.6);
+    EXPECT_EQ(img->fillAmount, 1);
+    EXPECT_FALSE(text->activeSelf());
+    EXPECT_EQ(mine.launcher->Ammo, 1);
+}
+
+TEST_F(HudTest, ASwipeInTheLevelOneTutorialShowsTheFireButtonAndThenTheTargetTank) {
+    Gameplay();
+    ProgressPrefs::SetTankCurrentLevelNumber(1);
+    GameObject* tut = GameObject::Create("Tutorial");
+    auto* tt = tut->AddComponent<triad::TankTutorial>();
+    for (int i = 0; i < 4; ++i) tt->texts.push_back(Panel("Text" + std::to_string(i), hud->transform()));
+    for (int i = 0; i < 3; ++i) tt->fillings.push_back(Panel("Fill" + std::to_string(i), hud->transform()));
+    tt->enemyTank = Panel("TargetTank", nullptr);
+    tt->collider = Panel("DriveTrigger", nullptr, true);
+    auto* swipe = gp->controls[1]->AddComponent<triad::CheckSwipe>();
+    gp->controls[2]->SetActive(false);
+    rt->RunFrames(1);
+    tt->texts[2]->SetActive(true);
+    engine::PointerEventData drag;
+    swipe->OnDrag(drag);
+    EXPECT_TRUE(GameManager::Instance().isSwipe);
+    rt->RunFrames(1);
+    EXPECT_TRUE(tt->fillings[1]->activeSelf());
+    EXPECT_FALSE(tt->texts[2]->activeSelf());
+    auto* fire = gp->controls[2]->GetComponent<engine::Button>();
+    EXPECT_FALSE(fire->interactable);
+    rt->RunFor(1.4);
+    EXPECT_FALSE(gp->controls[2]->activeSelf());
+    rt->RunFor(0.2);
+    EXPECT_TRUE(gp->controls[2]->activeSelf());
+    EXPECT_TRUE(gp->controls[2]->GetComponent<engine::Animator>()->enabled());
+    EXPECT_FALSE(tt->enemyTank->activeSelf());
+    rt->RunFor(1.0);
+    EXPECT_TRUE(tt->texts[3]->activeSelf());
+    EXPECT_TRUE(fire->interactable);
+    EXPECT_TRUE(tt->enemyTank->activeSelf());
+}
+
+TEST_F(HudTest, ASwipeOutsideTheFirstTutorialRunChangesNothing) {
+    struct Case {
+        int tutorialFlag, level;
+    };
+    for (Case c : {Case{1, 1}, Case{0, 2}}) {
+        GameManager::instance.reset();
+        ProgressPrefs::SetTankTutorial(c.tutorialFlag);
+        ProgressPrefs::SetTankCurrentLevelNumber(c.level);
+        auto* swipe = GameObject::Create("Swipe")->AddComponent<triad::CheckSwipe>();
+        engine::PointerEventData drag;
+        swipe->OnDrag(drag);
+        EXPECT_FALSE(GameManager::Instance().isSwipe) << "flag " << c.tutorialFlag << " level " << c.level;
+    }
+}
+
+}  // namespace
+}  // namespace tanktest

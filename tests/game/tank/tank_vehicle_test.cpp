@@ -1,0 +1,237 @@
+// The tank vehicle: driving and its track speeds and engine pitch, nothing while overturned,
+// self-righting, free aim limits, target aim, and damage with its death routine and camera shake.
+
+#include <any>
+
+#include "TankFixture.h"
+#include "game/tank/TankAI.h"
+#include "packages/tankkit/CameraShake.h"
+
+namespace tanktest {
+namespace {
+
+using triad::Tank;
+
+/// Counts "OnDead" messages.
+class DeathLog : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(DeathLog, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<DeathLog>& d) { d.Op("OnDead", &DeathLog::OnDead); }
+    int deaths = 0;
+    void OnDead() { ++deaths; }
+};
+
+using VehicleTest = TankFixture;
+
+TEST_F(VehicleTest, MoveSetsTrackSpeedsFromTurnPlusDriveClampedToOne) {
+    struct Case {
+        Vector2 input;
+        float track;
+    };
+    for (Case c : {Case{{1, 1}, 1}, Case{{1, 0}, 1}, Case{{0, 1}, 1}, Case{{1, -1}, 0}, Case{{0, 0}, 0},
+                   Case{{-1, 0}, -1}, Case{{-1, -1}, -1}}) {
+        SCOPED_TRACE(testing::Message() << "input " << c.input.x << ", " << c.input.y);
+        rt->NewEmptyScene();
+        TankParts p = MakeTank("Tank");
+        rt->RunFrames(1);
+        p.tank->Move(c.input);
+        EXPECT_EQ(p.left->Speed, Vector2(c.track, 0));
+        EXPECT_EQ(p.right->Speed, Vector2(c.track, 0));
+    }
+}
+
+TEST_F(VehicleTest, OnlyTheFirstTwoTrackScrollersAreDriven) {
+    TankParts p = MakeTank("Tank");
+    p.go()->SetActive(false);
+    auto* third = GameObject::Create("TrackSpare", p.go()->transform())->AddComponent<tankkit::TrackScroller>();
+    p.go()->SetActive(true);
+    rt->RunFrames(1);
+    p.tank->Move({0, 1});
+    EXPECT_EQ(third->Speed, Vector2(0, 0));
+}
+
+TEST_F(VehicleTest, EnginePitchFollowsTheDistanceDrivenBetweenOneAndTwo) {
+    TankParts p = MakeTank("Tank");
+    rt->RunFrames(1);
+    p.engine->pitch = 0.3f;
+    p.tank->Move({0, 0});
+    EXPECT_EQ(p.engine->pitch, 1) << "standing still gives the lower bound";
+    EXPECT_EQ(p.engine->spatialBlend, 1);
+    p.tank->TankSpeed = 0.6f;  // 0.01 m in a 1/60 s frame: pitch 1
+    p.tank->Move({0, 1});
+    EXPECT_NEAR(p.engine->pitch, 1, 1e-3f);
+    p.tank->TankSpeed = 0.9f;  // 0.015 m: pitch 1.5
+    p.tank->Move({0, 1});
+    EXPECT_NEAR(p.engine->pitch, 1.5f, 1e-3f);
+    p.tank->TankSpeed = 50;
+    p.tank->Move({0, 1});
+    EXPECT_EQ(p.engine->pitch, 2);
+}
+
+TEST_F(VehicleTest, DrivingTurnsAboutTheHullsUpAndMovesAlongTheNewForward) {
+    TankParts p = MakeTank("Tank");
+    rt->RunFrames(1);
+    p.tank->TurnSpeed = 60;
+    p.tank->TankSpeed = 6;
+    p.tank->Move({1, 1});  // 1 degree, then 0.1 m along the turned forward
+    EXPECT_NEAR(p.go()->transform()->eulerAngles().y, 1, 1e-3f);
+    Vector3 pos = p.go()->transform()->position();
+    EXPECT_NEAR(pos.z, 0.1f * std::cos(glm::radians(1.f)), 1e-4f);
+    EXPECT_NEAR(pos.x, 0.1f * std::sin(glm::radians(1.f)), 1e-4f);
+}
+
+TEST_F(VehicleTest, MoveAndMoveToWhileOverturnedChangeNothingNotEvenThePitch) {
+    TankParts p = MakeTank("Tank");
+    rt->RunFrames(1);
+    p.go()->transform()->SetEulerAngles({0, 0, 120});
+    GameObject* navObj = GameObject::Create("Nav");
+    navObj->transform()->SetEulerAngles({0, 90, 0});
+    auto* nav = navObj->AddComponent<triad::NavigatorInstance>();
+    p.engine->pitch = 0.5f;
+    p.left->SetSpeed({0.25f, 0});
+    const Vector3 pos = p.go()->transform()->position();
+    const engine::Quaternion rot = p.go()->transform()->rotation();
+    p.tank->Move({1, 1});
+    p.tank->MoveTo(*nav);
+    EXPECT_EQ(p.go()->transform()->position(), pos);
+    EXPECT_EQ(p.go()->transform()->rotation(), rot);
+    EXPECT_EQ(p.engine->pitch, 0.5f);
+    EXPECT_EQ(p.left->Speed, Vector2(0.25f, 0));
+}
+
+TEST_F(VehicleTest, AnOverturnedTankIsLiftedAndSetUprightTwoSecondsLaterEvenIfPhysicsRightedIt) {
+    for (bool rightedByPhysics : {false, true}) {
+        SCOPED_TRACE(rightedByPhysics ? "righted by physics in between" : "left on its side");
+        rt->NewEmptyScene();
+        TankParts p = MakeTank("Tank", {3, 0, 4});
+        rt->RunFrames(1);
+        p.go()->transform()->SetEulerAngles({0, 70, 100});
+        rt->RunFrames(1);  // the check sees it overturned: the reset is due 2 s from now
+        rt->RunFor(1.0);
+        if (rightedByPhysics) p.go()->transform()->SetEulerAngles({0, 70, 0});
+        rt->RunFor(0.9);
+        EXPECT_NEAR(p.go()->transform()->position().y, 0, 1e-4f) << "not yet";
+        rt->RunFor(0.15);
+        EXPECT_NEAR(p.go()->transform()->position().y, 2, 1e-4f);
+        EXPECT_NEAR(p.go()->transform()->eulerAngles().y, 0, 1e-3f) << "the heading is lost too";
+        EXPECT_TRUE(p.tank->IsUpright());
+        // Once reset it is watched again: a second flip schedules a second reset.
+        p.go()->transform()->SetEulerAngles({180, 0, 0});
+        rt->RunFor(2.1);
+        EXPECT_NEAR(p.go()->transform()->position().y, 4, 1e-4f);
+    }
+}
+
+TEST_F(VehicleTest, FreeAimPitchStopsAtItsBoundsAndTheYawIsUnbounded) {
+    TankParts p = MakeTank("Tank");
+    rt->RunFrames(1);
+    for (int i = 0; i < 10; ++i) p.tank->Aim(Vector2(0, 1));
+    EXPECT_EQ(p.tank->GunPitch(), 45);
+    // Positive input pitches against the axis: the gun's local x Euler is -45.
+    EXPECT_NEAR(engine::math::DeltaAngle(0, p.gun->transform()->localEulerAngles().x), -45, 1e-3f);
+    for (int i = 0; i < 10; ++i) p.tank->Aim(Vector2(0, -1));
+    EXPECT_EQ(p.tank->GunPitch(), -10);
+    // Each frame of full yaw input adds 20 x 1.5 = 30 degrees, round and round.
+    float total = 0;
+    for (int i = 0; i < 15; ++i) {
+        float before = p.turret->transform()->localEulerAngles().y;
+        p.tank->Aim(Vector2(1, 0));
+        float step = engine::math::DeltaAngle(before, p.turret->transform()->localEulerAngles().y);
+        EXPECT_NEAR(step, 30, 1e-2f);
+        total += step;
+    }
+    EXPECT_NEAR(total, 450, 0.1f);
+}
+
+TEST_F(VehicleTest, TargetAimTurnsTheTurretThenTheGunAndReportsTheRemainingError) {
+    TankParts p = MakeTank("Tank");
+    rt->RunFrames(1);
+    const Vector3 target(20, 1, 20);  // level with the turret, 45 degrees to the right
+    p.tank->Aim(target);
+    EXPECT_GT(p.tank->AimingAngle, 3) << "the first step leaves most of the turn";
+    EXPECT_EQ(p.gun->transform()->localRotation(), engine::math::identity) << "the gun waits for the turret";
+    for (int i = 0; i < 600; ++i) {
+        rt->RunFrames(1);
+        p.tank->Aim(target);
+    }
+    EXPECT_NEAR(p.turret->transform()->localEulerAngles().y, 45, 0.1f);
+    EXPECT_LT(p.tank->AimingAngle, 0.1f);
+}
+
+TEST_F(VehicleTest, TheGunsAngleRunsFromItsParentsUpAxisLevelIsNinetyBelowIsMore) {
+    struct Case {
+        float targetY;  // world height of a target 10 m ahead; the gun's parent sits at y 1
+        float angle;    // the gun's goal pitch about its axis, degrees from the parent's up
+    };
+    for (Case c : {Case{1, 90}, Case{11, 45}, Case{-9, 135}}) {
+        SCOPED_TRACE(testing::Message() << "target height " << c.targetY);
+        rt->NewEmptyScene();
+        TankParts p = MakeTank("Tank");
+        p.tank->TurretSpeed = 1e4f;  // one step reaches the goal
+        rt->RunFrames(1);
+        p.tank->Aim(Vector3(0, c.targetY, 10.5f));
+        EXPECT_NEAR(engine::math::Angle(p.gun->transform()->localRotation(), engine::math::Euler(c.angle, 0, 0)), 0,
+                    0.05f);
+    }
+}
+
+TEST_F(VehicleTest, TwoLethalHitsInOneFrameRunTheDeathRoutineAgainOnlyAtExactlyZero) {
+    struct Case {
+        int first;
+        int deaths;
+    };
+    for (Case c : {Case{100, 2}, Case{101, 1}}) {
+        SCOPED_TRACE(testing::Message() << "first hit " << c.first);
+        rt->NewEmptyScene();
+        TankParts p = MakeTank("Tank");
+        auto* log = p.go()->AddComponent<DeathLog>();
+        GameObject* shooter = GameObject::Create("Shooter");
+        p.go()->SendMessage("ApplyDamage", std::any(weapons::DamagePack{c.first, shooter}));
+        p.go()->SendMessage("ApplyDamage", std::any(weapons::DamagePack{30, nullptr}));
+        EXPECT_EQ(log->deaths, c.deaths);
+        EXPECT_EQ(p.tank->LatestHit.get(), c.deaths == 2 ? nullptr : shooter);
+        rt->RunFrames(1);
+        EXPECT_EQ(GameObject::Find("Tank"), nullptr);
+    }
+}
+
+TEST_F(VehicleTest, OnlyAHitOnThePlayersTankShakesTheCamera) {
+    auto* shake = GameObject::Create("Shake")->AddComponent<tankkit::CameraShake>();
+    for (const char* tag : {"Enemy", "Player"}) {
+        TankParts p = MakeTank(std::string("Tank") + tag, {0, 0, 0}, tag);
+        p.go()->SendMessage("ApplyDamage", std::any(10.f));
+        EXPECT_EQ(p.tank->HP, 90);
+        EXPECT_EQ(shake->push().y > 0, std::string(tag) == "Player") << tag;
+    }
+}
+
+TEST_F(VehicleTest, WithoutAWeaponControllerFiringAndSwitchingDoNothingAndShotsCreditTheTank) {
+    TankParts bare = MakeTank("Bare", {0, 0, 0}, "Enemy", false);
+    bare.tank->FireWeapon();
+    bare.tank->FireWeapon(1);
+    bare.tank->SwitchWeapon();
+    EXPECT_EQ(bare.tank->weapon.get(), nullptr);
+    TankParts armed = MakeTank("Armed", {10, 0, 0});
+    EXPECT_EQ(armed.tank->weapon.get(), armed.weapon);
+    EXPECT_EQ(armed.weapon->ResolveOwner(), armed.go());
+}
+
+TEST_F(VehicleTest, MoveToFollowsOnlyTheNavigatorsHeadingAndDrivesAtFullSpeed) {
+    TankParts p = MakeTank("Tank");
+    rt->RunFrames(1);
+    p.tank->TurnSpeed = 1e4f;  // factor clamped to 1: the goal at once
+    GameObject* navObj = GameObject::Create("Nav");
+    navObj->transform()->SetEulerAngles({30, 90, 10});
+    auto* nav = navObj->AddComponent<triad::NavigatorInstance>();
+    p.tank->MoveTo(*nav);
+    Vector3 e = p.go()->transform()->eulerAngles();
+    EXPECT_NEAR(e.y, 90, 1e-2f);
+    EXPECT_NEAR(engine::math::DeltaAngle(0, e.x), 0, 1e-2f);
+    EXPECT_NEAR(engine::math::DeltaAngle(0, e.z), 0, 1e-2f);
+    EXPECT_NEAR(p.go()->transform()->position().x, 5.f / 60, 1e-4f);
+    EXPECT_EQ(p.left->Speed, Vector2(1, 0));
+}
+
+}  // namespace
+}  // namespace tanktest
