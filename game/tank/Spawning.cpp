@@ -33,6 +33,13 @@ void EnemySpawner::Start() {
 
 void EnemySpawner::Update() {
     if (!Enabled) return;
+    // Switched on again after its total (a second start-up): off again without a spawn. Testing
+    // only after the spawn step would let that spawn take Count past the total, and the spawner
+    // would never stop.
+    if (Count >= totalEnemy) {
+        Enabled = false;
+        return;
+    }
     const float now = engine::Time::time();
     int live = 0;
     for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag(Tag))
@@ -47,7 +54,7 @@ void EnemySpawner::Update() {
         DrawIndices();
         Count += 1;
     }
-    if (Count == totalEnemy) Enabled = false;
+    if (Count >= totalEnemy) Enabled = false;
 }
 
 // ---------------------------------------------------------------- Spawner
