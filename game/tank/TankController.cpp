@@ -10,6 +10,7 @@
 #include "game/tank/TankCamera.h"
 #include "game/tank/TankHUDT.h"
 #include "game/tank/TankUtil.h"
+#include "packages/controls/CrossPlatformInput.h"
 #include "packages/weapons/CursorLock.h"
 
 namespace triad {
@@ -73,18 +74,21 @@ void TankController::Controls() {
     if (!t || engine::Time::timeScale == 0) return;
     engine::Vector2 move, aim;
     if (GameManager::Instance().MobileControls) {
-        if (tank::NamedButton("Fire1")) t->FireWeapon();
-        if (tank::NamedButtonDown("Fire2"))
+        // The on-screen controls, which also answer to keys, mouse and gamepad by the same names.
+        using In = controls::CrossPlatformInputManager;
+        if (In::GetButton("Fire1")) t->FireWeapon();
+        if (In::GetButtonDown("Fire2"))
             if (TankCamera* rig = tankCamera.get()) rig->SwitchCameras();
-        move = {tank::NamedAxis("THorizontal"), tank::NamedAxis("TVertical")};
-        aim = {tank::NamedAxis("TCamera X"), tank::NamedAxis("TCamera Y")};
+        move = {In::GetAxis("THorizontal"), In::GetAxis("TVertical")};
+        aim = {In::GetAxis("TCamera X"), In::GetAxis("TCamera Y")};
     } else {
-        if (tank::NamedButton("Fire1")) t->FireWeapon();
-        if (tank::NamedButtonDown("Fire2"))
+        using In = engine::Input;
+        if (In::GetButton("Fire1")) t->FireWeapon();
+        if (In::GetButtonDown("Fire2"))
             if (TankCamera* rig = tankCamera.get()) rig->SwitchCameras();
-        if (engine::Input::GetKeyDown(engine::KeyCode::Q) && t->weapon) t->weapon->SwitchWeapon();
-        move = {tank::NamedAxis("THorizontal"), tank::NamedAxis("TVertical")};
-        aim = {tank::NamedAxis("TMouse X"), tank::NamedAxis("TMouse Y")};
+        if (In::GetKeyDown(engine::KeyCode::Q) && t->weapon) t->weapon->SwitchWeapon();
+        move = {In::GetAxis("THorizontal"), In::GetAxis("TVertical")};
+        aim = {In::GetAxis("TMouse X"), In::GetAxis("TMouse Y")};
     }
     t->Move(move);
     t->Aim(aim);

@@ -29,13 +29,6 @@ std::vector<T*> FindAllInScene() {
     return out;
 }
 
-/// A named axis, 0 when the input definitions lack it (the on-screen swipe area answers to
-/// names only the touch controls define).
-float NamedAxis(std::string_view name);
-/// A named button held / pressed this frame; false when undefined.
-bool NamedButton(std::string_view name);
-bool NamedButtonDown(std::string_view name);
-
 /// Normalised linear blend of two rotations (the shorter way round), t clamped to 0..1.
 engine::Quaternion Nlerp(const engine::Quaternion& a, const engine::Quaternion& b, float t);
 

@@ -23,7 +23,8 @@ protected:
                 {"name": "Fire1", "positive": ["Mouse0"]}, {"name": "Fire2", "positive": ["Mouse1"]},
                 {"name": "THorizontal", "negative": ["A"], "positive": ["D"]},
                 {"name": "TVertical", "negative": ["S"], "positive": ["W"]},
-                {"name": "TMouse X", "mouse": "X"}, {"name": "TMouse Y", "mouse": "Y"}]})"),
+                {"name": "TMouse X", "mouse": "X"}, {"name": "TMouse Y", "mouse": "Y"},
+                {"name": "TCamera X", "mouse": "X"}, {"name": "TCamera Y", "mouse": "Y"}]})"),
             "test axes");
     }
 
