@@ -84,6 +84,7 @@ TEST(ContentFormat, BadInputIsRefused) {
     } catch (const FormatError& e) {
         EXPECT_NE(std::string(e.what()).find("\"a\" is given twice"), std::string::npos) << e.what();
     }
+    EXPECT_THROW(FormatContent(std::string(20000, '[') + std::string(20000, ']')), FormatError);
     // The same key in two objects is no duplicate.
     EXPECT_NO_THROW(FormatContent("[{\"a\": 1}, {\"a\": 2}]"));
 }

@@ -129,7 +129,9 @@ std::string FormatContent(const std::string& text) {
     // Keys of the objects being read, innermost last, to catch a key given twice.
     std::vector<std::set<std::string>> keys;
     std::string duplicate;
-    Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
+    Json::parser_callback_t watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        // The layout is written recursively; no content file comes near this.
+        if (depth > kMaxNesting) throw FormatError("nested deeper than " + std::to_string(kMaxNesting) + " levels");
         switch (event) {
             case Json::parse_event_t::object_start: keys.emplace_back(); break;
             case Json::parse_event_t::object_end: keys.pop_back(); break;

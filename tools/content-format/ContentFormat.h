@@ -10,7 +10,8 @@
 //   32-bit float (the engine's), so -75.60000000000001 becomes -75.6, always with a '.' or an
 //   exponent so they stay numbers with a fraction;
 // - UTF-8 kept as it is, a newline at the end.
-// Duplicate keys are an error (the engine would keep only the last).
+// Duplicate keys are an error (the engine would keep only the last), and so is nesting deeper
+// than kMaxNesting.
 
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@ namespace triad::tools {
 
 constexpr int kLineWidth = 100;
 constexpr int kInlineDepth = 3;
+constexpr int kMaxNesting = 1000;
 
 /// Bad input: the message says what and, where known, where.
 class FormatError : public std::runtime_error {
