@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/core/Codec.h"
 #include "engine/ui/Graphic.h"
@@ -139,12 +140,15 @@ void MiniMapView::LateUpdate() {
     }
     MiniMapSystem* sys = MiniMapSystem::current();
     GameObject* followed = FollowedObject();
-    if (sys)
+    if (sys) {
+        std::unordered_set<const MiniMapMarker*> shown;
+        for (const Icon& i : icons_) shown.insert(i.marker.get());
         for (const auto& ref : sys->markers()) {
             MiniMapMarker* m = ref.get();
-            if (!m || !m->isActiveAndEnabled() || IconOf(m)) continue;
+            if (!m || !m->isActiveAndEnabled() || shown.count(m)) continue;
             if (GameObject* icon = MakeIcon(*m)) icons_.push_back({ref, icon});
         }
+    }
 
     const float yaw = followed ? followed->transform()->eulerAngles().y : 0.f;
     if (RectTransform* bg = mapBackground.get())

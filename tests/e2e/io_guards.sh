@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The run's files: an events file that is also the script is refused before anything is written;
+# The run's files: an events file that is also the script, or a FIFO, is refused before anything
+# is written;
 # an events file inside a data folder that does not exist yet is made with it; text that is not
 # UTF-8 (a script's bytes, a data folder's name) is written as valid UTF-8.
 # Usage: io_guards.sh TRIAD CONTENT SCENE
@@ -17,6 +18,14 @@ run --script "$work/same.script" --events "$work/same.script" --data-dir "$work/
 [ $? -eq 2 ] || fail "same file: exit code $?, expected 2"
 grep -qF -- "also the --script file" "$work/err1" || { cat "$work/err1" >&2; fail "same file: no clear message"; }
 cmp -s "$work/same.script" "$work/same.orig" || fail "same file: the script was overwritten"
+
+# 1b. a FIFO as the events file: refused at once, never waited on
+mkfifo "$work/events.fifo"
+timeout 20 "$triad" --headless --content "$content" --scene "$scene" --frames 1 --events "$work/events.fifo" \
+  --data-dir "$work/d1" 2>"$work/err1b"
+code=$?
+[ $code -eq 2 ] || fail "fifo: exit code $code, expected 2"
+grep -qF -- "not a regular file" "$work/err1b" || { cat "$work/err1b" >&2; fail "fifo: no clear message"; }
 
 # 2. --events inside a data folder made by this run
 run --script "$work/same.orig" --data-dir "$work/new/data" --events "$work/new/data/run/events.jsonl" 2>"$work/err2" ||
