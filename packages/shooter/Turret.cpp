@@ -1,0 +1,120 @@
+#include "packages/shooter/Turret.h"
+
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/physics/Collider.h"
+#include "packages/shooter/Character.h"
+#include "packages/shooter/Health.h"
+#include "packages/shooter/ShooterHooks.h"
+#include "packages/shooter/Weapons.h"
+
+namespace shooter {
+
+using namespace engine;
+
+void Turret::Describe(Describer<Turret>& d) {
+    d.Field("targetLayers", &Turret::targetLayers)
+        .Field("rotationSpeed", &Turret::rotationSpeed)
+        .Field("fireRate", &Turret::fireRate)
+        .Field("damage", &Turret::damage)
+        .Field("accuracy", &Turret::accuracy)
+        .Field("aimTolerance", &Turret::aimTolerance)
+        .Field("targetOffset", &Turret::targetOffset)
+        .Field("firePoint", &Turret::firePoint)
+        .Field("projectile", &Turret::projectile)
+        .Field("launchSpeed", &Turret::launchSpeed)
+        .Field("hitMask", &Turret::hitMask)
+        .Field("muzzleFlash", &Turret::muzzleFlash)
+        .Field("fireSound", &Turret::fireSound);
+}
+
+void Turret::Start() { audio_ = GetComponentInParent<AudioSource>(); }
+
+bool Turret::TargetUsable() const {
+    Collider* t = target_.get();
+    if (!t || !t->isActiveAndEnabled()) return false;
+    return !(targetHealth_ && targetHealth_->isDead());
+}
+
+void Turret::ClearTarget() {
+    if (Health* h = targetHealth_.get(); h && deathListener_) h->RemoveListener(deathListener_);
+    deathListener_ = 0;
+    target_ = nullptr;
+    targetHealth_ = nullptr;
+}
+
+void Turret::OnDestroy() { ClearTarget(); }
+
+void Turret::OnTriggerEnter(Collider& other) {
+    if (TargetUsable()) return;
+    if (other.isTrigger || !(targetLayers & (1 << other.gameObject()->layer()))) return;
+    if (InHierarchy(other.transform(), BodyOf(transform()))) return;
+    Health* health = other.GetComponentInParent<Health>();
+    if (health && health->isDead()) return;
+    ClearTarget();
+    target_ = &other;
+    targetHealth_ = health;
+    if (health)
+        deathListener_ = health->AddDeathListener([this](Health&) { ClearTarget(); });
+    bool on = true;
+    if (auto& hook = Hooks().turretSwitchOn) on = hook(*this, other);
+    if (on) SetEnabled(true);
+}
+
+void Turret::OnTriggerExit(Collider& other) {
+    if (target_.get() == &other) ClearTarget();
+}
+
+Vector3 Turret::AimPoint() const {
+    Collider* t = target_.get();
+    return t ? t->transform()->position() + targetOffset : transform()->position() + transform()->forward();
+}
+
+void Turret::TurnTowardsTarget(float dt) {
+    Vector3 to = AimPoint() - transform()->position();
+    if (glm::length(to) < 1e-4f) return;
+    Quaternion look = math::LookRotation(to);
+    Quaternion goal = look;
+    if (auto& hook = Hooks().turretAimGoal) goal = hook(*this, look);
+    transform()->SetRotation(math::Slerp(transform()->rotation(), goal, dt * rotationSpeed));
+}
+
+void Turret::Update() {
+    if (!TargetUsable()) return;
+    TurnTowardsTarget(Time::deltaTime());
+    Transform* muzzle = firePoint ? firePoint.get() : transform();
+    Vector3 to = AimPoint() - muzzle->position();
+    if (math::Angle(muzzle->forward(), to) > aimTolerance) return;
+    if (Time::time() < nextShot_) return;
+    nextShot_ = Time::time() + 1.f / std::max(0.01f, fireRate);
+    Shoot();
+}
+
+void Turret::Shoot() {
+    Transform* muzzle = firePoint ? firePoint.get() : transform();
+    Vector3 origin = muzzle->position();
+    Vector3 dir = muzzle->forward();
+    if (accuracy > 0) {
+        Vector2 c = Random::insideUnitCircle() * std::tan(glm::radians(accuracy));
+        Vector3 side = glm::normalize(glm::cross(std::abs(dir.y) > 0.99f ? math::right : math::up, dir));
+        dir = glm::normalize(dir + side * c.x + glm::cross(dir, side) * c.y);
+    }
+    ++shotsFired;
+    if (muzzleFlash)
+        if (GameObject* fx = GameObject::Instantiate(muzzleFlash.get(), origin, muzzle->rotation())) Destroy(fx, 0.2f);
+    if (audio_ && fireSound) audio_->PlayOneShot(fireSound.get());
+    GameObject* self = const_cast<Transform*>(BodyOf(transform()))->gameObject();
+    if (projectile) {
+        LaunchProjectile(projectile.get(), origin, dir, launchSpeed, self);
+        return;
+    }
+    RaycastHit hit;
+    if (!RaycastIgnoring(origin, dir, 1000, hitMask, BodyOf(transform()), hit) || !hit.collider) return;
+    Health* health = hit.collider->GetComponentInParent<Health>();
+    if (!health || health->isDead()) return;
+    health->ApplyDamage(damage, self, dir);
+    ++hitsLanded;
+}
+
+}  // namespace shooter

@@ -1,0 +1,271 @@
+#include "packages/shooter/Weapons.h"
+
+#include <cmath>
+
+#include "engine/core/DebugDraw.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "packages/shooter/Character.h"
+#include "packages/shooter/Health.h"
+#include "packages/shooter/ShooterHooks.h"
+
+namespace shooter {
+
+using namespace engine;
+
+namespace {
+
+/// A copy of `templ` at `pos` facing along `dir`, removed after `lifetime` s (0: kept).
+void SpawnEffect(const GameObject* templ, const Vector3& pos, const Vector3& dir, float lifetime) {
+    if (!templ) return;
+    Quaternion rot = glm::length(dir) > 1e-4f ? math::LookRotation(dir) : math::identity;
+    if (GameObject* fx = GameObject::Instantiate(templ, pos, rot); fx && lifetime > 0) Object::Destroy(fx, lifetime);
+}
+
+/// Damage of a strike on `collider`: the health component of the body it belongs to, with the
+/// headshot multiplier on a collider tagged "head". Returns whether a live health took it.
+bool DealDamage(Collider& collider, float amount, float headshotMultiplier, GameObject* instigator,
+                const Vector3& dir) {
+    Health* health = collider.GetComponentInParent<Health>();
+    if (!health || health->isDead()) return false;
+    if (collider.CompareTag("head")) amount *= headshotMultiplier;
+    health->ApplyDamage(amount, instigator, dir);
+    return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ Weapon
+
+void Weapon::Describe(Describer<Weapon>& d) {
+    d.Field("firePoint", &Weapon::firePoint)
+        .Field("fireRate", &Weapon::fireRate)
+        .Field("damage", &Weapon::damage)
+        .Field("range", &Weapon::range)
+        .Field("spread", &Weapon::spread)
+        .Field("hitMask", &Weapon::hitMask)
+        .Field("automatic", &Weapon::automatic)
+        .Field("debugFireRay", &Weapon::debugFireRay)
+        .Field("muzzleFlash", &Weapon::muzzleFlash)
+        .Field("fireSound", &Weapon::fireSound)
+        .Field("aimCamera", &Weapon::aimCamera)
+        .Op("Fire", &Weapon::FireOnce)
+        .Op("Delay", &Weapon::Delay);
+}
+
+void Weapon::Delay() {
+    if (auto& hook = Hooks().aimLockDelay) hook(*this);
+}
+
+void Weapon::Start() {
+    input_ = GetComponentInParent<ShooterInput>();
+    audio_ = GetComponentInParent<AudioSource>();
+}
+
+GameObject* Weapon::owner() const { return const_cast<Transform*>(BodyOf(transform()))->gameObject(); }
+
+Vector3 Weapon::FireOrigin() const { return (firePoint ? firePoint.get() : transform())->position(); }
+
+Vector3 Weapon::FireDirection() const {
+    Vector3 origin = FireOrigin();
+    if (aimCamera) {
+        Vector3 aim = aimCamera->AimPoint(range);
+        Vector3 d = aim - origin;
+        // A point behind the muzzle (a wall between camera and player) keeps the muzzle's own line.
+        if (glm::length(d) > 0.5f && glm::dot(d, aimCamera->transform()->forward()) > 0) return glm::normalize(d);
+        return aimCamera->transform()->forward();
+    }
+    return (firePoint ? firePoint.get() : transform())->forward();
+}
+
+Vector3 Weapon::Scatter(const Vector3& dir) const {
+    if (spread <= 0) return dir;
+    Vector2 c = Random::insideUnitCircle() * std::tan(glm::radians(spread));
+    Vector3 side = glm::cross(std::abs(dir.y) > 0.99f ? math::right : math::up, dir);
+    side = glm::normalize(side);
+    Vector3 up = glm::cross(dir, side);
+    return glm::normalize(dir + side * c.x + up * c.y);
+}
+
+bool Weapon::Fire() {
+    if (!isActiveAndEnabled() || Time::time() < nextShot_) return false;
+    nextShot_ = Time::time() + 1.f / std::max(0.01f, fireRate);
+    Vector3 origin = FireOrigin();
+    Vector3 dir = FireDirection();
+    ++shotsFired;
+    SpawnEffect(muzzleFlash.get(), origin, dir, 0.2f);
+    if (audio_ && fireSound) audio_->PlayOneShot(fireSound.get());
+    Shoot(origin, Scatter(dir));
+    return true;
+}
+
+void Weapon::Update() {
+    if (debugFireRay) {
+        DebugDraw::AddLine(FireOrigin(), FireOrigin() + FireDirection() * range, Color::red());
+        if (auto& hook = Hooks().aimLock) hook(*this);
+    }
+    if (input_ && (automatic ? input_->FireHeld() : input_->FirePressed())) Fire();
+}
+
+// ------------------------------------------------------------------ HitscanWeapon
+
+void HitscanWeapon::Describe(Describer<HitscanWeapon>& d) {
+    d.Field("headshotMultiplier", &HitscanWeapon::headshotMultiplier)
+        .Field("hitEffect", &HitscanWeapon::hitEffect)
+        .Field("effectLifetime", &HitscanWeapon::effectLifetime);
+}
+
+void HitscanWeapon::Shoot(const Vector3& origin, const Vector3& dir) {
+    RaycastHit hit;
+    if (!RaycastIgnoring(origin, dir, range, hitMask, BodyOf(transform()), hit)) return;
+    Collider* c = hit.collider.get();
+    if (auto& hook = Hooks().onHitscanHit) hook(*this, hit);
+    if (!c) return;  // the hook may have removed what was hit
+    if (DealDamage(*c, damage, headshotMultiplier, owner(), dir)) ++hitsLanded;
+    SpawnEffect(hitEffect.get(), hit.point, hit.normal, effectLifetime);
+}
+
+// ------------------------------------------------------------------ ProjectileWeapon
+
+void ProjectileWeapon::Describe(Describer<ProjectileWeapon>& d) {
+    d.Field("projectile", &ProjectileWeapon::projectile).Field("launchSpeed", &ProjectileWeapon::launchSpeed);
+}
+
+Projectile* LaunchProjectile(const GameObject* templ, const Vector3& position, const Vector3& dir, float speed,
+                             GameObject* owner) {
+    if (!templ) return nullptr;
+    GameObject* go = GameObject::Instantiate(templ, position, math::LookRotation(dir));
+    Projectile* p = go ? go->GetComponent<Projectile>() : nullptr;
+    if (p) p->Launch(dir * speed, owner);
+    return p;
+}
+
+void ProjectileWeapon::Shoot(const Vector3& origin, const Vector3& dir) {
+    Projectile* p = LaunchProjectile(projectile.get(), origin, dir, launchSpeed, owner());
+    if (!p) return;
+    if (auto& hook = Hooks().afterLaunch) hook(*this, *p);
+}
+
+// ------------------------------------------------------------------ Projectile
+
+void Projectile::Describe(Describer<Projectile>& d) {
+    d.Field("damage", &Projectile::damage)
+        .Field("headshotMultiplier", &Projectile::headshotMultiplier)
+        .Field("lifetime", &Projectile::lifetime)
+        .Field("hitMask", &Projectile::hitMask)
+        .Field("impactEffect", &Projectile::impactEffect)
+        .Field("destroyDelay", &Projectile::destroyDelay);
+}
+
+void Projectile::Launch(const Vector3& velocity, GameObject* owner) {
+    owner_ = owner;
+    if (auto* rb = GetComponent<Rigidbody>()) rb->SetVelocity(velocity);
+    lastPosition_ = transform()->position();
+    tracked_ = true;
+}
+
+void Projectile::Start() {
+    if (!tracked_) {
+        lastPosition_ = transform()->position();
+        tracked_ = true;
+    }
+    if (lifetime > 0) Destroy(gameObject(), lifetime);
+}
+
+bool Projectile::Sweep(const Vector3& from, const Vector3& to) {
+    Vector3 d = to - from;
+    float len = glm::length(d);
+    if (len < 1e-6f) return false;
+    const Transform* ignore = owner_ ? owner_->transform() : nullptr;
+    for (RaycastHit& h : Physics::RaycastAll(from, d / len, len, hitMask)) {
+        Collider* c = h.collider.get();
+        if (!c || InHierarchy(c->transform(), transform())) continue;
+        if (ignore && InHierarchy(c->transform(), ignore)) continue;
+        Strike(*c, h.point, h.normal);
+        return true;
+    }
+    return false;
+}
+
+void Projectile::FixedUpdate() {
+    if (spent_) return;
+    Vector3 pos = transform()->position();
+    // The way since the last step (what the solver may have let through), then the next step's.
+    if (tracked_ && Sweep(lastPosition_, pos)) return;
+    lastPosition_ = pos;
+    tracked_ = true;
+    if (auto* rb = GetComponent<Rigidbody>()) {
+        Vector3 v = rb->velocity();
+        float dt = Time::fixedDeltaTime;
+        Vector3 next = pos + v * dt + (rb->useGravity ? 0.5f * Physics::gravity * dt * dt : Vector3(0));
+        Sweep(pos, next);
+    }
+}
+
+void Projectile::OnCollisionEnter(Collision& collision) {
+    if (spent_ || !enabled() || !collision.collider || collision.collider->isTrigger) return;
+    if (owner_ && InHierarchy(collision.collider->transform(), owner_->transform())) return;
+    Vector3 point = collision.contacts.empty() ? transform()->position() : collision.contacts[0].point;
+    Vector3 normal = collision.contacts.empty() ? -transform()->forward() : collision.contacts[0].normal;
+    Strike(*collision.collider, point, normal);
+}
+
+void Projectile::Strike(Collider& other, const Vector3& point, const Vector3& normal) {
+    if (spent_) return;
+    spent_ = true;
+    impactPoint_ = point;
+    impactCollider_ = &other;
+    Ref<Collider> hit(&other);
+    if (isActiveAndEnabled())
+        if (auto& hook = Hooks().onImpact) hook(*this, other);
+    Vector3 dir = transform()->forward();
+    if (auto* rb = GetComponent<Rigidbody>()) {
+        dir = glm::length(rb->velocity()) > 1e-3f ? glm::normalize(rb->velocity()) : dir;
+        rb->SetVelocity({0, 0, 0});
+        rb->isKinematic = true;
+    }
+    transform()->SetPosition(point);
+    if (hit) DealDamage(*hit, damage, headshotMultiplier, owner_.get(), dir);
+    SpawnEffect(impactEffect.get(), point, normal, 1.5f);
+    Destroy(gameObject(), destroyDelay);
+}
+
+// ------------------------------------------------------------------ Inventory
+
+void Inventory::Describe(Describer<Inventory>& d) {
+    d.Field("items", &Inventory::items)
+        .Field("current", &Inventory::current)
+        .Op("SwitchTo", &Inventory::SwitchTo)
+        .Op("NextItem", &Inventory::NextItem);
+}
+
+void Inventory::Start() {
+    input_ = GetComponentInParent<ShooterInput>();
+    for (int i = 0; i < items.Length(); ++i)
+        if (GameObject* item = items.at(i).get()) item->SetActive(i == current);
+}
+
+void Inventory::SwitchTo(int index) {
+    if (index < 0 || index >= items.Length() || index == current) return;
+    if (auto& hook = Hooks().beforeSwitch) hook(*this, current, index);
+    if (GameObject* old = items.at(current).get()) old->SetActive(false);
+    current = index;
+    if (GameObject* now = items.at(current).get()) now->SetActive(true);
+}
+
+void Inventory::NextItem() {
+    if (items.empty()) return;
+    SwitchTo((current + 1) % items.Length());
+}
+
+Weapon* Inventory::CurrentWeapon() const {
+    if (current < 0 || current >= items.Length()) return nullptr;
+    GameObject* item = items.at(current).get();
+    return item ? item->GetComponentInChildren<Weapon>() : nullptr;
+}
+
+void Inventory::Update() {
+    if (input_ && input_->SwitchPressed()) NextItem();
+}
+
+}  // namespace shooter

@@ -1,0 +1,289 @@
+// The kit's physics-facing behaviour: projectiles that never tunnel, headshots, the turret's
+// aim and fire rate, the death path, the camera's pull-in and the character's collisions.
+
+#include <functional>
+#include <vector>
+
+#include "ShooterFixture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+
+namespace shooter_test {
+namespace {
+
+// A small fast body fired at a 5 cm wall from 20 m away must stop at the wall's near face,
+// whatever its speed and the time scale.
+TEST_F(ShooterTest, ProjectilesNeverPassThroughAThinWall) {
+    struct Case {
+        float speed;
+        float timeScale;
+    } cases[] = {{20, 1}, {300, 1}, {3000, 1}, {20000, 1}, {300, 0.05f}, {3000, 0.05f}, {20000, 0.05f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " time scale " << c.timeScale);
+        rt.NewEmptyScene();
+        GameObject* wall = Box("Wall", {0, 1, 20}, {6, 6, 0.05f});
+        auto* wallHealth = wall->AddComponent<Health>();
+        wallHealth->destroyOnDeath = false;
+
+        GameObject* templ = GameObject::CreateTemplate("Bullet");
+        templ->AddComponent<SphereCollider>()->radius = 0.02f;
+        auto* rb = templ->AddComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->mass = 0.01f;
+        templ->AddComponent<Projectile>()->damage = 7;
+
+        Time::timeScale = c.timeScale;
+        Projectile* p = LaunchProjectile(templ, {0, 1, 0}, math::forward, c.speed, nullptr);
+        ASSERT_NE(p, nullptr);
+        Ref<GameObject> bullet(p->gameObject());
+        float furthest = 0;
+        for (int frame = 0; frame < 6000 && bullet && !p->spent(); ++frame) {
+            rt.Frame();
+            if (bullet) furthest = std::max(furthest, bullet->transform()->position().z);
+        }
+        ASSERT_TRUE(!bullet || p->spent()) << "never struck";
+        EXPECT_LE(furthest, 20.05f);
+        EXPECT_FLOAT_EQ(wallHealth->currentHealth, 93);
+        Time::timeScale = 1;
+    }
+}
+
+TEST_F(ShooterTest, HitscanHeadshotTakesTheMultiplier) {
+    struct Case {
+        const char* aim;
+        float y;
+        float left;
+    } cases[] = {{"body", 0.9f, 90}, {"head", 1.75f, 60}, {"miss", 3.f, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aim);
+        rt.NewEmptyScene();
+        GameObject* target = Soldier("Target", {0, 0, 10});
+        GameObject* gun = GameObject::Create("Rifle");
+        gun->transform()->SetPosition({0, c.y, 0});
+        auto* rifle = gun->AddComponent<HitscanWeapon>();
+        rifle->spread = 0;
+        rifle->damage = 10;
+        rifle->headshotMultiplier = 4;
+        rt.Frame();
+        EXPECT_TRUE(rifle->Fire());
+        EXPECT_FALSE(rifle->Fire()) << "fire rate";
+        EXPECT_FLOAT_EQ(target->GetComponent<Health>()->currentHealth, c.left);
+    }
+}
+
+TEST_F(ShooterTest, HitscanHookRunsBeforeTheDamage) {
+    GameObject* target = Soldier("Target", {0, 0, 10});
+    GameObject* gun = GameObject::Create("Rifle");
+    gun->transform()->SetPosition({0, 1.75f, 0});
+    auto* rifle = gun->AddComponent<HitscanWeapon>();
+    rifle->spread = 0;
+    std::vector<float> seen;
+    Hooks().onHitscanHit = [&](Weapon&, const RaycastHit& hit) {
+        seen.push_back(target->GetComponent<Health>()->currentHealth);
+        EXPECT_TRUE(hit.collider->CompareTag("head"));
+    };
+    rt.Frame();
+    rifle->Fire();
+    EXPECT_EQ(seen, std::vector<float>{100});
+    EXPECT_LT(target->GetComponent<Health>()->currentHealth, 100);
+}
+
+TEST_F(ShooterTest, TurretTakesATargetTurnsBySlerpAndFiresAtItsRate) {
+    Ground();
+    GameObject* player = Player({0, 0, 10});
+    GameObject* gun = GameObject::Create("Turret");
+    gun->transform()->SetPosition({0, 1, 0});
+    gun->transform()->SetEulerAngles({0, 90, 0});  // looking away along +x
+    gun->AddComponent<SphereCollider>()->isTrigger = true;
+    gun->GetComponent<SphereCollider>()->radius = 20;
+    auto* turret = gun->AddComponent<Turret>();
+    turret->fireRate = 2;
+    turret->damage = 1;
+    turret->accuracy = 0;
+    turret->rotationSpeed = 5;
+    turret->SetEnabled(false);
+
+    rt.Frame();  // first step: the player is inside the sphere
+    rt.Frame();
+    ASSERT_EQ(turret->target(), player->GetComponent<CapsuleCollider>());
+    EXPECT_TRUE(turret->enabled()) << "switches itself on";
+
+    // One turning step is exactly a slerp by frame time x rotation speed.
+    Quaternion before = gun->transform()->rotation();
+    float dt = 1.f / 60;
+    Quaternion look = math::LookRotation(turret->AimPoint() - gun->transform()->position());
+    turret->TurnTowardsTarget(dt);
+    Quaternion expect = math::Slerp(before, look, dt * 5);
+    EXPECT_LT(math::Angle(gun->transform()->rotation(), expect), 0.01f);
+
+    RunSeconds(1);  // turned round and firing
+    int shots0 = turret->shotsFired;
+    RunSeconds(5);
+    EXPECT_NEAR(turret->shotsFired - shots0, 10, 1);
+    EXPECT_GE(turret->hitsLanded, turret->shotsFired - 1);  // the first may leave while still turning
+    EXPECT_LT(player->GetComponent<Health>()->currentHealth, 100);
+
+    // The player leaving the sphere drops the target.
+    player->transform()->SetPosition({0, 0, 40});
+    RunSeconds(0.1);
+    EXPECT_EQ(turret->target(), nullptr);
+}
+
+TEST_F(ShooterTest, TurretHooksDecideSwitchingAndAim) {
+    Ground();
+    GameObject* player = Player({0, 0, 10});
+    GameObject* gun = GameObject::Create("Turret");
+    gun->transform()->SetPosition({0, 3, 0});
+    auto* sphere = gun->AddComponent<SphereCollider>();
+    sphere->isTrigger = true;
+    sphere->radius = 20;
+    auto* turret = gun->AddComponent<Turret>();
+    turret->targetOffset = {0, 0, 0};
+    turret->SetEnabled(false);
+    Hooks().turretSwitchOn = [](Turret&, Collider&) { return false; };
+    Hooks().turretAimGoal = [](Turret&, const Quaternion& look) {
+        return math::Euler(0, math::EulerAngles(look).y, 0);
+    };
+    RunSeconds(0.1);
+    EXPECT_EQ(turret->target(), player->GetComponent<CapsuleCollider>());
+    EXPECT_FALSE(turret->enabled());
+    turret->SetEnabled(true);
+    RunSeconds(3);
+    EXPECT_NEAR(math::DeltaAngle(gun->transform()->eulerAngles().x, 0), 0, 0.01f) << "never tilts";
+}
+
+TEST_F(ShooterTest, DeathPlaysOnceStopsTheBodyAndRemovesIt) {
+    GameObject* s = Soldier("Enemy", {0, 0, 0});
+    auto* gunObj = GameObject::Create("Gun", s->transform());
+    auto* turret = gunObj->AddComponent<Turret>();
+    auto* h = s->GetComponent<Health>();
+    h->removeDelay = 2;
+    int listener = 0, hook = 0;
+    std::vector<float> hooked;
+    h->AddDeathListener([&](Health&) { ++listener; });
+    Hooks().onDeath = [&](Health& dying) {
+        ++hook;
+        EXPECT_TRUE(dying.isDead());
+        EXPECT_FALSE(turret->enabled()) << "the kit's own handling comes first";
+    };
+    rt.Frame();
+    s->SendMessage("ApplyDamage", std::any(60.f));
+    EXPECT_FLOAT_EQ(h->currentHealth, 40);
+    h->invincible = true;
+    h->ApplyDamage(100);
+    EXPECT_FLOAT_EQ(h->currentHealth, 40);
+    h->invincible = false;
+    h->ApplyDamage(100);
+    h->ApplyDamage(100);
+    EXPECT_FLOAT_EQ(h->currentHealth, 0);
+    EXPECT_EQ(listener, 1);
+    EXPECT_EQ(hook, 1);
+    EXPECT_FALSE(s->GetComponent<CapsuleCollider>()->enabled());
+    Ref<GameObject> ref(s);
+    RunSeconds(1.9);
+    EXPECT_TRUE(ref);
+    RunSeconds(0.2);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(ShooterTest, ApplyDamageMessageRejectsANonNumber) {
+    GameObject* s = Soldier("Enemy", {0, 0, 0});
+    Log::Capture cap;
+    s->SendMessage("ApplyDamage", std::any(std::string("lots")));
+    EXPECT_FLOAT_EQ(s->GetComponent<Health>()->currentHealth, 100);
+    EXPECT_EQ(cap.errors.size(), 1u);
+}
+
+TEST_F(ShooterTest, CameraIsPulledInFrontOfAWall) {
+    GameObject* player = Player({0, 0, 0});
+    GameObject* rig = GameObject::Create("Camera");
+    rig->AddComponent<Camera>();
+    auto* cam = rig->AddComponent<CameraHandler>();
+    cam->target = player->transform();
+    cam->offset = {0, 0, 0};
+    cam->pitch = 0;
+    cam->distance = 4;
+    rt.Frame();
+    Vector3 pivot = player->transform()->position() + math::up * cam->pivotHeight;
+    EXPECT_NEAR(math::Distance(rig->transform()->position(), pivot), 4, 1e-3f) << "free view";
+
+    Box("Wall", {0, 1.6f, -2}, {4, 4, 0.1f});  // between the pivot and the camera
+    rt.Frame();
+    rt.Frame();
+    Vector3 at = rig->transform()->position();
+    EXPECT_GT(at.z, -2 + 0.05f) << "in front of the wall";
+    EXPECT_NEAR(at.z, -2 + 0.05f + cam->collisionRadius, 0.01f);
+
+    // The zoom state has its own field of view and distance.
+    cam->isZoom = true;
+    RunSeconds(1);
+    EXPECT_FLOAT_EQ(rig->GetComponent<Camera>()->fieldOfView, cam->zoomFieldOfView);
+    EXPECT_TRUE(cam->zoomed());
+}
+
+TEST_F(ShooterTest, CharacterWalksClimbsStepsAndStopsAtWalls) {
+    struct Case {
+        const char* what;
+        std::function<void(ShooterTest&)> level;
+        float minZ, maxZ, y;
+    } cases[] = {
+        {"open ground", [](ShooterTest&) {}, 7.5f, 8.5f, 0},
+        {"wall at z 3", [](ShooterTest& t) { t.Box("Wall", {0, 1.5f, 3}, {10, 3, 0.2f}); }, 2.4f, 2.6f, 0},
+        {"0.3 m step", [](ShooterTest& t) { t.Box("Step", {0, 0.15f, 7}, {10, 0.3f, 10}); }, 7.5f, 8.5f, 0.3f},
+        {"1 m ledge", [](ShooterTest& t) { t.Box("Ledge", {0, 0.5f, 7}, {10, 1, 10}); }, 1.4f, 1.65f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt.NewEmptyScene();
+        Ground();
+        c.level(*this);
+        GameObject* p = Player({0, 0, 0});
+        auto* mover = p->AddComponent<CharacterMovement>();
+        mover->cameraTransform = p->transform();  // moves along its own forward (+z)
+        Hooks().movementInput = [](CharacterMovement&, Vector2& m) {
+            m = {0, 1};
+            return true;
+        };
+        RunSeconds(2);
+        Vector3 at = p->transform()->position();
+        EXPECT_GE(at.z, c.minZ);
+        EXPECT_LE(at.z, c.maxZ);
+        EXPECT_NEAR(at.y, c.y, 0.02f);
+        EXPECT_TRUE(mover->grounded());
+    }
+}
+
+TEST_F(ShooterTest, CharacterFallsUnderGravityAndLands) {
+    Ground();
+    GameObject* p = Player({0, 5, 0});
+    auto* mover = p->AddComponent<CharacterMovement>();
+    rt.Frame();
+    EXPECT_FALSE(mover->grounded());
+    RunSeconds(2);
+    EXPECT_NEAR(p->transform()->position().y, 0, 0.01f);
+    EXPECT_TRUE(mover->grounded());
+}
+
+TEST_F(ShooterTest, InventorySwitchesAndCallsTheHookFirst) {
+    GameObject* player = GameObject::Create("Player");
+    auto* inv = player->AddComponent<Inventory>();
+    GameObject* a = GameObject::Create("Rifle", player->transform());
+    GameObject* b = GameObject::Create("Sniper", player->transform());
+    inv->items = {Ref<GameObject>(a), Ref<GameObject>(b)};
+    std::vector<std::string> log;
+    Hooks().beforeSwitch = [&](Inventory& i, int from, int to) {
+        log.push_back(std::to_string(from) + ">" + std::to_string(to) + (b->activeSelf() ? " b on" : " b off"));
+    };
+    rt.Frame();
+    EXPECT_TRUE(a->activeSelf());
+    EXPECT_FALSE(b->activeSelf());
+    inv->NextItem();
+    EXPECT_TRUE(b->activeSelf());
+    EXPECT_FALSE(a->activeSelf());
+    inv->SwitchTo(5);  // out of range: nothing
+    inv->NextItem();
+    EXPECT_EQ(log, (std::vector<std::string>{"0>1 b off", "1>0 b on"}));
+}
+
+}  // namespace
+}  // namespace shooter_test
