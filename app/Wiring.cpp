@@ -24,6 +24,7 @@
 #include "game/flow/GameplayTypes.h"
 #include "game/flow/MenuTypes.h"
 #include "game/flow/ResetVariables.h"
+#include "game/levels/LevelsTypes.h"
 #include "game/sniper/SniperTypes.h"
 #include "game/tank/TankTypes.h"
 #include "packages/adsdk/AdsSystem.h"
@@ -32,6 +33,7 @@
 #include "packages/minimap/MiniMap.h"
 #include "packages/tankkit/TankKitTypes.h"
 #include "packages/weapons/WeaponTypes.h"
+#include "packages/shooter/ShooterHooks.h"
 
 #ifndef TRIAD_CONTENT_DIR
 #error "TRIAD_CONTENT_DIR names the content folder of the build (set by app/CMakeLists.txt)"
@@ -214,6 +216,8 @@ void GameAdsTypes(const ContentPaths&) { RegisterAdsTypes(); }
 
 void GameEffectsTypes(const ContentPaths&) { RegisterEffectsTypes(); }
 
+void GameLevelsTypes(const ContentPaths&) { RegisterLevelsTypes(); }
+
 void GameSniperTypes(const ContentPaths&) { RegisterSniperTypes(); }
 
 void GameTankTypes(const ContentPaths&) { RegisterTankTypes(); }
@@ -225,6 +229,8 @@ void WeaponsTypes(const ContentPaths&) { weapons::RegisterWeaponTypes(); }
 void TankKitTypes(const ContentPaths&) { tankkit::RegisterTankKitTypes(); }
 
 void MiniMapTypes(const ContentPaths&) { minimap::RegisterMiniMapTypes(); }
+
+void ShooterTypes(const ContentPaths&) { shooter::RegisterShooterTypes(); }
 
 // ---------------------------------------------------------------- the layers
 
@@ -252,9 +258,11 @@ constexpr Layer kLayers[] = {
     {"packages/minimap", MiniMapTypes, nullptr},
     {"packages/weapons", WeaponsTypes, nullptr},
     {"packages/tankkit", TankKitTypes, nullptr},
+    {"packages/shooter", ShooterTypes, nullptr},
     {"game/flow", GameFlowTypes, GameFlowVerbs},
     {"game/ads", GameAdsTypes, nullptr},
     {"game/effects", GameEffectsTypes, nullptr},
+    {"game/levels", GameLevelsTypes, nullptr},
     {"game/sniper", GameSniperTypes, nullptr},
     {"game/tank", GameTankTypes, nullptr},
 };

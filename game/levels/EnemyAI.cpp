@@ -1,0 +1,388 @@
+#include "game/levels/EnemyAI.h"
+
+#include "engine/core/Random.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/levels/WeaponPosing.h"
+#include "packages/shooter/Turret.h"
+
+namespace triad {
+
+namespace {
+
+engine::Animator* FindAnimator(engine::Component& c) {
+    if (auto* a = c.GetComponent<engine::Animator>()) return a;
+    return c.GetComponentInChildren<engine::Animator>(true);
+}
+
+engine::GameObject& ThePlayer() {
+    engine::GameObject* p = LevelPlayer();
+    if (!p) throw engine::MissingReference("Game_Controller.Static.player is not set");
+    return *p;
+}
+
+float DistanceToPlayer(engine::Component& c) {
+    return engine::math::Distance(ThePlayer().transform()->position(), c.transform()->position());
+}
+
+shooter::Turret& TurretOf(engine::GameObject* go) {
+    if (!go) throw engine::MissingReference("the turret object is not set");
+    auto* t = go->GetComponent<shooter::Turret>();
+    if (!t) throw engine::MissingReference(go->Path() + " has no Turret");
+    return *t;
+}
+
+engine::SphereCollider& SphereOf(engine::GameObject* go) {
+    if (!go) throw engine::MissingReference("the turret object is not set");
+    auto* s = go->GetComponent<engine::SphereCollider>();
+    if (!s) throw engine::MissingReference(go->Path() + " has no SphereCollider");
+    return *s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- EnemyPatrolling
+
+void EnemyPatrolling::Describe(engine::Describer<EnemyPatrolling>& d) {
+    d.Field("AiDelayMax", &EnemyPatrolling::AiDelayMax)
+        .Field("AiDelayMin", &EnemyPatrolling::AiDelayMin)
+        .Field("WalkPose", &EnemyPatrolling::WalkPose)
+        .Field("IdlePose", &EnemyPatrolling::IdlePose)
+        .Field("state", &EnemyPatrolling::state)
+        .Field("points", &EnemyPatrolling::points)
+        .Field("timethink", &EnemyPatrolling::timethink)
+        .Field("destPoint", &EnemyPatrolling::destPoint);
+}
+
+void EnemyPatrolling::Start() {
+    anim = FindAnimator(*this);
+    agent = GetComponent<engine::NavMeshAgent>();
+    GotoNextPoint();
+}
+
+void EnemyPatrolling::GotoNextPoint() {
+    if (points.empty()) return;
+    if (agent) agent->SetDestination(points[destPoint]->position());
+    destPoint = engine::Random::Range(0, points.Length());
+}
+
+void EnemyPatrolling::Update() {
+    if (timethink <= 0) {
+        timethink = engine::Random::Range(AiDelayMin, AiDelayMax);
+        state = engine::Random::Range(0, 2);
+    } else {
+        timethink -= engine::Time::deltaTime();
+    }
+    if (state == 1) {
+        if (anim) anim->Play(IdlePose);
+        if (agent) agent->SetVelocity({0, 0, 0});
+    } else if (state == 0) {
+        if (anim) anim->Play(WalkPose);
+        if (agent && !agent->pathPending() && agent->remainingDistance() < 0.5f) GotoNextPoint();
+    }
+}
+
+// ---------------------------------------------------------------- chasing soldiers
+
+void ChasingSoldier::Describe(engine::Describer<ChasingSoldier>& d) {
+    d.Field("range", &ChasingSoldier::range)
+        .Field("dist", &ChasingSoldier::dist)
+        .Field("count", &ChasingSoldier::count)
+        .Field("once", &ChasingSoldier::once)
+        .Field("moveTowardsTarget", &ChasingSoldier::moveTowardsTarget);
+}
+
+void ChasingSoldier::Measure() { dist = DistanceToPlayer(*this); }
+
+void ChasingSoldier::SetTurret(bool on) {
+    step_(this, "the own sphere", [&] { SphereOf(gameObject()).SetEnabled(on); });
+    step_(this, "the own turret", [&] { TurretOf(gameObject()).SetEnabled(on); });
+}
+
+void ChasingSoldier::Chase() {
+    engine::GameObject* player = LevelPlayer();
+    if (!navAgent || !navAgent->enabled() || !player || !player->activeInHierarchy() || !moveTowardsTarget) return;
+    navAgent->SetDestination(player->transform()->position());
+    float r = navAgent->remainingDistance();
+    float s = navAgent->stoppingDistance;
+    if (!anim) return;
+    engine::AnimatorStateInfo state = anim->GetCurrentAnimatorStateInfo(0);
+    if (r <= s && state.IsName("WalkShoot")) anim->Play("StandShoot");
+    else if (r > s && state.IsName("StandShoot")) anim->Play("WalkShoot");
+}
+
+void CheckEnemyDistance::Describe(engine::Describer<CheckEnemyDistance>& d) {}
+
+void CheckEnemyDistance::Start() {
+    count = 0;
+    once = false;
+    anim = FindAnimator(*this);
+    navAgent = GetComponent<engine::NavMeshAgent>();
+    step_(this, "the range", [&] { range = SphereRadius(gameObject()); });
+}
+
+void CheckEnemyDistance::Update() {
+    if (FifthFrame(count)) {
+        step_(this, "the range check", [&] {
+            Measure();
+            if (dist > range && once) {
+                once = false;
+                TargetLost();
+            }
+            if (dist <= range && !once) {
+                once = true;
+                Attack();
+            }
+        });
+    }
+    Chase();
+}
+
+void CheckEnemyDistance::Attack() {
+    moveTowardsTarget = true;
+    if (navAgent) navAgent->stoppingDistance = 10;
+    if (anim) anim->Play("WalkShoot");
+    if (auto* patrol = GetComponent<EnemyPatrolling>()) patrol->SetEnabled(false);
+    SetTurret(true);
+}
+
+void CheckEnemyDistance::TargetLost() {
+    moveTowardsTarget = false;
+    if (navAgent) navAgent->stoppingDistance = 0;
+    if (engine::Component* marker = FindMapMarkerDown(gameObject()))
+        marker->transform()->SetLocalEulerAngles({0, 0, 0});
+    SetTurret(false);
+    if (navAgent) navAgent->SetEnabled(true);
+    if (auto* patrol = GetComponent<EnemyPatrolling>()) patrol->SetEnabled(true);
+    once = false;
+}
+
+void EnemyFollowAI::Describe(engine::Describer<EnemyFollowAI>& d) {}
+
+void EnemyFollowAI::Start() {
+    count = 0;
+    once = false;
+    TagEnemies(gameObject());
+    anim = FindAnimator(*this);
+    navAgent = GetComponent<engine::NavMeshAgent>();
+    step_(this, "the range", [&] { range = SphereRadius(gameObject()); });
+    if (anim) anim->Play("Idle");
+}
+
+void EnemyFollowAI::Update() {
+    if (FifthFrame(count)) {
+        step_(this, "the range check", [&] {
+            Measure();
+            float stop = navAgent ? navAgent->stoppingDistance : 0;
+            if (stop < dist && dist < range && !once) {
+                once = true;
+                moveTowardsTarget = true;
+                if (anim) anim->Play("WalkShoot");
+                SetTurret(true);
+            } else if (!(stop < dist && dist < range) && once) {
+                once = false;
+                moveTowardsTarget = false;
+                if (anim) anim->Play("StandShoot");
+            }
+        });
+    }
+    Chase();
+}
+
+// ---------------------------------------------------------------- CoverShoot
+
+void CoverShoot::Describe(engine::Describer<CoverShoot>& d) {
+    d.Field("turret", &CoverShoot::turret)
+        .Field("ForStandWait", &CoverShoot::ForStandWait)
+        .Field("ShootStartWait", &CoverShoot::ShootStartWait)
+        .Field("ShootStopWait", &CoverShoot::ShootStopWait)
+        .Field("range", &CoverShoot::range)
+        .Field("dist", &CoverShoot::dist)
+        .Field("count", &CoverShoot::count)
+        .Field("once", &CoverShoot::once);
+}
+
+void CoverShoot::Start() {
+    count = 0;
+    once = false;
+    TagEnemies(gameObject());
+    anim = FindAnimator(*this);
+    step_(this, "the range", [&] { range = SphereRadius(turret.get()); });
+}
+
+void CoverShoot::Update() {
+    if (!FifthFrame(count)) return;
+    step_(this, "the range check", [&] {
+        dist = DistanceToPlayer(*this);
+        if (dist > range) {
+            once = false;
+            StopShooting();
+        } else if (dist < range && !once) {
+            once = true;
+            StartCoroutine(ShootingCycle());
+        }
+    });
+}
+
+void CoverShoot::SetIK(bool on) {
+    if (auto* ik = GetComponentInChildren<IKControl>(true)) ik->ikActive = on;
+}
+
+void CoverShoot::Expose(bool on) {
+    step_(this, "the turret's sphere", [&] { SphereOf(turret.get()).SetEnabled(on); });
+    step_(this, "the turret", [&] { TurretOf(turret.get()).SetEnabled(on); });
+    if (auto* body = GetComponent<engine::CapsuleCollider>()) body->SetEnabled(on);
+}
+
+void CoverShoot::StopShooting() {
+    step_(this, "the turret's sphere", [&] { SphereOf(turret.get()).SetEnabled(false); });
+    step_(this, "the turret", [&] { TurretOf(turret.get()).SetEnabled(false); });
+    SetIK(false);
+    StopAllCoroutines();
+    if (anim) anim->Play("Idle");
+}
+
+engine::Routine CoverShoot::ShootingCycle() {
+    SetIK(true);
+    if (anim) anim->Play("Sit");
+    Expose(false);
+    co_await engine::WaitForSeconds{ForStandWait};
+    if (anim) anim->Play("Stand");
+    co_await engine::WaitForSeconds{0.1f};
+    if (anim) anim->Play("Shoot");
+    co_await engine::WaitForSeconds{ShootStartWait};
+    Expose(true);
+    co_await engine::WaitForSeconds{ShootStopWait};
+    if (anim) anim->Play("Sit");
+    StartCoroutine(ShootingCycle());
+}
+
+// ---------------------------------------------------------------- CheckDistance
+
+void CheckDistance::Describe(engine::Describer<CheckDistance>& d) {
+    d.Field("turret", &CheckDistance::turret)
+        .Field("colRadius", &CheckDistance::colRadius)
+        .Field("dist", &CheckDistance::dist)
+        .Field("count", &CheckDistance::count)
+        .Op("IdleState", &CheckDistance::IdleState)
+        .Op("EnableTurret", &CheckDistance::EnableTurret);
+}
+
+void CheckDistance::Start() {
+    count = 0;
+    TagEnemies(gameObject());
+    anim = GetComponent<engine::Animator>();
+    if (!anim) anim = GetComponentInChildren<engine::Animator>(true);
+    step_(this, "the range", [&] { colRadius = SphereRadius(turret.get()); });
+}
+
+void CheckDistance::Update() {
+    if (!FifthFrame(count)) return;
+    step_(this, "the range check", [&] {
+        dist = DistanceToPlayer(*this);
+        if (dist > colRadius) {
+            Invoke("IdleState", 1);
+            TurretOf(turret.get()).SetEnabled(false);
+        } else {
+            if (anim) anim->SetBool("Shoot", true);
+            Invoke("EnableTurret", 1);
+        }
+    });
+}
+
+void CheckDistance::IdleState() {
+    if (anim) anim->SetBool("Shoot", false);
+}
+
+void CheckDistance::EnableTurret() {
+    step_(this, "the turret", [&] { TurretOf(turret.get()).SetEnabled(true); });
+}
+
+// ---------------------------------------------------------------- StartLookAtToPlayer
+
+void StartLookAtToPlayer::Describe(engine::Describer<StartLookAtToPlayer>& d) {
+    d.Field("range", &StartLookAtToPlayer::range)
+        .Field("dist", &StartLookAtToPlayer::dist)
+        .Field("count", &StartLookAtToPlayer::count);
+}
+
+void StartLookAtToPlayer::Start() {
+    count = 0;
+    TagEnemies(gameObject());
+    auto* t = GetComponentInParent<shooter::Turret>();
+    turret = t ? t->gameObject() : nullptr;
+    step_(this, "the range", [&] { range = SphereRadius(turret.get()); });
+}
+
+void StartLookAtToPlayer::Update() {
+    if (!FifthFrame(count)) return;
+    step_(this, "facing the player", [&] {
+        dist = DistanceToPlayer(*this);
+        transform()->LookAt(ThePlayer().transform()->position());
+    });
+}
+
+// ---------------------------------------------------------------- BulletsFire
+
+void BulletsFire::Describe(engine::Describer<BulletsFire>& d) {
+    d.Field("shootPoint", &BulletsFire::shootPoint)
+        .Field("Projectile", &BulletsFire::Projectile)
+        .Field("ShootForce", &BulletsFire::ShootForce)
+        .Field("ShootFX", &BulletsFire::ShootFX)
+        .Field("SoundShoot", &BulletsFire::SoundShoot)
+        .Field("Audio", &BulletsFire::Audio)
+        .Field("timeDelay", &BulletsFire::timeDelay)
+        .Op("shootTarget", &BulletsFire::shootTarget)
+        .Op("StartMyRoutine", &BulletsFire::StartMyRoutine)
+        .Op("StopMyRoutine", &BulletsFire::StopMyRoutine);
+}
+
+void BulletsFire::Start() {
+    Audio = GetComponent<engine::AudioSource>();
+    StartMyRoutine();
+}
+
+engine::Routine BulletsFire::StartFiring() {
+    co_await engine::WaitForSeconds{timeDelay};
+    shootTarget();
+    co_await engine::WaitForSeconds{timeDelay};
+    StartCoroutine(StartFiring());
+}
+
+void BulletsFire::StartMyRoutine() { StartCoroutine(StartFiring()); }
+
+void BulletsFire::StopMyRoutine() { StopAllCoroutines(); }
+
+void BulletsFire::shootTarget() {
+    engine::Transform& point = *shootPoint;
+    if (Projectile) {
+        engine::GameObject* copy = engine::GameObject::Instantiate(Projectile.get(), point.position(), point.rotation());
+        if (copy) {
+            if (auto* rb = copy->GetComponent<engine::Rigidbody>())
+                rb->AddForce(copy->transform()->forward() * ShootForce, engine::ForceMode::Impulse);
+            Destroy(copy, 2);
+        }
+        if (Audio && SoundShoot) Audio->PlayOneShot(SoundShoot.get());
+    }
+    if (ShootFX) {
+        if (engine::GameObject* fx = engine::GameObject::Instantiate(ShootFX.get(), point.position(), engine::math::identity))
+            Destroy(fx, 1);
+    }
+}
+
+// ---------------------------------------------------------------- MuzzleFlash
+
+void MuzzleFlash::Describe(engine::Describer<MuzzleFlash>& d) {
+    d.Field("Speed", &MuzzleFlash::Speed).Field("lightComp", &MuzzleFlash::lightComp);
+}
+
+void MuzzleFlash::Start() { lightComp = GetComponent<engine::Light>(); }
+
+void MuzzleFlash::Update() {
+    engine::Light* light = lightComp.get();
+    if (!light) return;
+    if (light->intensity > 0) light->intensity -= Speed * engine::Time::deltaTime();
+    if (light->intensity < 0.05f) light->intensity = 0;
+}
+
+}  // namespace triad

@@ -1,0 +1,84 @@
+#pragma once
+// Grenades: the grenade button (press, hold, release) with its fuse fill and counter, and the
+// grenade templates that launch themselves and go off 1 s after their first non-player contact.
+
+#include <array>
+#include <string_view>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/MonoBehaviour.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Graphic.h"
+#include "game/levels/LevelSupport.h"
+
+namespace triad {
+
+class MyGernadeThrower : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(MyGernadeThrower, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<MyGernadeThrower>& d);
+
+    engine::Ref<engine::GameObject> player;                ///< its animator plays the throw
+    engine::Ref<engine::GameObject> forceablegernade;      ///< thrown grenade template
+    engine::Ref<engine::GameObject> simpleGernade;         ///< grenade dropped from the hand
+    engine::Ref<engine::GameObject> gernadeThrowPosition;  ///< throw point
+    engine::Ref<engine::GameObject> filling;               ///< fuse image on the button
+    engine::Ref<engine::GameObject> gernadeCounter;        ///< text of grenades left
+    engine::Ref<engine::GameObject> gernadeButton;         ///< its image takes the touches
+
+    static constexpr float kFuseRate = 0.1f;     ///< fill per second
+    static constexpr float kFuseEmpty = 0.05f;   ///< the grenade drops below this fill
+
+    void GernadeKeyDown();
+    void GernadeKeyUp();
+
+    void Start() override;
+    void Update() override;
+
+    bool isButtonDown = false;  ///< the fuse is running
+
+private:
+    void ThrowGernade();
+    void SetToDropGernade();
+    engine::Routine StartFuse();
+    void Spawn(engine::GameObject* templ);
+
+    engine::Ref<engine::Animator> anim;
+    engine::Ref<engine::Image> _filling;
+    bool once = false;
+    StepGuard step_;
+};
+
+class ApplyThrowForce : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(ApplyThrowForce, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<ApplyThrowForce>& d);
+
+    enum class GernadeType { ForceableGernade = 0, SimpeGernade = 1 };
+    GernadeType _gernade = GernadeType::ForceableGernade;
+    engine::Ref<engine::GameObject> explosion;  ///< spawned when it goes off
+
+    void Awake() override;
+    void Start() override;
+    void OnCollisionEnter(engine::Collision& collision) override;
+    bool WantsUpdates() const override { return false; }
+
+    bool lit() const { return once; }
+
+private:
+    void ApplyForce(engine::GameObject* originator, engine::Vector3 force, engine::Vector3 torque);
+    void Blast();
+
+    engine::Ref<engine::Rigidbody> m_Rigidbody;
+    engine::Ref<engine::GameObject> m_Originator;
+    bool once = false;
+};
+
+}  // namespace triad
+
+template <>
+struct engine::EnumNames<triad::ApplyThrowForce::GernadeType> {
+    static constexpr std::array<std::string_view, 2> values{"ForceableGernade", "SimpeGernade"};
+};

@@ -1,0 +1,29 @@
+#include "game/levels/InfantoryTutorial.h"
+
+#include "engine/tween/Tween.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/ProgressPrefs.h"
+
+namespace triad {
+
+using engine::iTween;
+
+void InfantoryTutorial::Describe(engine::Describer<InfantoryTutorial>& d) {
+    d.Op("ScaleZero", &InfantoryTutorial::ScaleZero);
+}
+
+void InfantoryTutorial::Update() {
+    GameManager& gm = GameManager::Instance();
+    if (ProgressPrefs::GetInfantoryCurrentLevelNumber() != 1 || !gm.tag || !gm.onetime) return;
+    iTween::ScaleTo(gameObject(), iTween::Hash("scale", engine::Vector3(1, 1, 1), "time", 0.1f, "delay", 0.f,
+                                               "easetype", engine::EaseType::linear, "oncomplete",
+                                               std::string("ScaleZero")));
+    gm.onetime = false;
+}
+
+void InfantoryTutorial::ScaleZero() {
+    iTween::ScaleTo(gameObject(), iTween::Hash("scale", engine::Vector3(0, 0, 0), "time", 0.1f, "delay", 6.f,
+                                               "easetype", engine::EaseType::linear));
+}
+
+}  // namespace triad

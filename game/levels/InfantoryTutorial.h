@@ -1,0 +1,20 @@
+#pragma once
+// The hint panel of infantry level 1: pops up once per run of the game, stays 6 s, shrinks away.
+// The panel sits at zero scale until then.
+
+#include "engine/core/MonoBehaviour.h"
+
+namespace triad {
+
+class InfantoryTutorial : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(InfantoryTutorial, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<InfantoryTutorial>& d);
+    void Update() override;
+
+private:
+    void ScaleZero();
+};
+
+}  // namespace triad

@@ -1,0 +1,89 @@
+// The game's rules inside the shooter kit.
+
+#include "engine/audio/Audio.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/flow/GameManager.h"
+#include "game/levels/EnemyAI.h"
+#include "game/levels/LevelSupport.h"
+#include "game/levels/LevelsTypes.h"
+#include "packages/controls/CrossPlatformInput.h"
+#include "packages/minimap/MiniMap.h"
+#include "packages/shooter/Character.h"
+#include "packages/shooter/Health.h"
+#include "packages/shooter/ShooterHooks.h"
+#include "packages/shooter/Turret.h"
+
+namespace triad {
+
+namespace {
+
+constexpr float kMobileLookScale = 1.3f;
+
+/// An on-screen axis by name (the controls also answer to keyboard, mouse and gamepad).
+float OnScreenAxis(const std::string& name, bool raw) {
+    return raw ? controls::CrossPlatformInputManager::GetAxisRaw(name) : controls::CrossPlatformInputManager::GetAxis(name);
+}
+bool OnScreenButton(const std::string& name, bool down) {
+    return down ? controls::CrossPlatformInputManager::GetButtonDown(name) : controls::CrossPlatformInputManager::GetButton(name);
+}
+
+void OnDeath(shooter::Health& health) {
+    engine::GameObject* go = health.gameObject();
+    if (!go->CompareTag("Enemy") && !go->CompareTag("MachineGun")) return;
+    ++GameManager::Instance().Enemy;
+    if (engine::Component* marker = FindMapMarkerUp(go)) engine::Object::Destroy(marker);
+    if (auto* turret = go->GetComponentInParent<shooter::Turret>()) turret->gameObject()->SetActive(false);
+}
+
+bool TurretSwitchOn(shooter::Turret& turret, engine::Collider&) {
+    // A cover shooter switches its turret itself.
+    return turret.GetComponentInChildren<CoverShoot>(true) == nullptr;
+}
+
+engine::Quaternion TurretAimGoal(shooter::Turret& turret, const engine::Quaternion& look) {
+    engine::Vector3 e = engine::math::EulerAngles(look);
+    if (turret.gameObject()->CompareTag("MachineGun")) return engine::math::Euler(0, e.y, 0);
+    return engine::math::Euler(e.x - 1.5f, e.y, 0);
+}
+
+void HeadShot(shooter::Weapon&, const engine::RaycastHit& hit) {
+    engine::Collider* c = hit.collider.get();
+    if (!c || !c->CompareTag("head")) return;
+    if (engine::GameObject* sound = engine::GameObject::Find("HeadShot"))
+        if (auto* source = sound->GetComponent<engine::AudioSource>()) source->Play();
+}
+
+void InputSource(shooter::ShooterInput& input) {
+    bool mobile = GameManager::Instance().MobileControls;
+    input.forceMobileInput = mobile;
+    input.useMobileInput = mobile;
+}
+
+bool MovementInput(shooter::CharacterMovement&, engine::Vector2& move) {
+    if (!GameManager::Instance().MobileControls) return false;
+    move = {OnScreenAxis("Horizontal", true), OnScreenAxis("Vertical", true)};
+    return true;
+}
+
+bool LookInput(shooter::CameraHandler&, engine::Vector2& look) {
+    if (!GameManager::Instance().MobileControls) return false;
+    look = {OnScreenAxis("Camera X", false) * kMobileLookScale, OnScreenAxis("Camera Y", false) * kMobileLookScale};
+    return true;
+}
+
+}  // namespace
+
+void InstallShooterRules() {
+    shooter::ShooterHooks& h = shooter::Hooks();
+    h.onDeath = OnDeath;
+    h.turretSwitchOn = TurretSwitchOn;
+    h.turretAimGoal = TurretAimGoal;
+    h.onHitscanHit = HeadShot;
+    h.onInputCreated = InputSource;
+    h.onScreenAxis = OnScreenAxis;
+    h.onScreenButton = OnScreenButton;
+    h.movementInput = MovementInput;
+    h.lookInput = LookInput;
+}
+
+}  // namespace triad

@@ -1,0 +1,208 @@
+#pragma once
+// A gameplay scene built in code for the level components: a fresh store and shared state, the
+// gameplay controller with its popups, the fade, the level set-up with a player, and helpers to
+// step the deterministic clock. The game's rules are installed into the shooter kit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Settings.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
+#include "game/ads/MobAdsNetwork.h"
+#include "game/flow/FadeScript.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GamePlayScript.h"
+#include "game/flow/LevelHooks.h"
+#include "game/flow/ProgressPrefs.h"
+#include "game/levels/Game_Controller.h"
+#include "game/levels/LevelsTypes.h"
+#include "packages/adsdk/AdsSystem.h"
+#include "packages/analytics/GameAnalytics.h"
+#include "packages/shooter/Health.h"
+#include "packages/shooter/ShooterHooks.h"
+
+namespace levels_test {
+
+namespace fs = std::filesystem;
+using namespace engine;
+using triad::GameManager;
+using triad::GamePlayScript;
+using triad::ProgressPrefs;
+
+class LevelsTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        static bool once = [] {
+            RegisterUiTypes();
+            InitUiAssets();
+            return true;
+        }();
+        (void)once;
+        std::string tmpl = (fs::temp_directory_path() / "triad-levels-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        Application::SetHeadless(true);
+        Application::SetPersistentDataPath(dir_);
+        Prefs::Open(dir_);
+        Settings::Set(nlohmann::json::object());
+        analytics::GameAnalytics::Reset();
+        GameManager::instance.reset();
+        triad::MobAdsNetwork::ResetStatics();
+        triad::Hooks() = {};
+        shooter::Hooks() = {};
+        triad::RegisterLevelsTypes();
+        Time::timeScale = 1;
+        AudioListener::pause = false;
+        Physics::gravity = {0, -9.81f, 0};
+        Physics::ResetLayerCollisions();
+        Input::Reset();
+
+        rt = std::make_unique<Runtime>();
+        rt->AddSubsystem(std::make_unique<InputSystem>());
+        adsdk::AdNetworkConfig fast;
+        fast.loadLatency = 0;
+        rt->AddSubsystem(std::make_unique<adsdk::AdsSystem>(fast));
+        rt->AddSubsystem(std::make_unique<PhysicsWorld>());
+        rt->AddSubsystem(std::make_unique<TweenSystem>());
+        rt->AddSubsystem(std::make_unique<AnimationSystem>());
+        rt->AddSubsystem(std::make_unique<AudioSystem>());
+        rt->NewEmptyScene("InfantoryMode");
+    }
+    void TearDown() override {
+        rt.reset();
+        triad::MobAdsNetwork::ResetStatics();
+        triad::Hooks() = {};
+        shooter::Hooks() = {};
+        Prefs::Close();
+        Time::timeScale = 1;
+        fs::remove_all(dir_);
+    }
+
+    static void Level(int mode, int current) {
+        GameManager::Instance().Mode = mode;
+        if (mode == 1) ProgressPrefs::SetSniperCurrentLevelNumber(current), ProgressPrefs::SetSniperLevelNumber(current);
+        if (mode == 2) ProgressPrefs::SetInfantoryCurrentLevelNumber(current), ProgressPrefs::SetInfantoryLevelNumber(current);
+        if (mode == 3) ProgressPrefs::SetTankCurrentLevelNumber(current), ProgressPrefs::SetTankLevelNumber(current);
+    }
+
+    static GameObject* Panel(const std::string& name, Transform* parent, bool active = false) {
+        GameObject* go = GameObject::Create(name, parent);
+        go->AddComponent<RectTransform>();
+        go->SetActive(active);
+        return go;
+    }
+
+    /// The HUD and gameplay controller, the fade, and (with `withLevels`) the level set-up with a
+    /// player (capsule, kinematic body, health) and five level roots and markers.
+    void BuildGameplay(bool withLevels = true) {
+        GameObject::Create("AudioSource")->AddComponent<AudioSource>()->playOnAwake = false;
+        GameObject::Create("Gameplay")->AddComponent<AudioSource>()->playOnAwake = false;
+        hud = GameObject::Create("Canvas");
+        hud->AddComponent<Canvas>();
+        GameObject* go = GameObject::Create("GamePlay");
+        gp = go->AddComponent<GamePlayScript>();
+        for (int i = 0; i < 8; ++i) popups.push_back(Panel("Popup" + std::to_string(i), hud->transform()));
+        for (auto* p : popups) gp->popups.push_back(p);
+        gp->canvas = hud;
+        gp->ZeroAlphaImage = Panel("ZeroAlpha", hud->transform());
+        gp->map = Panel("Map", hud->transform(), true);
+        gp->pause = Panel("Pause", hud->transform(), true);
+        gp->crosshair = Panel("Crosshair", hud->transform(), true);
+        gp->enemyCounter = Panel("EnemyCounter", hud->transform(), true);
+        gp->tutorial = Panel("TankTutorial", hud->transform());
+        for (int i = 0; i < 2; ++i) gp->controls.push_back(Panel("Controls" + std::to_string(i), hud->transform(), true));
+        GameObject* counter = Panel("Counter", hud->transform(), true);
+        gp->enemyCounterText = counter->AddComponent<Text>();
+
+        GameObject* fadeObj = Panel("Fade", hud->transform(), true);
+        fadeGroup = fadeObj->AddComponent<CanvasGroup>();
+        fadeGroup->alpha = 0;
+        fadeObj->AddComponent<triad::FadeScript>()->fadeImg = fadeGroup;
+
+        if (!withLevels) return;
+        player = GameObject::Create("Player");
+        player->SetTag("Player");
+        player->SetLayer(8);
+        auto* cap = player->AddComponent<CapsuleCollider>();
+        cap->center = {0, 0.9f, 0};
+        cap->height = 1.8f;
+        cap->radius = 0.4f;
+        player->AddComponent<Rigidbody>()->isKinematic = true;
+        playerHealth = player->AddComponent<shooter::Health>();
+        playerHealth->destroyOnDeath = false;
+        camera = GameObject::Create("Main Camera");
+        GameObject* ctl = GameObject::Create("GameController");
+        ctl->SetActive(false);
+        gc = ctl->AddComponent<triad::Game_Controller>();
+        gc->player = player;
+        gc->mainCamera = camera;
+        for (int i = 0; i < 5; ++i) {
+            GameObject* root = GameObject::Create("Level" + std::to_string(i + 1));
+            root->SetActive(false);
+            levels.push_back(root);
+            gc->LPlay.push_back(root);
+            GameObject* marker = GameObject::Create("Start" + std::to_string(i + 1));
+            marker->transform()->SetLocalPosition({float(i) * 10, 0, 5});
+            marker->transform()->SetLocalEulerAngles({0, float(i) * 30, 0});
+            gc->levelPositions.push_back(marker);
+            GameObject* cam = GameObject::Create("Cam" + std::to_string(i + 1));
+            cam->transform()->SetLocalPosition({float(i), 10, -5});
+            gc->cameraPositons.push_back(cam);
+            gc->TotalEnemy.push_back(10 + 2 * i);
+        }
+    }
+    /// Wakes the level set-up (its creation places the player).
+    void StartController() { gc->gameObject()->SetActive(true); }
+
+    /// Runs deterministic frames until `seconds` of real time have passed since the start.
+    void RunTo(double seconds) {
+        long target = std::lround(seconds * 60);
+        while (rt->frameCount() < target) rt->Frame();
+    }
+    void Run(double seconds) { rt->RunFor(seconds); }
+    double Now() const { return rt->frameCount() / 60.0; }
+
+    bool Failed() const { return popups[GamePlayScript::kFailPopup]->activeSelf(); }
+    bool Won() const {
+        return popups[GamePlayScript::kCompletePopup]->activeSelf() ||
+               popups[GamePlayScript::kLastLevelCompletePopup]->activeSelf();
+    }
+
+    /// An animator controller with the given states (empty poses), kept for the test's life.
+    AnimatorController* Controller(const std::vector<std::string>& states, const std::vector<std::string>& flags = {}) {
+        nlohmann::json j;
+        j["defaultState"] = states.front();
+        for (auto& s : states) j["states"][s] = nlohmann::json::object();
+        for (auto& f : flags) j["parameters"][f] = false;
+        controllers_.push_back(AnimatorController::FromJson(j, "test"));
+        return controllers_.back().get();
+    }
+
+    fs::path dir_;
+    std::unique_ptr<Runtime> rt;
+    GameObject *hud = nullptr, *player = nullptr, *camera = nullptr;
+    GamePlayScript* gp = nullptr;
+    CanvasGroup* fadeGroup = nullptr;
+    triad::Game_Controller* gc = nullptr;
+    shooter::Health* playerHealth = nullptr;
+    std::vector<GameObject*> popups, levels;
+    std::vector<std::unique_ptr<AnimatorController>> controllers_;
+};
+
+}  // namespace levels_test

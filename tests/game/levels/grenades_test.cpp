@@ -1,0 +1,150 @@
+// The grenade button's fuse and the grenades' contact fuse.
+
+#include "LevelsFixture.h"
+#include "game/levels/Grenades.h"
+
+namespace levels_test {
+namespace {
+
+class GrenadeTest : public LevelsTest {
+public:
+    void SetUp() override {
+        LevelsTest::SetUp();
+        BuildGameplay();
+        Level(2, 1);
+        StartController();
+        thrown = GameObject::CreateTemplate("Thrown");
+        thrown->SetTag("Thrown");
+        dropped = GameObject::CreateTemplate("Dropped");
+        dropped->SetTag("Dropped");
+        GameObject* button = Panel("GrenadeButton", hud->transform(), true);
+        buttonImage = button->AddComponent<Image>();
+        GameObject* fillObj = Panel("Fuse", button->transform(), true);
+        fuse = fillObj->AddComponent<Image>();
+        GameObject* counterObj = Panel("Count", button->transform(), true);
+        counter = counterObj->AddComponent<Text>();
+        GameObject* hand = GameObject::Create("ThrowPoint", player->transform());
+        thrower = GameObject::Create("Grenades")->AddComponent<triad::MyGernadeThrower>();
+        thrower->player = player;
+        thrower->forceablegernade = thrown;
+        thrower->simpleGernade = dropped;
+        thrower->gernadeThrowPosition = hand;
+        thrower->filling = fillObj;
+        thrower->gernadeCounter = counterObj;
+        thrower->gernadeButton = button;
+        rt->Frame();
+    }
+    int Count(const char* tag) { return int(GameObject::FindGameObjectsWithTag(tag).size()); }
+    int Left() { return GameManager::Instance().gernade; }
+
+    GameObject *thrown = nullptr, *dropped = nullptr;
+    Image *buttonImage = nullptr, *fuse = nullptr;
+    Text* counter = nullptr;
+    triad::MyGernadeThrower* thrower = nullptr;
+};
+
+TEST_F(GrenadeTest, TapThrowsOneWithoutRunningTheFuse) {
+    thrower->GernadeKeyDown();
+    Run(0.5);
+    thrower->GernadeKeyUp();
+    EXPECT_EQ(Left(), 2);
+    EXPECT_FALSE(buttonImage->raycastTarget) << "locked for a second";
+    Run(1);  // the cancelled fuse start never comes
+    EXPECT_FALSE(thrower->isButtonDown);
+    EXPECT_FLOAT_EQ(fuse->fillAmount, 1);
+    EXPECT_EQ(Count("Thrown"), 1);
+    EXPECT_TRUE(buttonImage->raycastTarget);
+    EXPECT_EQ(counter->text, "2");
+}
+
+TEST_F(GrenadeTest, FiveSecondHoldShowsAboutSixTenthsAtRelease) {
+    thrower->GernadeKeyDown();
+    Run(5);
+    EXPECT_NEAR(fuse->fillAmount, 0.6f, 0.01f);
+    thrower->GernadeKeyUp();
+    Run(0.25);
+    EXPECT_EQ(Count("Thrown"), 0) << "0.3 s after the release";
+    Run(0.1);
+    EXPECT_EQ(Count("Thrown"), 1);
+    EXPECT_EQ(Left(), 2);
+}
+
+TEST_F(GrenadeTest, LongHoldDropsOneGrenadePerScene) {
+    double start = Now();
+    thrower->GernadeKeyDown();
+    while (Count("Dropped") == 0 && Now() < start + 12) rt->Frame();
+    EXPECT_NEAR(Now() - start, 10.5, 0.05);
+    EXPECT_EQ(Left(), 2);
+    EXPECT_FLOAT_EQ(fuse->fillAmount, 1);
+    RunTo(start + 11);
+    thrower->GernadeKeyUp();
+    EXPECT_EQ(Left(), 1);
+    Run(1.1);
+    EXPECT_EQ(Count("Thrown"), 1);
+
+    // A second long hold: the fill runs to empty and stays; nothing drops.
+    thrower->GernadeKeyDown();
+    Run(13);
+    EXPECT_EQ(Count("Dropped"), 1);
+    EXPECT_LT(fuse->fillAmount, 0.05f);
+    EXPECT_EQ(Left(), 1);
+}
+
+TEST_F(GrenadeTest, NoGrenadesLeftIgnoresPressAndRelease) {
+    GameManager::Instance().gernade = 0;
+    thrower->GernadeKeyDown();
+    Run(2);
+    thrower->GernadeKeyUp();
+    Run(1);
+    EXPECT_EQ(Left(), 0);
+    EXPECT_EQ(Count("Thrown"), 0);
+    EXPECT_EQ(counter->text, "0");
+}
+
+TEST_F(GrenadeTest, ThrownGrenadeIgnoresThePlayerAndBlowsASecondAfterOtherContact) {
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    GameObject* boom = GameObject::CreateTemplate("Boom");
+    boom->SetTag("Boom");
+    GameObject* g = GameObject::CreateTemplate("Grenade");
+    g->AddComponent<SphereCollider>()->radius = 0.1f;
+    g->AddComponent<Rigidbody>();
+    auto* fuseComp = g->AddComponent<triad::ApplyThrowForce>();
+    fuseComp->explosion = boom;
+    fuseComp->_gernade = triad::ApplyThrowForce::GernadeType::SimpeGernade;
+    // Dropped onto the player's head first.
+    player->transform()->SetPosition({0, 0, 0});
+    GameObject* live = GameObject::Instantiate(g, {0, 2.5f, 0}, math::identity);
+    auto* liveFuse = live->GetComponent<triad::ApplyThrowForce>();
+    Run(0.5);
+    EXPECT_FALSE(liveFuse->lit()) << "the player's body never lights it";
+    player->transform()->SetPosition({10, 0, 0});  // step aside: it falls to the ground
+    double lit = -1;
+    while (Now() < 10 && lit < 0) {
+        rt->Frame();
+        if (liveFuse->lit()) lit = Now();
+    }
+    ASSERT_GT(lit, 0);
+    Run(0.95);
+    EXPECT_EQ(Count("Boom"), 0);
+    Run(0.1);
+    EXPECT_EQ(Count("Boom"), 1);
+}
+
+TEST_F(GrenadeTest, ThrownGrenadeLeavesWithTheThrowVelocityInItsOwnAxes) {
+    GameObject* g = GameObject::CreateTemplate("Grenade");
+    g->AddComponent<SphereCollider>()->radius = 0.1f;
+    g->AddComponent<Rigidbody>()->useGravity = false;
+    g->AddComponent<triad::ApplyThrowForce>();
+    GameObject* live = GameObject::Instantiate(g, {0, 50, 0}, math::Euler(0, 90, 0));
+    rt->Frame();
+    Vector3 v = live->GetComponent<Rigidbody>()->velocity();
+    // Local (0.7, 5, 7) turned 90 degrees about y: right becomes -z, forward +x.
+    EXPECT_NEAR(v.x, 7, 0.05f);
+    EXPECT_NEAR(v.y, 5, 0.05f);
+    EXPECT_NEAR(v.z, -0.7f, 0.05f);
+}
+
+}  // namespace
+}  // namespace levels_test

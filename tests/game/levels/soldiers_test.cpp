@@ -1,0 +1,378 @@
+// Enemy and friendly soldiers: range switching on every fifth frame, the cover cycle, the
+// stationary gunner, the kit rules (kills, turret switching and aim), IK and weapon poses.
+
+#include <functional>
+
+#include "LevelsFixture.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "game/levels/EnemyAI.h"
+#include "game/levels/FriendlySoldiers.h"
+#include "game/levels/WeaponPosing.h"
+#include "packages/shooter/Turret.h"
+
+namespace levels_test {
+namespace {
+
+class SoldierTest : public LevelsTest {
+public:
+    void SetUp() override {
+        LevelsTest::SetUp();
+        BuildGameplay();
+        Level(2, 2);
+        StartController();
+        player->transform()->SetPosition({0, 0, 0});
+        moves = Controller({"Idle", "Walk", "WalkShoot", "StandShoot", "Sit", "Stand", "Shoot", "Die"}, {"Shoot"});
+    }
+    /// A soldier at `at` with an animator, an agent, a sphere of `range` and a turret (both off).
+    GameObject* Soldier(const char* name, Vector3 at, float range) {
+        GameObject* s = GameObject::Create(name);
+        s->transform()->SetPosition(at);
+        s->AddComponent<Animator>()->controller = moves;
+        s->AddComponent<NavMeshAgent>();
+        auto* sphere = s->AddComponent<SphereCollider>();
+        sphere->isTrigger = true;
+        sphere->radius = range;
+        sphere->SetEnabled(false);
+        s->AddComponent<shooter::Turret>()->SetEnabled(false);
+        s->AddComponent<shooter::Health>();
+        return s;
+    }
+    std::string State(GameObject* s) { return s->GetComponent<Animator>()->GetCurrentAnimatorStateInfo(0).name; }
+    AnimatorController* moves = nullptr;
+};
+
+TEST_F(SoldierTest, PatrollerAttacksOnTheFifthFrameAndResumesWhenThePlayerLeaves) {
+    GameObject* s = Soldier("Patroller", {0, 0, 29.9f}, 30);
+    auto* patrol = s->AddComponent<triad::EnemyPatrolling>();
+    auto* check = s->AddComponent<triad::CheckEnemyDistance>();
+    GameObject* marker = GameObject::Create("Marker", s->transform());
+    marker->transform()->SetLocalEulerAngles({0, 90, 0});
+    auto* agent = s->GetComponent<NavMeshAgent>();
+    agent->stoppingDistance = 2;
+    for (int f = 1; f <= 4; ++f) rt->Frame();
+    EXPECT_FALSE(check->once) << "no decision before the fifth frame";
+    EXPECT_TRUE(patrol->enabled());
+    rt->Frame();
+    EXPECT_TRUE(check->once);
+    EXPECT_TRUE(check->moveTowardsTarget);
+    EXPECT_FLOAT_EQ(agent->stoppingDistance, 10);
+    EXPECT_FALSE(patrol->enabled());
+    EXPECT_TRUE(s->GetComponent<SphereCollider>()->enabled());
+    EXPECT_TRUE(s->GetComponent<shooter::Turret>()->enabled());
+    // No navmesh here: the agent reports no distance left, so the chase holds and shoots.
+    EXPECT_EQ(State(s), "StandShoot");
+
+    player->transform()->SetPosition({0, 0, -5});  // now 34.9 away
+    for (int f = 0; f < 5; ++f) rt->Frame();
+    EXPECT_FALSE(check->once);
+    EXPECT_FLOAT_EQ(agent->stoppingDistance, 0);
+    EXPECT_TRUE(patrol->enabled());
+    EXPECT_TRUE(agent->enabled());
+    EXPECT_FALSE(s->GetComponent<SphereCollider>()->enabled());
+    EXPECT_FALSE(s->GetComponent<shooter::Turret>()->enabled());
+}
+
+TEST_F(SoldierTest, FollowerFollowsInsideItsBandAndHoldsOutsideIt) {
+    GameObject* s = Soldier("Follower", {0, 0, 20}, 25);
+    s->GetComponent<NavMeshAgent>()->stoppingDistance = 8;
+    auto* follow = s->AddComponent<triad::EnemyFollowAI>();
+    struct Step {
+        float z;
+        bool following;
+        const char* state;
+    } steps[] = {{20, true, "StandShoot"}, {5, false, "StandShoot"}, {20, true, "StandShoot"}, {26, false, "StandShoot"}};
+    rt->Frame();
+    EXPECT_EQ(State(s), "Idle");
+    EXPECT_EQ(s->tag(), "Enemy");
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.z);
+        s->transform()->SetPosition({0, 0, st.z});
+        for (int f = 0; f < 5; ++f) rt->Frame();
+        EXPECT_EQ(follow->moveTowardsTarget, st.following);
+        EXPECT_TRUE(s->GetComponent<shooter::Turret>()->enabled()) << "the turret stays on";
+    }
+}
+
+TEST_F(SoldierTest, CoverShooterIsExposedForThreeSecondsOfEachCycle) {
+    // The turret object holds the soldier, so the kit rule finds the cover shooter below it.
+    GameObject* gun = GameObject::Create("CoverTurret");
+    gun->transform()->SetPosition({0, 0, 15});
+    auto* sphere = gun->AddComponent<SphereCollider>();
+    sphere->isTrigger = true;
+    sphere->radius = 20;
+    auto* turret = gun->AddComponent<shooter::Turret>();
+    turret->SetEnabled(false);
+    GameObject* s = GameObject::Create("CoverSoldier", gun->transform());
+    s->transform()->SetLocalPosition({0, 0, 0});
+    s->AddComponent<Animator>()->controller = moves;
+    auto* body = s->AddComponent<CapsuleCollider>();
+    auto* ik = s->AddComponent<triad::IKControl>();
+    auto* cover = s->AddComponent<triad::CoverShoot>();
+    cover->turret = gun;
+    s->AddComponent<shooter::Health>();
+
+    for (int f = 0; f < 4; ++f) rt->Frame();
+    EXPECT_FALSE(turret->enabled()) << "the player in the trigger does not switch a cover turret on";
+    rt->Frame();  // fifth frame: the cycle starts
+    double start = Now();
+    EXPECT_TRUE(ik->ikActive);
+    EXPECT_EQ(State(s), "Sit");
+    // Sample the hit body through two cycles.
+    struct Sample {
+        double at;
+        bool exposed;
+        const char* state;
+    } samples[] = {{0.5, false, "Sit"}, {2.05, false, "Stand"}, {2.2, false, "Shoot"}, {3.35, false, "Shoot"},
+                   {3.45, true, "Shoot"}, {6.35, true, "Shoot"}, {6.45, false, "Sit"}, {9.85, true, "Shoot"}};
+    for (const Sample& smp : samples) {
+        RunTo(start + smp.at);
+        SCOPED_TRACE(smp.at);
+        EXPECT_EQ(body->enabled(), smp.exposed);
+        EXPECT_EQ(turret->enabled(), smp.exposed);
+        EXPECT_EQ(sphere->enabled(), smp.exposed);
+        EXPECT_EQ(State(s), smp.state);
+    }
+    EXPECT_EQ(turret->target(), player->GetComponent<CapsuleCollider>());
+
+    // Leaving the range stops the cycle at once.
+    player->transform()->SetPosition({0, 0, -30});
+    for (int f = 0; f < 5; ++f) rt->Frame();
+    EXPECT_FALSE(ik->ikActive);
+    EXPECT_EQ(State(s), "Idle");
+    EXPECT_FALSE(turret->enabled());
+    Run(5);
+    EXPECT_EQ(State(s), "Idle");
+}
+
+TEST_F(SoldierTest, StationaryGunnerRaisesItsWeaponAndFiresASecondLater) {
+    GameObject* gun = GameObject::Create("GunnerTurret");
+    gun->transform()->SetPosition({0, 0, 10});
+    auto* sphere = gun->AddComponent<SphereCollider>();
+    sphere->isTrigger = true;
+    sphere->radius = 15;
+    auto* turret = gun->AddComponent<shooter::Turret>();
+    turret->SetEnabled(false);
+    GameObject* s = GameObject::Create("Gunner", gun->transform());
+    auto* anim = s->AddComponent<Animator>();
+    anim->controller = moves;
+    auto* gunner = s->AddComponent<triad::CheckDistance>();
+    gunner->turret = gun;
+    s->SetTag("MachineGun");
+    player->transform()->SetPosition({0, 0, 40});
+    for (int f = 0; f < 5; ++f) rt->Frame();
+    EXPECT_FALSE(anim->GetBool("Shoot"));
+    EXPECT_EQ(s->tag(), "MachineGun") << "a tag other than Untagged is kept";
+    player->transform()->SetPosition({0, 0, 0});
+    for (int f = 0; f < 5; ++f) rt->Frame();
+    EXPECT_TRUE(anim->GetBool("Shoot"));
+    Run(1.1);
+    EXPECT_TRUE(turret->enabled());
+    player->transform()->SetPosition({0, 0, 40});
+    for (int f = 0; f < 5; ++f) rt->Frame();
+    // Calls queued while in range still switch it on within the second; later checks switch it off.
+    Run(1.1);
+    EXPECT_FALSE(turret->enabled());
+    EXPECT_FALSE(anim->GetBool("Shoot"));
+}
+
+TEST_F(SoldierTest, PatrolPicksWaypointZeroFirstAndHoldsStillWhenIdle) {
+    GameObject* s = Soldier("Walker", {0, 0, 60}, 5);
+    auto* patrol = s->AddComponent<triad::EnemyPatrolling>();
+    for (int i = 0; i < 3; ++i) {
+        GameObject* wp = GameObject::Create("WP" + std::to_string(i));
+        wp->transform()->SetPosition({float(i) * 10, 0, 60});
+        patrol->points.push_back(wp->transform());
+    }
+    rt->Frame();
+    for (int i = 0; i < 200; ++i) {
+        float before = patrol->timethink;
+        rt->Frame();
+        if (patrol->timethink > before) {
+            EXPECT_GE(patrol->timethink, 1.f);
+            EXPECT_LE(patrol->timethink, 10.f);
+        }
+        if (patrol->state == 1) {
+            EXPECT_EQ(s->GetComponent<NavMeshAgent>()->velocity(), Vector3(0));
+        }
+    }
+}
+
+// The kit rules: kill counting by tag, turret object off, marker left alone for other tags.
+TEST_F(SoldierTest, OnlyEnemiesAndMachineGunsCountAKill) {
+    struct Case {
+        const char* tag;
+        int kills;
+    } cases[] = {{"Enemy", 1}, {"MachineGun", 1}, {"Untagged", 0}, {"Player", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        GameManager::Instance().Enemy = 0;
+        GameObject* gun = GameObject::Create("Turret");
+        gun->AddComponent<shooter::Turret>();
+        GameObject* s = GameObject::Create("Victim", gun->transform());
+        s->SetTag(c.tag);
+        auto* h = s->AddComponent<shooter::Health>();
+        rt->Frame();
+        s->SendMessage("ApplyDamage", std::any(500.f));
+        EXPECT_EQ(GameManager::Instance().Enemy, c.kills);
+        EXPECT_EQ(gun->activeSelf(), c.kills == 0);
+        EXPECT_TRUE(h->isDead());
+    }
+}
+
+TEST_F(SoldierTest, SoldierTurretsAimOneAndAHalfDegreesHighMachineGunsNeverTilt) {
+    struct Case {
+        const char* tag;
+        float pitchOffset;
+    } cases[] = {{"Untagged", -1.5f}, {"MachineGun", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        GameObject* gun = GameObject::Create("Turret");
+        gun->SetTag(c.tag);
+        gun->transform()->SetPosition({0, 6, 20});
+        auto* sphere = gun->AddComponent<SphereCollider>();
+        sphere->isTrigger = true;
+        sphere->radius = 40;
+        auto* turret = gun->AddComponent<shooter::Turret>();
+        turret->targetOffset = {0, 0, 0};
+        turret->fireRate = 0.01f;
+        Run(4);
+        Vector3 to = player->transform()->position() - gun->transform()->position();
+        Vector3 look = math::EulerAngles(math::LookRotation(to));
+        Vector3 now = gun->transform()->eulerAngles();
+        float expectPitch = c.tag == std::string("MachineGun") ? 0 : look.x + c.pitchOffset;
+        EXPECT_NEAR(math::DeltaAngle(now.x, expectPitch), 0, 0.05f);
+        EXPECT_NEAR(math::DeltaAngle(now.y, look.y), 0, 0.05f);
+        gun->SetActive(false);
+    }
+}
+
+TEST_F(SoldierTest, IkReleasesOnlyTheRightHandAndPinsTheGivenPoints) {
+    GameObject* s = GameObject::Create("Rigged");
+    auto* anim = s->AddComponent<Animator>();
+    anim->controller = moves;
+    GameObject* left = GameObject::Create("LeftTarget");
+    left->transform()->SetPosition({1, 2, 3});
+    GameObject* right = GameObject::Create("RightTarget");
+    right->transform()->SetPosition({-1, 2, 3});
+    s->SetActive(false);
+    auto* ik = s->AddComponent<triad::IKControl>();
+    ik->player = s->transform();
+    ik->IKPoints.leftHand = left->transform();
+    ik->IKPoints.rightHand = right->transform();
+    s->SetActive(true);
+    ik->ikActive = true;
+    rt->Frame();
+    for (auto g : {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand, AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot})
+        EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(g), 1);
+    EXPECT_EQ(anim->GetIKPosition(AvatarIKGoal::LeftHand), Vector3(1, 2, 3));
+    EXPECT_EQ(anim->GetIKPosition(AvatarIKGoal::LeftFoot), Vector3(0)) << "no point, no new target";
+    ik->ikActive = false;
+    rt->Frame();
+    EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(AvatarIKGoal::RightHand), 0);
+    EXPECT_FLOAT_EQ(anim->GetIKRotationWeight(AvatarIKGoal::RightHand), 0);
+    EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(AvatarIKGoal::LeftHand), 1);
+    EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(AvatarIKGoal::LeftFoot), 1);
+}
+
+TEST_F(SoldierTest, WeaponPoseIsForcedEveryPhysicsStep) {
+    GameObject* hand = GameObject::Create("Hand");
+    GameObject* w = GameObject::Create("Pistol", hand->transform());
+    auto* pose = w->AddComponent<triad::WeaponPositioning>();
+    pose->weaponsType = triad::WeaponPositioning::PostioningWeapons::Pistol;
+    w->transform()->SetLocalPosition({5, 5, 5});
+    Run(0.05);
+    EXPECT_NEAR(glm::distance(w->transform()->localPosition(), Vector3(-0.058f, 0.165f, 0.0562f)), 0, 1e-5f);
+    EXPECT_LT(math::Angle(w->transform()->localRotation(), math::Euler(90, 0, 90)), 0.01f);
+    pose->weaponsType = triad::WeaponPositioning::PostioningWeapons::None;
+    w->transform()->SetLocalPosition({5, 5, 5});
+    Run(0.05);
+    EXPECT_EQ(w->transform()->localPosition(), Vector3(5, 5, 5));
+}
+
+TEST_F(SoldierTest, BulletsFireShootsEveryTwoDelaysAndEachShotLastsTwoSeconds) {
+    GameObject* templ = GameObject::CreateTemplate("Shell");
+    templ->SetTag("Bullet");
+    templ->AddComponent<SphereCollider>()->radius = 0.05f;
+    templ->AddComponent<Rigidbody>()->useGravity = false;
+    GameObject* shooterObj = GameObject::Create("Shooter");
+    shooterObj->transform()->SetPosition({100, 0, 0});
+    auto* bf = shooterObj->AddComponent<triad::BulletsFire>();
+    bf->shootPoint = shooterObj->transform();
+    bf->Projectile = templ;
+    bf->timeDelay = 0.5f;
+    bf->ShootForce = 1;
+    auto live = [] { return int(GameObject::FindGameObjectsWithTag("Bullet").size()); };
+    rt->Frame();
+    double start = Now();
+    struct Sample {
+        double at;
+        int live;
+    } samples[] = {{0.45, 0}, {0.55, 1}, {1.45, 1}, {1.55, 2}, {2.45, 2}, {2.55, 2}, {3.55, 2}};
+    for (const Sample& s : samples) {
+        RunTo(start + s.at);
+        EXPECT_EQ(live(), s.live) << "at " << s.at;
+    }
+}
+
+TEST_F(SoldierTest, FriendlyShooterFiresOnlyInItsFiringWindow) {
+    GameObject* templ = GameObject::CreateTemplate("Shell");
+    templ->SetTag("Bullet");
+    GameObject* f = GameObject::Create("Friend");
+    f->transform()->SetPosition({200, 0, 0});
+    f->AddComponent<Animator>()->controller = Controller({"Idle"}, {"Sit", "Stand", "Shoot"});
+    auto* bf = f->AddComponent<triad::BulletsFire>();
+    bf->shootPoint = f->transform();
+    bf->Projectile = templ;
+    bf->timeDelay = 1;
+    f->AddComponent<triad::FriendSitStandShootAI>();
+    int shots = 0;
+    std::vector<double> when;
+    rt->Frame();
+    double start = Now();
+    while (Now() < start + 12.8) {
+        int before = int(GameObject::FindGameObjectsWithTag("Bullet").size());
+        rt->Frame();
+        if (int(GameObject::FindGameObjectsWithTag("Bullet").size()) > before) when.push_back(Now() - start);
+    }
+    (void)shots;
+    // Cycle of 6.4 s: firing starts at 3.4 s, its first shot 1 s later.
+    ASSERT_FALSE(when.empty());
+    for (double t : when) {
+        double inCycle = std::fmod(t, 6.4);
+        EXPECT_GE(inCycle, 3.4) << t;
+    }
+    EXPECT_NEAR(when.front(), 4.4, 0.05);
+}
+
+TEST_F(SoldierTest, WalkingSoldierGoesFifteenMetresAlongXAndBack) {
+    GameObject* w = GameObject::Create("Walker");
+    w->transform()->SetPosition({100, 2, 7});
+    w->AddComponent<Animator>()->controller = Controller({"Idle"}, {"right_move"});
+    w->AddComponent<triad::AnimationScript>();
+    rt->Frame();
+    double start = Now();
+    struct Sample {
+        double at;
+        float x;
+    } samples[] = {{7.5, 107.5f}, {15.2, 115}, {22.6, 107.5f}, {30.3, 100}, {44.8, 114.8f}};
+    for (const Sample& s : samples) {
+        RunTo(start + s.at);
+        EXPECT_NEAR(w->transform()->position().x, s.x, 0.35f) << "at " << s.at;
+        EXPECT_FLOAT_EQ(w->transform()->position().y, 2);
+        EXPECT_FLOAT_EQ(w->transform()->position().z, 7);
+    }
+}
+
+TEST_F(SoldierTest, MuzzleLightFadesToOff) {
+    GameObject* flash = GameObject::Create("Flash");
+    auto* light = flash->AddComponent<Light>();
+    light->intensity = 2;
+    flash->AddComponent<triad::MuzzleFlash>()->Speed = 4;
+    Run(0.25);
+    EXPECT_NEAR(light->intensity, 1, 0.1f);
+    Run(0.5);
+    EXPECT_EQ(light->intensity, 0);
+}
+
+}  // namespace
+}  // namespace levels_test
