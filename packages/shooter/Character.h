@@ -33,7 +33,7 @@ public:
     std::string mobileLookYAxis = "Camera Y";
     std::string fireButton = "Fire1";
     std::string zoomButton = "Fire2";
-    std::string switchButton = "Switch";
+    std::string switchButton = "SwitchWeapon";
 
     /// True when on-screen input is in use.
     bool mobile() const;

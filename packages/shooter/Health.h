@@ -22,7 +22,7 @@ public:
     float currentHealth = 100;          ///< hit points, 0..maxHealth
     float maxHealth = 100;              ///< hit points, > 0
     bool invincible = false;            ///< damage is ignored while set
-    std::string deathAnimation = "Die"; ///< animator state played on death (skipped if the controller lacks it)
+    std::string deathAnimation = "Dead"; ///< animator state played on death (skipped if the controller lacks it)
     bool destroyOnDeath = true;         ///< remove the object after death
     float removeDelay = 3;              ///< game seconds from death to removal
 
