@@ -12,7 +12,7 @@ class TrackScroller : public engine::MonoBehaviour {
 public:
     static void Describe(engine::Describer<TrackScroller>& d);
 
-    engine::Vector2 Speed{0, 0};  ///< set by the driver: -1..1 per axis, 1 at full drive
+    engine::Vector2 Speed{0, 0};  ///< set by the driver: x along the belt (texture v), y across it (u); 1 at full drive
     float ScrollRate = 1.5f;      ///< texture turns per second at speed 1
 
     /// The speed the texture runs at from now on.

@@ -37,15 +37,16 @@ TEST_F(KitFixture, TracksRollWithTheirSpeedAndStandStillAtZero) {
     t->ScrollRate = 1;
     t->SetSpeed({0.25f, 0});
     rt.RunFor(1);
-    EXPECT_NEAR(t->offset().x, 0.25f, 0.02f);
+    EXPECT_NEAR(t->offset().y, 0.25f, 0.02f);
     t->SetSpeed({-1, 0});
     rt.RunFor(0.5);
-    EXPECT_NEAR(t->offset().x, 0.75f, 0.03f) << "wrapped into 0..1";
-    float before = t->offset().x;
+    EXPECT_NEAR(t->offset().y, 0.75f, 0.03f) << "wrapped into 0..1";
+    float before = t->offset().y;
     t->SetSpeed({0, 0});
     rt.RunFor(0.5);
-    EXPECT_EQ(t->offset().x, before);
-    EXPECT_NEAR(belt->GetComponent<MeshRenderer>()->GetMaterial()->GetTextureOffset("_MainTex").x, before, 1e-6f);
+    EXPECT_EQ(t->offset().y, before);
+    EXPECT_EQ(t->offset().x, 0) << "nothing across the belt";
+    EXPECT_NEAR(belt->GetComponent<MeshRenderer>()->GetMaterial()->GetTextureOffset("_MainTex").y, before, 1e-6f);
 }
 
 TEST_F(KitFixture, AShakeIsFullAtTheCameraAndFadesToNothingAtItsMaximumDistance) {
