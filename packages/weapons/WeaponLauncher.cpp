@@ -3,7 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "packages/weapons/ObjectPool.h"
-#include "packages/weapons/Projectile.h"
+#include "packages/weapons/WeaponProjectile.h"
 
 namespace weapons {
 
@@ -56,7 +56,7 @@ bool WeaponLauncher::Shoot() {
                                                 engine::Random::Range(-Spread, Spread), 0);
             engine::GameObject* shot = ObjectPool::Spawn(Missile.get(), pos, aim);
             if (!shot) continue;
-            if (auto* p = shot->GetComponent<Projectile>()) {
+            if (auto* p = shot->GetComponent<WeaponProjectile>()) {
                 p->TargetTag = TargetTag;
                 p->Launch(Owner.get());
             }

@@ -22,7 +22,7 @@ class WeaponLauncher : public engine::MonoBehaviour {
 public:
     static void Describe(engine::Describer<WeaponLauncher>& d);
 
-    engine::Ref<engine::GameObject> Missile;       ///< projectile template (a Projectile on it)
+    engine::Ref<engine::GameObject> Missile;       ///< projectile template (a WeaponProjectile on it)
     engine::Ref<engine::Transform> MissileOuter;   ///< muzzle: where shots leave, facing forward; own transform if unset
     float FireRate = 0.5f;      ///< seconds between shots, >= 0
     float Spread = 0;           ///< degrees of random deviation of each shot

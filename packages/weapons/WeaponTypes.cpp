@@ -3,7 +3,7 @@
 #include "packages/weapons/CursorLock.h"
 #include "packages/weapons/DamageReceiver.h"
 #include "packages/weapons/ObjectPool.h"
-#include "packages/weapons/Projectile.h"
+#include "packages/weapons/WeaponProjectile.h"
 #include "packages/weapons/WeaponController.h"
 #include "packages/weapons/WeaponLauncher.h"
 
@@ -13,7 +13,7 @@ void RegisterWeaponTypes() {
     using engine::TypeRegistry;
     TypeRegistry::Add<WeaponController>();
     TypeRegistry::Add<WeaponLauncher>();
-    TypeRegistry::Add<Projectile>();
+    TypeRegistry::Add<WeaponProjectile>();
     TypeRegistry::Add<Explosion>();
     TypeRegistry::Add<DamageReceiver>();
     TypeRegistry::Add<ObjectPool>();

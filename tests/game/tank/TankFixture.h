@@ -31,7 +31,7 @@
 #include "game/tank/TankTypes.h"
 #include "packages/analytics/GameAnalytics.h"
 #include "packages/tankkit/TrackScroller.h"
-#include "packages/weapons/Projectile.h"
+#include "packages/weapons/WeaponProjectile.h"
 #include "packages/weapons/WeaponController.h"
 
 namespace tanktest {
@@ -138,7 +138,7 @@ protected:
 
     GameObject* ShellTemplate() {
         GameObject* t = GameObject::CreateTemplate("Shell");
-        t->AddComponent<weapons::Projectile>()->Speed = 100;
+        t->AddComponent<weapons::WeaponProjectile>()->Speed = 100;
         return t;
     }
 

@@ -13,7 +13,7 @@
 #include "packages/weapons/CursorLock.h"
 #include "packages/weapons/DamageReceiver.h"
 #include "packages/weapons/ObjectPool.h"
-#include "packages/weapons/Projectile.h"
+#include "packages/weapons/WeaponProjectile.h"
 #include "packages/weapons/WeaponController.h"
 #include "packages/weapons/WeaponLauncher.h"
 
@@ -56,7 +56,7 @@ struct WeaponsFixture : ::testing::Test {
     /// A shell template flying at `speed` with no gravity.
     GameObject* Shell(float speed, int damage = 30) {
         GameObject* t = GameObject::CreateTemplate("Shell");
-        auto* p = t->AddComponent<Projectile>();
+        auto* p = t->AddComponent<WeaponProjectile>();
         p->Speed = speed;
         p->Damage = damage;
         return t;
@@ -120,10 +120,10 @@ TEST_F(WeaponsFixture, AShotLeavingFromInsideItsOwnTankDoesNotStrikeIt) {
 
 TEST_F(WeaponsFixture, AShellArcsUnderGravityAndBurstsWhenItsLifeEnds) {
     GameObject* t = Shell(20);
-    t->GetComponent<Projectile>()->UseGravity = true;
-    t->GetComponent<Projectile>()->LifeTime = 0.5f;
+    t->GetComponent<WeaponProjectile>()->UseGravity = true;
+    t->GetComponent<WeaponProjectile>()->LifeTime = 0.5f;
     GameObject* shot = GameObject::Instantiate(t, {0, 10, 0}, math::identity);
-    shot->GetComponent<Projectile>()->Launch(nullptr);
+    shot->GetComponent<WeaponProjectile>()->Launch(nullptr);
     rt.RunFor(0.3);
     EXPECT_LT(shot->transform()->position().y, 10);
     EXPECT_GT(shot->transform()->position().z, 4);
@@ -133,7 +133,7 @@ TEST_F(WeaponsFixture, AShellArcsUnderGravityAndBurstsWhenItsLifeEnds) {
 
 TEST_F(WeaponsFixture, ASeekingMissileTurnsTowardATargetOfItsTags) {
     GameObject* t = Shell(20);
-    auto* p = t->GetComponent<Projectile>();
+    auto* p = t->GetComponent<WeaponProjectile>();
     p->Seeking = true;
     p->TurnSpeed = 180;
     p->SeekAngle = 60;
@@ -143,8 +143,8 @@ TEST_F(WeaponsFixture, ASeekingMissileTurnsTowardATargetOfItsTags) {
     target->AddComponent<BoxCollider>()->size = {2, 2, 2};
     auto* r = target->AddComponent<DamageReceiver>();
     GameObject* shot = GameObject::Instantiate(t, {0, 0, 0}, math::identity);
-    shot->GetComponent<Projectile>()->TargetTag = {"Enemy"};
-    shot->GetComponent<Projectile>()->Launch(nullptr);
+    shot->GetComponent<WeaponProjectile>()->TargetTag = {"Enemy"};
+    shot->GetComponent<WeaponProjectile>()->Launch(nullptr);
     rt.RunFor(2);
     EXPECT_EQ(r->HP, 70);
 }
@@ -225,7 +225,7 @@ TEST_F(WeaponsFixture, InfiniteAmmunitionNeverReloadsAndSpreadStaysWithinItsCone
     EXPECT_FALSE(l->Reloading);
     int shells = 0;
     for (GameObject* go : GameObject::FindGameObjectsWithTag("Untagged"))
-        if (auto* p = go->GetComponent<Projectile>()) {
+        if (auto* p = go->GetComponent<WeaponProjectile>()) {
             ++shells;
             EXPECT_LE(math::Angle(p->velocity(), math::forward), 7.1f);
         }

@@ -29,11 +29,11 @@ public:
     bool WantsUpdates() const override { return false; }
 };
 
-class Projectile : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Projectile, engine::MonoBehaviour)
+class WeaponProjectile : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(WeaponProjectile, engine::MonoBehaviour)
 
 public:
-    static void Describe(engine::Describer<Projectile>& d);
+    static void Describe(engine::Describer<WeaponProjectile>& d);
 
     float Speed = 80;          ///< m/s at launch
     bool UseGravity = false;   ///< shells arc, missiles fly straight

@@ -1,4 +1,4 @@
-#include "packages/weapons/Projectile.h"
+#include "packages/weapons/WeaponProjectile.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -50,37 +50,37 @@ void Explosion::Detonate(engine::GameObject* owner, const engine::GameObject* sp
     }
 }
 
-// ---- Projectile ----
+// ---- WeaponProjectile ----
 
-void Projectile::Describe(engine::Describer<Projectile>& d) {
-    d.Field("Speed", &Projectile::Speed)
-        .Field("UseGravity", &Projectile::UseGravity)
-        .Field("Damage", &Projectile::Damage)
-        .Field("LifeTime", &Projectile::LifeTime)
-        .Field("Explosion", &Projectile::Explosion)
-        .Field("Seeking", &Projectile::Seeking)
-        .Field("TurnSpeed", &Projectile::TurnSpeed)
-        .Field("SeekAngle", &Projectile::SeekAngle)
-        .Field("HitMask", &Projectile::HitMask)
-        .Field("TargetTag", &Projectile::TargetTag)
-        .Field("Owner", &Projectile::Owner);
+void WeaponProjectile::Describe(engine::Describer<WeaponProjectile>& d) {
+    d.Field("Speed", &WeaponProjectile::Speed)
+        .Field("UseGravity", &WeaponProjectile::UseGravity)
+        .Field("Damage", &WeaponProjectile::Damage)
+        .Field("LifeTime", &WeaponProjectile::LifeTime)
+        .Field("Explosion", &WeaponProjectile::Explosion)
+        .Field("Seeking", &WeaponProjectile::Seeking)
+        .Field("TurnSpeed", &WeaponProjectile::TurnSpeed)
+        .Field("SeekAngle", &WeaponProjectile::SeekAngle)
+        .Field("HitMask", &WeaponProjectile::HitMask)
+        .Field("TargetTag", &WeaponProjectile::TargetTag)
+        .Field("Owner", &WeaponProjectile::Owner);
 }
 
-void Projectile::OnEnable() {
+void WeaponProjectile::OnEnable() {
     // A pooled shot starts afresh on every spawn; Launch then sets the credit.
     velocity_ = transform()->forward() * Speed;
     age_ = 0;
     done_ = false;
 }
 
-void Projectile::Launch(engine::GameObject* owner) {
+void WeaponProjectile::Launch(engine::GameObject* owner) {
     Owner = owner;
     velocity_ = transform()->forward() * Speed;
     age_ = 0;
     done_ = false;
 }
 
-engine::GameObject* Projectile::FindTarget() const {
+engine::GameObject* WeaponProjectile::FindTarget() const {
     const engine::Vector3 pos = transform()->position();
     const engine::Vector3 heading = engine::math::Normalized(velocity_);
     engine::GameObject* best = nullptr;
@@ -98,7 +98,7 @@ engine::GameObject* Projectile::FindTarget() const {
     return best;
 }
 
-void Projectile::FixedUpdate() {
+void WeaponProjectile::FixedUpdate() {
     if (done_) return;
     const float dt = engine::Time::fixedDeltaTime;
     engine::Transform* t = transform();
@@ -133,7 +133,7 @@ void Projectile::FixedUpdate() {
     if (length > 1e-4f) t->SetRotation(engine::math::LookRotation(step));
 }
 
-void Projectile::Burst(const engine::Vector3& point, engine::GameObject* struck) {
+void WeaponProjectile::Burst(const engine::Vector3& point, engine::GameObject* struck) {
     done_ = true;
     transform()->SetPosition(point);
     engine::GameObject* owner = Owner.get();
