@@ -138,7 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"SniperMode", "scene_smoke.script", {}, {"scene SniperMode", "progression start 0"}, {}},
         Case{"InfantoryMode", "scene_smoke.script", {}, {"scene InfantoryMode", "progression start 0"}, {}},
-        Case{"TankMode", "scene_smoke.script", {}, {"scene TankMode", "progression start 0"}, {}}),
+        // The tank scene needs the mode chosen on the way in: it is played from the main menu.
+        Case{"0_MainMenu", "tank_tutorial.script", {},
+             {"scene 1_ModeSelection", "scene 2_LevelSelection", "scene TankMode", "progression start 1"},
+             {"progression fail 1", "progression complete 1"}}),
     [](const ::testing::TestParamInfo<Case>& p) {
         std::string name = p.param.script.substr(0, p.param.script.find('.'));
         if (p.param.scene != kFixture) name = p.param.scene + "_" + name;

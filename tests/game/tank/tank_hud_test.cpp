@@ -16,18 +16,6 @@ using triad::TankController;
 
 class HudTest : public TankFixture {
 protected:
-    void SetUp() override {
-        TankFixture::SetUp();
-        engine::Input::LoadAxesJson(
-            nlohmann::json::parse(R"({"axes": [
-                {"name": "Fire1", "positive": ["Mouse0"]}, {"name": "Fire2", "positive": ["Mouse1"]},
-                {"name": "THorizontal", "negative": ["A"], "positive": ["D"]},
-                {"name": "TVertical", "negative": ["S"], "positive": ["W"]},
-                {"name": "TMouse X", "mouse": "X"}, {"name": "TMouse Y", "mouse": "Y"},
-                {"name": "TCamera X", "mouse": "X"}, {"name": "TCamera Y", "mouse": "Y"}]})"),
-            "test axes");
-    }
-
     /// The player's tank with a gunner camera (and `extra` more cameras), the controller with the
     /// rig, the zoom overlay and the crosshair.
     void Player(int extraCameras = 0) {
