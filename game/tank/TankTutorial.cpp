@@ -32,9 +32,12 @@ void SwitchWithAnimator(engine::GameObject& go, bool on) {
     if (auto* a = go.GetComponent<engine::Animator>()) a->SetEnabled(on);
 }
 
+/// The HUD's canvas: the one on the gameplay controller's object, else that of its HUD object.
 engine::Canvas& ControllerCanvas() {
-    auto* c = GamePlayScript::Static->gameObject()->GetComponent<engine::Canvas>();
-    if (!c) throw engine::MissingReference("the gameplay controller's object has no Canvas");
+    GamePlayScript& gp = *GamePlayScript::Static;
+    auto* c = gp.gameObject()->GetComponent<engine::Canvas>();
+    if (!c && gp.canvas) c = gp.canvas->GetComponent<engine::Canvas>();
+    if (!c) throw engine::MissingReference("neither the gameplay controller's object nor its HUD has a Canvas");
     return *c;
 }
 }  // namespace

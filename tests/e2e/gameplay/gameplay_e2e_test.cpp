@@ -141,7 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The tank scene needs the mode chosen on the way in: it is played from the main menu.
         Case{"0_MainMenu", "tank_tutorial.script", {},
              {"scene 1_ModeSelection", "scene 2_LevelSelection", "scene TankMode", "progression start 1"},
-             {"progression fail 1", "progression complete 1"}}),
+             {"progression fail 1", "progression complete 1"}},
+        Case{"0_MainMenu", "tank_defeat.script", {},
+             {"scene TankMode", "progression start 1", "vibrate", "progression fail 1", "design LevelFail:levelNumber:1"},
+             {"progression complete 1"}},
+        Case{"0_MainMenu", "tank_goal.script", {{"TankLevel", 3}, {"TankTutorial", 1}},
+             {"scene TankMode", "progression start 3", "progression complete 3", "design LevelComplete:levelNumber:3"},
+             {"progression fail 3"}}),
     [](const ::testing::TestParamInfo<Case>& p) {
         std::string name = p.param.script.substr(0, p.param.script.find('.'));
         if (p.param.scene != kFixture) name = p.param.scene + "_" + name;
