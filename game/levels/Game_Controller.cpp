@@ -24,16 +24,23 @@ void Game_Controller::Describe(engine::Describer<Game_Controller>& d) {
 }
 
 std::optional<int> Game_Controller::CurrentLevel(int mode) {
+    int n = 0;
     switch (mode) {
-        case 1: return ProgressPrefs::GetSniperCurrentLevelNumber();
-        case 2: return ProgressPrefs::GetInfantoryCurrentLevelNumber();
-        case 3: return ProgressPrefs::GetTankCurrentLevelNumber();
+        case 1: n = ProgressPrefs::GetSniperCurrentLevelNumber(); break;
+        case 2: n = ProgressPrefs::GetInfantoryCurrentLevelNumber(); break;
+        case 3: n = ProgressPrefs::GetTankCurrentLevelNumber(); break;
         default: return std::nullopt;
     }
+    // No level chosen yet (the scene opened without the level selection): nothing to set up.
+    if (n < 1) return std::nullopt;
+    return n;
 }
 
 void Game_Controller::Awake() {
     Static = this;
+    int mode = GameManager::Instance().Mode;
+    if (mode >= 1 && mode <= 3 && !CurrentLevel(mode))
+        engine::Log::Info("{}: no level of mode {} is chosen; the scene stays as it is", Path(), mode);
     PositonPlayer();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "game/flow/GameManager.h"
+#include "packages/controls/CrossPlatformInput.h"
 
 namespace triad {
 
@@ -89,6 +90,17 @@ void MyGernadeThrower::Update() {
         if (!text) throw engine::MissingReference(gernadeCounter->Path() + " has no Text");
         text->text = std::to_string(gm.gernade);
     });
+}
+
+void GernadeButtonInput::Describe(engine::Describer<GernadeButtonInput>& d) {
+    d.Field("button", &GernadeButtonInput::button);
+}
+
+void GernadeButtonInput::Update() {
+    auto* thrower = GetComponent<MyGernadeThrower>();
+    if (!thrower) return;
+    if (controls::CrossPlatformInputManager::GetButtonDown(button)) thrower->GernadeKeyDown();
+    if (controls::CrossPlatformInputManager::GetButtonUp(button)) thrower->GernadeKeyUp();
 }
 
 // ---------------------------------------------------------------- ApplyThrowForce

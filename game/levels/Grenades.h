@@ -3,6 +3,7 @@
 // grenade templates that launch themselves and go off 1 s after their first non-player contact.
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "engine/anim/Animator.h"
@@ -48,6 +49,17 @@ private:
     engine::Ref<engine::Image> _filling;
     bool once = false;
     StepGuard step_;
+};
+
+/// Passes the on-screen grenade button (named "Grenade"; on a desktop also a key) to the
+/// thrower on the same object: its press and release are GernadeKeyDown and GernadeKeyUp.
+class GernadeButtonInput : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(GernadeButtonInput, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<GernadeButtonInput>& d);
+    std::string button = "Grenade";
+    void Update() override;
 };
 
 class ApplyThrowForce : public engine::MonoBehaviour {

@@ -46,6 +46,7 @@ void RegisterLevelsTypes() {
     engine::TypeRegistry::Add<BulletsFire>();
     engine::TypeRegistry::Add<MuzzleFlash>();
     engine::TypeRegistry::Add<MyGernadeThrower>();
+    engine::TypeRegistry::Add<GernadeButtonInput>();
     engine::TypeRegistry::Add<ApplyThrowForce>();
     engine::TypeRegistry::Add<BombSetup>();
     engine::TypeRegistry::Add<TimeHandler>();

@@ -26,7 +26,9 @@ void Turret::Describe(Describer<Turret>& d) {
         .Field("launchSpeed", &Turret::launchSpeed)
         .Field("hitMask", &Turret::hitMask)
         .Field("muzzleFlash", &Turret::muzzleFlash)
-        .Field("fireSound", &Turret::fireSound);
+        .Field("fireSound", &Turret::fireSound)
+        .Field("shotsFired", &Turret::shotsFired)
+        .Field("hitsLanded", &Turret::hitsLanded);
 }
 
 void Turret::Start() { audio_ = GetComponentInParent<AudioSource>(); }
@@ -94,7 +96,10 @@ void Turret::Update() {
 void Turret::Shoot() {
     Transform* muzzle = firePoint ? firePoint.get() : transform();
     Vector3 origin = muzzle->position();
+    // The body turns towards the target; the shot leaves the muzzle for the aim point, so a
+    // muzzle above or beside the pivot still hits what the turret faces.
     Vector3 dir = muzzle->forward();
+    if (Vector3 to = AimPoint() - origin; glm::length(to) > 1e-3f) dir = glm::normalize(to);
     if (accuracy > 0) {
         Vector2 c = Random::insideUnitCircle() * std::tan(glm::radians(accuracy));
         Vector3 side = glm::normalize(glm::cross(std::abs(dir.y) > 0.99f ? math::right : math::up, dir));

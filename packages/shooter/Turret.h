@@ -42,8 +42,8 @@ public:
     /// Turns one step towards the target; `dt` in game seconds.
     void TurnTowardsTarget(float dt);
 
-    int shotsFired = 0;
-    int hitsLanded = 0;
+    int shotsFired = 0;  ///< shots since the turret was created (read by scripts)
+    int hitsLanded = 0;  ///< shots that damaged a health component
 
     void Start() override;
     void Update() override;

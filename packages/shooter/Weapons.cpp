@@ -49,6 +49,8 @@ void Weapon::Describe(Describer<Weapon>& d) {
         .Field("muzzleFlash", &Weapon::muzzleFlash)
         .Field("fireSound", &Weapon::fireSound)
         .Field("aimCamera", &Weapon::aimCamera)
+        .Field("shotsFired", &Weapon::shotsFired)
+        .Field("hitsLanded", &Weapon::hitsLanded)
         .Op("Fire", &Weapon::FireOnce)
         .Op("Delay", &Weapon::Delay);
 }

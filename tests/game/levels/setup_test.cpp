@@ -50,6 +50,18 @@ TEST_F(LevelsTest, AModeOutsideOneToThreeTouchesNothing) {
     EXPECT_EQ(GameManager::Instance().TotalEnemy, 10);
 }
 
+TEST_F(LevelsTest, NoChosenLevelLeavesTheSceneAsItIs) {
+    BuildGameplay();
+    GameManager::Instance().Mode = 2;  // the store holds no infantry level yet
+    player->transform()->SetPosition({1, 2, 3});
+    Log::Capture cap;
+    StartController();
+    rt->Frame();
+    EXPECT_EQ(player->transform()->position(), Vector3(1, 2, 3));
+    for (auto* l : levels) EXPECT_FALSE(l->activeSelf());
+    EXPECT_TRUE(cap.errors.empty());
+}
+
 TEST_F(LevelsTest, AShortPerLevelArrayIsReportedAndOnlyThatStepSkipped) {
     BuildGameplay();
     Level(2, 5);

@@ -7,6 +7,7 @@
 #include "ShooterFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "packages/shooter/Explosion.h"
 
 namespace shooter_test {
 namespace {
@@ -283,6 +284,25 @@ TEST_F(ShooterTest, InventorySwitchesAndCallsTheHookFirst) {
     inv->SwitchTo(5);  // out of range: nothing
     inv->NextItem();
     EXPECT_EQ(log, (std::vector<std::string>{"0>1 b off", "1>0 b on"}));
+}
+
+TEST_F(ShooterTest, ExplosionHurtsEachBodyOnceWithFalloff) {
+    GameObject* near = Soldier("Near", {0, 0, 0});  // capsule and head: two colliders, one body
+    GameObject* far = Soldier("Far", {0, 0, 4});
+    GameObject* out = Soldier("Out", {0, 0, 9});
+    rt.Frame();
+    GameObject* blast = GameObject::Create("Blast");
+    blast->transform()->SetPosition({0, 0.8f, 0});
+    auto* e = blast->AddComponent<Explosion>();
+    e->radius = 5;
+    e->damage = 50;
+    e->minFraction = 0;
+    rt.Frame();
+    EXPECT_NEAR(near->GetComponent<Health>()->currentHealth, 100 - 50 * (1 - 0.8f / 5), 1e-3f);  // measured to its body
+    float farLeft = far->GetComponent<Health>()->currentHealth;
+    EXPECT_GT(farLeft, 50);
+    EXPECT_LT(farLeft, 100);
+    EXPECT_FLOAT_EQ(out->GetComponent<Health>()->currentHealth, 100);
 }
 
 }  // namespace
