@@ -2,7 +2,7 @@
 
 #include "engine/core/Type.h"
 #include "packages/shooter/Character.h"
-#include "packages/shooter/Explosion.h"
+#include "packages/shooter/AreaDamage.h"
 #include "packages/shooter/Health.h"
 #include "packages/shooter/Turret.h"
 #include "packages/shooter/Weapons.h"
@@ -25,7 +25,7 @@ void RegisterShooterTypes() {
     engine::TypeRegistry::Add<Projectile>();
     engine::TypeRegistry::Add<Inventory>();
     engine::TypeRegistry::Add<Turret>();
-    engine::TypeRegistry::Add<Explosion>();
+    engine::TypeRegistry::Add<AreaDamage>();
 }
 
 }  // namespace shooter

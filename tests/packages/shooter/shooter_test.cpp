@@ -7,7 +7,7 @@
 #include "ShooterFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
-#include "packages/shooter/Explosion.h"
+#include "packages/shooter/AreaDamage.h"
 
 namespace shooter_test {
 namespace {
@@ -286,14 +286,14 @@ TEST_F(ShooterTest, InventorySwitchesAndCallsTheHookFirst) {
     EXPECT_EQ(log, (std::vector<std::string>{"0>1 b off", "1>0 b on"}));
 }
 
-TEST_F(ShooterTest, ExplosionHurtsEachBodyOnceWithFalloff) {
+TEST_F(ShooterTest, AreaDamageHurtsEachBodyOnceWithFalloff) {
     GameObject* near = Soldier("Near", {0, 0, 0});  // capsule and head: two colliders, one body
     GameObject* far = Soldier("Far", {0, 0, 4});
     GameObject* out = Soldier("Out", {0, 0, 9});
     rt.Frame();
     GameObject* blast = GameObject::Create("Blast");
     blast->transform()->SetPosition({0, 0.8f, 0});
-    auto* e = blast->AddComponent<Explosion>();
+    auto* e = blast->AddComponent<AreaDamage>();
     e->radius = 5;
     e->damage = 50;
     e->minFraction = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// A blast: when its object wakes, every live health component within `radius` takes `damage`,
+// Blast damage: when its object wakes, every live health component within `radius` takes `damage`,
 // falling off linearly to `minFraction` at the rim (each body once, however many colliders it
 // has), and dynamic bodies are pushed away.
 
@@ -7,11 +7,11 @@
 
 namespace shooter {
 
-class Explosion : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Explosion, engine::MonoBehaviour)
+class AreaDamage : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(AreaDamage, engine::MonoBehaviour)
 
 public:
-    static void Describe(engine::Describer<Explosion>& d);
+    static void Describe(engine::Describer<AreaDamage>& d);
 
     float radius = 5;         ///< m, > 0
     float damage = 100;       ///< hit points at the centre

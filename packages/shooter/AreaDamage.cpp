@@ -1,4 +1,4 @@
-#include "packages/shooter/Explosion.h"
+#include "packages/shooter/AreaDamage.h"
 
 #include <vector>
 
@@ -9,14 +9,14 @@ namespace shooter {
 
 using namespace engine;
 
-void Explosion::Describe(Describer<Explosion>& d) {
-    d.Field("radius", &Explosion::radius)
-        .Field("damage", &Explosion::damage)
-        .Field("minFraction", &Explosion::minFraction)
-        .Field("force", &Explosion::force);
+void AreaDamage::Describe(Describer<AreaDamage>& d) {
+    d.Field("radius", &AreaDamage::radius)
+        .Field("damage", &AreaDamage::damage)
+        .Field("minFraction", &AreaDamage::minFraction)
+        .Field("force", &AreaDamage::force);
 }
 
-void Explosion::Start() {
+void AreaDamage::Start() {
     Vector3 centre = transform()->position();
     // Each body once, however many of its colliders the sphere meets.
     std::vector<const Object*> hurt, pushed;
