@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "game/sniper/SniperLinks.h"
+#include "packages/shooter/Character.h"
 
 namespace triad {
 
@@ -60,8 +61,10 @@ void SniperController::ChangeWeapon() {
         // false, and the shared flag with it.
         Step("zooming the view out", [&] {
             engine::GameObject& rig = MainCameraRig();
-            if (!Links().zoomOut) throw engine::MissingReference("the camera handler is not linked");
-            Links().zoomOut(rig);
+            auto* handler = rig.GetComponent<shooter::CameraHandler>();
+            if (!handler) throw engine::MissingReference("the main camera rig " + rig.Path() + " has no CameraHandler");
+            handler->isZoom = true;
+            handler->Zoom();
         });
         Step("hiding the scope overlay", [&] { canvas->SetEnabled(false); });
         isZoom = false;

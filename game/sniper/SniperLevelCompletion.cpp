@@ -5,6 +5,7 @@
 #include "game/flow/GamePlayScript.h"
 #include "game/flow/ProgressPrefs.h"
 #include "game/sniper/SniperLinks.h"
+#include "packages/shooter/Health.h"
 
 namespace triad {
 
@@ -32,8 +33,9 @@ void SniperLevelCompletion::CheckForLevelWin() {
     Step("showing the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(true); });
     Step("making the player invincible", [] {
         engine::GameObject& player = Player();
-        if (!Links().makeInvincible) throw engine::MissingReference("the player's health is not linked");
-        Links().makeInvincible(player);
+        auto* health = player.GetComponent<shooter::Health>();
+        if (!health) throw engine::MissingReference("the player " + player.Path() + " has no Health");
+        health->invincible = true;
     });
     Invoke("GameWin", kWinDelay);
 }

@@ -3,23 +3,19 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "game/flow/GamePlayScript.h"
+#include "game/levels/LevelSupport.h"
 #include "game/sniper/SniperController.h"
 
 namespace triad {
 
-SniperLinks& Links() {
-    static SniperLinks links;
-    return links;
-}
-
 engine::GameObject& Player() {
-    engine::GameObject* player = Links().player ? Links().player() : nullptr;
+    engine::GameObject* player = LevelPlayer();
     if (!player) throw engine::MissingReference("the level set-up has no player");
     return *player;
 }
 
 engine::GameObject& MainCameraRig() {
-    engine::GameObject* rig = Links().mainCamera ? Links().mainCamera() : nullptr;
+    engine::GameObject* rig = LevelMainCamera();
     if (!rig) throw engine::MissingReference("the level set-up has no main camera rig");
     return *rig;
 }

@@ -29,6 +29,7 @@ void RegisterSniperTypes() {
     Hooks().startSniperCutScene = [] {
         if (SL1Script* script = SL1Script::Static.get()) script->StartCutScene();
     };
+    InstallSniperRules();
 }
 
 }  // namespace triad

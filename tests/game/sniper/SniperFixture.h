@@ -28,9 +28,12 @@
 #include "game/flow/GamePlayScript.h"
 #include "game/flow/LevelHooks.h"
 #include "game/flow/ProgressPrefs.h"
+#include "game/levels/Game_Controller.h"
 #include "game/sniper/SniperController.h"
-#include "game/sniper/SniperLinks.h"
 #include "game/sniper/SniperTypes.h"
+#include "packages/shooter/Character.h"
+#include "packages/shooter/Health.h"
+#include "packages/shooter/ShooterHooks.h"
 
 namespace sniper_test {
 
@@ -45,6 +48,7 @@ protected:
             engine::RegisterUiTypes();
             engine::InitUiAssets();
             engine::RegisterRenderTypes();
+            shooter::RegisterShooterTypes();
             triad::RegisterSniperTypes();
             return true;
         }();
@@ -57,7 +61,7 @@ protected:
         engine::Screen::width = 1280;
         engine::Screen::height = 720;
         hooks = triad::Hooks();
-        triad::Links() = {};
+        shooterHooks = shooter::Hooks();
         rt = std::make_unique<engine::Runtime>();
         rt->AddSubsystem(std::make_unique<engine::TweenSystem>());
         rt->AddSubsystem(std::make_unique<engine::UiSystem>());
@@ -70,15 +74,12 @@ protected:
     void TearDown() override {
         rt.reset();
         triad::Hooks() = hooks;
-        triad::Links() = {};
+        shooter::Hooks() = shooterHooks;
         Time::timeScale = 1;
     }
 
     void BuildScene() {
         popups.clear();
-        invincibleCalls = 0;
-        zoomOuts = 0;
-        handlerZoom = false;
         hud = GameObject::Create("Canvas");
         hudCanvas = hud->AddComponent<engine::Canvas>();
         zeroAlpha = GameObject::Create("ZeroAlphaImage", hud->transform());
@@ -115,19 +116,19 @@ protected:
 
         player = GameObject::Create("Player");
         player->SetTag("Player");
+        playerHealth = player->AddComponent<shooter::Health>();
+        playerHealth->destroyOnDeath = false;
         rig = GameObject::Create("CameraRig");
+        handler = rig->AddComponent<shooter::CameraHandler>();
+        handler->target = player->transform();
         mainCamera = GameObject::Create("Camera", rig->transform())->AddComponent<engine::Camera>();
 
-        // The level set-up and the character package, at the edge of these tests.
-        triad::Links().player = [this] { return player.get(); };
-        triad::Links().mainCamera = [this] { return rig.get(); };
-        triad::Links().makeInvincible = [this](GameObject&) { ++invincibleCalls; };
-        triad::Links().zoomOut = [this](GameObject&) {
-            ++zoomOuts;
-            handlerZoom = true;          // set by the caller ...
-            handlerZoom = !handlerZoom;  // ... and toggled by the handler's Zoom()
-            GameManager::Instance().isZoom = handlerZoom;
-        };
+        // The level set-up: only its references to the player and the camera rig matter here.
+        engine::Log::Capture quiet;  // it has no per-level entries to place the player with
+        auto* gc = GameObject::Create("GameController")->AddComponent<triad::Game_Controller>();
+        gc->player = player;
+        gc->mainCamera = rig;
+        gc->SetEnabled(false);
     }
 
     static GameObject* Button(const std::string& name, GameObject* parent, bool active) {
@@ -151,16 +152,16 @@ protected:
 
     std::unique_ptr<engine::Runtime> rt;
     triad::LevelHooks hooks;
+    shooter::ShooterHooks shooterHooks;
     engine::Ref<GameObject> hud, zeroAlpha, player, rig;
     std::vector<GameObject*> popups;
     engine::Ref<engine::Canvas> hudCanvas, scope;
     engine::Ref<triad::GamePlayScript> gameplay;
     engine::Ref<triad::SniperController> controller;
     engine::Ref<engine::Camera> mainCamera;
+    engine::Ref<shooter::Health> playerHealth;
+    engine::Ref<shooter::CameraHandler> handler;
     GameObject *zoomButton = nullptr, *shootButton = nullptr, *switchButton = nullptr;
-    int invincibleCalls = 0;
-    int zoomOuts = 0;
-    bool handlerZoom = false;
 };
 
 }  // namespace sniper_test

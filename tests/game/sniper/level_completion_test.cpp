@@ -37,7 +37,7 @@ TEST_F(LevelCompletionTest, EachLevelWinsAtItsQuotaAndNotOneKillBefore) {
         gm.Enemy = quota[level - 1];
         RunTo(6.05);
         EXPECT_TRUE(gm.win);
-        EXPECT_EQ(invincibleCalls, 1);
+        EXPECT_TRUE(playerHealth->invincible);
         EXPECT_TRUE(zeroAlpha->activeSelf());
         RunTo(10.1);
         EXPECT_TRUE(Won());
@@ -54,6 +54,8 @@ TEST_F(LevelCompletionTest, LevelTwoTheSeventhKillWinsFourSecondsLaterAndLaterKi
     gm.Enemy = 7;  // decided in the frame after 1 s
     RunTo(1.05);
     EXPECT_TRUE(gm.win);
+    EXPECT_TRUE(playerHealth->invincible);
+    playerHealth->invincible = false;  // so a second decision would show
     gm.Enemy = 8;
     RunTo(3);
     gm.Enemy = 12;
@@ -62,7 +64,7 @@ TEST_F(LevelCompletionTest, LevelTwoTheSeventhKillWinsFourSecondsLaterAndLaterKi
     RunTo(5.1);
     EXPECT_TRUE(CompletePopup());
     RunTo(12);
-    EXPECT_EQ(invincibleCalls, 1) << "one decision only";
+    EXPECT_FALSE(playerHealth->invincible) << "one decision only";
     EXPECT_EQ(gm.CountForRateUs, 1) << "one LevelWin only";
     EXPECT_EQ(triad::ProgressPrefs::GetSniperLevelNumber(), 3);
 }
@@ -101,7 +103,7 @@ TEST_F(LevelCompletionTest, ALevelNumberOutsideOneToFiveNeverWins) {
         GameManager::Instance().Enemy = 100;
         RunTo(6);
         EXPECT_FALSE(GameManager::Instance().win);
-        EXPECT_EQ(invincibleCalls, 0);
+        EXPECT_FALSE(playerHealth->invincible);
     }
 }
 

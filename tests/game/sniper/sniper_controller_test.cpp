@@ -17,32 +17,43 @@ protected:
 
 TEST_F(SniperControllerTest, EachSwitchOffersTheOtherWeaponsButtons) {
     EXPECT_EQ(triad::SniperController::Static.get(), controller.get());
-    GameManager::Instance().isZoom = true;  // a stale flag the way back must clear
     scope->SetEnabled(true);
+    GameManager& gm = GameManager::Instance();
 
     struct Switch {
         const char* what;
+        bool zoomIn;  // the player zooms the view in before this switch
+        bool staleShared;  // the shared flag reads zoomed although the view is not
         bool zoomShown, shootShown, scopeOn;
-        int zoomOuts;
     } switches[] = {
-        {"first switch: to the scoped rifle", true, false, true, 0},
-        {"second switch: back to the rifle", false, true, false, 1},
-        {"third switch: the scoped rifle again", true, false, false, 1},
+        {"first switch: to the scoped rifle", false, false, true, false, true},
+        {"second switch: back to the rifle, zoomed in", true, false, false, true, false},
+        {"third switch: the scoped rifle again", false, false, true, false, false},
+        {"fourth switch: back again, never zoomed", false, true, false, true, false},
     };
     double t = 0.05;
     for (const Switch& s : switches) {
         SCOPED_TRACE(s.what);
+        if (s.zoomIn) {
+            handler->Zoom();
+            RunTo(t += 0.05);
+            ASSERT_TRUE(handler->zoomed());
+            ASSERT_TRUE(gm.isZoom) << "the handler's zoom is mirrored into the shared state";
+        }
+        if (s.staleShared) gm.isZoom = true;
         controller->ChangeWeapon();
         EXPECT_EQ(zoomButton->activeSelf(), s.zoomShown);
         EXPECT_EQ(shootButton->activeSelf(), s.shootShown);
         EXPECT_EQ(scope->enabled(), s.scopeOn);
-        EXPECT_EQ(zoomOuts, s.zoomOuts);
+        if (s.shootShown) {
+            EXPECT_FALSE(handler->isZoom) << "the way back zooms out, zoomed or not";
+            EXPECT_FALSE(gm.isZoom);
+        }
         for (GameObject* b : {switchButton, shootButton, zoomButton}) EXPECT_FALSE(Usable(b)) << b->name();
         RunTo(t += 1.1);
         for (GameObject* b : {switchButton, shootButton, zoomButton}) EXPECT_TRUE(Usable(b)) << b->name();
+        EXPECT_FALSE(handler->zoomed()) << "the view follows on the next frame";
     }
-    EXPECT_FALSE(GameManager::Instance().isZoom) << "the way back zooms out even when the view was not zoomed";
-    EXPECT_FALSE(handlerZoom);
 }
 
 TEST_F(SniperControllerTest, ASwitchWhileLockedFlipsAgainAndTheFirstUnlockStillComesAfterOneSecond) {
@@ -51,7 +62,6 @@ TEST_F(SniperControllerTest, ASwitchWhileLockedFlipsAgainAndTheFirstUnlockStillC
     controller->ChangeWeapon();  // other input, buttons still locked: back again, unlock due at 1.5
     EXPECT_FALSE(zoomButton->activeSelf());
     EXPECT_TRUE(shootButton->activeSelf());
-    EXPECT_EQ(zoomOuts, 1);
     RunTo(1.0);
     EXPECT_FALSE(Usable(switchButton));
     RunTo(1.1);
@@ -86,9 +96,10 @@ TEST_F(SniperControllerTest, AMissingButtonIsReportedOnceAndTheRestOfTheSwitchSt
     GameObject::Destroy(shootButton);
     RunTo(0.1);
     controller->ChangeWeapon();
+    handler->Zoom();
     controller->ChangeWeapon();
     EXPECT_TRUE(cap.Contains("SniperController"));
-    EXPECT_EQ(zoomOuts, 1) << "the zoom-out is not cut short by the missing fire button";
+    EXPECT_FALSE(handler->isZoom) << "the zoom-out is not cut short by the missing fire button";
     EXPECT_FALSE(scope->enabled());
     RunTo(1.2);
     EXPECT_TRUE(Usable(zoomButton));

@@ -5,6 +5,7 @@
 #include "SniperFixture.h"
 #include "engine/physics/Collider.h"
 #include "game/sniper/CheckSniperDistance.h"
+#include "packages/shooter/Turret.h"
 
 namespace sniper_test {
 namespace {
@@ -19,11 +20,11 @@ protected:
         sphere->radius = 20;
         sphere->isTrigger = true;
         sphere->SetEnabled(false);
+        patrol = soldier->AddComponent<triad::EnemyPatrolling>();
+        gun = soldier->AddComponent<shooter::Turret>();
+        gun->SetEnabled(false);
         soldier->AddComponent<triad::CheckSniperDistance>();
         player->transform()->SetPosition({100, 0, 0});
-        triad::Links().setPatrolling = [this](GameObject&, bool on) { patrolling = on; };
-        triad::Links().setTurret = [this](GameObject&, bool on) { turret = on; };
-        triad::Links().resetMarker = [this](GameObject&) { ++markerResets; };
     }
     /// Runs exactly `frames` frames.
     void Frames(int frames) { rt->RunFrames(frames); }
@@ -31,29 +32,28 @@ protected:
     engine::Log::Capture quiet;  // the soldier has no agent or animator here
     GameObject* soldier = nullptr;
     engine::SphereCollider* sphere = nullptr;
-    bool patrolling = true, turret = false;
-    int markerResets = 0;
+    engine::Ref<triad::EnemyPatrolling> patrol;
+    engine::Ref<shooter::Turret> gun;
 };
 
 TEST_F(SniperDistanceTest, TheRangeIsCheckedOnlyOnEveryFifthFrame) {
     Frames(2);  // frames 1-2
     player->transform()->SetPosition({15, 0, 0});
     Frames(2);  // frames 3-4: inside, not yet checked
-    EXPECT_FALSE(turret);
-    EXPECT_TRUE(patrolling);
+    EXPECT_FALSE(gun->enabled());
+    EXPECT_TRUE(patrol->enabled());
     Frames(1);  // frame 5: checked
-    EXPECT_TRUE(turret);
-    EXPECT_FALSE(patrolling);
+    EXPECT_TRUE(gun->enabled());
+    EXPECT_FALSE(patrol->enabled());
     EXPECT_TRUE(sphere->enabled());
 
     player->transform()->SetPosition({20.5f, 0, 0});
     Frames(4);  // frames 6-9
-    EXPECT_TRUE(turret) << "left the range, not yet checked";
+    EXPECT_TRUE(gun->enabled()) << "left the range, not yet checked";
     Frames(1);  // frame 10
-    EXPECT_FALSE(turret);
-    EXPECT_TRUE(patrolling);
+    EXPECT_FALSE(gun->enabled());
+    EXPECT_TRUE(patrol->enabled());
     EXPECT_FALSE(sphere->enabled());
-    EXPECT_EQ(markerResets, 1);
 
     // A visit between two checks goes unnoticed.
     Frames(1);  // frame 11
@@ -61,17 +61,16 @@ TEST_F(SniperDistanceTest, TheRangeIsCheckedOnlyOnEveryFifthFrame) {
     Frames(3);  // frames 12-14
     player->transform()->SetPosition({50, 0, 0});
     Frames(1);  // frame 15
-    EXPECT_FALSE(turret);
-    EXPECT_TRUE(patrolling);
-    EXPECT_EQ(markerResets, 1);
+    EXPECT_FALSE(gun->enabled());
+    EXPECT_TRUE(patrol->enabled());
 }
 
 TEST_F(SniperDistanceTest, TheEdgeOfTheRangeCountsAsInside) {
     player->transform()->SetPosition({20, 0, 0});
     Frames(5);
-    EXPECT_TRUE(turret);
+    EXPECT_TRUE(gun->enabled());
     Frames(20);
-    EXPECT_TRUE(turret) << "staying inside attacks once and keeps attacking";
+    EXPECT_TRUE(gun->enabled()) << "staying inside attacks once and keeps attacking";
 }
 
 }  // namespace
