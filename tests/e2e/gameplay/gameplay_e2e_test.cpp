@@ -147,7 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
              {"progression complete 1"}},
         Case{"0_MainMenu", "tank_goal.script", {{"TankLevel", 3}, {"TankTutorial", 1}},
              {"scene TankMode", "progression start 3", "progression complete 3", "design LevelComplete:levelNumber:3"},
-             {"progression fail 3"}}),
+             {"progression fail 3"}},
+        // Infantry level 5's bomb phase, played from the main menu with level 5 open.
+        Case{"0_MainMenu", "infantry_bombs.script", {{"InfantoryLevel", 5}, {"InfantorylevelConditions", 5}},
+             {"scene InfantoryMode", "progression start 5", "progression complete 5", "design LevelComplete:levelNumber:5"},
+             {"progression fail 5"}}),
     [](const ::testing::TestParamInfo<Case>& p) {
         std::string name = p.param.script.substr(0, p.param.script.find('.'));
         if (p.param.scene != kFixture) name = p.param.scene + "_" + name;
