@@ -203,10 +203,7 @@ std::unique_ptr<AnimatorController> AnimatorController::Load(const std::filesyst
 // ---------------------------------------------------------------- animator
 
 namespace {
-void reportOnce(const std::string& text) {
-    static std::set<std::string> seen;
-    if (seen.insert(text).second) Log::Error("{}", text);
-}
+void reportOnce(const std::string& text) { Runtime::ErrorOnce(text, text); }
 
 Transform* findBone(Transform* root, std::string_view name) {
     if (name == ".") return root;
@@ -229,7 +226,6 @@ void Animator::Describe(Describer<Animator>& d) {
     d.Op("Rebind", &Animator::Rebind);
 }
 
-void Animator::OnEnable() { AnimationSystem::Track(this); }
 
 bool Animator::ensureBound() {
     const AnimatorController* c = controller.get();
@@ -449,27 +445,12 @@ void Animator::ApplyIK() {
 
 // ---------------------------------------------------------------- system
 
-std::vector<Ref<Animator>>& AnimationSystem::tracked() {
-    static std::vector<Ref<Animator>> list;
-    return list;
-}
-
-void AnimationSystem::Track(Animator* a) {
-    auto& list = tracked();
-    for (auto& r : list)
-        if (r.get() == a) return;
-    list.emplace_back(a);
-}
-
 void AnimationSystem::Animate(float dt) {
-    auto& list = tracked();
-    std::erase_if(list, [](const Ref<Animator>& r) { return !r; });
     Runtime& rt = Runtime::Get();
     const float realDt = Time::unscaledDeltaTime();
     // Copies: hooks may enable animators (which then join next frame).
     std::vector<Ref<Animator>> active;
-    for (auto& r : list)
-        if (r->isActiveAndEnabled()) active.push_back(r);
+    for (Animator* a : Runtime::Enabled<Animator>()) active.emplace_back(a);
     for (auto& r : active) {
         Animator* a = r.get();
         if (!a || !a->isActiveAndEnabled()) continue;

@@ -121,6 +121,7 @@ enum class AnimatorUpdateMode { Normal, UnscaledTime };
 class Animator : public Behaviour {
     TRIAD_COMPONENT(Animator, Behaviour)
 public:
+    static constexpr bool ListedWhileEnabled = true;
     static void Describe(Describer<Animator>& d);
 
     Ref<AnimatorController> controller;
@@ -157,7 +158,6 @@ public:
     // Called by AnimationSystem.
     void Tick(float dt);
     void ApplyIK();
-    void OnEnable() override;
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -199,11 +199,6 @@ class AnimationSystem : public Subsystem {
 public:
     const char* name() const override { return "animation"; }
     void Animate(float dt) override;
-    /// Animators register themselves when enabled.
-    static void Track(Animator* a);
-
-private:
-    static std::vector<Ref<Animator>>& tracked();
 };
 
 void RegisterAnimTypes();

@@ -74,17 +74,16 @@ private:
     int next_ = 1;
 };
 
-AudioSystem* g_audio = nullptr;
+/// The run's audio service, for the sources (cheaper than a subsystem search on every call).
+struct AudioRun {
+    AudioSystem* system = nullptr;
+};
+AudioSystem* Audio() { return AudioSystem::Get(); }
 
-std::vector<Ref<AudioListener>>& knownListeners() {
-    static std::vector<Ref<AudioListener>> list;
-    return list;
-}
-
-std::vector<Ref<AudioSource>>& playingSources() {
-    static std::vector<Ref<AudioSource>> list;
-    return list;
-}
+const bool kRunDefaults = Runtime::AddRunDefaults([] {
+    AudioListener::pause = false;
+    AudioListener::volume = 1;
+});
 
 AudioBackend::Voice voiceOf(const AudioSource& s, float volumeScale) {
     AudioBackend::Voice v;
@@ -117,19 +116,12 @@ void AudioSource::Describe(Describer<AudioSource>& d) {
     d.Op("UnPause", &AudioSource::UnPause);
 }
 
-void AudioSource::track() {
-    auto& list = playingSources();
-    for (auto& r : list)
-        if (r.get() == this) return;
-    list.emplace_back(this);
-}
-
 void AudioSource::Play() {
     if (!isActiveAndEnabled()) {
         Log::Info("AudioSource on {}: Play on a disabled source is ignored", gameObject()->Path());
         return;
     }
-    if (voice_ >= 0 && g_audio) g_audio->backend().Stop(voice_);
+    if (voice_ >= 0  && Audio()) Audio()->backend().Stop(voice_);
     voice_ = -1;
     AudioClip* c = clip.get();
     playing_ = c != nullptr;
@@ -137,8 +129,7 @@ void AudioSource::Play() {
     time_ = 0;
     if (!c) return;
     startedFrame_ = Time::frameCount();
-    if (g_audio) voice_ = g_audio->backend().Start(*c, loop, 0, voiceOf(*this, 1));
-    track();
+    if (Audio()) voice_ = Audio()->backend().Start(*c, loop, 0, voiceOf(*this, 1));
 }
 
 void AudioSource::Stop() {
@@ -148,10 +139,10 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::stopVoices() {
-    if (g_audio) {
-        if (voice_ >= 0) g_audio->backend().Stop(voice_);
+    if (Audio()) {
+        if (voice_ >= 0) Audio()->backend().Stop(voice_);
         for (auto& o : oneShots_)
-            if (o.voice >= 0) g_audio->backend().Stop(o.voice);
+            if (o.voice >= 0) Audio()->backend().Stop(o.voice);
     }
     voice_ = -1;
     oneShots_.clear();
@@ -160,13 +151,13 @@ void AudioSource::stopVoices() {
 void AudioSource::Pause() {
     if (!playing_ || paused_) return;
     paused_ = true;
-    if (g_audio && voice_ >= 0) g_audio->backend().SetPaused(voice_, true);
+    if (Audio() && voice_ >= 0) Audio()->backend().SetPaused(voice_, true);
 }
 
 void AudioSource::UnPause() {
     if (!paused_) return;
     paused_ = false;
-    if (g_audio && voice_ >= 0) g_audio->backend().SetPaused(voice_, AudioListener::pause && !ignoreListenerPause);
+    if (Audio() && voice_ >= 0) Audio()->backend().SetPaused(voice_, AudioListener::pause && !ignoreListenerPause);
 }
 
 void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
@@ -178,10 +169,9 @@ void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
     OneShot o;
     o.clip = oneShot;
     o.volumeScale = volumeScale;
-    if (g_audio) o.voice = g_audio->backend().Start(*oneShot, false, 0, voiceOf(*this, volumeScale));
+    if (Audio()) o.voice = Audio()->backend().Start(*oneShot, false, 0, voiceOf(*this, volumeScale));
     oneShots_.push_back(o);
     startedFrame_ = Time::frameCount();
-    track();
 }
 
 bool AudioSource::isPlaying() const { return (playing_ && !paused_) || !oneShots_.empty(); }
@@ -189,10 +179,10 @@ bool AudioSource::isPlaying() const { return (playing_ && !paused_) || !oneShots
 void AudioSource::SetTime(float seconds) {
     AudioClip* c = clip.get();
     time_ = c ? std::clamp(double(seconds), 0.0, double(c->length())) : 0.0;
-    if (playing_ && c && g_audio) {
-        if (voice_ >= 0) g_audio->backend().Stop(voice_);
-        voice_ = g_audio->backend().Start(*c, loop, float(time_), voiceOf(*this, 1));
-        if (paused_) g_audio->backend().SetPaused(voice_, true);
+    if (playing_ && c  && Audio()) {
+        if (voice_ >= 0) Audio()->backend().Stop(voice_);
+        voice_ = Audio()->backend().Start(*c, loop, float(time_), voiceOf(*this, 1));
+        if (paused_) Audio()->backend().SetPaused(voice_, true);
     }
 }
 
@@ -204,11 +194,6 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Stop(); }
 void AudioSource::OnDestroy() { stopVoices(); }
 
-void AudioListener::OnEnable() {
-    for (auto& r : knownListeners())
-        if (r.get() == this) return;
-    knownListeners().emplace_back(this);
-}
 
 // ---------------------------------------------------------------- system
 
@@ -219,30 +204,24 @@ AudioSystem::AudioSystem(AudioOutput output) {
         if (!backend_) Log::Info("Audio: no sound device ({}); playing silently", why);
     }
     if (!backend_) backend_ = std::make_unique<NullBackend>();
-    g_audio = this;
-    AudioListener::pause = false;
-    AudioListener::volume = 1;
+    if (Runtime::Exists()) Runtime::Get().State<AudioRun>().system = this;
 }
 
 AudioSystem::~AudioSystem() {
-    for (auto& r : playingSources())
-        if (AudioSource* s = r.get()) s->stopVoices();
-    playingSources().clear();
-    g_audio = nullptr;
+    // Voices of this backend end with it (a run that ends has no sources left by now).
+    for (AudioSource* s : Runtime::Enabled<AudioSource>().ToVector()) s->stopVoices();
+    if (auto* run = Runtime::StateIfRunning<AudioRun>(); run && run->system == this) run->system = nullptr;
 }
 
-AudioSystem* AudioSystem::Get() { return g_audio; }
+AudioSystem* AudioSystem::Get() {
+    auto* run = Runtime::StateIfRunning<AudioRun>();
+    return run ? run->system : nullptr;
+}
 
 void AudioSystem::Render() {
-    // The listener: the first enabled one (listeners register when enabled; no scene walk).
-    AudioListener* listener = nullptr;
-    auto& listeners = knownListeners();
-    std::erase_if(listeners, [](const Ref<AudioListener>& r) { return !r; });
-    for (auto& r : listeners)
-        if (r->isActiveAndEnabled()) {
-            listener = r.get();
-            break;
-        }
+    // The listener: any enabled one (a scene has one; no scene walk).
+    auto listeners = Runtime::Enabled<AudioListener>();
+    AudioListener* listener = listeners.empty() ? nullptr : listeners[0];
     float gain = std::clamp(AudioListener::volume, 0.f, 1.f);
     if (listener) {
         Transform* t = listener->transform();
@@ -257,10 +236,10 @@ void AudioSystem::Render() {
     const double dt = Time::unscaledDeltaTime();
     const long frame = Time::frameCount();
 
-    auto& list = playingSources();
-    std::erase_if(list, [](const Ref<AudioSource>& r) { return !r; });
-    for (auto& r : list) {
-        AudioSource& s = *r;
+    // Only enabled sources play (disabling one stops it).
+    for (AudioSource* source : Runtime::Enabled<AudioSource>()) {
+        AudioSource& s = *source;
+        if (!s.playing_ && s.oneShots_.empty()) continue;
         bool held = globalPause && !s.ignoreListenerPause;
         if (pauseChanged && !s.ignoreListenerPause) {
             if (s.voice_ >= 0 && !s.paused_) backend_->SetPaused(s.voice_, held);
@@ -302,7 +281,6 @@ void AudioSystem::Render() {
         }
         std::erase_if(s.oneShots_, [](const AudioSource::OneShot& o) { return o.voice == -2; });
     }
-    std::erase_if(list, [](const Ref<AudioSource>& r) { return !r || (!r->playing_ && r->oneShots_.empty()); });
 }
 
 // ---------------------------------------------------------------- registration

@@ -43,6 +43,7 @@ public:
 class AudioSource : public Behaviour {
     TRIAD_COMPONENT(AudioSource, Behaviour)
 public:
+    static constexpr bool ListedWhileEnabled = true;
     static void Describe(Describer<AudioSource>& d);
 
     Ref<AudioClip> clip;
@@ -83,7 +84,6 @@ private:
         float volumeScale = 1;
         int voice = -1;
     };
-    void track();
     void stopVoices();
 
     bool playing_ = false;
@@ -98,12 +98,13 @@ private:
 class AudioListener : public Behaviour {
     TRIAD_COMPONENT(AudioListener, Behaviour)
 public:
-    /// Pauses every source (except those that ignore it) while true.
+    static constexpr bool ListedWhileEnabled = true;
+    /// Pauses every source (except those that ignore it) while true. Both values start every run
+    /// at their defaults.
     static inline bool pause = false;
     /// Master volume, 0..1.
     static inline float volume = 1;
     bool WantsUpdates() const override { return false; }
-    void OnEnable() override;
 };
 
 /// Where sound goes.
@@ -138,7 +139,7 @@ public:
     const char* name() const override { return "audio"; }
     void Render() override;
 
-    /// The live instance, or nullptr.
+    /// The running instance's audio service, or nullptr.
     static AudioSystem* Get();
     AudioBackend& backend() { return *backend_; }
     bool hasDevice() const { return backend_->hasDevice(); }

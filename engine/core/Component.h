@@ -85,7 +85,8 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroying_ = false;
-    int updateSlot_ = -1;  ///< index in the runtime's update list, -1 when not on it
+    int updateSlot_ = -1;   ///< index in the runtime's update list, -1 when not on it
+    int enabledSlot_ = -1;  ///< index in the runtime's list of enabled components of its type
 };
 
 /// A component that can be switched on and off (cameras, audio sources, scripts).

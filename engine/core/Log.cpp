@@ -10,6 +10,10 @@ long g_frame = 0;
 double g_realTime = 0;
 int g_nextSink = 1;
 bool g_verbose = false;
+Log::Watch& watch() {
+    static Log::Watch w;
+    return w;
+}
 }  // namespace
 
 std::vector<EventLog::Entry>& EventLog::sinks() {
@@ -62,12 +66,26 @@ void Log::Info(std::string_view text) {
     EventLog::Emit("log", {{"level", "info"}, {"text", text}});
 }
 
+void Log::SetWatch(Watch w) { watch() = std::move(w); }
+
 void Log::Error(std::string_view text) {
-    if (auto* c = current())
+    Capture* c = current();
+    const bool silenced = watch() && watch()(LogLevel::Error, text, c != nullptr);
+    if (c)
         c->errors.emplace_back(text);
-    else
+    else if (!silenced)
         std::fprintf(stderr, "error: %.*s\n", int(text.size()), text.data());
     EventLog::Emit("log", {{"level", "error"}, {"text", text}});
+}
+
+void Log::Bug(std::string_view text) {
+    Capture* c = current();
+    const bool silenced = watch() && watch()(LogLevel::Bug, text, c != nullptr);
+    if (c)
+        c->errors.emplace_back(text);
+    else if (!silenced)
+        std::fprintf(stderr, "bug: %.*s\n", int(text.size()), text.data());
+    EventLog::Emit("log", {{"level", "error"}, {"bug", true}, {"text", text}});
 }
 
 Log::Capture::Capture() : previous_(current()) { current() = this; }

@@ -33,12 +33,18 @@ private:
     static std::vector<Entry>& sinks();
 };
 
+/// Kinds of log line. Errors are bad data and missing references (the game goes on); a bug is a
+/// fault in the program itself (an unexpected exception), never a data problem.
+enum class LogLevel { Info, Error, Bug };
+
 /// Engine log: info and error lines go to stderr (errors) or stdout (info, when verbose),
-/// and always to the event stream.
+/// and always to the event stream (bugs as errors with "bug": true).
 class Log {
 public:
     static void Info(std::string_view text);
     static void Error(std::string_view text);
+    /// A programmer fault the run survived (printed as "bug: ..."); see Runtime::Guard.
+    static void Bug(std::string_view text);
 
     template <typename... Args>
     static void Info(fmt::format_string<Args...> f, Args&&... args) {
@@ -48,9 +54,19 @@ public:
     static void Error(fmt::format_string<Args...> f, Args&&... args) {
         Error(std::string_view(fmt::format(f, std::forward<Args>(args)...)));
     }
+    template <typename... Args>
+    static void Bug(fmt::format_string<Args...> f, Args&&... args) {
+        Bug(std::string_view(fmt::format(f, std::forward<Args>(args)...)));
+    }
 
     /// Whether info lines are printed to stdout (errors always go to stderr unless captured).
     static void SetVerbose(bool verbose);
+
+    /// Sees every error and bug line, with whether a Capture took it; the test support uses it
+    /// to fail a test on an error it did not expect. Returning true keeps an uncaptured line off
+    /// stderr (it was expected). Unset: nothing watches.
+    using Watch = std::function<bool(LogLevel level, std::string_view text, bool captured)>;
+    static void SetWatch(Watch watch);
 
     /// Collects log lines for a test while it lives; captured lines are not printed.
     class Capture {
@@ -61,7 +77,7 @@ public:
         Capture& operator=(const Capture&) = delete;
 
         std::vector<std::string> infos;
-        std::vector<std::string> errors;
+        std::vector<std::string> errors;  ///< error and bug lines
         /// True if any captured line (info or error) contains `fragment`.
         bool Contains(std::string_view fragment) const;
 

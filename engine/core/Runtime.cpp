@@ -1,10 +1,16 @@
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
+#include "engine/core/Application.h"
+#include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 
@@ -13,10 +19,45 @@ Runtime* g_runtime = nullptr;
 constexpr double kEpsilon = 1e-9;
 }  // namespace
 
-Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
-    assert(!g_runtime && "only one Runtime may exist at a time");
-    g_runtime = this;
+namespace detail {
+std::size_t NextStateSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+}  // namespace detail
+
+namespace {
+std::vector<void (*)()>& RunDefaults() {
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+/// The engine's settable statics start every run at their defaults, whatever the last run in
+/// this process left (tests run many).
+void ResetRunDefaults(const RuntimeConfig& config) {
+    for (auto reset : RunDefaults()) reset();
     Time::timeScale = 1.f;
+    Time::fixedDeltaTime = 0.02f;
+    Time::maximumDeltaTime = 1.f / 3.f;
+    Application::ResetQuit();
+    Application::SetHeadless(config.headless);
+    Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+    Application::targetFrameRate = -1;
+    Screen::width = 1280;
+    Screen::height = 720;
+    Screen::fullScreen = false;
+    DebugDraw::enabled = false;
+    DebugDraw::lines().clear();
+}
+}  // namespace
+
+Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
+    if (g_runtime) {
+        std::fprintf(stderr, "fatal: a second Runtime was made while one exists (one run at a time)\n");
+        std::abort();
+    }
+    g_runtime = this;
+    ResetRunDefaults(config_);
     active_ = std::make_unique<Scene>();
     active_->name_ = "Untitled";
     active_->loaded_ = true;
@@ -33,23 +74,80 @@ Runtime::~Runtime() {
         if (r.handle) r.handle.destroy();
     routines_.clear();
     discardPendingLoad();
+    // The lists go first: components leave without their OnDisable while the run ends.
+    enabled_.clear();
     objects_.clear();
     subsystems_.clear();
+    states_.clear();
     g_runtime = nullptr;
+    // Between runs nothing has a window.
+    Application::SetHeadless(true);
 }
 
 Runtime& Runtime::Get() {
-    assert(g_runtime && "no Runtime exists");
+    if (!g_runtime) {
+        // Not an assert: release builds must not run on into a null run either.
+        std::fprintf(stderr, "fatal: Runtime::Get() called while no Runtime exists (engine state belongs to a run; "
+                             "make a Runtime first, or check Runtime::Exists())\n");
+        std::abort();
+    }
     return *g_runtime;
 }
 
 bool Runtime::Exists() { return g_runtime != nullptr; }
 
+bool Runtime::AddRunDefaults(void (*reset)()) {
+    RunDefaults().push_back(reset);
+    return true;
+}
+
+bool Runtime::FirstReport(std::string_view key) { return reported_.emplace(key).second; }
+
+void Runtime::ErrorOnce(std::string_view key, std::string_view text) {
+    if (Exists() && !Get().FirstReport(key)) return;
+    Log::Error(text);
+}
+
+namespace {
+std::string WhereOf(Component* c) {
+    return c && Object::Lookup(c->id()) ? c->Path() : std::string("(destroyed component)");
+}
+}  // namespace
+
 void Runtime::reportOnce(Component* c, const char* hook, const char* what) {
-    std::string where = c && Object::Lookup(c->id()) ? c->Path() : std::string("(destroyed component)");
-    std::string key = where + "|" + hook + "|" + what;
-    if (!reported_.insert(key).second) return;
+    std::string where = WhereOf(c);
+    std::string key = "guard|" + where + "|" + hook + "|" + what;
+    if (!FirstReport(key)) return;
     Log::Error("{}: {} skipped: {}", where, hook, what);
+}
+
+void Runtime::reportBug(Component* c, const char* hook, const char* what) {
+    const bool live = c && Object::Lookup(c->id());
+    const bool disable = live && !c->destroying_ && c->enabled_ && c->gameObject_;
+    Log::Bug("{}: {} failed with an unexpected error: {} (a fault in the program, not in the data){}", WhereOf(c), hook,
+             what, disable ? "; the component is disabled" : "");
+    if (disable) c->SetEnabled(false);
+}
+
+// ---------------------------------------------------------------- lists of enabled components
+
+void Runtime::listEnabled(Component* c) {
+    const std::type_index key = c->GetType().listedAs;
+    if (key == typeid(void) || c->enabledSlot_ >= 0) return;
+    auto& list = enabled_[key];
+    c->enabledSlot_ = int(list.size());
+    list.push_back(c);
+}
+
+void Runtime::unlistEnabled(Component* c) {
+    if (c->enabledSlot_ < 0) return;
+    auto& list = enabled_[c->GetType().listedAs];
+    // Swap-remove: pooled objects switch on and off often.
+    const std::size_t slot = std::size_t(c->enabledSlot_);
+    list[slot] = list.back();
+    list[slot]->enabledSlot_ = int(slot);
+    list.pop_back();
+    c->enabledSlot_ = -1;
 }
 
 // ---------------------------------------------------------------- objects
@@ -145,6 +243,7 @@ void Runtime::activateComponent(Component* c) {
     if (!c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->activeAndEnabled_ || c->destroying_) return;
     c->activeAndEnabled_ = true;
     addToUpdateList(c);
+    listEnabled(c);
     Guard(c, "OnEnable", [&] { c->OnEnable(); });
     if (!c->started_ && !c->startQueued_ && c->activeAndEnabled_) {
         c->startQueued_ = true;
@@ -156,6 +255,7 @@ void Runtime::deactivateComponent(Component* c) {
     if (!c->activeAndEnabled_) return;
     c->activeAndEnabled_ = false;
     removeFromUpdateList(c);
+    unlistEnabled(c);
     Guard(c, "OnDisable", [&] { c->OnDisable(); });
 }
 
@@ -247,7 +347,10 @@ void Runtime::freeObject(GameObject* go) {
         objects_[index]->storeIndex_ = index;
     }
     objects_.pop_back();
-    for (auto& c : doomed->components_) removeFromUpdateList(c.get());
+    for (auto& c : doomed->components_) {
+        removeFromUpdateList(c.get());
+        unlistEnabled(c.get());
+    }
     doomed.reset();
 }
 
@@ -260,6 +363,7 @@ void Runtime::destroyComponent(Component* c) {
     StopRoutines(c);
     CancelInvokes(c);
     removeFromUpdateList(c);
+    unlistEnabled(c);
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
@@ -511,7 +615,13 @@ void Runtime::Frame(double realDelta) {
     for (auto& s : subsystems_) s->Render();
     forEachUpdatable("OnGUI", [](Component* c) { c->OnGUI(); });
     runRoutines(true);
-    processLoads(false);
+    try {
+        processLoads(false);
+    } catch (const DataError& e) {
+        // The scene was dropped whole (processLoads); the active one plays on.
+        if (!sceneLoadFailed_) throw;
+        sceneLoadFailed_(lastLoadName_, e);
+    }
 }
 
 void Runtime::RunFor(double seconds) {
@@ -579,6 +689,7 @@ Scene& Runtime::NewEmptyScene(const std::string& name) {
 void Runtime::processLoads(bool allAtOnce) {
     if (!pendingLoad_) return;
     PendingLoad& load = *pendingLoad_;
+    lastLoadName_ = load.name;
     float done = 0;
     try {
         if (!load.builder) {

@@ -11,11 +11,15 @@
 //   8. end-of-frame waits resume; scene loads take effect
 
 #include <any>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -76,6 +80,64 @@ struct RuntimeConfig {
     bool headless = true;
 };
 
+/// A read-only view of the enabled components of one type, in no particular order (a removal
+/// moves the last one into the gap). Valid until a component of that type is enabled or
+/// disabled; copy it (ToVector) to walk it while hooks run.
+template <typename T>
+class EnabledList {
+public:
+    using Items = std::vector<Component*>;
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T* const*;
+        using reference = T*;
+        iterator() = default;
+        explicit iterator(Items::const_iterator it) : it_(it) {}
+        T* operator*() const { return static_cast<T*>(*it_); }
+        iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator was = *this;
+            ++it_;
+            return was;
+        }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        Items::const_iterator it_;
+    };
+    explicit EnabledList(const Items* items) : items_(items) {}
+    iterator begin() const { return iterator(items_->begin()); }
+    iterator end() const { return iterator(items_->end()); }
+    std::size_t size() const { return items_->size(); }
+    bool empty() const { return items_->empty(); }
+    T* operator[](std::size_t i) const { return static_cast<T*>((*items_)[i]); }
+    std::vector<T*> ToVector() const {
+        std::vector<T*> out;
+        out.reserve(size());
+        for (T* c : *this) out.push_back(c);
+        return out;
+    }
+
+private:
+    const Items* items_;
+};
+
+namespace detail {
+std::size_t NextStateSlot();
+/// A small number per state type, so a run finds its state without a map.
+template <typename T>
+std::size_t StateSlot() {
+    static const std::size_t slot = NextStateSlot();
+    return slot;
+}
+}  // namespace detail
+
 class Runtime {
 public:
     explicit Runtime(RuntimeConfig config = {});
@@ -83,9 +145,56 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    /// The running instance; asserts there is one.
+    /// The running instance. Without one it prints what was asked and aborts, in every build:
+    /// engine state belongs to a run, and code that runs outside one is a bug.
     static Runtime& Get();
     static bool Exists();
+
+    /// State of a static interface or a subsystem that belongs to this run (input, the physics
+    /// layer matrix...): made with its defaults on first use, destroyed with the run, so each
+    /// run starts from nothing. T must be default-constructible.
+    template <typename T>
+    T& State() {
+        const std::size_t slot = detail::StateSlot<T>();
+        if (slot >= states_.size()) states_.resize(slot + 1);
+        if (!states_[slot]) states_[slot] = std::make_shared<T>();
+        return *static_cast<T*>(states_[slot].get());
+    }
+    /// Registers a reset of a module's settable statics (audio pause, gravity...) that runs at the
+    /// start of every run, before anything of the run exists. Call it from a static initialiser.
+    static bool AddRunDefaults(void (*reset)());
+
+    /// The running instance's State<T>(), or nullptr when no run exists.
+    template <typename T>
+    static T* StateIfRunning() {
+        return Exists() ? &Get().State<T>() : nullptr;
+    }
+
+    /// The active and enabled components of type T (T declares ListedWhileEnabled; see
+    /// TypeInfo::listedAs). Kept up to date by the lifecycle itself, so no component lists
+    /// itself. Empty when no run exists.
+    template <typename T>
+    static EnabledList<T> Enabled() {
+        static const std::vector<Component*> none;
+        if (!Exists()) return EnabledList<T>(&none);
+        auto& sets = Get().enabled_;
+        auto it = sets.find(std::type_index(typeid(T)));
+        return EnabledList<T>(it == sets.end() ? &none : &it->second);
+    }
+
+    /// The run's one report-once table: true the first time `key` is seen in this run, false
+    /// after. Keys name what is reported and where ("Input:axis:Jump").
+    bool FirstReport(std::string_view key);
+    /// Logs `text` as an error the first time `key` is seen in this run (every time when no run
+    /// exists).
+    static void ErrorOnce(std::string_view key, std::string_view text);
+
+    /// Called when a scene load asked for during play (SceneManager.LoadScene, async or not)
+    /// fails on bad data; the active scene stays. Unset: the DataError leaves Frame(), which ends
+    /// a headless run with exit code 2. The window sets it to show the error and play on.
+    void SetSceneLoadFailed(std::function<void(const std::string& scene, const DataError& error)> handler) {
+        sceneLoadFailed_ = std::move(handler);
+    }
 
     const RuntimeConfig& config() const { return config_; }
 
@@ -118,14 +227,24 @@ public:
     /// Runs OnApplicationQuit on every live component (once).
     void Quit();
 
-    /// Calls `fn` for a component hook; a missing reference or other error thrown inside is logged
-    /// once (with the component's path) and the step is skipped.
+    /// Calls `fn` for a component hook, in three tiers:
+    ///  - a missing reference (MissingReference) or bad data (DataError) thrown inside is logged
+    ///    once per component, hook and message, and the step is skipped: the game goes on;
+    ///  - anything else is a bug in the program: it is logged as a bug naming the component, the
+    ///    hook and the exception, and the component is switched off so the fault does not repeat
+    ///    every frame (test runs fail on that line, see tests/support).
     template <typename F>
     void Guard(Component* c, const char* hook, F&& fn) {
         try {
             fn();
-        } catch (const std::exception& e) {
+        } catch (const MissingReference& e) {
             reportOnce(c, hook, e.what());
+        } catch (const DataError& e) {
+            reportOnce(c, hook, e.what());
+        } catch (const std::exception& e) {
+            reportBug(c, hook, e.what());
+        } catch (...) {
+            reportBug(c, hook, "an exception that is not a std::exception");
         }
     }
 
@@ -191,6 +310,9 @@ private:
     };
 
     void reportOnce(Component* c, const char* hook, const char* what);
+    void reportBug(Component* c, const char* hook, const char* what);
+    void listEnabled(Component* c);
+    void unlistEnabled(Component* c);
     void runStarts();
     void runFixedSteps();
     template <typename F>
@@ -236,7 +358,11 @@ private:
     std::vector<std::pair<ObjectId, double>> delayedDestroys_;
 
     std::unique_ptr<PendingLoad> pendingLoad_;
-    std::set<std::string> reported_;
+    std::function<void(const std::string&, const DataError&)> sceneLoadFailed_;
+    std::string lastLoadName_;  ///< the scene the last load was building
+    std::unordered_set<std::string> reported_;  ///< the report-once table
+    std::unordered_map<std::type_index, std::vector<Component*>> enabled_;
+    std::vector<std::shared_ptr<void>> states_;  ///< by detail::StateSlot
 
     double time_ = 0, fixedTime_ = 0, realTime_ = 0, accumulator_ = 0;
     double clockBase_ = 0;  ///< real time when the deterministic clock last took over

@@ -51,6 +51,10 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    /// The type whose list of enabled components (Runtime::Enabled) holds components of this
+    /// type; void when they are not listed. A type opts in with
+    /// `static constexpr bool ListedWhileEnabled = true;`, and its subclasses join its list.
+    std::type_index listedAs = typeid(void);
 
     /// Field by name, searching base types too; nullptr if none.
     const FieldInfo* FindField(std::string_view field) const;
@@ -159,6 +163,10 @@ const TypeInfo& TypeOf() {
         t.name = std::string(C::TypeName);
         t.type = typeid(C);
         if constexpr (!std::is_same_v<typename C::Base, void>) t.base = &TypeOf<typename C::Base>();
+        if (t.base && t.base->listedAs != typeid(void))
+            t.listedAs = t.base->listedAs;
+        else if constexpr (requires { C::ListedWhileEnabled; })
+            t.listedAs = typeid(C);
         if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
             t.create = [] { return std::unique_ptr<Component>(new C()); };
         Describer<C> d(t);

@@ -114,7 +114,8 @@ struct Pointer {
     bool canceled = false;
 };
 
-struct State {
+/// Everything input knows, owned by the run: a new run starts with no key held and no axes.
+struct InputState {
     std::vector<AxisDef> axes;
     std::map<std::string, std::size_t, std::less<>> axisIndex;
 
@@ -135,21 +136,16 @@ struct State {
     Latch touchMouse;                       // mouse button 0 as the first touch
     bool touchesFromMouse = false;
 
-    std::set<std::string, std::less<>> reported;
     CursorLockMode lock = CursorLockMode::None;
     bool cursorVisible = true;
     std::vector<SDL_GameController*> pads;
 };
 
-State& S() {
-    static State s;
-    return s;
-}
+InputState& S() { return Runtime::Get().State<InputState>(); }
 
 void reportUnknown(std::string_view what, std::string_view name) {
-    std::string key = std::string(what) + ":" + std::string(name);
-    if (!S().reported.insert(key).second) return;
-    Log::Error("Input: {} \"{}\" is not defined in the input definitions", what, name);
+    Runtime::ErrorOnce(fmt::format("Input:{}:{}", what, name),
+                       fmt::format("Input: {} \"{}\" is not defined in the input definitions", what, name));
 }
 
 AxisDef* findAxis(std::string_view name, std::string_view what) {
@@ -325,7 +321,6 @@ void Input::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabe
     for (std::size_t i = 0; i < s.axes.size(); ++i) s.axisIndex[s.axes[i].name] = i;
     s.scriptButtons.clear();
     s.scriptAxes.clear();
-    s.reported.clear();
 }
 
 void Input::LoadAxes(const std::filesystem::path& file) {
@@ -341,26 +336,6 @@ void Input::LoadAxes(const std::filesystem::path& file) {
 }
 
 bool Input::HasAxis(std::string_view name) { return S().axisIndex.count(name) > 0; }
-
-void Input::Reset() {
-    auto& s = S();
-    for (auto& k : s.keys) k = {};
-    for (auto& b : s.padButtons) b = {};
-    s.padAxes.fill(0);
-    s.scriptButtons.clear();
-    s.scriptAxes.clear();
-    s.mousePos = s.mouseDeltaAccum = s.mouseDelta = s.scrollAccum = s.scroll = {0, 0};
-    s.fingers.clear();
-    s.fingerIds.clear();
-    s.scriptPointers.clear();
-    s.touches.clear();
-    s.touchMouse = {};
-    s.touchesFromMouse = false;
-    for (auto& a : s.axes) {
-        a.held = a.down = a.up = false;
-        a.digital = a.rawDigital = a.analog = 0;
-    }
-}
 
 // ---------------------------------------------------------------- frame step
 
@@ -681,11 +656,10 @@ void Cursor::SetVisible(bool visible) {
 // ---------------------------------------------------------------- subsystem
 
 InputSystem::InputSystem(const std::filesystem::path& axesFile) {
-    Input::Reset();
     if (!axesFile.empty()) Input::LoadAxes(axesFile);
 }
 
-InputSystem::~InputSystem() { Input::Reset(); }
+InputSystem::~InputSystem() = default;
 
 void InputSystem::BeginFrame() { Input::NextFrame(Time::unscaledDeltaTime()); }
 

@@ -52,8 +52,6 @@ public:
     static void LoadAxesJson(const nlohmann::json& root, const std::string& fileLabel);
     /// True if a button or axis of that name is defined.
     static bool HasAxis(std::string_view name);
-    /// Forgets every key, button, pointer and script value (keeps the definitions).
-    static void Reset();
 
     // ---- keys ----
 

@@ -11,11 +11,15 @@
 namespace engine {
 
 namespace {
-PhysicsWorld* g_world = nullptr;
+/// Physics state of the run: its world and the layer pairs switched off.
+struct PhysicsRun {
+    PhysicsWorld* world = nullptr;
+    std::array<std::bitset<32>, 32> ignored;  ///< symmetric 32x32 bit matrix
+    uint64_t layerEpoch = 0;                   ///< raised on every change, so the world re-filters its pairs
+};
+PhysicsRun& Run() { return Runtime::Get().State<PhysicsRun>(); }
 
-// Layer pairs switched off, as a symmetric 32x32 bit matrix.
-std::array<std::bitset<32>, 32> g_ignored;
-uint64_t g_layerEpoch = 0;  // raised on every change, so worlds re-filter their pairs
+const bool kRunDefaults = Runtime::AddRunDefaults([] { Physics::gravity = {0, -9.81f, 0}; });
 
 constexpr float kTouch = 0.001f;
 constexpr int kProbe = 99;  // user index of a query's temporary object  // contact points closer than this count as touching
@@ -63,7 +67,7 @@ struct PairFilter : btOverlapFilterCallback {
         ObjectView b = View(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a.body && !b.body) return false;               // static against static
         if (a.body && a.body == b.body) return false;       // parts of one body
-        if (g_ignored[ClampLayer(a.layer)][ClampLayer(b.layer)]) return false;
+        if (Run().ignored[ClampLayer(a.layer)][ClampLayer(b.layer)]) return false;
         if (!a.trigger && !b.trigger && !a.dynamic && !b.dynamic) return false;  // nothing to report or push
         return true;
     }
@@ -91,7 +95,7 @@ struct WorldImpl {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
         world.getSolverInfo().m_numIterations = 10;
-        layerEpoch = g_layerEpoch;
+        layerEpoch = Run().layerEpoch;
     }
 
     void Remove(Collider* c, bool notify);
@@ -256,8 +260,8 @@ struct WorldImpl {
 
     /// Brings every placement and shape up to date (before a step or a query).
     void Flush(float dt) {
-        if (layerEpoch != g_layerEpoch) {
-            layerEpoch = g_layerEpoch;
+        if (layerEpoch != Run().layerEpoch) {
+            layerEpoch = Run().layerEpoch;
             // Pairs are filtered when they form: re-add everything to filter again.
             for (auto& e : colliders) e->needsBind = true;
             for (auto& b : bodies) b->dirty = true;
@@ -514,14 +518,19 @@ struct WorldImpl {
 
 // ---------------------------------------------------------------- PhysicsWorld
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>()) { g_world = this; }
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>()) {
+    Run().world = this;
+}
 
 PhysicsWorld::~PhysicsWorld() {
     impl_.reset();
-    if (g_world == this) g_world = nullptr;
+    if (auto* run = Runtime::StateIfRunning<PhysicsRun>(); run && run->world == this) run->world = nullptr;
 }
 
-PhysicsWorld* PhysicsWorld::current() { return g_world; }
+PhysicsWorld* PhysicsWorld::current() {
+    auto* run = Runtime::StateIfRunning<PhysicsRun>();
+    return run ? run->world : nullptr;
+}
 
 int PhysicsWorld::bodyCount() const { return int(impl_->bodies.size()); }
 int PhysicsWorld::colliderCount() const { return int(impl_->colliders.size()); }
@@ -789,19 +798,15 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         Log::Error("Physics.IgnoreLayerCollision: layers must be 0..31 (got {} and {})", layer1, layer2);
         return;
     }
-    if (g_ignored[layer1][layer2] == ignore) return;
-    g_ignored[layer1][layer2] = ignore;
-    g_ignored[layer2][layer1] = ignore;
-    ++g_layerEpoch;
+    PhysicsRun& run = Run();
+    if (run.ignored[layer1][layer2] == ignore) return;
+    run.ignored[layer1][layer2] = ignore;
+    run.ignored[layer2][layer1] = ignore;
+    ++run.layerEpoch;
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
-    return g_ignored[ClampLayer(layer1)][ClampLayer(layer2)];
-}
-
-void Physics::ResetLayerCollisions() {
-    for (auto& row : g_ignored) row.reset();
-    ++g_layerEpoch;
+    return Run().ignored[ClampLayer(layer1)][ClampLayer(layer2)];
 }
 
 void RegisterPhysicsTypes() {

@@ -34,7 +34,8 @@ struct RaycastHit {
 /// they find nothing.
 class Physics {
 public:
-    /// World gravity, m/s²; a change applies from the next step.
+    /// World gravity, m/s²; a change applies from the next step. Back to the default at the start
+    /// of every run.
     static inline Vector3 gravity{0, -9.81f, 0};
     static constexpr int IgnoreRaycastLayer = 2;
     static constexpr int AllLayers = -1;
@@ -60,11 +61,10 @@ public:
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = AllLayers,
                                                 bool includeTriggers = false);
 
-    /// Switches contacts between two layers (0..31) off or back on; applies at once.
+    /// Switches contacts between two layers (0..31) off or back on for the rest of the run;
+    /// applies at once. Every run starts with all pairs colliding.
     static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layer1, int layer2);
-    /// Every layer pair colliding again (tests, scene start).
-    static void ResetLayerCollisions();
 };
 
 namespace detail {

@@ -9,11 +9,9 @@
 namespace engine {
 
 namespace {
-std::vector<Camera*>& Enabled() {
-    static auto* list = new std::vector<Camera*>;  // never freed: cameras unlist during exit
-    return *list;
-}
-uint64_t g_enableCounter = 0;
+struct EnableCounter {
+    uint64_t last = 0;
+};
 }  // namespace
 
 void Camera::Describe(Describer<Camera>& d) {
@@ -28,21 +26,9 @@ void Camera::Describe(Describer<Camera>& d) {
 }
 
 Camera::Camera() = default;
-Camera::~Camera() { unlist(); }
+Camera::~Camera() = default;
 
-void Camera::OnEnable() {
-    if (listed_) return;
-    listed_ = true;
-    enableOrder_ = ++g_enableCounter;
-    Enabled().push_back(this);
-}
-void Camera::OnDisable() { unlist(); }
-void Camera::unlist() {
-    if (!listed_) return;
-    listed_ = false;
-    auto& l = Enabled();
-    l.erase(std::remove(l.begin(), l.end(), this), l.end());
-}
+void Camera::OnEnable() { enableOrder_ = ++Runtime::Get().State<EnableCounter>().last; }
 
 Camera* Camera::main() {
     if (!Runtime::Exists()) return nullptr;
@@ -56,8 +42,7 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : Enabled())
-        if (c->isActiveAndEnabled()) out.push_back(c);
+    for (Camera* c : Runtime::Enabled<Camera>()) out.push_back(c);
     std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
         return a->depth != b->depth ? a->depth < b->depth : a->enableOrder_ < b->enableOrder_;
     });

@@ -25,6 +25,7 @@ class Camera : public Behaviour {
     TRIAD_COMPONENT(Camera, Behaviour)
 
 public:
+    static constexpr bool ListedWhileEnabled = true;
     static void Describe(Describer<Camera>& d);
     Camera();
     ~Camera() override;
@@ -64,13 +65,10 @@ public:
     Ray ViewportPointToRay(const Vector3& viewport) const;
 
     void OnEnable() override;
-    void OnDisable() override;
     bool WantsUpdates() const override { return false; }
 
 private:
-    void unlist();
-    uint64_t enableOrder_ = 0;
-    bool listed_ = false;
+    uint64_t enableOrder_ = 0;  ///< when it was last enabled in this run (ties of depth)
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -27,6 +28,7 @@ class Light : public Behaviour {
     TRIAD_COMPONENT(Light, Behaviour)
 
 public:
+    static constexpr bool ListedWhileEnabled = true;
     static void Describe(Describer<Light>& d);
     ~Light() override;
 
@@ -36,16 +38,10 @@ public:
     float range = 10;                         ///< metres, point lights fade to nothing there
     LightShadows shadows = LightShadows::None;  ///< the sun's shadow map; point lights cast none
 
-    /// Every enabled light on an active object, in enabling order.
-    static const std::vector<Light*>& activeLights();
+    /// Every enabled light on an active object (unordered); see EnabledList.
+    static EnabledList<Light> activeLights();
 
-    void OnEnable() override;
-    void OnDisable() override;
     bool WantsUpdates() const override { return false; }
-
-private:
-    void unlist();
-    bool listed_ = false;
 };
 
 }  // namespace engine

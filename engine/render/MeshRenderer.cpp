@@ -1,14 +1,11 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 
 namespace {
-std::vector<MeshRenderer*>& Renderers() {
-    static auto* list = new std::vector<MeshRenderer*>;  // never freed: renderers unlist during exit
-    return *list;
-}
 std::string KnownModels() {
     std::string s;
     for (auto& n : ModelNames()) s += (s.empty() ? "" : ", ") + n;
@@ -31,7 +28,7 @@ void MeshRenderer::Describe(Describer<MeshRenderer>& d) {
         .Field("receiveShadows", &MeshRenderer::receiveShadows);
 }
 
-MeshRenderer::~MeshRenderer() { unlist(); }
+MeshRenderer::~MeshRenderer() = default;
 
 const Model* MeshRenderer::model() const {
     if (mesh.name != cachedName_ || (!cachedModel_ && !reported_)) {
@@ -65,23 +62,6 @@ Material* MeshRenderer::GetMaterial() {
     return instance_.get();
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::activeRenderers() { return Renderers(); }
-
-void MeshRenderer::OnEnable() {
-    if (slot_ >= 0) return;
-    auto& l = Renderers();
-    slot_ = int(l.size());
-    l.push_back(this);
-}
-void MeshRenderer::OnDisable() { unlist(); }
-void MeshRenderer::unlist() {
-    if (slot_ < 0) return;
-    auto& l = Renderers();
-    // Swap-remove: pooled objects switch on and off often.
-    l[std::size_t(slot_)] = l.back();
-    l[std::size_t(slot_)]->slot_ = slot_;
-    l.pop_back();
-    slot_ = -1;
-}
+EnabledList<MeshRenderer> MeshRenderer::activeRenderers() { return Runtime::Enabled<MeshRenderer>(); }
 
 }  // namespace engine

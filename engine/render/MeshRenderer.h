@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
 #include "engine/render/Meshes.h"
 
@@ -31,6 +32,7 @@ class MeshRenderer : public Behaviour {
     TRIAD_COMPONENT(MeshRenderer, Behaviour)
 
 public:
+    static constexpr bool ListedWhileEnabled = true;
     static void Describe(Describer<MeshRenderer>& d);
     ~MeshRenderer() override;
 
@@ -51,15 +53,11 @@ public:
     Material* GetMaterial();
 
     /// Every enabled renderer on an active object (unordered). Valid until the next change.
-    static const std::vector<MeshRenderer*>& activeRenderers();
+    static EnabledList<MeshRenderer> activeRenderers();
 
-    void OnEnable() override;
-    void OnDisable() override;
     bool WantsUpdates() const override { return false; }
 
 private:
-    void unlist();
-    int slot_ = -1;  ///< index in activeRenderers(), -1 when not listed
     std::unique_ptr<Material> instance_;
     mutable std::string cachedName_;
     mutable const Model* cachedModel_ = nullptr;

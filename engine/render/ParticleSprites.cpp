@@ -6,7 +6,7 @@
 
 namespace engine {
 
-int GatherParticleSprites(const std::vector<ParticleSystem*>& systems, const ParticleView& view,
+int GatherParticleSprites(const EnabledList<ParticleSystem>& systems, const ParticleView& view,
                           std::vector<ParticleSprite>& out, std::vector<std::pair<float, uint32_t>>& scratch) {
     struct Entry {
         const ParticleSystem* system;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/Frustum.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ struct ParticleView {
 /// mask. Systems go in drawing order (rising `sortingOrder`, then the farthest first), and each
 /// system's particles from far to near, so blending them in order is correct. `scratch` is
 /// reused between calls to keep the steady state free of allocations. Returns the number added.
-int GatherParticleSprites(const std::vector<ParticleSystem*>& systems, const ParticleView& view,
+int GatherParticleSprites(const EnabledList<ParticleSystem>& systems, const ParticleView& view,
                           std::vector<ParticleSprite>& out, std::vector<std::pair<float, uint32_t>>& scratch);
 
 }  // namespace engine

@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 
 namespace engine {
-
-namespace {
-std::vector<ParticleSystem*>& Systems() {
-    static auto* list = new std::vector<ParticleSystem*>;  // never freed: systems unlist during exit
-    return *list;
-}
-}  // namespace
 
 void ParticleSystem::Describe(Describer<ParticleSystem>& d) {
     d.Field("duration", &ParticleSystem::duration)
@@ -42,29 +36,12 @@ void ParticleSystem::Awake() {
     if (!renderer()) gameObject()->AddComponent<ParticleSystemRenderer>();
 }
 
-ParticleSystem::~ParticleSystem() { unlist(); }
+ParticleSystem::~ParticleSystem() = default;
 
-const std::vector<ParticleSystem*>& ParticleSystem::activeSystems() { return Systems(); }
+EnabledList<ParticleSystem> ParticleSystem::activeSystems() { return Runtime::Enabled<ParticleSystem>(); }
 
 void ParticleSystem::OnEnable() {
-    if (slot_ < 0) {
-        auto& l = Systems();
-        slot_ = int(l.size());
-        l.push_back(this);
-    }
     if (playOnAwake) Play();
-}
-
-void ParticleSystem::OnDisable() { unlist(); }
-
-void ParticleSystem::unlist() {
-    if (slot_ < 0) return;
-    auto& l = Systems();
-    // Swap-remove: pooled effects switch on and off often.
-    l[std::size_t(slot_)] = l.back();
-    l[std::size_t(slot_)]->slot_ = slot_;
-    l.pop_back();
-    slot_ = -1;
 }
 
 void ParticleSystem::Play() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -30,6 +31,7 @@ class ParticleSystem : public Behaviour {
     TRIAD_COMPONENT(ParticleSystem, Behaviour)
 
 public:
+    static constexpr bool ListedWhileEnabled = true;
     static void Describe(Describer<ParticleSystem>& d);
     ~ParticleSystem() override;
 
@@ -60,16 +62,13 @@ public:
     ParticleSystemRenderer* renderer() const;
 
     /// Every enabled system on an active object (unordered). Valid until the next change.
-    static const std::vector<ParticleSystem*>& activeSystems();
+    static EnabledList<ParticleSystem> activeSystems();
 
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
 
 private:
-    void unlist();
-    int slot_ = -1;         ///< index in activeSystems(), -1 when not listed
     bool playing_ = false;
     double cycleTime_ = 0;
     double emitDebt_ = 0;   ///< fraction of a particle owed to the next frame

@@ -108,10 +108,7 @@ std::optional<EaseType> EaseFromName(std::string_view name) {
 // ---------------------------------------------------------------- runner
 
 namespace {
-void reportOnce(const std::string& text) {
-    static std::set<std::string> seen;
-    if (seen.insert(text).second) Log::Error("{}", text);
-}
+void reportOnce(const std::string& text) { Runtime::ErrorOnce(text, text); }
 
 /// The end angle of one axis: the shortest way within a turn, straight on beyond it.
 float rotationGoal(float from, float to) {

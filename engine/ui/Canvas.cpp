@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
 
 namespace engine {
 
 namespace {
 
-std::vector<Ref<Canvas>>& enabledCanvases() {
-    static std::vector<Ref<Canvas>> list;
-    return list;
-}
-uint64_t nextCanvasOrder = 1;
+struct CanvasCounter {
+    uint64_t next = 1;
+};
 
 glm::mat3 Translate(Vector2 t) {
     glm::mat3 m(1);
@@ -76,23 +75,12 @@ Canvas* Canvas::rootCanvas() const {
     return root;
 }
 
-void Canvas::Awake() { order_ = nextCanvasOrder++; }
-
-void Canvas::OnEnable() {
-    auto& list = enabledCanvases();
-    std::erase_if(list, [](const Ref<Canvas>& r) { return !r; });
-    list.push_back(this);
-}
-
-void Canvas::OnDisable() {
-    std::erase_if(enabledCanvases(), [this](const Ref<Canvas>& r) { return !r || r.get() == this; });
-}
+void Canvas::Awake() { order_ = Runtime::Get().State<CanvasCounter>().next++; }
 
 std::vector<Canvas*> Canvas::ScreenCanvases() {
     std::vector<Canvas*> out;
-    for (const Ref<Canvas>& r : enabledCanvases()) {
-        Canvas* c = r.get();
-        if (!c || !c->isActiveAndEnabled() || c->renderMode == RenderMode::WorldSpace || !c->isRootCanvas()) continue;
+    for (Canvas* c : Runtime::Enabled<Canvas>()) {
+        if (c->renderMode == RenderMode::WorldSpace || !c->isRootCanvas()) continue;
         out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {

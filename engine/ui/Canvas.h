@@ -32,6 +32,7 @@ class Canvas : public Behaviour {
     TRIAD_COMPONENT(Canvas, Behaviour)
 
 public:
+    static constexpr bool ListedWhileEnabled = true;
     static void Describe(Describer<Canvas>& d);
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
@@ -53,8 +54,6 @@ public:
     static std::vector<Canvas*> ScreenCanvases();
 
     void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
     bool WantsUpdates() const override { return false; }
 
 private:

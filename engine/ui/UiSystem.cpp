@@ -77,8 +77,7 @@ void InitUiAssets() {
     Assets::AddLoader<Font>("font", [](const std::string& name) -> std::unique_ptr<Object> {
         std::string error;
         std::unique_ptr<Font> f = Font::Load(Font::folder + "/" + name + ".ttf", &error);
-        static std::set<std::string> reported;
-        if (!f && reported.insert(name).second) Log::Error("font \"{}\": {}", name, error);
+        if (!f) Runtime::ErrorOnce("font:" + name, fmt::format("font \"{}\": {}", name, error));
         return f;
     });
     for (const std::string& name : GeneratedSpriteNames()) Assets::Find<Sprite>(name);

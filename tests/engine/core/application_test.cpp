@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ using engine::Application;
 using engine::EventLog;
 using engine::Log;
 using engine::NetworkReachability;
+using engine::Runtime;
 
 // Records the events emitted while it lives.
 struct Events {
@@ -36,7 +38,8 @@ struct Events {
 };
 
 // A temporary folder put first on PATH, so the opener the application starts is the one the test
-// places there (or none at all). Restores PATH and the headless flag.
+// places there (or none at all). Restores PATH; the run the fixture holds puts the headless flag
+// back when it ends.
 class OpenerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,7 +53,6 @@ protected:
     }
     void TearDown() override {
         setenv("PATH", savedPath_.c_str(), 1);
-        Application::SetHeadless(true);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -65,6 +67,7 @@ protected:
         fs::permissions(script, fs::perms::owner_all);
     }
 
+    Runtime rt_;
     fs::path dir_;
     std::string savedPath_;
 };
@@ -173,7 +176,7 @@ TEST(Application, ParsesReachabilityNames) {
 }
 
 TEST(Application, QuitFromASignalHandler) {
-    Application::ResetQuit();
+    Runtime rt;  // a new run starts without a quit request
     auto previous = std::signal(SIGUSR1, [](int) { Application::Quit(); });
     ASSERT_FALSE(Application::quitRequested());
     std::raise(SIGUSR1);

@@ -49,10 +49,8 @@ class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         journal.clear();
-        Time::timeScale = 1;
         rt.NewEmptyScene();
     }
-    void TearDown() override { Time::timeScale = 1; }
 
     std::vector<std::string> Take() { return std::exchange(journal, {}); }
 

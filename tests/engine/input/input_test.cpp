@@ -216,6 +216,7 @@ TEST(InputAxesFile, BadDefinitionsNameFileAndPath) {
         {R"({"axes": [{"name": "X", "sensitivty": 1}]})", "axes[0].sensitivty", "unknown member"},
         {R"({"axes": [{"name": "X"}, {"name": "X"}]})", "axes[1].name", "already defined at axes[0]"},
     };
+    Runtime rt;  // the definitions belong to a run
     Input::LoadAxesJson(kAxes, "axes.json");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -232,6 +233,7 @@ TEST(InputAxesFile, BadDefinitionsNameFileAndPath) {
 }
 
 TEST(InputAxesFile, ShippedDefinitionsLoadAndNameWhatTheGameReads) {
+    Runtime rt;
     Input::LoadAxes(std::string(TRIAD_CONTENT_DIR) + "/input/axes.json");
     for (const char* name : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Fire1", "Fire2", "Jump", "Submit",
                              "Cancel", "THorizontal", "TVertical", "TMouse X", "TMouse Y"})

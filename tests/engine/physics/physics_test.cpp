@@ -38,10 +38,7 @@ struct PhysicsFixture : ::testing::Test {
     void SetUp() override {
         world = rt.AddSubsystem(std::make_unique<PhysicsWorld>());
         rt.NewEmptyScene();
-        Physics::gravity = {0, -9.81f, 0};
-        Physics::ResetLayerCollisions();
     }
-    void TearDown() override { Physics::ResetLayerCollisions(); }
 
     /// A static 40 x 1 x 40 slab whose top is at y = 0.
     GameObject* Ground() {

@@ -107,7 +107,7 @@ TEST(MeshRenderer, TheActiveListFollowsEnablingAndDestruction) {
     Runtime rt;
     rt.NewEmptyScene();
     auto listed = [](MeshRenderer* r) {
-        auto& l = MeshRenderer::activeRenderers();
+        auto l = MeshRenderer::activeRenderers();
         return std::count(l.begin(), l.end(), r);
     };
     std::vector<MeshRenderer*> rs;

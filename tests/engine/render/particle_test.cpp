@@ -12,7 +12,6 @@ namespace {
 class ParticleTest : public ::testing::Test {
 protected:
     void SetUp() override { rt.NewEmptyScene(); }
-    void TearDown() override { Time::timeScale = 1; }
     ParticleSystem* Make(bool playOnAwake) {
         GameObject* go = GameObject::Create("Sparks");
         go->SetActive(false);

@@ -174,7 +174,6 @@ TEST_F(TweenTest, GameTimeUnlessToldOtherwise) {
     RunTo(1);
     EXPECT_NEAR(X(), 0.5, 1e-3);
     EXPECT_NEAR(real->transform()->position().x, 1, 1e-3);
-    Time::timeScale = 1;
 }
 
 TEST_F(TweenTest, DestroyedObjectsEndSilentlyInactiveOnesPause) {

@@ -52,7 +52,6 @@ protected:
             return true;
         }();
         (void)assets;
-        SetScreen(1280, 720);
         Recorder::journal.clear();
         Recorder::dragged = {0, 0};
         rt.NewEmptyScene();
@@ -60,7 +59,6 @@ protected:
         events->readInput = false;
         ui = rt.AddSubsystem(std::make_unique<UiSystem>());
     }
-    void TearDown() override { SetScreen(1280, 720); }
 
     static void SetScreen(int w, int h) {
         Screen::width = w;

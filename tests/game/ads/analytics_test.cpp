@@ -28,7 +28,6 @@ protected:
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         engine::Application::SetPersistentDataPath(dir);
-        GameAnalytics::Reset();
         sink_ = engine::EventLog::AddSink([this](const json& e) {
             std::string kind = e["kind"];
             if (kind != "design" && kind != "progression" && kind != "ad") return;
@@ -40,7 +39,6 @@ protected:
     }
     void TearDown() override {
         engine::EventLog::RemoveSink(sink_);
-        GameAnalytics::Reset();
         fs::remove_all(dir);
     }
     static json Design(const std::string& id) { return {{"kind", "design"}, {"id", id}}; }

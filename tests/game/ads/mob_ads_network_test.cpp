@@ -42,9 +42,6 @@ constexpr const char* kRewarded = "ca-app-pub-1/200";
 class AdManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application::SetHeadless(true);
-        Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-        MobAdsNetwork::ResetStatics();
         sink_ = engine::EventLog::AddSink([this](const json& e) {
             if (e["kind"] == "adsdk" && !e.contains("ignored")) sdk.push_back(e);
             if (e["kind"] == "url") urls.push_back(e["address"]);
@@ -52,10 +49,7 @@ protected:
     }
     void TearDown() override {
         rt.reset();
-        MobAdsNetwork::ResetStatics();
         engine::EventLog::RemoveSink(sink_);
-        Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-        engine::Settings::Set(json::object());
     }
 
     // Answers in the next frame unless a test needs the network to fail.
@@ -72,7 +66,6 @@ protected:
     // A new run with these settings; one Runtime at a time, so the last one goes first.
     void Run(AdNetworkConfig c = Fast(), json ads = Ads(), std::string packageName = "com.triadops.game") {
         rt.reset();
-        MobAdsNetwork::ResetStatics();
         sdk.clear();
         urls.clear();
         cap.infos.clear();

@@ -28,10 +28,8 @@ TEST(RewardedVideoTest, LoadsOncePerRunAndLogsTheScreenOfTheReward) {
                 {ActiveScene::Selection, "onSuccess: SS"},
                 {ActiveScene::Level, "onSuccess: LS"},
                 {ActiveScene::Gameplay, "onSuccess: GP"}};
-    engine::Application::SetHeadless(true);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.logged);
-        RewardedVideo::ResetStatics();
         std::vector<json> loads;
         int sink = engine::EventLog::AddSink([&](const json& e) {
             if (e["kind"] == "adsdk" && e["call"] == "LoadAd") loads.push_back(e);
@@ -68,7 +66,6 @@ TEST(RewardedVideoTest, LoadsOncePerRunAndLogsTheScreenOfTheReward) {
         }
         engine::EventLog::RemoveSink(sink);
     }
-    RewardedVideo::ResetStatics();
 }
 
 }  // namespace

@@ -39,15 +39,11 @@ protected:
             return true;
         }();
         (void)once;
-        Time::timeScale = 1;
-        Screen::width = 1280;
-        Screen::height = 720;
         rt.AddSubsystem(std::make_unique<TweenSystem>());
         ui = rt.AddSubsystem(std::make_unique<UiSystem>());
         rt.AddSubsystem(std::make_unique<AudioSystem>());
         rt.NewEmptyScene();
     }
-    void TearDown() override { Time::timeScale = 1; }
 
     /// Runs deterministic frames until `seconds` of real time have passed since the start.
     void RunTo(double seconds) {

@@ -377,7 +377,6 @@ TEST_F(EffectsTest, InvokeSoundControllerReplaysItsSourceFromTheStart) {
     Time::timeScale = 0;  // game time: no replay during a pause
     RunTo(2.25);
     EXPECT_GT(source->time(), 1.f);
-    Time::timeScale = 1;
 }
 
 // ---------------------------------------------------------------- waypoints

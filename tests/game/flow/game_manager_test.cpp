@@ -62,12 +62,8 @@ json Read(const char* name) {
     return v;
 }
 
-// Every test starts a new run: no record exists until something reads it.
-class GameManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override { GameManager::instance.reset(); }
-    void TearDown() override { GameManager::instance.reset(); }
-};
+// Every test starts a new run (tests/support): no record exists until something reads it.
+class GameManagerTest : public ::testing::Test {};
 
 TEST_F(GameManagerTest, FieldNamesListEveryFieldInDeclarationOrder) {
     std::vector<std::string_view> want;

@@ -67,9 +67,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "triad-gameplay-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        engine::Application::SetHeadless(true);
         engine::Application::SetPersistentDataPath(dir_);
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         engine::Prefs::Open(dir_);
         engine::Settings::Set({{"store", {{"packageName", "com.triadops.game"}}},
                                {"ads", {{"interstitialP1", {"ca-app-pub-1/301"}},
@@ -84,12 +82,6 @@ protected:
         progression.clear();
         sdk.clear();
         vibrations = 0;
-        analytics::GameAnalytics::Reset();
-        GameManager::instance.reset();
-        MobAdsNetwork::ResetStatics();
-        Hooks() = {};
-        Time::timeScale = 1;
-        engine::AudioListener::pause = false;
         sink_ = engine::EventLog::AddSink([this](const json& e) {
             if (e["kind"] == "design") design.push_back(e["id"]);
             if (e["kind"] == "progression") progression.push_back(e);
@@ -110,13 +102,8 @@ protected:
     }
     void TearDown() override {
         rt.reset();
-        MobAdsNetwork::ResetStatics();
-        Hooks() = {};
         engine::EventLog::RemoveSink(sink_);
         engine::Prefs::Close();
-        engine::Settings::Set(json::object());
-        Time::timeScale = 1;
-        engine::AudioListener::pause = false;
         fs::remove_all(dir_);
     }
 
@@ -559,7 +546,6 @@ TEST_F(GamePlayTest, MenuShowsTheLoadingPanelForTheNetworkAndLeavesAfterFourReal
         rt->RunFor(0.2);
         EXPECT_EQ(loads, Strings{"0_MainMenu"});
         EXPECT_TRUE(Sent("GamePlay:MovedToMainMenuFromGameplay:1"));
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     }
 }
 

@@ -37,12 +37,8 @@ using triad::GameManager;
 class FadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Application::SetHeadless(true);
         engine::Prefs::Close();  // a fresh in-memory store
         engine::Prefs::DeleteAll();
-        GameManager::instance.reset();
-        triad::Hooks() = {};
-        Time::timeScale = 1;
         rt = std::make_unique<engine::Runtime>();
         rt->NewEmptyScene("SniperMode");
 
@@ -58,11 +54,7 @@ protected:
         fade = overlay->AddComponent<FadeScript>();
         fade->fadeImg = group;
     }
-    void TearDown() override {
-        rt.reset();
-        triad::Hooks() = {};
-        Time::timeScale = 1;
-    }
+    void TearDown() override { rt.reset(); }
     // Runs to `t` seconds since the test began (1/60 s frames).
     void RunTo(double t) { rt->RunFor(t - rt->realTime()); }
 

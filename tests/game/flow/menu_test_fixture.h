@@ -59,20 +59,10 @@ protected:
             return true;
         }();
         (void)assets;
-        engine::Application::SetHeadless(true);
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-        engine::Application::ResetQuit();
         engine::Prefs::DeleteAll();
         engine::Settings::Set({{"store", {{"packageName", "com.triadops.game"}}},
                                {"privacyPolicyUrl", "https://triadops.example/privacy"},
                                {"ads", {{"interstitialP1", {"ca-app-pub-1/301"}}, {"interstitialP2", {"ca-app-pub-1/302"}}}}});
-        engine::Time::timeScale = 1;
-        engine::AudioListener::pause = false;
-        engine::Input::Reset();
-        triad::GameManager::instance.reset();
-        triad::MobAdsNetwork::ResetStatics();
-        triad::BgSoundController::instance = nullptr;
-        analytics::GameAnalytics::Reset();
         opened.clear();
         designs.clear();
         urls.clear();
@@ -94,15 +84,7 @@ protected:
     }
     void TearDown() override {
         rt.reset();
-        triad::MobAdsNetwork::ResetStatics();
-        triad::BgSoundController::instance = nullptr;
         engine::EventLog::RemoveSink(sink_);
-        engine::Settings::Set(json::object());
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-        engine::Application::ResetQuit();
-        engine::AudioListener::pause = false;
-        engine::Input::Reset();
-        engine::Prefs::DeleteAll();
     }
 
     static GameObject* Make(const std::string& name, bool active = true, GameObject* parent = nullptr) {

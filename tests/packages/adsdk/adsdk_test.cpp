@@ -24,8 +24,6 @@ constexpr const char* kUnitB = "ca-app-pub-1111111111111111/1000000002";
 class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-        engine::Application::SetHeadless(true);
         sink_ = engine::EventLog::AddSink([this](const nlohmann::json& e) {
             if (e["kind"] == "adsdk") events.push_back(e);
         });
@@ -33,8 +31,6 @@ protected:
     void TearDown() override {
         rt.reset();
         engine::EventLog::RemoveSink(sink_);
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-        engine::Time::timeScale = 1;
     }
 
     // Zero latency unless a test is about latency: answers come in the next frame.

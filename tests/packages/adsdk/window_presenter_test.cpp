@@ -181,11 +181,8 @@ TEST(WindowAdLayout, BannersStayUnderAFullScreenAd) {
 
 class WindowPresenterDraw : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::InitUiAssets();  // the fonts
-        SetScreen(1280, 720);
-    }
-    void TearDown() override { SetScreen(1280, 720); }
+    void SetUp() override { engine::InitUiAssets(); }  // the fonts
+    engine::Runtime rt;  // the screen's size belongs to a run: each test starts at 1280 x 720
 };
 
 TEST_F(WindowPresenterDraw, ItemsStayOnScreenAndTextIsDrawn) {
@@ -256,9 +253,6 @@ public:
 class WindowPresenterInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-        engine::Input::Reset();
-        SetScreen(1280, 720);
         rt = std::make_unique<engine::Runtime>();
         rt->NewEmptyScene();
         rt->AddSubsystem(std::make_unique<engine::InputSystem>());
@@ -282,10 +276,7 @@ protected:
         game = button->AddComponent<ClickCounter>();
         rt->Frame();
     }
-    void TearDown() override {
-        rt.reset();
-        engine::Input::Reset();
-    }
+    void TearDown() override { rt.reset(); }
 
     // Window events at a point given from the top-left, as SDL gives them.
     static void Mouse(bool down, int x, int y) {

@@ -28,7 +28,6 @@ protected:
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
         engine::Application::SetPersistentDataPath(dir);
-        GameAnalytics::Reset();
         sink_ = engine::EventLog::AddSink([this](const json& e) {
             std::string kind = e["kind"];
             if (kind == "design" || kind == "progression" || kind == "ad") stream.push_back(e);
@@ -36,7 +35,6 @@ protected:
     }
     void TearDown() override {
         engine::EventLog::RemoveSink(sink_);
-        GameAnalytics::Reset();
         fs::remove_all(dir);
     }
 

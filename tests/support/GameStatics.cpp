@@ -1,0 +1,22 @@
+// The game's own statics, back to their start before and after every test of a game suite, so
+// each test starts a new run from nothing. A new static in the game goes here too.
+#include "game/ads/MobAdsNetwork.h"
+#include "game/ads/RewardedVideo.h"
+#include "game/flow/BgSoundController.h"
+#include "game/flow/FadeScript.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GamePlayScript.h"
+#include "game/flow/LevelHooks.h"
+#include "support/LogWatch.h"
+
+namespace {
+const test_support::RunReset kGame([] {
+    triad::GameManager::instance.reset();
+    triad::MobAdsNetwork::ResetStatics();
+    triad::RewardedVideo::ResetStatics();
+    triad::BgSoundController::instance = nullptr;
+    triad::FadeScript::Static = nullptr;
+    triad::GamePlayScript::Static = nullptr;
+    triad::Hooks() = {};
+});
+}  // namespace
