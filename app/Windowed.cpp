@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/input/Input.h"
@@ -22,6 +23,24 @@ std::string Screenshot(const std::filesystem::path& path) {
     r->RequestScreenshot(path);
     return {};
 }
+
+namespace {
+/// The load error over everything else (the UI and the ads' own views): white text on a dark
+/// red banner across the top of the window.
+void AddLoadError(const std::string& text, engine::DrawList& out) {
+    engine::DrawQuad banner;
+    banner.min = {0, 0};
+    banner.max = {float(engine::Screen::width), float(kErrorBannerHeight)};
+    banner.color = kErrorBannerColor;
+    out.AddQuad(banner);
+    engine::GUIStyle style;
+    style.fontSize = 18;
+    style.wordWrap = true;
+    for (engine::DrawItem& item : engine::GUI::LabelItems(
+             engine::Rect(12, 8, float(engine::Screen::width) - 24, float(kErrorBannerHeight) - 16), text, style))
+        out.items.push_back(std::move(item));
+}
+}  // namespace
 
 int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
     using Clock = std::chrono::steady_clock;
@@ -44,17 +63,39 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
     }
     // The runtime owns the renderer and may outlive this window: it is shut down (inert) below.
     auto* renderer = rt.AddSubsystem(std::make_unique<engine::Renderer>(window));
-    if (opt.drawList) {
-        renderer->SetUiSource(opt.drawList);
-    } else {
-        renderer->SetUiSource([&rt]() -> const engine::DrawList* {
-            auto* ui = rt.GetSubsystem<engine::UiSystem>();
-            const engine::DrawList* list = ui ? &ui->drawList() : nullptr;
+    // A scene that fails to load during play leaves the current one playing; the error stays on
+    // screen (a banner over the top of the window) until another scene is switched to.
+    std::string loadError;
+    const engine::Scene* failedIn = nullptr;
+    rt.SetSceneLoadFailed([&](const std::string& scene, const engine::DataError& e) {
+        engine::Log::Error("cannot load scene {}: {} (the current scene plays on)", scene, e.what());
+        loadError = "Cannot load scene " + scene + ": " + e.what();
+        failedIn = &rt.activeScene();
+    });
+    struct Unhook {
+        engine::Runtime& rt;
+        ~Unhook() { rt.SetSceneLoadFailed({}); }
+    } unhook{rt};
+
+    std::function<const engine::DrawList*()> ui = opt.drawList;
+    if (!ui)
+        ui = [&rt]() -> const engine::DrawList* {
+            auto* system = rt.GetSubsystem<engine::UiSystem>();
+            const engine::DrawList* list = system ? &system->drawList() : nullptr;
             // The ads' own views lie over the game's UI.
             if (auto* ads = adsdk::WindowAdPresenter::current()) return ads->Over(list);
             return list;
-        });
-    }
+        };
+    engine::DrawList withError;
+    renderer->SetUiSource([ui, &loadError, &withError]() -> const engine::DrawList* {
+        const engine::DrawList* list = ui ? ui() : nullptr;
+        if (loadError.empty()) return list;
+        withError = list ? *list : engine::DrawList{};
+        withError.screenWidth = engine::Screen::width;
+        withError.screenHeight = engine::Screen::height;
+        AddLoadError(loadError, withError);
+        return &withError;
+    });
     window.AddEventListener([](const SDL_Event& e) { engine::Input::HandleEvent(e); });
     if (opt.onEvent) window.AddEventListener(opt.onEvent);
     window.onFocusChanged = opt.onFocusChanged;
@@ -83,6 +124,7 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         window.PollEvents();
         if (window.closeRequested()) break;
         if (opt.beforeFrame && !opt.beforeFrame()) break;
+        if (!loadError.empty() && &rt.activeScene() != failedIn) loadError.clear();
         rt.Frame(realDelta);
         ++frames;
         const bool shootNow = !shotTaken && !opt.screenshotPath.empty() && frames >= std::max(1, opt.screenshotAfterFrames);

@@ -35,8 +35,14 @@ struct WindowedOptions {
     std::function<const engine::DrawList*()> drawList;
 };
 
+/// Height and colour of the banner that shows a failed scene load (pixels from the top).
+inline constexpr int kErrorBannerHeight = 72;
+inline constexpr engine::Color kErrorBannerColor{0.55f, 0.f, 0.f, 1.f};
+
 /// Runs the game in a window. Returns 0 when it ends normally (closed, quit, stopped by
 /// beforeFrame, or after the screenshot), 2 when the window cannot be opened (logged).
+/// A scene that fails to load during play (bad data) is logged, the current scene plays on and
+/// the error shows in a banner at the top of the window until another scene is switched to.
 /// Runs OnApplicationQuit before returning.
 int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt);
 

@@ -117,6 +117,14 @@ int Play(const Options& o) {
     std::filesystem::path dataDir = o.dataDir.empty() ? engine::Prefs::DefaultFolder() : std::filesystem::path(o.dataDir);
     engine::Application::SetPersistentDataPath(dataDir);
     engine::Prefs::Open(dataDir);
+    // However the run ends (done, quit, window closed, bad data, a scene that fails to load), the
+    // analytics session ends and the store closes, in that order.
+    struct CloseStore {
+        ~CloseStore() {
+            analytics::GameAnalytics::EndSession();
+            engine::Prefs::Close();
+        }
+    } closeStore;
     engine::Random::InitState(int(o.seed));
 
     const triad::ContentPaths content{o.content};
@@ -129,6 +137,15 @@ int Play(const Options& o) {
     engine::RuntimeConfig config;
     config.headless = o.headless;
     engine::Runtime rt(config);
+    // OnApplicationQuit and the session's end while the run still exists (the session's length
+    // reads its clock), on every way out of here.
+    struct EndRun {
+        engine::Runtime& rt;
+        ~EndRun() {
+            rt.Quit();
+            analytics::GameAnalytics::EndSession();
+        }
+    } endRun{rt};
     triad::InstallSubsystems(rt, o.headless, content);
 
     triad::ScriptRunner runner;
@@ -191,9 +208,6 @@ int Play(const Options& o) {
         rc = triad::RunWindowed(rt, w);
         if (rc == 0 && runner.failed()) rc = 1;
     }
-    rt.Quit();
-    analytics::GameAnalytics::EndSession();
-    engine::Prefs::Close();
     return rc;
 }
 

@@ -131,8 +131,12 @@ void UiSystem::Rebuild() {
 void GUI::Label(const Rect& position, std::string_view text, const GUIStyle& style) {
     UiSystem* ui = Runtime::Exists() ? Runtime::Get().GetSubsystem<UiSystem>() : nullptr;
     if (!ui || text.empty()) return;
+    ui->AddLabel(LabelItems(position, text, style));
+}
+
+std::vector<DrawItem> GUI::LabelItems(const Rect& position, std::string_view text, const GUIStyle& style) {
     const Font* font = Font::Default(style.fontStyle);
-    if (!font) return;
+    if (!font || text.empty()) return {};
     const float h = float(Screen::height);
     // Lay out in a y-up pixel space, then turn each glyph back to the top-left origin.
     Rect up(position.x, h - position.y - position.height, position.width, position.height);
@@ -153,7 +157,7 @@ void GUI::Label(const Rect& position, std::string_view text, const GUIStyle& sty
         item.quad.texture = font->atlas();
         items.push_back(std::move(item));
     }
-    ui->AddLabel(std::move(items));
+    return items;
 }
 
 }  // namespace engine

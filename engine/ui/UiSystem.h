@@ -62,6 +62,8 @@ public:
     /// Draws `text` in `position` (screen pixels from the top-left, y down) this frame. Does
     /// nothing without a running UiSystem.
     static void Label(const Rect& position, std::string_view text, const GUIStyle& style = {});
+    /// The glyph quads Label would draw, for a caller that composes its own list.
+    static std::vector<DrawItem> LabelItems(const Rect& position, std::string_view text, const GUIStyle& style = {});
     /// Tint multiplied into every label's colour.
     static inline Color color = Color::white();
 };

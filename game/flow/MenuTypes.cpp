@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/BgSoundController.h"
 #include "game/flow/LevelSelection.h"
@@ -27,7 +28,10 @@ void PlayClick(const engine::Ref<engine::AudioSource>& click, const engine::Comp
         source->Play();
         return;
     }
-    engine::Log::Error("{}: the click sound is {}", owner.Path(), click.assigned() ? "gone" : "not set");
+    // Once per button owner and run: a menu without its sound is still used click after click.
+    const char* state = click.assigned() ? "gone" : "not set";
+    engine::Runtime::ErrorOnce(fmt::format("click sound:{}:{}", owner.Path(), state),
+                               fmt::format("{}: the click sound is {}", owner.Path(), state));
 }
 
 void SetMusicVolume(float volume, const engine::Component& owner) {

@@ -14,10 +14,6 @@ namespace {
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override { rt.NewEmptyScene(); }
-    void TearDown() override {
-        Screen::width = 1280;
-        Screen::height = 720;
-    }
     Camera* MakeCamera(const char* name, Vector3 pos, Vector3 euler) {
         GameObject* go = GameObject::Create(name);
         go->transform()->SetPosition(pos);

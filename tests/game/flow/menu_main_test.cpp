@@ -6,6 +6,7 @@
 
 #include "engine/ui/Sprite.h"
 #include "game/flow/ProgressPrefs.h"
+#include "support/LogWatch.h"
 #include "tests/game/flow/menu_test_fixture.h"
 
 namespace {
@@ -178,6 +179,18 @@ TEST_F(MainMenuTest, PlayRateAndQuitSendTheirEvents) {
     rt->Quit();
     EXPECT_EQ(designs, (std::vector<std::string>{"MainMenu:RateUs:1", "MainMenu:PlayButtonClicked:1"}))
         << "the menu is gone when the application quits, so it sends no QuitGame";
+}
+
+TEST_F(MainMenuTest, AMissingClickSoundIsReportedOncePerRunNotOnEveryClick) {
+    ProgressPrefs::SetPolicy(1);
+    MainMenu* m = Menu();
+    m->click = nullptr;
+    rt->Frame();
+    {
+        test_support::ExpectLog once("/MainMenu#MainMenu: the click sound is not set", engine::LogLevel::Error, 1);
+        for (int i = 0; i < 3; ++i) m->RateUs();
+    }
+    EXPECT_EQ(designs, (std::vector<std::string>(3, "MainMenu:RateUs:1"))) << "the clicks still work";
 }
 
 TEST_F(MainMenuTest, QuitWhileOnTheMenuSendsQuitGame) {
