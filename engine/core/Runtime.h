@@ -111,7 +111,13 @@ public:
     private:
         Items::const_iterator it_;
     };
+    /// An empty list.
+    EnabledList() : items_(&Empty()) {}
     explicit EnabledList(const Items* items) : items_(items) {}
+    static const Items& Empty() {
+        static const Items none;
+        return none;
+    }
     iterator begin() const { return iterator(items_->begin()); }
     iterator end() const { return iterator(items_->end()); }
     std::size_t size() const { return items_->size(); }
@@ -175,11 +181,10 @@ public:
     /// itself. Empty when no run exists.
     template <typename T>
     static EnabledList<T> Enabled() {
-        static const std::vector<Component*> none;
-        if (!Exists()) return EnabledList<T>(&none);
+        if (!Exists()) return {};
         auto& sets = Get().enabled_;
         auto it = sets.find(std::type_index(typeid(T)));
-        return EnabledList<T>(it == sets.end() ? &none : &it->second);
+        return it == sets.end() ? EnabledList<T>() : EnabledList<T>(&it->second);
     }
 
     /// The run's one report-once table: true the first time `key` is seen in this run, false

@@ -43,8 +43,8 @@ struct FrameView {
     std::vector<Camera*> cameras;                   ///< enabled ones, in depth order
     Camera* focus = nullptr;                        ///< the main camera, else the last: lights and shadows centre on it
     Vector3 focusEye{0};
-    const std::vector<MeshRenderer*>* renderers = nullptr;
-    const std::vector<ParticleSystem*>* particleSystems = nullptr;
+    EnabledList<MeshRenderer> renderers;          ///< the run's enabled renderers
+    EnabledList<ParticleSystem> particleSystems;  ///< the run's enabled particle systems
     LightSetup lights;
     Vector4 fog{0};             ///< colour and density; density 0: no fog
     Material* sky = nullptr;    ///< the sky material, or none
@@ -70,7 +70,7 @@ struct CameraView {
 };
 
 /// The lights around `eye` from the live list; `scratch` is reused.
-LightSetup GatherLights(const std::vector<Light*>& lights, const Vector3& eye,
+LightSetup GatherLights(const EnabledList<Light>& lights, const Vector3& eye,
                         std::vector<std::pair<float, const Light*>>& scratch);
 
 /// The sun's shadow maps, around the focus camera, drawn again only when what they hold changed.

@@ -75,8 +75,8 @@ void Renderer::Render() {
     frame.focus = Camera::main() ? Camera::main() : frame.cameras.back();
     frame.focusEye = frame.focus->transform()->position();
     frame.lights = GatherLights(Light::activeLights(), frame.focusEye, g.pointLights);
-    frame.renderers = &MeshRenderer::activeRenderers();
-    frame.particleSystems = &ParticleSystem::activeSystems();
+    frame.renderers = MeshRenderer::activeRenderers();
+    frame.particleSystems = ParticleSystem::activeSystems();
     frame.fog = RenderSettings::fog
                     ? Vector4(Rgb(RenderSettings::fogColor), std::max(0.f, RenderSettings::fogDensity))
                     : Vector4(0);
@@ -84,7 +84,7 @@ void Renderer::Render() {
     frame.shadows = frame.lights.sun && frame.lights.sun->shadows != LightShadows::None && ShadowsAllowed();
 
     if (frame.shadows) ShadowPass(g, frame, stats_);
-    g.counted.assign(frame.renderers->size(), 0);
+    g.counted.assign(frame.renderers.size(), 0);
     for (Camera* cam : frame.cameras) {
         const Vector4 px = cam->pixelRect();
         if (px.z < 1 || px.w < 1) continue;

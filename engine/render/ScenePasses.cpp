@@ -28,7 +28,7 @@ CameraView::CameraView(const FrameView& frame, Camera& cam)
       frustum(viewProj),
       drawSky(cam.clearFlags == CameraClearFlags::Skybox && frame.sky) {}
 
-LightSetup GatherLights(const std::vector<Light*>& lights, const Vector3& eye,
+LightSetup GatherLights(const EnabledList<Light>& lights, const Vector3& eye,
                         std::vector<std::pair<float, const Light*>>& points) {
     LightSetup s;
     float best = -1;
@@ -82,7 +82,7 @@ void ClearPass(const CameraView& cv) {
 
 void CullAndBatchPass(GlResources& g, const FrameView& frame, CameraView& cv, Renderer::Stats& stats) {
     const Camera& cam = *cv.camera;
-    const auto& renderers = *frame.renderers;
+    const auto& renderers = frame.renderers;
     g.ResetBatches();
     g.order.clear();
     for (std::size_t ri = 0; ri < renderers.size(); ++ri) {
@@ -236,7 +236,7 @@ void BlendedPass(GlResources& g, const FrameView& frame, const CameraView& cv, R
 void ParticlePass(GlResources& g, const FrameView& frame, const CameraView& cv, Renderer::Stats& stats) {
     g.sprites.clear();
     const ParticleView pv{cv.eye, cv.forward, &cv.frustum, cv.camera->cullingMask};
-    const int sprites = GatherParticleSprites(*frame.particleSystems, pv, g.sprites, g.spriteScratch);
+    const int sprites = GatherParticleSprites(frame.particleSystems, pv, g.sprites, g.spriteScratch);
     if (sprites == 0) return;
     BlendOver();
     glEnable(GL_DEPTH_TEST);

@@ -23,7 +23,7 @@ void ShadowPass(GlResources& g, FrameView& frame, Renderer::Stats& stats) {
     // ---- every caster in the map's reach, batched by still or moving
     g.ResetBatches();
     g.casters.BeginFrame();
-    for (MeshRenderer* r : *frame.renderers) {
+    for (MeshRenderer* r : frame.renderers) {
         if (!r->castShadows) continue;
         const Model* model = r->model();
         if (!model) continue;

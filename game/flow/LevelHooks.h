@@ -43,8 +43,13 @@ struct LevelHooks {
     std::function<void(bool levelOne)> enableTankSpawner;
 };
 
-/// The hooks of the running game. Filled by the mode parts' type registration (or by tests);
-/// live until the application ends.
+/// The hooks as the mode parts' type registration sets them; write here when registering.
+/// Live until the application ends.
+LevelHooks& RegisteredHooks();
+/// The hooks of the running game: a copy of RegisteredHooks() taken on first use after a
+/// registration or ResetHooks(), which tests may change for their run.
 LevelHooks& Hooks();
+/// Makes the next Hooks() start again from RegisteredHooks() (a new run in the same process).
+void ResetHooks();
 
 }  // namespace triad

@@ -26,7 +26,7 @@ void RegisterSniperTypes() {
 
     // The story dialog of sniper level 1 hands over to the level's cut scene; a scene without
     // the level-1 script has none.
-    Hooks().startSniperCutScene = [] {
+    RegisteredHooks().startSniperCutScene = [] {
         if (SL1Script* script = SL1Script::Static.get()) script->StartCutScene();
     };
     InstallSniperRules();

@@ -7,6 +7,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GamePlayScript.h"
 #include "game/flow/LevelHooks.h"
+#include "game/sniper/SniperLinks.h"
 #include "support/LogWatch.h"
 
 namespace {
@@ -17,6 +18,7 @@ const test_support::RunReset kGame([] {
     triad::BgSoundController::instance = nullptr;
     triad::FadeScript::Static = nullptr;
     triad::GamePlayScript::Static = nullptr;
-    triad::Hooks() = {};
+    triad::ResetHooks();
+    triad::Links() = {};
 });
 }  // namespace

@@ -53,15 +53,9 @@ protected:
             return true;
         }();
         (void)once;
-        engine::Application::SetHeadless(true);
         engine::Prefs::Close();  // a fresh in-memory store
         engine::Prefs::DeleteAll();
-        GameManager::instance.reset();
-        Time::timeScale = 1;
-        engine::Screen::width = 1280;
-        engine::Screen::height = 720;
-        hooks = triad::Hooks();
-        shooterHooks = shooter::Hooks();
+        shooterHooks = shooter::Hooks();  // as the sniper registration filled them; tests change them
         rt = std::make_unique<engine::Runtime>();
         rt->AddSubsystem(std::make_unique<engine::TweenSystem>());
         rt->AddSubsystem(std::make_unique<engine::UiSystem>());
@@ -73,9 +67,7 @@ protected:
     }
     void TearDown() override {
         rt.reset();
-        triad::Hooks() = hooks;
         shooter::Hooks() = shooterHooks;
-        Time::timeScale = 1;
     }
 
     void BuildScene() {
@@ -151,7 +143,6 @@ protected:
     void RunTo(double seconds) { rt->RunFor(seconds - rt->realTime()); }
 
     std::unique_ptr<engine::Runtime> rt;
-    triad::LevelHooks hooks;
     shooter::ShooterHooks shooterHooks;
     engine::Ref<GameObject> hud, zeroAlpha, player, rig;
     std::vector<GameObject*> popups;

@@ -31,8 +31,6 @@ protected:
             return true;
         }();
         (void)types;
-        Screen::width = 1280;
-        Screen::height = 720;
         rt.AddSubsystem(std::make_unique<InputSystem>(std::filesystem::path(TRIAD_CONTENT_DIR) / "input" / "axes.json"));
         events = rt.AddSubsystem(std::make_unique<EventSystem>());
         events->readInput = false;  // pointers are pushed by the tests

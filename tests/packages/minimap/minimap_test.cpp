@@ -68,8 +68,6 @@ protected:
             return true;
         }();
         (void)types;
-        Screen::width = 1280;
-        Screen::height = 720;
         rt.AddSubsystem(std::make_unique<minimap::MiniMapSystem>());
         rt.NewEmptyScene();
         player = GameObject::Create("Player");
