@@ -76,6 +76,8 @@ Runtime::~Runtime() {
     discardPendingLoad();
     // The lists go first: components leave without their OnDisable while the run ends.
     enabled_.clear();
+    for (auto& o : objects_)
+        for (auto& c : o->components_) c->enabledSlot_ = -1;
     objects_.clear();
     subsystems_.clear();
     states_.clear();
@@ -142,6 +144,7 @@ void Runtime::listEnabled(Component* c) {
 void Runtime::unlistEnabled(Component* c) {
     if (c->enabledSlot_ < 0) return;
     auto& list = enabled_[c->GetType().listedAs];
+    assert(std::size_t(c->enabledSlot_) < list.size() && list[std::size_t(c->enabledSlot_)] == c);
     // Swap-remove: pooled objects switch on and off often.
     const std::size_t slot = std::size_t(c->enabledSlot_);
     list[slot] = list.back();
