@@ -73,7 +73,7 @@ void RegisterTankTypes() {
 
 void InstallTankHooks() {
     weapons::WeaponLauncher::reloadObserver = &ReloadingTankMissile::OnReload;
-    LevelHooks& h = Hooks();
+    LevelHooks& h = RegisteredHooks();
     h.setTankHP = [](float hp) {
         if (Tank* t = PlayerTank()) t->HP = int(hp);
     };

@@ -97,11 +97,6 @@ protected:
         engine::TypeRegistry::Add<DamageProbe>();
         rt.NewEmptyScene();
         engine::Input::LoadAxes(fs::path(TRIAD_CONTENT_DIR) / "input" / "axes.json");
-        engine::Input::Reset();
-    }
-    void TearDown() override {
-        engine::Input::Reset();
-        ScriptTest::TearDown();
     }
 
     /// Reads `words` as a script line at time 0 and runs it; returns the logged reason of a

@@ -1,5 +1,6 @@
 // The game's own statics, back to their start before and after every test of a game suite, so
-// each test starts a new run from nothing. A new static in the game goes here too.
+// each test starts a new run from nothing. A new static in the game goes here too; wiring that a
+// registration sets (hooks, observers) is not run state and stays.
 #include "game/ads/MobAdsNetwork.h"
 #include "game/ads/RewardedVideo.h"
 #include "game/flow/BgSoundController.h"
@@ -8,6 +9,7 @@
 #include "game/flow/GamePlayScript.h"
 #include "game/flow/LevelHooks.h"
 #include "game/sniper/SniperLinks.h"
+#include "game/tank/TankController.h"
 #include "support/LogWatch.h"
 
 namespace {
@@ -20,5 +22,6 @@ const test_support::RunReset kGame([] {
     triad::GamePlayScript::Static = nullptr;
     triad::ResetHooks();
     triad::Links() = {};
+    triad::TankGame::PlayerScore = 0;
 });
 }  // namespace

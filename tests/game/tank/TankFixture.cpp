@@ -8,16 +8,9 @@ void TankFixture::SetUp() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "triad-tank-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
-    engine::Application::SetHeadless(true);
     engine::Application::SetPersistentDataPath(dir_);
     engine::Prefs::Open(dir_);
-    GameManager::instance.reset();
-    analytics::GameAnalytics::Reset();
-    triad::Hooks() = {};
     triad::InstallTankHooks();
-    triad::TankGame::PlayerScore = 0;
-    engine::Time::timeScale = 1;
-    engine::Physics::gravity = {0, -9.81f, 0};
     sink_ = engine::EventLog::AddSink([this](const nlohmann::json& e) {
         if (e["kind"] == "progression") progression.push_back(e["status"]);
     });
@@ -25,7 +18,6 @@ void TankFixture::SetUp() {
     rt->AddSubsystem(std::make_unique<engine::InputSystem>());
     rt->AddSubsystem(std::make_unique<engine::PhysicsWorld>());
     rt->NewEmptyScene();
-    engine::Input::Reset();
     // The tank controls' names, as the content's input definitions give them.
     engine::Input::LoadAxesJson(
         nlohmann::json::parse(R"({"axes": [
@@ -45,12 +37,8 @@ void TankFixture::SetUp() {
 
 void TankFixture::TearDown() {
     rt.reset();
-    triad::Hooks() = {};
-    weapons::WeaponLauncher::reloadObserver = nullptr;
     engine::EventLog::RemoveSink(sink_);
     engine::Prefs::Close();
-    engine::Time::timeScale = 1;
-    GameManager::instance.reset();
     std::filesystem::remove_all(dir_);
 }
 

@@ -91,7 +91,9 @@ TEST_F(HealthTest, TheBarShowsHitPointsOverItsMaximumOffersHealthBelowHalfAndCol
         EXPECT_EQ(bar->offerShown(), c.offerAfter);
         EXPECT_EQ(offerButton->interactable, c.offerAfter);
         EXPECT_EQ(offer->GetComponent<engine::Animator>()->enabled(), c.offerAfter);
-        if (c.offerBefore && !c.offerAfter) EXPECT_EQ(offer->transform()->localScale(), Vector3(1, 1, 1));
+        if (c.offerBefore && !c.offerAfter) {
+            EXPECT_EQ(offer->transform()->localScale(), Vector3(1, 1, 1));
+        }
         EXPECT_EQ(img->color, c.colourAfter);
     }
 }

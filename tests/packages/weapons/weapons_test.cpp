@@ -358,7 +358,9 @@ TEST_F(WeaponsFixture, TheDeathRoutineSpawnsTheEffectRemovesTheObjectThenSaysOnD
         rt.RunFrames(1);
         EXPECT_EQ(GameObject::Find("Target"), nullptr);
         rt.RunFor(1);
-        if (pool) EXPECT_EQ(pool->FreeCount(fx), c.pooledEffects);
+        if (pool) {
+            EXPECT_EQ(pool->FreeCount(fx), c.pooledEffects);
+        }
     }
 }
 
