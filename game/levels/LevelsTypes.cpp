@@ -15,7 +15,7 @@ namespace triad {
 
 namespace {
 void InstallLevelHooks() {
-    LevelHooks& h = Hooks();
+    LevelHooks& h = RegisteredHooks();
     h.player = []() -> engine::GameObject* { return LevelPlayer(); };
     h.startPlayer = [] {
         if (Game_Controller* gc = Game_Controller::Static.get()) gc->StartPlayer();

@@ -57,21 +57,11 @@ public:
         std::string tmpl = (fs::temp_directory_path() / "triad-levels-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        Application::SetHeadless(true);
         Application::SetPersistentDataPath(dir_);
         Prefs::Open(dir_);
         Settings::Set(nlohmann::json::object());
-        analytics::GameAnalytics::Reset();
-        GameManager::instance.reset();
-        triad::MobAdsNetwork::ResetStatics();
-        triad::Hooks() = {};
-        shooter::Hooks() = {};
+        shooter::Hooks() = {};  // the package's hook points: the registration below fills them
         triad::RegisterLevelsTypes();
-        Time::timeScale = 1;
-        AudioListener::pause = false;
-        Physics::gravity = {0, -9.81f, 0};
-        Physics::ResetLayerCollisions();
-        Input::Reset();
 
         rt = std::make_unique<Runtime>();
         rt->AddSubsystem(std::make_unique<InputSystem>());
@@ -86,11 +76,8 @@ public:
     }
     void TearDown() override {
         rt.reset();
-        triad::MobAdsNetwork::ResetStatics();
-        triad::Hooks() = {};
         shooter::Hooks() = {};
         Prefs::Close();
-        Time::timeScale = 1;
         fs::remove_all(dir_);
     }
 

@@ -23,18 +23,12 @@ using namespace shooter;
 class ShooterTest : public ::testing::Test {
 public:
     void SetUp() override {
-        Time::timeScale = 1;
-        Hooks() = {};
-        Physics::gravity = {0, -9.81f, 0};
-        Physics::ResetLayerCollisions();
+        Hooks() = {};  // the package's hook points, which the tests fill as the game would
         rt.AddSubsystem(std::make_unique<PhysicsWorld>());
         rt.AddSubsystem(std::make_unique<AnimationSystem>());
         rt.NewEmptyScene();
     }
-    void TearDown() override {
-        Time::timeScale = 1;
-        Hooks() = {};
-    }
+    void TearDown() override { Hooks() = {}; }
 
     /// A static box centred at `at` with full extents `size`.
     GameObject* Box(const char* name, Vector3 at, Vector3 size) {
