@@ -1,6 +1,7 @@
 // The game's own statics, back to their start before and after every test of a game suite, so
-// each test starts a new run from nothing. A new static in the game goes here too; wiring that a
-// registration sets (hooks, observers) is not run state and stays.
+// each test starts a new run from nothing. A new static in the game goes here too. What a type
+// registration wires (observers, RegisteredHooks) is not run state and stays; the running hooks
+// go back to the registered ones.
 #include "game/ads/MobAdsNetwork.h"
 #include "game/ads/RewardedVideo.h"
 #include "game/flow/BgSoundController.h"
@@ -8,7 +9,6 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GamePlayScript.h"
 #include "game/flow/LevelHooks.h"
-#include "game/sniper/SniperLinks.h"
 #include "game/tank/TankController.h"
 #include "support/LogWatch.h"
 
@@ -21,7 +21,6 @@ const test_support::RunReset kGame([] {
     triad::FadeScript::Static = nullptr;
     triad::GamePlayScript::Static = nullptr;
     triad::ResetHooks();
-    triad::Links() = {};
     triad::TankGame::PlayerScore = 0;
 });
 }  // namespace
