@@ -226,8 +226,11 @@ TEST_F(ControlsTest, KeyboardMouseAndPadAnswerToTheSameNames) {
         SCOPED_TRACE(c.feed);
         std::string feed = c.feed;
         auto eq = feed.find('=');
-        if (eq == std::string::npos) ASSERT_TRUE(Input::ScriptKey(feed, true));
-        else ASSERT_TRUE(Input::ScriptAxis(feed.substr(0, eq), std::stof(feed.substr(eq + 1))));
+        if (eq == std::string::npos) {
+            ASSERT_TRUE(Input::ScriptKey(feed, true));
+        } else {
+            ASSERT_TRUE(Input::ScriptAxis(feed.substr(0, eq), std::stof(feed.substr(eq + 1))));
+        }
         rt.Frame();
         EXPECT_FLOAT_EQ(In::GetAxisRaw(c.name), c.want);
         if (eq == std::string::npos) Input::ScriptKey(feed, false);
