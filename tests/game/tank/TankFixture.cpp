@@ -37,6 +37,7 @@ void TankFixture::SetUp() {
 
 void TankFixture::TearDown() {
     rt.reset();
+    shell = nullptr;  // the shell template went with the runtime; a test that sets up again makes a new one
     engine::EventLog::RemoveSink(sink_);
     engine::Prefs::Close();
     std::filesystem::remove_all(dir_);
