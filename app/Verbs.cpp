@@ -1,6 +1,7 @@
 #include "app/Verbs.h"
 
 #include <any>
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/Application.h"
@@ -100,6 +101,18 @@ void AddCoreVerbs(ScriptRunner& runner) {
         if (!engine::Prefs::HasKey(key)) return a.args[2] == "none" ? "" : "no value is stored";
         int v = engine::Prefs::GetInt(key);
         return MatchesExpected(v, a.words[2]) ? "" : "the value is " + std::to_string(v);
+    });
+    // Stores a value as the game would (one committed write): sets up a run's saved state, and
+    // gives the kill test a steady stream of writes.
+    runner.AddVerb("pref", [](const ScriptAction& a) -> std::string {
+        if (auto e = needArgs(a, 2, "pref KEY VALUE"); !e.empty()) return e;
+        int v = 0;
+        const std::string& word = a.args[1];
+        auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        if (ec != std::errc() || ptr != word.data() + word.size())
+            return "bad value \"" + word + "\" (a whole number that fits in 32 bits)";
+        engine::Prefs::SetInt(Unquote(a.args[0]), v);
+        return {};
     });
     runner.AddVerb("expect timescale", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 2, "expect timescale VALUE"); !e.empty()) return e;

@@ -186,10 +186,16 @@ void UiVerbs(ScriptRunner& runner) {
 }
 
 void AdsVerbs(ScriptRunner& runner) {
+    // "ad ANSWER maybe" answers only when an ad is on screen, so random input can offer answers
+    // at any moment without failing the run.
     runner.AddVerb("ad", [](const ScriptAction& a) -> std::string {
-        if (a.args.size() != 1) return "usage: ad close|reward|fail";
+        constexpr const char* kUsage = "usage: ad close|reward|fail [maybe]";
+        const bool maybe = a.args.size() == 2 && a.args[1] == "maybe";
+        if (a.args.size() != 1 && !maybe) return kUsage;
+        if (a.args[0] != "close" && a.args[0] != "reward" && a.args[0] != "fail") return kUsage;
         if (adsdk::AdScreen::Answer(a.args[0])) return {};
-        return adsdk::AdScreen::covered() ? "usage: ad close|reward|fail" : "no ad is on screen";
+        if (adsdk::AdScreen::covered()) return kUsage;
+        return maybe ? std::string() : std::string("no ad is on screen");
     });
 }
 
