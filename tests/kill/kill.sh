@@ -28,7 +28,7 @@ Policy|1
 SniperLevel|3
 TankLevel|5"
 
-counter=0
+counter=0 written=0
 for run in $(seq 1 "$runs"); do
   # Run r writes r*100000+1, +2, ... one a frame, and clicks "Rate" now and then: a value found
   # after the kill is either the one before the run or one this run wrote.

@@ -1,0 +1,13 @@
+// The input axes file.
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const auto file = fuzz::Scratch() / "axes.json";
+    engine::Log::Capture quiet;
+    fuzz::WriteFile(file, data, size);
+    fuzz::ExpectDataErrorsOnly([] { engine::Input::LoadAxes(file); });
+    return 0;
+}

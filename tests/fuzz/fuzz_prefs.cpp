@@ -1,0 +1,23 @@
+// Opening the prefs store on whatever bytes are in prefs.db: it must open (or be set aside as
+// damaged and replaced) and then read and write, never crash.
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const auto folder = fuzz::Scratch() / "prefs";
+    engine::Log::Capture quiet;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    fuzz::WriteFile(folder / "prefs.db", data, size);
+    engine::Prefs::Open(folder);
+    int level = engine::Prefs::GetInt("SniperLevel");
+    engine::Prefs::SetInt("SniperLevel", level + 1);
+    if (engine::Prefs::GetInt("SniperLevel") != level + 1 && !quiet.Contains("could not save")) {
+        std::fprintf(stderr, "fuzz: a write neither stored nor reported\n");
+        std::abort();
+    }
+    engine::Prefs::Close();
+    return 0;
+}
