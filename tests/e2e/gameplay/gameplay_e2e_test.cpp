@@ -149,6 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"scene TankMode", "progression start 3", "progression complete 3", "design LevelComplete:levelNumber:3"},
              {"progression fail 3"}},
         // Infantry level 5's bomb phase, played from the main menu with level 5 open.
+        Case{"0_MainMenu", "sniper_level1.script", {},
+             {"scene SniperMode", "progression start 1", "progression complete 1", "design LevelComplete:levelNumber:1"},
+             {"progression fail 1"}},
         Case{"0_MainMenu", "infantry_bombs.script", {{"InfantoryLevel", 5}, {"InfantorylevelConditions", 5}},
              {"scene InfantoryMode", "progression start 5", "progression complete 5", "design LevelComplete:levelNumber:5"},
              {"progression fail 5"}}),
