@@ -41,6 +41,15 @@ for run in $(seq 1 "$runs"); do
   "$triad" --headless --content "$content" --scene 0_MainMenu --script "$work/writes.script" \
     --data-dir "$data" --frames 100000000 >/dev/null 2>"$work/err" &
   pid=$!
+  # Half of the kills wait for the run's first write (a slow sanitizer start-up would otherwise
+  # swallow the window); the others may land before the store is even open.
+  if (( run % 2 )); then
+    for _ in $(seq 1 200); do
+      [ "$(sqlite3 "$data/prefs.db" "SELECT value FROM prefs WHERE key = 'Counter';" 2>/dev/null)" != "$counter" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+  fi
   sleep "$(printf '%d.%03d' $(( delay / 1000 )) $(( delay % 1000 )))"
   where="run $run (killed after $delay ms)"
   if ! kill -KILL "$pid" 2>/dev/null; then
