@@ -1,12 +1,11 @@
 #include "engine/anim/Animator.h"
 
 #include <cmath>
-#include <fstream>
 #include <glm/gtx/quaternion.hpp>
 #include <numbers>
 #include <set>
 
-#include "engine/core/Codec.h"
+#include "engine/core/DataReader.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -15,35 +14,76 @@ namespace engine {
 
 namespace {
 
-class ControllerReader {
-public:
-    explicit ControllerReader(std::string file) : file_(std::move(file)) {}
-    [[noreturn]] void fail(const std::string& path, const std::string& msg) { throw DataError(file_, path, msg); }
+// The file's form; FromJson turns it into the controller (state and parameter names to indices).
+struct PoseData {
+    std::optional<Vector3> position, rotation, scale;
+    static void Describe(Describer<PoseData>& d) {
+        d.Field("position", &PoseData::position).Field("rotation", &PoseData::rotation).Field("scale", &PoseData::scale);
+    }
+};
 
-    void only(const nlohmann::json& j, const std::string& at, std::initializer_list<const char*> keys) {
-        if (!j.is_object()) fail(at, "expected an object");
-        for (auto& [k, _] : j.items()) {
-            bool ok = false;
-            for (const char* key : keys) ok = ok || k == key;
-            if (!ok) fail(at.empty() ? k : at + "." + k, "unknown member");
-        }
+struct MotionData {
+    std::string bone;
+    AnimatorController::Channel channel = AnimatorController::Channel::Rotation;
+    Vector3 axis{1, 0, 0};
+    float amplitude = 0, frequency = 1, phase = 0;
+    static void Describe(Describer<MotionData>& d) {
+        d.Field("bone", &MotionData::bone)
+            .Required()
+            .Field("channel", &MotionData::channel)
+            .Field("axis", &MotionData::axis)
+            .Field("amplitude", &MotionData::amplitude, Range::Any().In("degrees or units"))
+            .Field("frequency", &MotionData::frequency, Range::Any().In("cycles per second"))
+            .Field("phase", &MotionData::phase, Range::Any().In("cycles"));
     }
-    float number(const nlohmann::json& j, const std::string& at) {
-        if (!j.is_number()) fail(at, "expected a number, found " + detail::JsonTypeName(j));
-        return j.get<float>();
-    }
-    Vector3 vec(const nlohmann::json& j, const std::string& at) {
-        if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-            fail(at, "expected [x, y, z]");
-        return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-    }
-    std::string text(const nlohmann::json& j, const std::string& at) {
-        if (!j.is_string()) fail(at, "expected a string");
-        return j.get<std::string>();
-    }
+};
 
-private:
-    std::string file_;
+struct StateData {
+    std::map<std::string, PoseData> pose;
+    std::vector<MotionData> motion;
+    float length = 1, speed = 1;
+    static void Describe(Describer<StateData>& d) {
+        d.Field("pose", &StateData::pose)
+            .Field("motion", &StateData::motion)
+            .Field("length", &StateData::length, Range::Above(0).In("s"))
+            .Field("speed", &StateData::speed);
+    }
+};
+
+/// {"greater": x} or {"less": x}: a float parameter's condition.
+struct CompareData {
+    std::optional<float> greater, less;
+    static void Describe(Describer<CompareData>& d) {
+        d.Field("greater", &CompareData::greater).Field("less", &CompareData::less);
+    }
+};
+
+struct TransitionData {
+    std::string from = "Any", to;
+    std::map<std::string, nlohmann::json> when;  ///< by parameter; the form depends on its type
+    float after = 0, duration = 0;
+    static void Describe(Describer<TransitionData>& d) {
+        d.Field("from", &TransitionData::from)
+            .Field("to", &TransitionData::to)
+            .Required()
+            .Field("when", &TransitionData::when)
+            .Field("after", &TransitionData::after, Range::AtLeast(0).In("s"))
+            .Field("duration", &TransitionData::duration, Range::AtLeast(0).In("s"));
+    }
+};
+
+struct ControllerData {
+    std::map<std::string, nlohmann::json> parameters;  ///< true/false, a number or "trigger"
+    std::optional<std::string> defaultState;
+    std::map<std::string, StateData> states;
+    std::vector<TransitionData> transitions;
+    static void Describe(Describer<ControllerData>& d) {
+        d.Field("parameters", &ControllerData::parameters)
+            .Field("defaultState", &ControllerData::defaultState)
+            .Field("states", &ControllerData::states)
+            .Required()
+            .Field("transitions", &ControllerData::transitions);
+    }
 };
 
 }  // namespace
@@ -61,143 +101,97 @@ int AnimatorController::FindParam(std::string_view name) const {
 }
 
 std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann::json& j, const std::string& fileLabel) {
-    ControllerReader r(fileLabel);
+    DataReader r(fileLabel);
+    ControllerData data;
+    r.Read(j, data);
     auto c = std::make_unique<AnimatorController>();
-    r.only(j, "", {"parameters", "defaultState", "states", "transitions"});
 
-    if (auto p = j.find("parameters"); p != j.end()) {
-        if (!p->is_object()) r.fail("parameters", "expected an object of name: default value");
-        for (auto& [name, v] : p->items()) {
-            Param param;
-            param.name = name;
-            if (v.is_boolean()) param.defaultValue = v.get<bool>() ? 1.f : 0.f;
-            else if (v.is_number()) param.type = ParamType::Float, param.defaultValue = v.get<float>();
-            else if (v == "trigger") param.type = ParamType::Trigger;
-            else r.fail("parameters." + name, "expected true, false, a number or \"trigger\"");
-            c->params_.push_back(param);
-        }
+    for (auto& [name, v] : data.parameters) {
+        Param param;
+        param.name = name;
+        if (v.is_boolean()) param.defaultValue = v.get<bool>() ? 1.f : 0.f;
+        else if (v.is_number()) param.type = ParamType::Float, r.At("parameters." + name, [&] { r.Read(v, param.defaultValue); });
+        else if (v == "trigger") param.type = ParamType::Trigger;
+        else r.FailAt("parameters." + name, "expected true, false, a number or \"trigger\"");
+        c->params_.push_back(param);
     }
 
-    auto st = j.find("states");
-    if (st == j.end() || !st->is_object() || st->empty()) r.fail("states", "expected an object of states by name");
+    if (data.states.empty()) r.FailAt("states", "expected an object of states by name");
     std::map<std::string, Bone> bones;
     auto useBone = [&](const std::string& name, Channel ch) {
         Bone& b = bones[name];
         b.name = name;
         (ch == Channel::Position ? b.position : ch == Channel::Rotation ? b.rotation : b.scale) = true;
     };
-    for (auto& [name, sj] : st->items()) {
-        std::string at = "states." + name;
-        r.only(sj, at, {"pose", "motion", "length", "speed"});
+    for (auto& [name, sd] : data.states) {
         State s;
         s.name = name;
-        if (auto pose = sj.find("pose"); pose != sj.end()) {
-            if (!pose->is_object()) r.fail(at + ".pose", "expected an object of poses by bone name");
-            for (auto& [bone, bj] : pose->items()) {
-                std::string bat = at + ".pose." + bone;
-                r.only(bj, bat, {"position", "rotation", "scale"});
-                BonePose bp;
-                if (bj.contains("position")) bp.position = r.vec(bj["position"], bat + ".position"), useBone(bone, Channel::Position);
-                if (bj.contains("rotation")) bp.rotation = r.vec(bj["rotation"], bat + ".rotation"), useBone(bone, Channel::Rotation);
-                if (bj.contains("scale")) bp.scale = r.vec(bj["scale"], bat + ".scale"), useBone(bone, Channel::Scale);
-                s.pose[bone] = bp;
-            }
+        for (auto& [bone, p] : sd.pose) {
+            if (p.position) useBone(bone, Channel::Position);
+            if (p.rotation) useBone(bone, Channel::Rotation);
+            if (p.scale) useBone(bone, Channel::Scale);
+            s.pose[bone] = BonePose{p.position, p.rotation, p.scale};
         }
-        if (auto motion = sj.find("motion"); motion != sj.end()) {
-            if (!motion->is_array()) r.fail(at + ".motion", "expected a list of motions");
-            for (std::size_t i = 0; i < motion->size(); ++i) {
-                std::string mat = at + ".motion[" + std::to_string(i) + "]";
-                const auto& mj = (*motion)[i];
-                r.only(mj, mat, {"bone", "channel", "axis", "amplitude", "frequency", "phase"});
-                Motion m;
-                if (!mj.contains("bone")) r.fail(mat + ".bone", "expected the bone's name");
-                m.bone = r.text(mj["bone"], mat + ".bone");
-                std::string ch = mj.contains("channel") ? r.text(mj["channel"], mat + ".channel") : "rotation";
-                if (ch == "position") m.channel = Channel::Position;
-                else if (ch == "rotation") m.channel = Channel::Rotation;
-                else if (ch == "scale") m.channel = Channel::Scale;
-                else r.fail(mat + ".channel", "expected \"position\", \"rotation\" or \"scale\"");
-                if (mj.contains("axis")) m.axis = r.vec(mj["axis"], mat + ".axis");
-                if (mj.contains("amplitude")) m.amplitude = r.number(mj["amplitude"], mat + ".amplitude");
-                if (mj.contains("frequency")) m.frequency = r.number(mj["frequency"], mat + ".frequency");
-                if (mj.contains("phase")) m.phase = r.number(mj["phase"], mat + ".phase");
-                useBone(m.bone, m.channel);
-                s.motion.push_back(m);
-            }
+        for (auto& m : sd.motion) {
+            useBone(m.bone, m.channel);
+            s.motion.push_back(Motion{m.bone, m.channel, m.axis, m.amplitude, m.frequency, m.phase});
         }
-        if (sj.contains("length")) {
-            s.length = r.number(sj["length"], at + ".length");
-            if (s.length <= 0) r.fail(at + ".length", "must be above 0");
-        }
-        if (sj.contains("speed")) s.speed = r.number(sj["speed"], at + ".speed");
+        s.length = sd.length;
+        s.speed = sd.speed;
         c->states_.push_back(std::move(s));
     }
     for (auto& [_, b] : bones) c->bones_.push_back(b);
 
-    if (auto d = j.find("defaultState"); d != j.end()) {
-        c->defaultState_ = c->FindState(r.text(*d, "defaultState"));
-        if (c->defaultState_ < 0) r.fail("defaultState", "no state \"" + d->get<std::string>() + "\"");
+    if (data.defaultState) {
+        c->defaultState_ = c->FindState(*data.defaultState);
+        if (c->defaultState_ < 0) r.FailAt("defaultState", "no state \"" + *data.defaultState + "\"");
     } else if (c->states_.size() > 1) {
-        r.fail("defaultState", "required when there is more than one state");
+        r.FailAt("defaultState", "required when there is more than one state");
     }
 
-    if (auto t = j.find("transitions"); t != j.end()) {
-        if (!t->is_array()) r.fail("transitions", "expected a list");
-        for (std::size_t i = 0; i < t->size(); ++i) {
-            std::string at = "transitions[" + std::to_string(i) + "]";
-            const auto& tj = (*t)[i];
-            r.only(tj, at, {"from", "to", "when", "after", "duration"});
+    for (std::size_t i = 0; i < data.transitions.size(); ++i) {
+        const TransitionData& td = data.transitions[i];
+        r.At("transitions[" + std::to_string(i) + "]", [&] {
             Transition tr;
-            std::string from = tj.contains("from") ? r.text(tj["from"], at + ".from") : "Any";
-            if (from != "Any") {
-                tr.from = c->FindState(from);
-                if (tr.from < 0) r.fail(at + ".from", "no state \"" + from + "\"");
+            if (td.from != "Any") {
+                tr.from = c->FindState(td.from);
+                if (tr.from < 0) r.FailAt(".from", "no state \"" + td.from + "\"");
             }
-            if (!tj.contains("to")) r.fail(at + ".to", "expected the target state");
-            std::string to = r.text(tj["to"], at + ".to");
-            tr.to = c->FindState(to);
-            if (tr.to < 0) r.fail(at + ".to", "no state \"" + to + "\"");
-            if (tj.contains("after")) tr.after = r.number(tj["after"], at + ".after");
-            if (tj.contains("duration")) tr.duration = r.number(tj["duration"], at + ".duration");
-            if (auto w = tj.find("when"); w != tj.end()) {
-                if (!w->is_object()) r.fail(at + ".when", "expected an object of parameter conditions");
-                for (auto& [pname, cv] : w->items()) {
-                    std::string cat = at + ".when." + pname;
+            tr.to = c->FindState(td.to);
+            if (tr.to < 0) r.FailAt(".to", "no state \"" + td.to + "\"");
+            tr.after = td.after;
+            tr.duration = td.duration;
+            for (auto& [pname, cv] : td.when) {
+                r.At(".when." + pname, [&] {
                     Condition cond;
                     cond.param = c->FindParam(pname);
-                    if (cond.param < 0) r.fail(cat, "no parameter \"" + pname + "\"");
+                    if (cond.param < 0) r.Fail("no parameter \"" + pname + "\"");
                     ParamType type = c->params_[std::size_t(cond.param)].type;
                     if (type == ParamType::Bool) {
-                        if (!cv.is_boolean()) r.fail(cat, "a bool parameter takes true or false");
+                        if (!cv.is_boolean()) r.Fail("a bool parameter takes true or false");
                         cond.value = cv.get<bool>() ? 1.f : 0.f;
                     } else if (type == ParamType::Trigger) {
-                        if (cv != true) r.fail(cat, "a trigger takes true");
+                        if (cv != true) r.Fail("a trigger takes true");
                         cond.op = Condition::Op::Trigger;
                     } else {
-                        r.only(cv, cat, {"greater", "less"});
-                        if (cv.size() != 1) r.fail(cat, "expected {\"greater\": x} or {\"less\": x}");
-                        cond.op = cv.contains("greater") ? Condition::Op::Greater : Condition::Op::Less;
-                        cond.value = r.number(cv.begin().value(), cat + "." + cv.begin().key());
+                        CompareData cmp;
+                        r.Read(cv, cmp);
+                        if (cmp.greater.has_value() == cmp.less.has_value())
+                            r.Fail("expected {\"greater\": x} or {\"less\": x}");
+                        cond.op = cmp.greater ? Condition::Op::Greater : Condition::Op::Less;
+                        cond.value = cmp.greater ? *cmp.greater : *cmp.less;
                     }
                     tr.when.push_back(cond);
-                }
+                });
             }
             c->transitions_.push_back(std::move(tr));
-        }
+        });
     }
     return c;
 }
 
 std::unique_ptr<AnimatorController> AnimatorController::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw DataError(file.string(), "", "cannot open the animator controller");
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(file.string(), "", std::string("not valid JSON: ") + e.what());
-    }
-    return FromJson(j, file.string());
+    return FromJson(ReadJsonFile(file), file.string());
 }
 
 // ---------------------------------------------------------------- animator

@@ -206,6 +206,12 @@ void RegisterAnimTypes();
 void RegisterAnimAssets(const std::filesystem::path& contentDir);
 
 template <>
+struct EnumNames<AnimatorController::Channel> {
+    static constexpr std::array<std::string_view, 3> values{"position", "rotation", "scale"};
+    static constexpr const char* kind = "channel";
+};
+
+template <>
 struct EnumNames<AnimatorUpdateMode> {
     static constexpr std::array<std::string_view, 2> values{"Normal", "UnscaledTime"};
 };

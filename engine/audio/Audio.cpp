@@ -101,15 +101,15 @@ AudioBackend::Voice voiceOf(const AudioSource& s, float volumeScale) {
 
 void AudioSource::Describe(Describer<AudioSource>& d) {
     d.Field("clip", &AudioSource::clip);
-    d.Field("volume", &AudioSource::volume);
-    d.Field("pitch", &AudioSource::pitch);
-    d.Field("spatialBlend", &AudioSource::spatialBlend);
+    d.Field("volume", &AudioSource::volume, Range::Between(0, 1));
+    d.Field("pitch", &AudioSource::pitch, Range::Above(0));
+    d.Field("spatialBlend", &AudioSource::spatialBlend, Range::Between(0, 1));
     d.Field("loop", &AudioSource::loop);
     d.Field("playOnAwake", &AudioSource::playOnAwake);
     d.Field("mute", &AudioSource::mute);
     d.Field("ignoreListenerPause", &AudioSource::ignoreListenerPause);
-    d.Field("minDistance", &AudioSource::minDistance);
-    d.Field("maxDistance", &AudioSource::maxDistance);
+    d.Field("minDistance", &AudioSource::minDistance, Range::AtLeast(0).In("m"));
+    d.Field("maxDistance", &AudioSource::maxDistance, Range::AtLeast(0).In("m"));
     d.Op("Play", &AudioSource::Play);
     d.Op("Stop", &AudioSource::Stop);
     d.Op("Pause", &AudioSource::Pause);

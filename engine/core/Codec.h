@@ -3,7 +3,11 @@
 // bindings. Included by GameObject.h, so every component's Describe sees them.
 
 #include <array>
+#include <cmath>
+#include <fmt/format.h>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -12,6 +16,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -83,7 +88,8 @@ std::string JsonTypeName(const nlohmann::json& j);
 }  // namespace detail
 
 /// Names of an enum's values, for fields read by name. Specialise with a `values` array listing
-/// the names in the order of the enum's values 0, 1, 2...
+/// the names in the order of the enum's values 0, 1, 2... (they are also its allowed values: a
+/// number outside is refused), and optionally `kind` ("key", "gamepad axis") for messages.
 template <typename E>
 struct EnumNames;
 
@@ -103,10 +109,15 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const nlohmann::json& j, T& v, LoadContext& ctx) {
         if (!j.is_number_integer()) ctx.Fail("expected a whole number, found " + detail::JsonTypeName(j));
-        auto n = j.get<long long>();
-        if (n < (long long)std::numeric_limits<T>::min() || n > (long long)std::numeric_limits<T>::max())
-            ctx.Fail("number " + std::to_string(n) + " is out of range");
-        v = T(n);
+        if (j.is_number_unsigned()) {
+            auto n = j.get<unsigned long long>();
+            if (!std::in_range<T>(n)) ctx.Fail("number " + std::to_string(n) + " is out of range");
+            v = T(n);
+        } else {
+            auto n = j.get<long long>();
+            if (!std::in_range<T>(n)) ctx.Fail("number " + std::to_string(n) + " is out of range");
+            v = T(n);
+        }
     }
     static nlohmann::json Write(T v) { return v; }
     static void Copy(T s, T& d, const CloneMap&) { d = s; }
@@ -116,7 +127,11 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const nlohmann::json& j, T& v, LoadContext& ctx) {
         if (!j.is_number()) ctx.Fail("expected a number, found " + detail::JsonTypeName(j));
-        v = j.get<T>();
+        double d = j.get<double>();
+        // A double beyond a float's range would become infinite (or undefined) on conversion.
+        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<T>::max()))
+            ctx.Fail(fmt::format("number {} is beyond the range of a decimal number", d));
+        v = T(d);
     }
     static nlohmann::json Write(T v) { return v; }
     static void Copy(T s, T& d, const CloneMap&) { d = s; }
@@ -138,19 +153,28 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(const nlohmann::json& j, E& v, LoadContext& ctx) {
         using U = std::underlying_type_t<E>;
         if constexpr (requires { EnumNames<E>::values; }) {
+            const auto& names = EnumNames<E>::values;
+            std::string known;
+            for (auto n : names) known += (known.empty() ? "" : ", ") + std::string(n);
             if (j.is_string()) {
-                const auto& names = EnumNames<E>::values;
                 for (std::size_t i = 0; i < names.size(); ++i)
                     if (names[i] == j.get<std::string>()) {
                         v = E(U(i));
                         return;
                     }
-                std::string known;
-                for (auto n : names) known += (known.empty() ? "" : ", ") + std::string(n);
-                ctx.Fail("unknown value \"" + j.get<std::string>() + "\" (one of " + known + ")");
+                std::string kind = "value";
+                if constexpr (requires { EnumNames<E>::kind; }) kind = EnumNames<E>::kind;
+                ctx.Fail("unknown " + kind + " \"" + j.get<std::string>() + "\" (one of " + known + ")");
             }
+            // A number stands for the name at that place; the names are the allowed values.
+            if (j.is_number_integer() && !(j.is_number_unsigned() ? j.get<unsigned long long>() < names.size()
+                                                                 : j.get<long long>() >= 0 &&
+                                                                       j.get<long long>() < (long long)names.size()))
+                ctx.Fail(fmt::format("value {} is out of range: must be 0 to {} ({})", j.dump(), names.size() - 1, known));
         }
         if (!j.is_number_integer()) ctx.Fail("expected a value name or number, found " + detail::JsonTypeName(j));
+        if (j.is_number_unsigned() ? !std::in_range<U>(j.get<unsigned long long>()) : !std::in_range<U>(j.get<long long>()))
+            ctx.Fail("value " + j.dump() + " is out of range");
         v = E(U(j.get<long long>()));
     }
     static nlohmann::json Write(E v) {
@@ -337,6 +361,158 @@ struct FieldCodec<std::vector<T>> {
         d.resize(s.size());
         for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<T>::Copy(s[i], d[i], map);
     }
+};
+
+/// Objects of named values (material floats, animator states by name): keys are free.
+template <typename T, typename Cmp>
+struct FieldCodec<std::map<std::string, T, Cmp>> {
+    static void Read(const nlohmann::json& j, std::map<std::string, T, Cmp>& v, LoadContext& ctx) {
+        if (!j.is_object()) ctx.Fail("expected an object of named values, found " + detail::JsonTypeName(j));
+        v.clear();
+        for (auto& [key, value] : j.items()) {
+            ctx.EnterPath("." + key);
+            FieldCodec<T>::Read(value, v[key], ctx);  // in place: references resolve through it later
+            ctx.LeavePath();
+        }
+    }
+    static nlohmann::json Write(const std::map<std::string, T, Cmp>& v) {
+        nlohmann::json out = nlohmann::json::object();
+        for (auto& [key, value] : v) out[key] = FieldCodec<T>::Write(value);
+        return out;
+    }
+    static void Copy(const std::map<std::string, T, Cmp>& s, std::map<std::string, T, Cmp>& d, const CloneMap& map) {
+        d.clear();
+        for (auto& [key, value] : s) FieldCodec<T>::Copy(value, d[key], map);
+    }
+};
+
+/// A value that data may leave out (null reads as none).
+template <typename T>
+struct FieldCodec<std::optional<T>> {
+    static void Read(const nlohmann::json& j, std::optional<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        if (!v) v.emplace();
+        FieldCodec<T>::Read(j, *v, ctx);
+    }
+    static nlohmann::json Write(const std::optional<T>& v) { return v ? FieldCodec<T>::Write(*v) : nlohmann::json(); }
+    static void Copy(const std::optional<T>& s, std::optional<T>& d, const CloneMap& map) {
+        if (!s) {
+            d.reset();
+            return;
+        }
+        if (!d) d.emplace();
+        FieldCodec<T>::Copy(*s, *d, map);
+    }
+};
+
+/// Free JSON kept as it is, for values whose form depends on other data (checked by the format).
+template <>
+struct FieldCodec<nlohmann::json> {
+    static void Read(const nlohmann::json& j, nlohmann::json& v, LoadContext&) { v = j; }
+    static nlohmann::json Write(const nlohmann::json& v) { return v; }
+    static void Copy(const nlohmann::json& s, nlohmann::json& d, const CloneMap&) { d = s; }
+};
+
+namespace detail {
+/// "a, b, c": the field names of a description, for messages.
+template <typename S>
+std::string FieldNames(const StructInfo<S>& info) {
+    std::string names;
+    for (auto& f : info.fields) names += (names.empty() ? "" : ", ") + f.name;
+    return names;
+}
+
+/// Fails at ".key" when `j` (an object) has a key the description does not name.
+template <typename S>
+void CheckKeys(const nlohmann::json& j, const StructInfo<S>& info, LoadContext& ctx) {
+    for (auto& [key, _] : j.items())
+        if (!info.FindField(key)) {
+            ctx.EnterPath("." + key);
+            ctx.Fail("unknown key \"" + key + "\" (" + FieldNames(info) + ")");
+        }
+}
+
+/// Reads a described struct: an object with only the described keys, every required one given,
+/// each value through its field's codec and range.
+template <typename S>
+void ReadStruct(const nlohmann::json& j, S& v, const StructInfo<S>& info, LoadContext& ctx) {
+    if (!j.is_object())
+        ctx.Fail("expected an object {" + FieldNames(info) + "}, found " + JsonTypeName(j));
+    CheckKeys(j, info, ctx);
+    for (auto& f : info.fields)
+        if (f.required && !j.contains(f.name)) {
+            ctx.EnterPath("." + f.name);
+            ctx.Fail("missing \"" + f.name + "\"");
+        }
+    for (auto& f : info.fields) {
+        auto it = j.find(f.name);
+        if (it == j.end()) continue;
+        ctx.EnterPath("." + f.name);
+        f.read(v, *it, ctx);
+        ctx.LeavePath();
+    }
+}
+
+template <typename T>
+void CheckRange(const T& v, const Range& range, LoadContext& ctx) {
+    if constexpr (std::is_arithmetic_v<T>) {
+        if (!range.Contains(double(v))) ctx.Fail(range.Violation(double(v)));
+    } else if constexpr (std::is_enum_v<T>) {
+        CheckRange(std::underlying_type_t<T>(v), range, ctx);
+    } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
+        for (int i = 0; i < T::length(); ++i)
+            if (!range.Contains(double(v[i]))) ctx.Fail(range.Violation(double(v[i])));
+    } else if constexpr (requires { v.size(); v.begin(); }) {
+        std::size_t i = 0;
+        for (const auto& e : v) {
+            ctx.EnterPath("[" + std::to_string(i++) + "]");
+            CheckRange(e, range, ctx);
+            ctx.LeavePath();
+        }
+    } else {
+        static_assert(sizeof(T) == 0, "a range applies to numbers, vectors and lists of them");
+    }
+}
+}  // namespace detail
+
+/// Plain structs with a description: a JSON object of their described fields.
+template <DescribedStruct S>
+struct FieldCodec<S> {
+    static void Read(const nlohmann::json& j, S& v, LoadContext& ctx) { detail::ReadStruct(j, v, StructOf<S>(), ctx); }
+    static nlohmann::json Write(const S& v) {
+        nlohmann::json out = nlohmann::json::object();
+        for (auto& f : StructOf<S>().fields) out[f.name] = f.write(v);
+        return out;
+    }
+    static void Copy(const S& s, S& d, const CloneMap& map) {
+        for (auto& f : StructOf<S>().fields) f.copy(s, d, map);
+    }
+};
+
+/// A set of layers: read as a bit mask (-1 for all) or a list of layer numbers 0..31.
+struct LayerMask {
+    int value = -1;
+};
+
+template <>
+struct FieldCodec<LayerMask> {
+    static void Read(const nlohmann::json& j, LayerMask& v, LoadContext& ctx) {
+        if (j.is_array()) {
+            std::vector<int> layers;
+            FieldCodec<std::vector<int>>::Read(j, layers, ctx);
+            detail::CheckRange(layers, Range::Between(0, 31), ctx);
+            v.value = 0;
+            for (int l : layers) v.value |= 1 << l;
+            return;
+        }
+        if (!j.is_number_integer()) ctx.Fail("expected a layer mask or a list of layers, found " + detail::JsonTypeName(j));
+        FieldCodec<int>::Read(j, v.value, ctx);
+    }
+    static nlohmann::json Write(const LayerMask& v) { return v.value; }
+    static void Copy(const LayerMask& s, LayerMask& d, const CloneMap&) { d = s; }
 };
 
 // ---- bindings ----

@@ -1,9 +1,5 @@
 #include "engine/core/Settings.h"
 
-#include <fstream>
-
-#include "engine/core/Codec.h"
-
 namespace engine {
 
 namespace {
@@ -18,14 +14,7 @@ std::filesystem::path& source() {
 }  // namespace
 
 void Settings::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw DataError(file.string(), "", "cannot read the settings file");
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(file.string(), "", std::string("not valid JSON: ") + e.what());
-    }
+    nlohmann::json j = ReadJsonFile(file);
     if (!j.is_object()) throw DataError(file.string(), "", "settings must be a JSON object");
     root() = std::move(j);
     source() = file;
@@ -55,9 +44,6 @@ const nlohmann::json* Settings::Find(std::string_view dottedPath) {
 
 const std::filesystem::path& Settings::file() { return source(); }
 
-void Settings::WrongType(std::string_view dottedPath) {
-    throw DataError(source().empty() ? "<settings>" : source().string(), std::string(dottedPath),
-                    "value has the wrong type");
-}
+std::string Settings::fileLabel() { return source().empty() ? "<settings>" : source().string(); }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/DataReader.h"
+
 namespace engine {
 
 class Settings {
@@ -21,22 +23,21 @@ public:
     /// The value at "a.b.c", or nullptr.
     static const nlohmann::json* Find(std::string_view dottedPath);
     /// The value at `dottedPath` as T, or `fallback` when absent. Throws DataError naming the
-    /// settings file and path when present with the wrong type.
+    /// settings file and path when present with the wrong type (or, given `range`, outside it).
     template <typename T>
-    static T Get(std::string_view dottedPath, T fallback) {
+    static T Get(std::string_view dottedPath, T fallback, std::optional<Range> range = std::nullopt) {
         const nlohmann::json* j = Find(dottedPath);
         if (!j) return fallback;
-        try {
-            return j->get<T>();
-        } catch (const nlohmann::json::exception&) {
-            WrongType(dottedPath);
-        }
+        DataReader r(fileLabel(), std::string(dottedPath));
+        if (range) r.Read(*j, fallback, *range);
+        else r.Read(*j, fallback);
+        return fallback;
     }
     /// The file the settings came from; empty when set in code.
     static const std::filesystem::path& file();
 
-private:
-    [[noreturn]] static void WrongType(std::string_view dottedPath);
+    /// The settings file's name for messages ("<settings>" when set in code).
+    static std::string fileLabel();
 };
 
 }  // namespace engine

@@ -1,6 +1,31 @@
 #include "engine/core/Type.h"
 
+#include <cmath>
+#include <fmt/format.h>
+
 namespace engine {
+
+bool Range::Contains(double v) const {
+    if (std::isnan(v)) return false;
+    if (minOpen ? !(v > min) : !(v >= min)) return false;
+    if (maxOpen ? !(v < max) : !(v <= max)) return false;
+    return true;
+}
+
+std::string Range::Requirement() const {
+    const bool lo = std::isfinite(min), hi = std::isfinite(max);
+    std::string s;
+    if (lo && hi && !minOpen && !maxOpen) s = fmt::format("must be {} to {}", min, max);
+    else if (lo && hi) s = fmt::format("must be {} {} and {} {}", minOpen ? "above" : "at least", min, maxOpen ? "below" : "at most", max);
+    else if (lo && min == 0 && !minOpen) s = "must not be negative";
+    else if (lo) s = fmt::format("must be {} {}", minOpen ? "above" : "at least", min);
+    else if (hi) s = fmt::format("must be {} {}", maxOpen ? "below" : "at most", max);
+    else s = "may be any number";
+    if (!unit.empty()) s += fmt::format(" ({})", unit);
+    return s;
+}
+
+std::string Range::Violation(double v) const { return fmt::format("{} is out of range: {}", v, Requirement()); }
 
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {
     for (const TypeInfo* t = this; t; t = t->base)

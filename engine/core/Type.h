@@ -4,7 +4,9 @@
 
 #include <any>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -23,16 +25,77 @@ class LoadContext;
 /// Maps objects of a copied tree to their copies, so references inside the tree follow it.
 using CloneMap = std::unordered_map<const Object*, Object*>;
 
-struct FieldInfo {
+/// The values a number field may take, and its unit (for messages and descriptions). A bound is
+/// inclusive unless made open; a missing bound is no limit. Built as, for example,
+/// `Range::Above(0).Below(180).In("degrees")` or `Range::Between(0, 1)`.
+struct Range {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool minOpen = false, maxOpen = false;
+    std::string_view unit;  ///< "m", "s", "degrees"...; empty for none
+
+    static constexpr Range Any() { return {}; }
+    static constexpr Range AtLeast(double lo) { return Range{lo}; }
+    static constexpr Range Above(double lo) { return Range{lo, std::numeric_limits<double>::infinity(), true}; }
+    static constexpr Range Between(double lo, double hi) { return Range{lo, hi}; }
+    constexpr Range AtMost(double hi) const {
+        Range r = *this;
+        r.max = hi;
+        r.maxOpen = false;
+        return r;
+    }
+    constexpr Range Below(double hi) const {
+        Range r = *this;
+        r.max = hi;
+        r.maxOpen = true;
+        return r;
+    }
+    constexpr Range In(std::string_view u) const {
+        Range r = *this;
+        r.unit = u;
+        return r;
+    }
+
+    bool Contains(double v) const;
+    /// What the range asks for: "must be above 0 and below 180 (degrees)".
+    std::string Requirement() const;
+    /// The message for a value outside: "2e+09 is out of range: must be ...".
+    std::string Violation(double v) const;
+};
+
+/// One described field of a holder type: a component (Holder = Component) or a plain struct.
+template <typename Holder>
+struct BasicFieldInfo {
     std::string name;
-    /// Sets the field from JSON; reports bad values through the context (which throws).
-    std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
+    /// Allowed values of a number field (or of each number in a vector or list); none = any.
+    std::optional<Range> range;
+    /// A struct field that data must give (a plain struct's "name" or "to"); components have none.
+    bool required = false;
+    /// Sets the field from JSON; reports bad values through the context (which throws). A value
+    /// outside the field's range is reported before it is stored.
+    std::function<void(Holder&, const nlohmann::json&, LoadContext&)> read;
     /// The field's value as JSON (references as paths).
-    std::function<nlohmann::json(const Component&)> write;
-    /// Copies the field from one component to another of the same type.
-    std::function<void(const Component&, Component&, const CloneMap&)> copy;
+    std::function<nlohmann::json(const Holder&)> write;
+    /// Copies the field from one holder to another of the same type.
+    std::function<void(const Holder&, Holder&, const CloneMap&)> copy;
     /// For reference fields: the referenced object, or nullptr. Empty for other fields.
-    std::function<Object*(const Component&)> deref;
+    std::function<Object*(const Holder&)> deref;
+};
+
+using FieldInfo = BasicFieldInfo<Component>;
+
+/// The description of a plain struct read from data (an axis, an animator state, bake settings):
+/// its fields, described with the same Describer calls as a component's.
+template <typename S>
+struct StructInfo {
+    std::string name;
+    std::vector<BasicFieldInfo<S>> fields;
+
+    const BasicFieldInfo<S>* FindField(std::string_view field) const {
+        for (auto& f : fields)
+            if (f.name == field) return &f;
+        return nullptr;
+    }
 };
 
 enum class ArgKind { None, Int, Float, Bool, String, Any };
@@ -73,25 +136,37 @@ float AnyToFloat(const std::any& a);
 template <typename T, typename = void>
 struct FieldCodec;
 
-/// Builds a TypeInfo; each component type's static Describe(Describer<T>&) fills it.
+namespace detail {
+/// Fails through `ctx` when a number (or a number of a vector or list) is outside `range`.
+template <typename T>
+void CheckRange(const T& v, const Range& range, LoadContext& ctx);
+}  // namespace detail
+
+/// Builds a description: a component's TypeInfo, or a plain struct's StructInfo. Each type's
+/// static Describe(Describer<T>&) fills it; the same calls serve both.
 template <typename C>
 class Describer {
+    static constexpr bool kComponent = std::is_base_of_v<Component, C>;
+    using Holder = std::conditional_t<kComponent, Component, C>;
+    using Info = std::conditional_t<kComponent, TypeInfo, StructInfo<C>>;
+    using Field_ = BasicFieldInfo<Holder>;
+
 public:
-    explicit Describer(TypeInfo& info) : info_(info) {}
+    explicit Describer(Info& info) : info_(info) {}
 
     template <typename F>
     Describer& Field(const char* name, F C::*member) {
-        FieldInfo f;
+        Field_ f;
         f.name = name;
-        f.read = [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+        f.read = [member](Holder& c, const nlohmann::json& j, LoadContext& ctx) {
             FieldCodec<F>::Read(j, static_cast<C&>(c).*member, ctx);
         };
-        f.write = [member](const Component& c) { return FieldCodec<F>::Write(static_cast<const C&>(c).*member); };
-        f.copy = [member](const Component& src, Component& dst, const CloneMap& map) {
+        f.write = [member](const Holder& c) { return FieldCodec<F>::Write(static_cast<const C&>(c).*member); };
+        f.copy = [member](const Holder& src, Holder& dst, const CloneMap& map) {
             FieldCodec<F>::Copy(static_cast<const C&>(src).*member, static_cast<C&>(dst).*member, map);
         };
         if constexpr (requires(const F& v) { FieldCodec<F>::Deref(v); }) {
-            f.deref = [member](const Component& c) -> Object* {
+            f.deref = [member](const Holder& c) -> Object* {
                 return FieldCodec<F>::Deref(static_cast<const C&>(c).*member);
             };
         }
@@ -99,27 +174,64 @@ public:
         return *this;
     }
 
+    /// A number field (or a vector or list of numbers) whose values must lie in `range`.
+    template <typename F>
+    Describer& Field(const char* name, F C::*member, const Range& range) {
+        Field(name, member);
+        Field_& f = info_.fields.back();
+        f.range = range;
+        f.read = [member, range](Holder& c, const nlohmann::json& j, LoadContext& ctx) {
+            F v = static_cast<C&>(c).*member;  // a value outside the range never lands
+            FieldCodec<F>::Read(j, v, ctx);
+            detail::CheckRange(v, range, ctx);
+            static_cast<C&>(c).*member = std::move(v);
+        };
+        return *this;
+    }
+
     /// A field read and written through accessors (for values whose change has effects).
     template <typename G, typename S>
     Describer& Property(const char* name, G getter, S setter) {
         using F = std::decay_t<std::invoke_result_t<G, const C&>>;
-        FieldInfo f;
+        Field_ f;
         f.name = name;
-        f.read = [getter, setter](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+        f.read = [getter, setter](Holder& c, const nlohmann::json& j, LoadContext& ctx) {
             F v = (static_cast<C&>(c).*getter)();
             FieldCodec<F>::Read(j, v, ctx);
             (static_cast<C&>(c).*setter)(v);
         };
-        f.write = [getter](const Component& c) { return FieldCodec<F>::Write((static_cast<const C&>(c).*getter)()); };
-        f.copy = [getter, setter](const Component& src, Component& dst, const CloneMap&) {
+        f.write = [getter](const Holder& c) { return FieldCodec<F>::Write((static_cast<const C&>(c).*getter)()); };
+        f.copy = [getter, setter](const Holder& src, Holder& dst, const CloneMap&) {
             (static_cast<C&>(dst).*setter)((static_cast<const C&>(src).*getter)());
         };
         if constexpr (requires(const F& v) { FieldCodec<F>::Deref(v); }) {
-            f.deref = [getter](const Component& c) -> Object* {
+            f.deref = [getter](const Holder& c) -> Object* {
                 return FieldCodec<F>::Deref((static_cast<const C&>(c).*getter)());
             };
         }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// A property whose values must lie in `range` (checked before the setter runs).
+    template <typename G, typename S>
+    Describer& Property(const char* name, G getter, S setter, const Range& range) {
+        using F = std::decay_t<std::invoke_result_t<G, const C&>>;
+        Property(name, getter, setter);
+        Field_& f = info_.fields.back();
+        f.range = range;
+        f.read = [getter, setter, range](Holder& c, const nlohmann::json& j, LoadContext& ctx) {
+            F v = (static_cast<C&>(c).*getter)();
+            FieldCodec<F>::Read(j, v, ctx);
+            detail::CheckRange(v, range, ctx);
+            (static_cast<C&>(c).*setter)(v);
+        };
+        return *this;
+    }
+
+    /// Marks the field described last as one the data must give (plain structs).
+    Describer& Required() {
+        info_.fields.back().required = true;
         return *this;
     }
 
@@ -152,7 +264,7 @@ private:
         info_.operations.push_back({name, kind, std::move(call)});
         return *this;
     }
-    TypeInfo& info_;
+    Info& info_;
 };
 
 /// The description of component type C, built on first use from C::Describe.
@@ -171,6 +283,25 @@ const TypeInfo& TypeOf() {
             t.create = [] { return std::unique_ptr<Component>(new C()); };
         Describer<C> d(t);
         if constexpr (requires { C::Describe(d); }) C::Describe(d);
+        return t;
+    }();
+    return info;
+}
+
+/// A plain struct (not a component) with a static Describe(Describer<S>&): read from data
+/// through its description, like a component's fields.
+template <typename S>
+concept DescribedStruct = std::is_class_v<S> && !std::is_base_of_v<Component, S> &&
+                          requires(Describer<S>& d) { S::Describe(d); };
+
+/// The description of plain struct S, built on first use from S::Describe.
+template <DescribedStruct S>
+const StructInfo<S>& StructOf() {
+    static const StructInfo<S> info = [] {
+        StructInfo<S> t;
+        if constexpr (requires { S::TypeName; }) t.name = std::string(S::TypeName);
+        Describer<S> d(t);
+        S::Describe(d);
         return t;
     }();
     return info;

@@ -1,9 +1,8 @@
 #include "engine/data/SceneLoader.h"
 
-#include <fstream>
 #include <unordered_map>
 
-#include "engine/core/Codec.h"
+#include "engine/core/DataReader.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -12,22 +11,6 @@ namespace {
 
 const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
                                    "scale", "components", "children", "template"};
-
-nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
-    // A folder opens as a stream that fails on its first read; a FIFO would block. Say which.
-    std::error_code ec;
-    auto st = std::filesystem::status(file, ec);
-    if (!ec && std::filesystem::is_directory(st)) throw DataError(file.string(), "", "is a folder, not a JSON file");
-    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
-        throw DataError(file.string(), "", "is not a regular file");
-    std::ifstream in(file);
-    if (!in) throw DataError(file.string(), "", "cannot read the file");
-    try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(file.string(), "", std::string("not valid JSON: ") + e.what());
-    }
-}
 
 /// Builds objects of one file and resolves the references between them. Also the context the
 /// field codecs report to.

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/Codec.h"
+#include "engine/core/DataReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 
@@ -41,6 +41,23 @@ std::optional<E> lookup(const std::string_view (&names)[N], std::string_view nam
     return std::nullopt;
 }
 }  // namespace
+
+// Names read by the axes file (the only data that names keys, buttons and axes).
+template <>
+struct EnumNames<KeyCode> {
+    static constexpr auto values = std::to_array(kKeyNames);
+    static constexpr const char* kind = "key";
+};
+template <>
+struct EnumNames<GamepadButton> {
+    static constexpr auto values = std::to_array(kPadButtonNames);
+    static constexpr const char* kind = "gamepad button";
+};
+template <>
+struct EnumNames<GamepadAxis> {
+    static constexpr auto values = std::to_array(kPadAxisNames);
+    static constexpr const char* kind = "gamepad axis";
+};
 
 std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
     auto k = lookup<KeyCode>(kKeyNames, name);
@@ -84,6 +101,17 @@ struct Latch {
 
 enum class MouseAxis { None, X, Y, ScrollWheel };
 
+}  // namespace
+
+template <>
+struct EnumNames<MouseAxis> {
+    static constexpr std::array<std::string_view, 4> values{"None", "X", "Y", "ScrollWheel"};
+    static constexpr const char* kind = "mouse axis";
+};
+
+namespace {
+
+/// One entry of the axes file, and its state frame to frame.
 struct AxisDef {
     std::string name;
     std::vector<KeyCode> positive, negative;
@@ -97,6 +125,25 @@ struct AxisDef {
     float sensitivity = 3.f;  ///< units per second towards the held direction
     float dead = 0.001f;      ///< analog values below this read 0
     bool snap = false;        ///< jump to 0 first when the opposite direction is pressed
+
+    static void Describe(Describer<AxisDef>& d) {
+        const Range rate = Range::AtLeast(0).In("units per second");
+        d.Field("name", &AxisDef::name)
+            .Required()
+            .Field("positive", &AxisDef::positive)
+            .Field("negative", &AxisDef::negative)
+            .Field("gamepadPositive", &AxisDef::padPositive)
+            .Field("gamepadNegative", &AxisDef::padNegative)
+            .Field("mouse", &AxisDef::mouse)
+            .Field("mouseSensitivity", &AxisDef::mouseSensitivity)
+            .Field("gamepadAxis", &AxisDef::padAxis)
+            .Field("gamepadSensitivity", &AxisDef::padSensitivity)
+            .Field("invert", &AxisDef::invert)
+            .Field("gravity", &AxisDef::gravity, rate)
+            .Field("sensitivity", &AxisDef::sensitivity, rate)
+            .Field("dead", &AxisDef::dead, Range::AtLeast(0))
+            .Field("snap", &AxisDef::snap);
+    }
 
     // Frame state.
     bool held = false, down = false, up = false;
@@ -222,99 +269,32 @@ bool stepPointer(int id, Pointer& p, std::vector<Touch>& out) {
 
 // ---------------------------------------------------------------- definitions
 
-class AxesReader {
-public:
-    explicit AxesReader(std::string file) : file_(std::move(file)) {}
-
-    std::vector<AxisDef> Read(const nlohmann::json& root) {
-        if (!root.is_object()) fail("", "expected an object with an \"axes\" list");
-        for (auto& [k, _] : root.items())
-            if (k != "axes") fail(k, "unknown member (expected \"axes\")");
-        auto it = root.find("axes");
-        if (it == root.end() || !it->is_array()) fail("axes", "expected a list of button and axis entries");
-        std::vector<AxisDef> out;
-        std::map<std::string, std::size_t> seen;
-        for (std::size_t i = 0; i < it->size(); ++i) {
-            std::string at = "axes[" + std::to_string(i) + "]";
-            AxisDef def = entry((*it)[i], at);
-            if (auto dup = seen.find(def.name); dup != seen.end())
-                fail(at + ".name", "\"" + def.name + "\" is already defined at axes[" + std::to_string(dup->second) + "]");
-            seen[def.name] = i;
-            out.push_back(std::move(def));
-        }
-        return out;
-    }
-
-private:
-    [[noreturn]] void fail(const std::string& path, const std::string& msg) { throw DataError(file_, path, msg); }
-
-    float number(const nlohmann::json& j, const std::string& at, bool nonNegative) {
-        if (!j.is_number()) fail(at, "expected a number, found " + detail::JsonTypeName(j));
-        float v = j.get<float>();
-        if (nonNegative && v < 0) fail(at, "must not be negative");
-        return v;
-    }
-
-    template <typename E, typename F>
-    std::vector<E> names(const nlohmann::json& j, const std::string& at, F parse, const char* kind) {
-        if (!j.is_array()) fail(at, std::string("expected a list of ") + kind + " names");
-        std::vector<E> out;
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            std::string p = at + "[" + std::to_string(i) + "]";
-            if (!j[i].is_string()) fail(p, std::string("expected a ") + kind + " name");
-            auto v = parse(j[i].template get<std::string>());
-            if (!v) fail(p, std::string("unknown ") + kind + " \"" + j[i].template get<std::string>() + "\"");
-            out.push_back(*v);
-        }
-        return out;
-    }
-
-    AxisDef entry(const nlohmann::json& j, const std::string& at) {
-        if (!j.is_object()) fail(at, "expected an object");
-        AxisDef d;
-        auto name = j.find("name");
-        if (name == j.end() || !name->is_string() || name->get<std::string>().empty())
-            fail(at + ".name", "expected the button or axis name");
-        d.name = name->get<std::string>();
-        for (auto& [k, v] : j.items()) {
-            std::string p = at + "." + k;
-            if (k == "name") continue;
-            if (k == "positive") d.positive = names<KeyCode>(v, p, KeyCodeFromName, "key");
-            else if (k == "negative") d.negative = names<KeyCode>(v, p, KeyCodeFromName, "key");
-            else if (k == "gamepadPositive") d.padPositive = names<GamepadButton>(v, p, GamepadButtonFromName, "gamepad button");
-            else if (k == "gamepadNegative") d.padNegative = names<GamepadButton>(v, p, GamepadButtonFromName, "gamepad button");
-            else if (k == "gamepadAxis") {
-                if (!v.is_string()) fail(p, "expected a gamepad axis name");
-                d.padAxis = GamepadAxisFromName(v.get<std::string>());
-                if (!d.padAxis) fail(p, "unknown gamepad axis \"" + v.get<std::string>() + "\" (LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger)");
-            } else if (k == "mouse") {
-                std::string m = v.is_string() ? v.get<std::string>() : "";
-                if (m == "X") d.mouse = MouseAxis::X;
-                else if (m == "Y") d.mouse = MouseAxis::Y;
-                else if (m == "ScrollWheel") d.mouse = MouseAxis::ScrollWheel;
-                else fail(p, "expected \"X\", \"Y\" or \"ScrollWheel\"");
-            } else if (k == "mouseSensitivity") d.mouseSensitivity = number(v, p, false);
-            else if (k == "gamepadSensitivity") d.padSensitivity = number(v, p, false);
-            else if (k == "gravity") d.gravity = number(v, p, true);
-            else if (k == "sensitivity") d.sensitivity = number(v, p, true);
-            else if (k == "dead") d.dead = number(v, p, true);
-            else if (k == "invert" || k == "snap") {
-                if (!v.is_boolean()) fail(p, "expected true or false");
-                (k == "invert" ? d.invert : d.snap) = v.get<bool>();
-            } else {
-                fail(p, "unknown member");
-            }
-        }
-        return d;
-    }
-
-    std::string file_;
+/// The axes file: {"axes": [AXIS, ...]}.
+struct AxesFile {
+    std::vector<AxisDef> axes;
+    static void Describe(Describer<AxesFile>& d) { d.Field("axes", &AxesFile::axes).Required(); }
 };
+
+std::vector<AxisDef> ReadAxes(const nlohmann::json& root, const std::string& file) {
+    DataReader r(file);
+    AxesFile f;
+    r.Read(root, f);
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < f.axes.size(); ++i) {
+        const std::string at = "axes[" + std::to_string(i) + "].name";
+        const std::string& name = f.axes[i].name;
+        if (name.empty()) r.FailAt(at, "expected the button or axis name");
+        if (auto dup = seen.find(name); dup != seen.end())
+            r.FailAt(at, "\"" + name + "\" is already defined at axes[" + std::to_string(dup->second) + "]");
+        seen[name] = i;
+    }
+    return std::move(f.axes);
+}
 
 }  // namespace
 
 void Input::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabel) {
-    std::vector<AxisDef> defs = AxesReader(fileLabel).Read(root);
+    std::vector<AxisDef> defs = ReadAxes(root, fileLabel);
     auto& s = S();
     s.axes = std::move(defs);
     s.axisIndex.clear();
@@ -323,17 +303,7 @@ void Input::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabe
     s.scriptAxes.clear();
 }
 
-void Input::LoadAxes(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw DataError(file.string(), "", "cannot open the input definitions");
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(file.string(), "", std::string("not valid JSON: ") + e.what());
-    }
-    LoadAxesJson(root, file.string());
-}
+void Input::LoadAxes(const std::filesystem::path& file) { LoadAxesJson(ReadJsonFile(file), file.string()); }
 
 bool Input::HasAxis(std::string_view name) { return S().axisIndex.count(name) > 0; }
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Codec.h"
+#include "engine/core/DataReader.h"
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -61,53 +61,23 @@ void Collect(const GameObject* go, int mask, std::vector<Vector3>& out) {
 
 // ---------------------------------------------------------------- settings
 
+void NavMeshSettings::Describe(Describer<NavMeshSettings>& d) {
+    constexpr double kBig = 1e4;  // metres: no level is larger, and Recast's grid would not fit
+    d.Field("agentRadius", &NavMeshSettings::agentRadius, Range::Above(0).Below(kBig).In("m"))
+        .Field("agentHeight", &NavMeshSettings::agentHeight, Range::Above(0).Below(kBig).In("m"))
+        .Field("agentMaxClimb", &NavMeshSettings::agentMaxClimb, Range::AtLeast(0).Below(kBig).In("m"))
+        .Field("agentMaxSlope", &NavMeshSettings::agentMaxSlope, Range::AtLeast(0).Below(90).In("degrees"))
+        .Field("cellSize", &NavMeshSettings::cellSize, Range::AtLeast(0.01).Below(kBig).In("m"))
+        .Field("cellHeight", &NavMeshSettings::cellHeight, Range::AtLeast(0.01).Below(kBig).In("m"))
+        .Property("layers", &NavMeshSettings::layerMask, &NavMeshSettings::SetLayerMask)
+        .Field("maxAgents", &NavMeshSettings::maxAgents, Range::Between(1, 4096))
+        .Field("maxAgentRadius", &NavMeshSettings::maxAgentRadius, Range::Above(0).Below(kBig).In("m"));
+}
+
 NavMeshSettings NavMeshSettings::FromSceneSettings(const nlohmann::json& settings, const std::string& file) {
     NavMeshSettings s;
     if (!settings.is_object() || !settings.contains("navmesh")) return s;
-    const nlohmann::json& j = settings["navmesh"];
-    if (!j.is_object()) throw DataError(file, "settings.navmesh", "expected an object");
-    auto number = [&](const char* key, float& field, float lo, float hi, bool loOpen) {
-        if (!j.contains(key)) return;
-        const nlohmann::json& v = j[key];
-        std::string path = std::string("settings.navmesh.") + key;
-        if (!v.is_number()) throw DataError(file, path, "expected a number, found " + detail::JsonTypeName(v));
-        float f = v.get<float>();
-        if (!(loOpen ? f > lo : f >= lo) || !(f < hi))
-            throw DataError(file, path, fmt::format("{} is out of range ({} {}, below {})", f, loOpen ? "above" : "from", lo, hi));
-        field = f;
-    };
-    constexpr float kBig = 1e4f;
-    number("agentRadius", s.agentRadius, 0, kBig, true);
-    number("agentHeight", s.agentHeight, 0, kBig, true);
-    number("agentMaxClimb", s.agentMaxClimb, 0, kBig, false);
-    number("agentMaxSlope", s.agentMaxSlope, 0, 90, false);
-    number("cellSize", s.cellSize, 0.01f, kBig, false);
-    number("cellHeight", s.cellHeight, 0.01f, kBig, false);
-    number("maxAgentRadius", s.maxAgentRadius, 0, kBig, true);
-    float agents = float(s.maxAgents);
-    number("maxAgents", agents, 1, 4097, false);
-    s.maxAgents = int(agents);
-    if (j.contains("layers")) {
-        const nlohmann::json& v = j["layers"];
-        if (v.is_number_integer()) {
-            s.layers = int(v.get<long long>());
-        } else if (v.is_array()) {
-            s.layers = 0;
-            for (std::size_t i = 0; i < v.size(); ++i) {
-                if (!v[i].is_number_integer() || v[i].get<int>() < 0 || v[i].get<int>() > 31)
-                    throw DataError(file, "settings.navmesh.layers[" + std::to_string(i) + "]", "expected a layer 0..31");
-                s.layers |= 1 << v[i].get<int>();
-            }
-        } else {
-            throw DataError(file, "settings.navmesh.layers", "expected a layer mask or a list of layers");
-        }
-    }
-    for (auto& [key, value] : j.items()) {
-        static const char* known[] = {"agentRadius", "agentHeight", "agentMaxClimb", "agentMaxSlope", "cellSize",
-                                      "cellHeight",  "layers",      "maxAgents",     "maxAgentRadius"};
-        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
-            throw DataError(file, "settings.navmesh." + key, "unknown setting");
-    }
+    DataReader(file, "settings.navmesh").Read(settings["navmesh"], s);
     return s;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Codec.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 
@@ -40,6 +41,11 @@ struct NavMeshSettings {
     int layers = -1;             ///< mask of the layers whose colliders are baked
     int maxAgents = 256;         ///< agents the crowd holds at once [1, 4096]
     float maxAgentRadius = 3.f;  ///< m, the widest agent radius the crowd plans for [> 0]
+
+    /// Limits and units are in the description; "layers" reads a mask or a list of layers.
+    static void Describe(Describer<NavMeshSettings>& d);
+    LayerMask layerMask() const { return {layers}; }
+    void SetLayerMask(LayerMask m) { layers = m.value; }
 
     /// Reads "navmesh" of a scene's settings (absent keys keep their defaults). Throws DataError
     /// naming `file` and the JSON path ("settings.navmesh.cellSize") of a bad value.

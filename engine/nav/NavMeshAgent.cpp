@@ -57,12 +57,12 @@ float DistanceToEnd(const dtCrowdAgent& ag) {
 }  // namespace
 
 void NavMeshAgent::Describe(Describer<NavMeshAgent>& d) {
-    d.Field("speed", &NavMeshAgent::speed)
-        .Field("angularSpeed", &NavMeshAgent::angularSpeed)
-        .Field("acceleration", &NavMeshAgent::acceleration)
-        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-        .Field("radius", &NavMeshAgent::radius)
-        .Field("height", &NavMeshAgent::height)
+    d.Field("speed", &NavMeshAgent::speed, Range::AtLeast(0).In("m/s"))
+        .Field("angularSpeed", &NavMeshAgent::angularSpeed, Range::AtLeast(0).In("degrees/s"))
+        .Field("acceleration", &NavMeshAgent::acceleration, Range::AtLeast(0).In("m/s²"))
+        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance, Range::AtLeast(0).In("m"))
+        .Field("radius", &NavMeshAgent::radius, Range::AtLeast(0).In("m"))
+        .Field("height", &NavMeshAgent::height, Range::AtLeast(0).In("m"))
         .Field("isStopped", &NavMeshAgent::isStopped)
         .Op("ResetPath", &NavMeshAgent::ResetPath);
 }

@@ -77,7 +77,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 // ---------------------------------------------------------------- BoxCollider
 
 void BoxCollider::Describe(Describer<BoxCollider>& d) {
-    d.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+    d.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size, Range::AtLeast(0));
 }
 
 void BoxCollider::ShapeKey(std::vector<float>& out) const {
@@ -114,7 +114,7 @@ void BoxCollider::CollectTriangles(std::vector<Vector3>& out) const {
 // ---------------------------------------------------------------- SphereCollider
 
 void SphereCollider::Describe(Describer<SphereCollider>& d) {
-    d.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+    d.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius, Range::AtLeast(0));
 }
 
 void SphereCollider::ShapeKey(std::vector<float>& out) const { out.insert(out.end(), {center.x, center.y, center.z, radius}); }
@@ -140,9 +140,9 @@ void SphereCollider::DrawOutline(const Color& color) const {
 
 void CapsuleCollider::Describe(Describer<CapsuleCollider>& d) {
     d.Field("center", &CapsuleCollider::center)
-        .Field("radius", &CapsuleCollider::radius)
-        .Field("height", &CapsuleCollider::height)
-        .Field("direction", &CapsuleCollider::direction);
+        .Field("radius", &CapsuleCollider::radius, Range::AtLeast(0))
+        .Field("height", &CapsuleCollider::height, Range::AtLeast(0))
+        .Field("direction", &CapsuleCollider::direction, Range::Between(0, 2));
 }
 
 void CapsuleCollider::ShapeKey(std::vector<float>& out) const {

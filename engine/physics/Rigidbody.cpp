@@ -3,9 +3,9 @@
 namespace engine {
 
 void Rigidbody::Describe(Describer<Rigidbody>& d) {
-    d.Field("mass", &Rigidbody::mass)
-        .Field("drag", &Rigidbody::drag)
-        .Field("angularDrag", &Rigidbody::angularDrag)
+    d.Field("mass", &Rigidbody::mass, Range::Above(0).In("kg"))
+        .Field("drag", &Rigidbody::drag, Range::AtLeast(0))
+        .Field("angularDrag", &Rigidbody::angularDrag, Range::AtLeast(0))
         .Field("useGravity", &Rigidbody::useGravity)
         .Field("isKinematic", &Rigidbody::isKinematic)
         .Field("constraints", &Rigidbody::constraints)

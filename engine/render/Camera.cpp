@@ -15,9 +15,9 @@ struct EnableCounter {
 }  // namespace
 
 void Camera::Describe(Describer<Camera>& d) {
-    d.Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane)
+    d.Field("fieldOfView", &Camera::fieldOfView, Range::Above(0).Below(180).In("degrees"))
+        .Field("nearClipPlane", &Camera::nearClipPlane, Range::Above(0).In("m"))
+        .Field("farClipPlane", &Camera::farClipPlane, Range::Above(0).In("m"))
         .Field("depth", &Camera::depth)
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)

@@ -8,8 +8,8 @@ void Light::Describe(Describer<Light>& d) {
     // "type" names the component in scene data, so the light kind goes by another key.
     d.Field("lightType", &Light::type)
         .Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("range", &Light::range)
+        .Field("intensity", &Light::intensity, Range::AtLeast(0))
+        .Field("range", &Light::range, Range::AtLeast(0).In("m"))
         .Field("shadows", &Light::shadows);
 }
 

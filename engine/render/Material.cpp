@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
-#include "engine/render/JsonContext.h"
+#include "engine/core/DataReader.h"
 
 namespace engine {
 
@@ -77,59 +76,40 @@ std::unique_ptr<Material> Material::Clone() const {
 
 // ---------------------------------------------------------------- files
 
+void Material::Describe(Describer<Material>& d) {
+    d.Field("shader", &Material::shader)
+        .Field("color", &Material::color)
+        .Field("mainTexture", &Material::mainTexture)
+        .Field("mainTextureOffset", &Material::mainTextureOffset)
+        .Field("mainTextureScale", &Material::mainTextureScale)
+        .Property("keywords", &Material::keywords, &Material::SetKeywords)
+        .Field("emissionColor", &Material::emissionColor)
+        .Property("floats", &Material::floatTable, &Material::SetFloats)
+        .Property("colors", &Material::colorTable, &Material::SetColors);
+}
+
+void Material::SetKeywords(const std::vector<std::string>& keywords) {
+    keywords_.clear();
+    for (auto& k : keywords) EnableKeyword(k);
+}
+void Material::SetFloats(const FloatTable& floats) {
+    for (auto& [name, value] : floats) SetFloat(name, value);
+}
+void Material::SetColors(const ColorTable& colors) {
+    for (auto& [name, value] : colors) SetColor(name, value);
+}
+
 std::unique_ptr<Material> Material::FromJson(const nlohmann::json& j, const std::string& file) {
-    render_detail::JsonContext ctx(file, "");
-    if (!j.is_object()) ctx.Fail("a material must be a JSON object");
-    static const char* known[] = {"shader",      "color",    "mainTexture", "mainTextureOffset", "mainTextureScale",
-                                  "keywords",    "emissionColor", "floats", "colors"};
-    for (auto& [key, _] : j.items())
-        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return key == k; }))
-            ctx.Fail("unknown key \"" + key +
-                     "\" (shader, color, mainTexture, mainTextureOffset, mainTextureScale, keywords, emissionColor, "
-                     "floats, colors)");
+    // A texture is a generated pattern or a texture asset.
+    DataReader r(file, "", [](const std::string& name, LoadContext& ctx) -> Object* {
+        if (Texture2D* t = PatternTexture(name)) return t;
+        if (Texture2D* t = Assets::Find<Texture2D>(name)) return t;
+        std::string names;
+        for (auto& n : PatternNames()) names += (names.empty() ? "" : ", ") + n;
+        ctx.Fail("unknown texture \"" + name + "\" (a pattern: " + names + ")");
+    });
     auto m = std::make_unique<Material>();
-    ctx.Read(j, "shader", m->shader);
-    ctx.Read(j, "color", m->color);
-    ctx.Read(j, "mainTextureOffset", m->mainTextureOffset);
-    ctx.Read(j, "mainTextureScale", m->mainTextureScale);
-    ctx.Read(j, "emissionColor", m->emissionColor);
-    if (auto it = j.find("mainTexture"); it != j.end() && !it->is_null()) {
-        ctx.EnterPath(".mainTexture");
-        if (!it->is_string()) ctx.Fail("expected a texture name");
-        std::string tex = it->get<std::string>();
-        Texture2D* t = PatternTexture(tex);
-        if (!t) t = Assets::Find<Texture2D>(tex);
-        if (!t) {
-            std::string names;
-            for (auto& n : PatternNames()) names += (names.empty() ? "" : ", ") + n;
-            ctx.Fail("unknown texture \"" + tex + "\" (a pattern: " + names + ")");
-        }
-        m->mainTexture = t;
-        ctx.LeavePath();
-    }
-    std::vector<std::string> keywords;
-    ctx.Read(j, "keywords", keywords);
-    for (auto& k : keywords) m->EnableKeyword(k);
-    for (const char* table : {"floats", "colors"}) {
-        auto it = j.find(table);
-        if (it == j.end()) continue;
-        ctx.EnterPath(std::string(".") + table);
-        if (!it->is_object()) ctx.Fail("expected an object of named values");
-        for (auto& [key, value] : it->items()) {
-            ctx.EnterPath("." + key);
-            if (table[0] == 'f') {
-                float f = 0;
-                FieldCodec<float>::Read(value, f, ctx);
-                m->SetFloat(key, f);
-            } else {
-                Color c;
-                FieldCodec<Color>::Read(value, c, ctx);
-                m->SetColor(key, c);
-            }
-            ctx.LeavePath();
-        }
-        ctx.LeavePath();
-    }
+    r.Read(j, *m);
     return m;
 }
 
@@ -164,16 +144,8 @@ std::unique_ptr<Material> BuiltIn(const std::string& name) {
 std::unique_ptr<Object> LoadMaterial(const std::string& name) {
     std::filesystem::path file = MaterialFolder() / (name + ".json");
     std::error_code ec;
-    if (!MaterialFolder().empty() && std::filesystem::is_regular_file(file, ec)) {
-        std::ifstream in(file);
-        nlohmann::json j;
-        try {
-            j = nlohmann::json::parse(in);
-        } catch (const nlohmann::json::parse_error& e) {
-            throw DataError(file.string(), "", std::string("not valid JSON: ") + e.what());
-        }
-        return Material::FromJson(j, file.string());
-    }
+    if (!MaterialFolder().empty() && std::filesystem::is_regular_file(file, ec))
+        return Material::FromJson(ReadJsonFile(file), file.string());
     return BuiltIn(name);
 }
 }  // namespace

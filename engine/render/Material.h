@@ -34,6 +34,9 @@ struct EnumNames<ShaderKind> {
 
 class Material : public Object {
 public:
+    /// The material file's keys (a material is a plain struct to the data reader).
+    static void Describe(Describer<Material>& d);
+
     ShaderKind shader = ShaderKind::Lit;
     Color color = Color::white();          ///< "_Color"; alpha below 1 draws blended
     Ref<Texture2D> mainTexture;            ///< "_MainTex"; none samples white
@@ -76,9 +79,17 @@ public:
     static const std::filesystem::path& folder();
 
 private:
+    using FloatTable = std::map<std::string, float, std::less<>>;
+    using ColorTable = std::map<std::string, Color, std::less<>>;
+    void SetKeywords(const std::vector<std::string>& keywords);
+    const FloatTable& floatTable() const { return floats_; }
+    void SetFloats(const FloatTable& floats);
+    const ColorTable& colorTable() const { return colors_; }
+    void SetColors(const ColorTable& colors);
+
     std::vector<std::string> keywords_;
-    std::map<std::string, float, std::less<>> floats_;
-    std::map<std::string, Color, std::less<>> colors_;
+    FloatTable floats_;
+    ColorTable colors_;
 };
 
 /// The generated texture of a pattern ("grass", "sand", "concrete", "camo", "tracks", "water",

@@ -9,17 +9,17 @@
 namespace engine {
 
 void ParticleSystem::Describe(Describer<ParticleSystem>& d) {
-    d.Field("duration", &ParticleSystem::duration)
+    d.Field("duration", &ParticleSystem::duration, Range::Above(0).In("s"))
         .Field("looping", &ParticleSystem::looping)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
-        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startLifetime", &ParticleSystem::startLifetime, Range::AtLeast(0).In("s"))
         .Field("startSpeed", &ParticleSystem::startSpeed)
-        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startSize", &ParticleSystem::startSize, Range::AtLeast(0).In("m"))
         .Field("startColor", &ParticleSystem::startColor)
-        .Field("rateOverTime", &ParticleSystem::rateOverTime)
-        .Field("coneAngle", &ParticleSystem::coneAngle)
+        .Field("rateOverTime", &ParticleSystem::rateOverTime, Range::AtLeast(0).In("per second"))
+        .Field("coneAngle", &ParticleSystem::coneAngle, Range::Between(0, 90).In("degrees"))
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
-        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("maxParticles", &ParticleSystem::maxParticles, Range::AtLeast(0))
         .Op("Play", &ParticleSystem::Play)
         .Op("Stop", &ParticleSystem::Stop)
         .Op("Clear", &ParticleSystem::Clear);

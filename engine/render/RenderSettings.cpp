@@ -1,7 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/JsonContext.h"
+#include "engine/core/DataReader.h"
 
 namespace engine {
 
@@ -19,54 +19,40 @@ void RenderSettings::Reset() {
     fogDensity = 0.01f;
 }
 
+namespace {
+struct RenderValues {
+    Ref<Material> skybox;
+    Color ambientLight, fogColor;
+    bool fog = false;
+    float fogDensity = 0;
+    static void Describe(Describer<RenderValues>& d) {
+        d.Field("skybox", &RenderValues::skybox)
+            .Field("ambientLight", &RenderValues::ambientLight)
+            .Field("fog", &RenderValues::fog)
+            .Field("fogColor", &RenderValues::fogColor)
+            .Field("fogDensity", &RenderValues::fogDensity, Range::AtLeast(0).In("per metre"));
+    }
+};
+}  // namespace
+
 void RenderSettings::Load(const Scene& scene) {
     Reset();
     auto it = scene.settings().find("render");
     if (it == scene.settings().end()) return;
     const std::string file = scene.path().empty() ? scene.name() : scene.path();
-    render_detail::JsonContext ctx(file, "settings.render");
-    const nlohmann::json& j = *it;
+    DataReader r(file, "settings.render", [](const std::string& name, LoadContext& ctx) -> Object* {
+        Material* m = Material::Find(name);
+        if (!m) ctx.Fail("no material called \"" + name + "\"");
+        return m;
+    });
+    RenderValues v{skybox, ambientLight, fogColor, fog, fogDensity};
     // Each key on its own, so one bad value does not lose the others.
-    auto guarded = [&](auto&& read) {
-        try {
-            read();
-        } catch (const DataError& e) {
-            Log::Error("{}", e.what());
-        }
-    };
-    guarded([&] {
-        if (!j.is_object()) ctx.Fail("expected an object (skybox, ambientLight, fog, fogColor, fogDensity)");
-        for (auto& [key, _] : j.items())
-            if (key != "skybox" && key != "ambientLight" && key != "fog" && key != "fogColor" && key != "fogDensity")
-                ctx.Fail("unknown key \"" + key + "\" (skybox, ambientLight, fog, fogColor, fogDensity)");
-    });
-    if (!j.is_object()) return;
-    guarded([&] {
-        auto sky = j.find("skybox");
-        if (sky == j.end()) return;
-        ctx.EnterPath(".skybox");
-        if (sky->is_null()) {
-            skybox = nullptr;
-        } else {
-            if (!sky->is_string()) ctx.Fail("expected a material name or null");
-            Material* m = Material::Find(sky->get<std::string>());
-            if (!m) ctx.Fail("no material called \"" + sky->get<std::string>() + "\"");
-            skybox = m;
-        }
-        ctx.LeavePath();
-    });
-    guarded([&] { ctx.Read(j, "ambientLight", ambientLight); });
-    guarded([&] { ctx.Read(j, "fog", fog); });
-    guarded([&] { ctx.Read(j, "fogColor", fogColor); });
-    guarded([&] {
-        float d = fogDensity;
-        ctx.Read(j, "fogDensity", d);
-        if (d < 0) {
-            ctx.EnterPath(".fogDensity");
-            ctx.Fail("fog density must be 0 or more");
-        }
-        fogDensity = d;
-    });
+    r.ReadEach(*it, v, [](const DataError& e) { Log::Error("{}", e.what()); });
+    skybox = v.skybox;
+    ambientLight = v.ambientLight;
+    fog = v.fog;
+    fogColor = v.fogColor;
+    fogDensity = v.fogDensity;
 }
 
 }  // namespace engine

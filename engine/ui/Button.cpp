@@ -13,30 +13,6 @@ void ButtonClickedEvent::Invoke() const {
         if (fn) fn();
 }
 
-void FieldCodec<ColorBlock>::Read(const nlohmann::json& j, ColorBlock& v, LoadContext& ctx) {
-    if (!j.is_object()) ctx.Fail("expected colours {\"normalColor\": ..., \"pressedColor\": ...}");
-    for (auto& [key, value] : j.items()) {
-        ctx.EnterPath("." + key);
-        if (key == "normalColor") FieldCodec<Color>::Read(value, v.normalColor, ctx);
-        else if (key == "highlightedColor") FieldCodec<Color>::Read(value, v.highlightedColor, ctx);
-        else if (key == "pressedColor") FieldCodec<Color>::Read(value, v.pressedColor, ctx);
-        else if (key == "disabledColor") FieldCodec<Color>::Read(value, v.disabledColor, ctx);
-        else if (key == "colorMultiplier") FieldCodec<float>::Read(value, v.colorMultiplier, ctx);
-        else
-            ctx.Fail("unknown colour \"" + key +
-                     "\" (normalColor, highlightedColor, pressedColor, disabledColor, colorMultiplier)");
-        ctx.LeavePath();
-    }
-}
-
-nlohmann::json FieldCodec<ColorBlock>::Write(const ColorBlock& v) {
-    return {{"normalColor", FieldCodec<Color>::Write(v.normalColor)},
-            {"highlightedColor", FieldCodec<Color>::Write(v.highlightedColor)},
-            {"pressedColor", FieldCodec<Color>::Write(v.pressedColor)},
-            {"disabledColor", FieldCodec<Color>::Write(v.disabledColor)},
-            {"colorMultiplier", v.colorMultiplier}};
-}
-
 void Button::Describe(Describer<Button>& d) {
     d.Field("interactable", &Button::interactable)
         .Field("transition", &Button::transition)

@@ -20,6 +20,14 @@ struct ColorBlock {
     Color pressedColor{0.784f, 0.784f, 0.784f, 1};
     Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
     float colorMultiplier = 1;
+
+    static void Describe(Describer<ColorBlock>& d) {
+        d.Field("normalColor", &ColorBlock::normalColor)
+            .Field("highlightedColor", &ColorBlock::highlightedColor)
+            .Field("pressedColor", &ColorBlock::pressedColor)
+            .Field("disabledColor", &ColorBlock::disabledColor)
+            .Field("colorMultiplier", &ColorBlock::colorMultiplier, Range::AtLeast(0));
+    }
 };
 
 /// Bindings from the scene data (called first, in order), then listeners added in code.
@@ -48,13 +56,6 @@ struct FieldCodec<ButtonClickedEvent> {
     static void Copy(const ButtonClickedEvent& s, ButtonClickedEvent& d, const CloneMap& map) {
         FieldCodec<std::vector<Binding>>::Copy(s.bindings, d.bindings, map);
     }
-};
-
-template <>
-struct FieldCodec<ColorBlock> {
-    static void Read(const nlohmann::json& j, ColorBlock& v, LoadContext& ctx);
-    static nlohmann::json Write(const ColorBlock& v);
-    static void Copy(const ColorBlock& s, ColorBlock& d, const CloneMap&) { d = s; }
 };
 
 enum class Transition { None, ColorTint };

@@ -51,8 +51,8 @@ glm::mat3 LocalMatrix(Vector2 position, const Transform& t) {
 void Canvas::Describe(Describer<Canvas>& d) {
     d.Field("renderMode", &Canvas::renderMode)
         .Field("sortingOrder", &Canvas::sortingOrder)
-        .Field("referenceResolution", &Canvas::referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("referenceResolution", &Canvas::referenceResolution, Range::Above(0).In("canvas units"))
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, Range::Between(0, 1))
         .Field("worldCamera", &Canvas::worldCamera);
 }
 
@@ -197,7 +197,7 @@ bool RectTransform::ContainsScreenPoint(const Vector2& screen) const {
 // ---- CanvasGroup ----
 
 void CanvasGroup::Describe(Describer<CanvasGroup>& d) {
-    d.Field("alpha", &CanvasGroup::alpha)
+    d.Field("alpha", &CanvasGroup::alpha, Range::Between(0, 1))
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
         .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);

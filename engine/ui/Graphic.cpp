@@ -53,11 +53,11 @@ void Image::Describe(Describer<Image>& d) {
     d.Field("sprite", &Image::sprite)
         .Field("imageType", &Image::type)  // "type" names the component in scene data
         .Field("fillMethod", &Image::fillMethod)
-        .Field("fillAmount", &Image::fillAmount)
-        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillAmount", &Image::fillAmount, Range::Between(0, 1))
+        .Field("fillOrigin", &Image::fillOrigin, Range::Between(0, 3))
         .Field("fillClockwise", &Image::fillClockwise)
         .Field("preserveAspect", &Image::preserveAspect)
-        .Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
+        .Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier, Range::Above(0));
 }
 
 std::vector<Vector2> RadialFillPolygon(FillMethod method, int origin, bool clockwise, float amount) {
@@ -197,14 +197,14 @@ void Text::Describe(Describer<Text>& d) {
     d.Field("text", &Text::text)
         .Field("font", &Text::font)
         .Field("fontStyle", &Text::fontStyle)
-        .Field("fontSize", &Text::fontSize)
+        .Field("fontSize", &Text::fontSize, Range::AtLeast(0).In("points"))
         .Field("lineSpacing", &Text::lineSpacing)
         .Field("alignment", &Text::alignment)
         .Field("horizontalOverflow", &Text::horizontalOverflow)
         .Field("verticalOverflow", &Text::verticalOverflow)
         .Field("resizeTextForBestFit", &Text::resizeTextForBestFit)
-        .Field("resizeTextMinSize", &Text::resizeTextMinSize)
-        .Field("resizeTextMaxSize", &Text::resizeTextMaxSize);
+        .Field("resizeTextMinSize", &Text::resizeTextMinSize, Range::AtLeast(0).In("points"))
+        .Field("resizeTextMaxSize", &Text::resizeTextMaxSize, Range::AtLeast(0).In("points"));
 }
 
 Font* Text::activeFont() const {

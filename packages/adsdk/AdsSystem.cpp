@@ -14,9 +14,7 @@ namespace {
 }
 
 double Seconds(std::string_view path, double fallback, bool allowZero) {
-    double v = engine::Settings::Get<double>(path, fallback);
-    if (!(allowZero ? v >= 0 : v > 0)) Bad(std::string(path), allowZero ? "must be 0 or more seconds" : "must be more than 0 seconds");
-    return v;
+    return engine::Settings::Get<double>(path, fallback, (allowZero ? engine::Range::AtLeast(0) : engine::Range::Above(0)).In("s"));
 }
 
 }  // namespace
@@ -29,12 +27,8 @@ AdNetworkConfig AdNetworkConfig::FromSettings() {
     if (!section->is_object()) Bad("adNetwork", "must be an object");
 
     c.online = Settings::Get<bool>("adNetwork.online", c.online);
-    c.fillRate = Settings::Get<double>("adNetwork.fillRate", c.fillRate);
-    if (!(c.fillRate >= 0 && c.fillRate <= 1)) Bad("adNetwork.fillRate", "must be between 0 and 1");
-    if (const auto* seed = Settings::Find("adNetwork.seed")) {
-        if (!seed->is_number_integer() || seed->get<long long>() < 0) Bad("adNetwork.seed", "must be an integer of 0 or more");
-        c.seed = seed->get<uint64_t>();
-    }
+    c.fillRate = Settings::Get<double>("adNetwork.fillRate", c.fillRate, engine::Range::Between(0, 1));
+    c.seed = Settings::Get<uint64_t>("adNetwork.seed", c.seed);
     c.loadLatency = Seconds("adNetwork.loadLatency", c.loadLatency, true);
     c.initLatency = Seconds("adNetwork.initLatency", c.initLatency, true);
     c.rewardedSeconds = Seconds("adNetwork.rewardedSeconds", c.rewardedSeconds, false);

@@ -170,8 +170,8 @@ TEST(AnimatorController, BadDataNamesFileAndPath) {
         {R"({"states": {"A": {}, "B": {}}})", "defaultState", "required"},
         {R"({"defaultState": "C", "states": {"A": {}}})", "defaultState", "no state \"C\""},
         {R"({"states": {"A": {"pose": {"Arm": {"rotation": [1, 2]}}}}})", "states.A.pose.Arm.rotation", "[x, y, z]"},
-        {R"({"states": {"A": {"pose": {"Arm": {"twist": 1}}}}})", "states.A.pose.Arm.twist", "unknown member"},
-        {R"({"states": {"A": {"motion": [{"bone": "Leg", "channel": "colour"}]}}})", "states.A.motion[0].channel", "\"scale\""},
+        {R"({"states": {"A": {"pose": {"Arm": {"twist": 1}}}}})", "states.A.pose.Arm.twist", "unknown key \"twist\""},
+        {R"({"states": {"A": {"motion": [{"bone": "Leg", "channel": "colour"}]}}})", "states.A.motion[0].channel", "one of position, rotation, scale"},
         {R"({"states": {"A": {"length": 0}}})", "states.A.length", "above 0"},
         {R"({"parameters": {"P": "maybe"}, "states": {"A": {}}})", "parameters.P", "\"trigger\""},
         {R"({"states": {"A": {}}, "transitions": [{"from": "A", "to": "B"}]})", "transitions[0].to", "no state \"B\""},
@@ -179,8 +179,8 @@ TEST(AnimatorController, BadDataNamesFileAndPath) {
         {R"({"parameters": {"P": false}, "states": {"A": {}}, "transitions": [{"to": "A", "when": {"P": 1}}]})",
          "transitions[0].when.P", "true or false"},
         {R"({"parameters": {"S": 0}, "states": {"A": {}}, "transitions": [{"to": "A", "when": {"S": {"above": 1}}}]})",
-         "transitions[0].when.S.above", "unknown member"},
-        {R"({"states": {"A": {}}, "layers": 2})", "layers", "unknown member"},
+         "transitions[0].when.S.above", "unknown key \"above\""},
+        {R"({"states": {"A": {}}, "layers": 2})", "layers", "unknown key \"layers\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

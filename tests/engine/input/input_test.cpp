@@ -203,17 +203,17 @@ TEST(InputAxesFile, BadDefinitionsNameFileAndPath) {
         const char* fragment;
     } cases[] = {
         {R"([1, 2])", "", "expected an object"},
-        {R"({"buttons": []})", "buttons", "unknown member"},
+        {R"({"buttons": []})", "buttons", "unknown key \"buttons\""},
         {R"({"axes": {}})", "axes", "expected a list"},
         {R"({"axes": [{"positive": ["A"]}]})", "axes[0].name", "name"},
         {R"({"axes": [{"name": "X", "positive": ["A", "Spacebar"]}]})", "axes[0].positive[1]", "unknown key \"Spacebar\""},
         {R"({"axes": [{"name": "X", "gamepadPositive": ["Z"]}]})", "axes[0].gamepadPositive[0]", "unknown gamepad button"},
         {R"({"axes": [{"name": "X", "gamepadAxis": "Middle"}]})", "axes[0].gamepadAxis", "unknown gamepad axis"},
-        {R"({"axes": [{"name": "X", "mouse": "Z"}]})", "axes[0].mouse", "\"ScrollWheel\""},
+        {R"({"axes": [{"name": "X", "mouse": "Z"}]})", "axes[0].mouse", "one of None, X, Y, ScrollWheel"},
         {R"({"axes": [{"name": "X", "gravity": -1}]})", "axes[0].gravity", "negative"},
         {R"({"axes": [{"name": "X", "sensitivity": "fast"}]})", "axes[0].sensitivity", "expected a number"},
         {R"({"axes": [{"name": "X", "snap": 1}]})", "axes[0].snap", "true or false"},
-        {R"({"axes": [{"name": "X", "sensitivty": 1}]})", "axes[0].sensitivty", "unknown member"},
+        {R"({"axes": [{"name": "X", "sensitivty": 1}]})", "axes[0].sensitivty", "unknown key \"sensitivty\""},
         {R"({"axes": [{"name": "X"}, {"name": "X"}]})", "axes[1].name", "already defined at axes[0]"},
     };
     Runtime rt;  // the definitions belong to a run

@@ -124,7 +124,7 @@ TEST_F(MaterialFiles, BadFilesNameTheFileAndThePath) {
         {R"({"floats": {"_Rotation": "fast"}})", "at floats._Rotation", "expected a number"},
         {R"({"keywords": "_EMISSION"})", "at keywords", "expected a list"},
         {R"({"colour": [1, 1, 1]})", "", "unknown key \"colour\""},
-        {R"([1, 2])", "", "must be a JSON object"},
+        {R"([1, 2])", "", "expected an object"},
         {R"({"shader": )", "", "not valid JSON"},
     };
     int i = 0;

@@ -152,7 +152,7 @@ TEST_F(DrawTest, FieldsReadFromSceneDataByName) {
     };
     const Bad bad[] = {
         {image, "fillMethod", "Radial45", "unknown value \"Radial45\""},
-        {button, "colors", {{"hoverColor", "#ffffff"}}, "unknown colour \"hoverColor\""},
+        {button, "colors", {{"hoverColor", "#ffffff"}}, "unknown key \"hoverColor\""},
         {text, "fontSize", "big", "expected a whole number"},
         {canvas->GetComponent<Canvas>(), "renderMode", 3.5, "expected a value name or number"},
     };

@@ -1,0 +1,118 @@
+#include "engine/core/DataReader.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+/// Follows the parser through the document, so an error names the JSON path it stopped at.
+class PathTracker {
+public:
+    bool Event(nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
+        using E = nlohmann::json::parse_event_t;
+        switch (event) {
+            case E::object_start: stack_.push_back({false}); break;
+            case E::array_start: stack_.push_back({true}); break;
+            case E::key:
+                if (!stack_.empty()) {
+                    stack_.back().key = parsed.get<std::string>();
+                    stack_.back().inValue = true;
+                }
+                break;
+            case E::object_end:
+            case E::array_end:
+                if (!stack_.empty()) stack_.pop_back();
+                finished();
+                break;
+            case E::value: finished(); break;
+        }
+        return true;
+    }
+    std::string Path() const {
+        std::string out;
+        for (const Level& l : stack_) {
+            if (l.array) out += "[" + std::to_string(l.index) + "]";
+            else if (l.inValue) out += (out.empty() ? "" : ".") + l.key;
+            else break;  // between members: the place is the object itself
+        }
+        return out;
+    }
+
+private:
+    struct Level {
+        bool array = false;
+        std::size_t index = 0;
+        std::string key;
+        bool inValue = false;
+    };
+    void finished() {
+        if (stack_.empty()) return;
+        if (stack_.back().array) ++stack_.back().index;
+        else stack_.back().inValue = false;
+    }
+    std::vector<Level> stack_;
+};
+
+template <typename Input>
+nlohmann::json Parse(Input&& in, const std::string& file) {
+    PathTracker tracker;
+    try {
+        return nlohmann::json::parse(std::forward<Input>(in), [&](int, nlohmann::json::parse_event_t e, nlohmann::json& j) {
+            return tracker.Event(e, j);
+        });
+    } catch (const nlohmann::json::out_of_range& e) {
+        // nlohmann reports a number beyond double range (1e400) as out_of_range.406.
+        throw DataError(file, tracker.Path(), std::string("a number is beyond the range of a decimal number: ") + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        throw DataError(file, tracker.Path(), std::string("not valid JSON: ") + e.what());
+    }
+}
+
+}  // namespace
+
+nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) throw DataError(file.string(), "", "cannot read the file: it does not exist");
+    // A folder opens as a stream that fails on its first read; a FIFO would block. Say which.
+    if (std::filesystem::is_directory(status)) throw DataError(file.string(), "", "is a folder, not a JSON file");
+    if (!std::filesystem::is_regular_file(status)) throw DataError(file.string(), "", "is not a regular file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DataError(file.string(), "", "cannot read the file");
+    return Parse(in, file.string());
+}
+
+nlohmann::json ParseJson(std::string_view text, const std::string& file) { return Parse(text, file); }
+
+DataReader::DataReader(std::string file, std::string root, Resolver resolve)
+    : file_(std::move(file)), resolve_(std::move(resolve)) {
+    if (!root.empty()) path_.push_back(std::move(root));
+}
+
+void DataReader::Fail(const std::string& message) { throw DataError(file_, path(), message); }
+
+void DataReader::FailAt(const std::string& segment, const std::string& message) {
+    EnterPath(segment);
+    Fail(message);
+}
+
+void DataReader::DeferRef(const std::string& ref, std::function<void(Object*)> assign) {
+    assign(resolve_ ? resolve_(ref, *this) : nullptr);
+}
+
+void DataReader::EnterPath(const std::string& segment) { path_.push_back(segment); }
+
+void DataReader::LeavePath() {
+    if (!path_.empty()) path_.pop_back();
+}
+
+std::string DataReader::path() const {
+    std::string s;
+    for (auto& p : path_) s += p;
+    if (!s.empty() && s[0] == '.') s.erase(0, 1);
+    return s;
+}
+
+}  // namespace engine
