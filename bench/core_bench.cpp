@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/core/DataReader.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Runtime.h"
 
@@ -56,5 +57,30 @@ void BM_FrameWithChurn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameWithChurn)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+
+// Parsing data with the reader (which tracks the JSON path, so errors can name it) against a bare
+// parse, on a scene-sized document.
+std::string SceneText(int objects) {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < objects; ++i)
+        s += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) +
+             R"(", "position": [1.5, 2, -3.25], "components": [{"type": "Image", "color": [1, 1, 1, 0.5], "fillAmount": 0.75}]})";
+    return s + "]}";
+}
+
+void BM_ParseBare(benchmark::State& state) {
+    const std::string text = SceneText(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ParseBare)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseWithPath(benchmark::State& state) {
+    const std::string text = SceneText(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ParseJson(text, "bench.json"));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ParseWithPath)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -465,6 +465,8 @@ void CheckRange(const T& v, const Range& range, LoadContext& ctx) {
     } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
         for (int i = 0; i < T::length(); ++i)
             if (!range.Contains(double(v[i]))) ctx.Fail(range.Violation(double(v[i])));
+    } else if constexpr (requires { v.has_value(); *v; }) {
+        if (v.has_value()) CheckRange(*v, range, ctx);  // an optional value
     } else if constexpr (requires { v.size(); v.begin(); }) {
         std::size_t i = 0;
         for (const auto& e : v) {
@@ -473,7 +475,7 @@ void CheckRange(const T& v, const Range& range, LoadContext& ctx) {
             ctx.LeavePath();
         }
     } else {
-        static_assert(sizeof(T) == 0, "a range applies to numbers, vectors and lists of them");
+        static_assert(sizeof(T) == 0, "a range applies to numbers, vectors, lists and optionals of them");
     }
 }
 }  // namespace detail

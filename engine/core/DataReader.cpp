@@ -1,7 +1,7 @@
 #include "engine/core/DataReader.h"
 
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 namespace engine {
 
@@ -55,18 +55,33 @@ private:
     std::vector<Level> stack_;
 };
 
-template <typename Input>
-nlohmann::json Parse(Input&& in, const std::string& file) {
+/// nlohmann's message without its "[json.exception.parse_error.101] " tag.
+std::string Untagged(const nlohmann::json::exception& e) {
+    std::string m = e.what();
+    if (m.rfind("[json.exception.", 0) == 0)
+        if (auto end = m.find("] "); end != std::string::npos) m.erase(0, end + 2);
+    return m;
+}
+
+/// The JSON path at which parsing `text` stops (parsed again with the tracker: good data pays
+/// nothing for it).
+std::string FailurePath(std::string_view text) {
     PathTracker tracker;
     try {
-        return nlohmann::json::parse(std::forward<Input>(in), [&](int, nlohmann::json::parse_event_t e, nlohmann::json& j) {
-            return tracker.Event(e, j);
-        });
+        nlohmann::json::parse(text, [&](int, nlohmann::json::parse_event_t e, nlohmann::json& j) { return tracker.Event(e, j); });
+    } catch (const nlohmann::json::exception&) {
+    }
+    return tracker.Path();
+}
+
+nlohmann::json Parse(std::string_view text, const std::string& file) {
+    try {
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::out_of_range& e) {
         // nlohmann reports a number beyond double range (1e400) as out_of_range.406.
-        throw DataError(file, tracker.Path(), std::string("a number is beyond the range of a decimal number: ") + e.what());
+        throw DataError(file, FailurePath(text), "a number is beyond the range of a decimal number (" + Untagged(e) + ")");
     } catch (const nlohmann::json::exception& e) {
-        throw DataError(file, tracker.Path(), std::string("not valid JSON: ") + e.what());
+        throw DataError(file, FailurePath(text), "not valid JSON: " + Untagged(e));
     }
 }
 
@@ -81,7 +96,9 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(status)) throw DataError(file.string(), "", "is not a regular file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw DataError(file.string(), "", "cannot read the file");
-    return Parse(in, file.string());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw DataError(file.string(), "", "cannot read the file");
+    return Parse(text, file.string());
 }
 
 nlohmann::json ParseJson(std::string_view text, const std::string& file) { return Parse(text, file); }

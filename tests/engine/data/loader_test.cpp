@@ -39,6 +39,7 @@ public:
             .Field("offset", &Probe::offset)
             .Field("tint", &Probe::tint)
             .Field("mode", &Probe::mode)
+            .Field("ratio", &Probe::ratio, Range::Between(0, 1))
             .Field("other", &Probe::other)
             .Field("peer", &Probe::peer)
             .Field("points", &Probe::points)
@@ -57,6 +58,7 @@ public:
     Vector3 offset{0, 0, 0};
     Color tint;
     Mode mode = Mode::Sniper;
+    float ratio = 0.5f;
     Ref<GameObject> other;
     Ref<Probe> peer;
     Array<Ref<Transform>> points;
@@ -369,6 +371,15 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
          "objects[0].children[0]: the template already has a child called \"Ok\""},
         {"dangling reference in an override", R"({"objects": [{"template": "Popup", "name": "P", "Panel/Title#Probe": {"other": "/P/Nope"}}]})",
          "objects[0][\"Panel/Title#Probe\"].other: no object at \"/P/Nope\""},
+        {"number beyond double range", R"({"objects": [{"name": "A"}, {"components": [{"type": "Probe", "speed": 1e400}]}]})",
+         "objects[1].components[0].speed: a number is beyond the range of a decimal number"},
+        {"number beyond float range", R"({"objects": [{"components": [{"type": "Probe", "speed": -1e39}]}]})",
+         "objects[0].components[0].speed: number -1e+39 is beyond the range"},
+        {"enum number outside its names", R"({"objects": [{"components": [{"type": "Probe", "mode": 3}]}]})",
+         "objects[0].components[0].mode: value 3 is out of range: must be 0 to 2 (Sniper, Infantry, Tank)"},
+        {"value outside the field's range", R"({"objects": [{"components": [{"type": "Probe", "ratio": 1.5}]}]})",
+         "objects[0].components[0].ratio: 1.5 is out of range: must be 0 to 1"},
+        {"position beyond double range", R"({"objects": [{"position": [0, 1e400, 0]}]})", "objects[0].position[1]"},
     };
     WritePopupTemplates();
     GameObject::Create("Survivor");

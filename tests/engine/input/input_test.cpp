@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_events.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
@@ -215,6 +219,9 @@ TEST(InputAxesFile, BadDefinitionsNameFileAndPath) {
         {R"({"axes": [{"name": "X", "snap": 1}]})", "axes[0].snap", "true or false"},
         {R"({"axes": [{"name": "X", "sensitivty": 1}]})", "axes[0].sensitivty", "unknown key \"sensitivty\""},
         {R"({"axes": [{"name": "X"}, {"name": "X"}]})", "axes[1].name", "already defined at axes[0]"},
+        {R"({"axes": [{"name": ""}]})", "axes[0].name", "expected the button or axis name"},
+        {R"({"axes": [{"name": "X", "dead": 1e39}]})", "axes[0].dead", "beyond the range of a decimal number"},
+        {R"({"axes": [{"name": "X", "gamepadAxis": 9}]})", "axes[0].gamepadAxis", "out of range"},
     };
     Runtime rt;  // the definitions belong to a run
     Input::LoadAxesJson(kAxes, "axes.json");
@@ -239,4 +246,17 @@ TEST(InputAxesFile, ShippedDefinitionsLoadAndNameWhatTheGameReads) {
                              "Cancel", "THorizontal", "TVertical", "TMouse X", "TMouse Y"})
         EXPECT_TRUE(Input::HasAxis(name)) << name;
     EXPECT_THROW(Input::LoadAxes("/nonexistent/axes.json"), DataError);
+}
+
+TEST(InputAxesFile, NumberBeyondDoubleRangeNamesFileAndPath) {
+    auto file = std::filesystem::temp_directory_path() / ("triad-axes-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << R"({"axes": [{"name": "X"}, {"name": "Y", "gravity": 1e400}]})";
+    try {
+        Input::LoadAxes(file);
+        ADD_FAILURE() << "loaded";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.file(), file.string());
+        EXPECT_EQ(e.path(), "axes[1].gravity");
+    }
+    std::filesystem::remove(file);
 }
