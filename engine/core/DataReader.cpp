@@ -13,8 +13,11 @@ public:
     bool Event(nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
         using E = nlohmann::json::parse_event_t;
         switch (event) {
-            case E::object_start: stack_.push_back({false}); break;
-            case E::array_start: stack_.push_back({true}); break;
+            case E::object_start: stack_.emplace_back(); break;
+            case E::array_start:
+                stack_.emplace_back();
+                stack_.back().array = true;
+                break;
             case E::key:
                 if (!stack_.empty()) {
                     stack_.back().key = parsed.get<std::string>();
@@ -68,7 +71,8 @@ std::string Untagged(const nlohmann::json::exception& e) {
 std::string FailurePath(std::string_view text) {
     PathTracker tracker;
     try {
-        nlohmann::json::parse(text, [&](int, nlohmann::json::parse_event_t e, nlohmann::json& j) { return tracker.Event(e, j); });
+        nlohmann::json partial =
+            nlohmann::json::parse(text, [&](int, nlohmann::json::parse_event_t e, nlohmann::json& j) { return tracker.Event(e, j); });
     } catch (const nlohmann::json::exception&) {
     }
     return tracker.Path();

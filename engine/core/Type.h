@@ -35,9 +35,18 @@ struct Range {
     std::string_view unit;  ///< "m", "s", "degrees"...; empty for none
 
     static constexpr Range Any() { return {}; }
-    static constexpr Range AtLeast(double lo) { return Range{lo}; }
-    static constexpr Range Above(double lo) { return Range{lo, std::numeric_limits<double>::infinity(), true}; }
-    static constexpr Range Between(double lo, double hi) { return Range{lo, hi}; }
+    static constexpr Range AtLeast(double lo) {
+        Range r;
+        r.min = lo;
+        return r;
+    }
+    static constexpr Range Above(double lo) {
+        Range r;
+        r.min = lo;
+        r.minOpen = true;
+        return r;
+    }
+    static constexpr Range Between(double lo, double hi) { return AtLeast(lo).AtMost(hi); }
     constexpr Range AtMost(double hi) const {
         Range r = *this;
         r.max = hi;

@@ -102,11 +102,14 @@ void Material::SetColors(const ColorTable& colors) {
 std::unique_ptr<Material> Material::FromJson(const nlohmann::json& j, const std::string& file) {
     // A texture is a generated pattern or a texture asset.
     DataReader r(file, "", [](const std::string& name, LoadContext& ctx) -> Object* {
-        if (Texture2D* t = PatternTexture(name)) return t;
-        if (Texture2D* t = Assets::Find<Texture2D>(name)) return t;
-        std::string names;
-        for (auto& n : PatternNames()) names += (names.empty() ? "" : ", ") + n;
-        ctx.Fail("unknown texture \"" + name + "\" (a pattern: " + names + ")");
+        Texture2D* t = PatternTexture(name);
+        if (!t) t = Assets::Find<Texture2D>(name);
+        if (!t) {
+            std::string names;
+            for (auto& n : PatternNames()) names += (names.empty() ? "" : ", ") + n;
+            ctx.Fail("unknown texture \"" + name + "\" (a pattern: " + names + ")");
+        }
+        return t;
     });
     auto m = std::make_unique<Material>();
     r.Read(j, *m);

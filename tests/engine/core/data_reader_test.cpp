@@ -81,7 +81,7 @@ TEST_F(DataFiles, UnreadableFilesNameTheFileAndWhereTheParseStopped) {
         {"cut.json", R"({"a": [1, 2,)", "a[2]", "not valid JSON"},
         {"colon.json", R"({"a": 1, "b" 2})", "b", "not valid JSON"},
         {"empty.json", "", "", "not valid JSON"},
-        {"folder.json", nullptr, "", "not a regular file"},
+        {"folder.json", nullptr, "", "is a folder, not a JSON file"},
         {"fifo.json", nullptr, "", "not a regular file"},  // would block for ever if opened
         {"missing.json", nullptr, "", "does not exist"},
     };
