@@ -108,6 +108,12 @@ void InputVerbs(ScriptRunner& runner) {
         if (!ParseUpDown(a.args[1], down)) return "usage: key NAME down|up|tap";
         return engine::Input::ScriptKey(name, down) ? "" : "unknown key \"" + name + "\"";
     });
+    // The window losing or regaining the focus, as a window would report it.
+    runner.AddVerb("focus", [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 1 || (a.args[0] != "lost" && a.args[0] != "gained")) return "usage: focus lost|gained";
+        engine::Runtime::Get().SetFocused(a.args[0] == "gained");
+        return {};
+    });
     runner.AddVerb("button", [](const ScriptAction& a) -> std::string {
         bool down;
         if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";

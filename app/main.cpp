@@ -195,14 +195,17 @@ int Play(const Options& o) {
             w.screenshotAfterFrames = o.frames ? int(*o.frames) : 3;
             w.quitAfterScreenshot = true;
         }
-        // Sound stops while the window is in the background, and comes back as it was.
+        // Sound stops while the window is in the background, and comes back as it was; a level
+        // pauses itself first, so its music stays paused with it.
         bool pausedBefore = false;
         w.onFocusChanged = [&](bool focused) {
             if (!focused) {
+                rt.SetFocused(false);
                 pausedBefore = engine::AudioListener::pause;
                 engine::AudioListener::pause = true;
             } else {
                 engine::AudioListener::pause = pausedBefore;
+                rt.SetFocused(true);
             }
         };
         rc = triad::RunWindowed(rt, w);

@@ -66,6 +66,8 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
+    /// The window gained (true) or lost (false) the focus; losing it includes being minimised.
+    virtual void OnApplicationFocus(bool focused) {}
     virtual void OnTriggerEnter(Collider& other) {}
     virtual void OnTriggerExit(Collider& other) {}
     virtual void OnCollisionEnter(Collision& collision) {}

@@ -647,6 +647,17 @@ void Runtime::Quit() {
         if (Component* c = ref.get()) Guard(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
 }
 
+void Runtime::SetFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    std::vector<Ref<Component>> live;
+    for (auto& o : objects_)
+        if (o->activeInHierarchy_)
+            for (auto& c : o->components_) live.emplace_back(c.get());
+    for (auto& ref : live)
+        if (Component* c = ref.get()) Guard(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
+}
+
 // ---------------------------------------------------------------- scenes
 
 std::string Runtime::SceneNameForIndex(int index) const {

@@ -231,6 +231,10 @@ public:
 
     /// Runs OnApplicationQuit on every live component (once).
     void Quit();
+    /// Runs OnApplicationFocus on every live component when the focus changes (the window, or a
+    /// script standing in for it).
+    void SetFocused(bool focused);
+    bool focused() const { return focused_; }
 
     /// Calls `fn` for a component hook, in three tiers:
     ///  - a missing reference (MissingReference) or bad data (DataError) thrown inside is logged
@@ -377,6 +381,7 @@ private:
     long frame_ = 0;
     bool inFixed_ = false;
     bool quitDone_ = false;
+    bool focused_ = true;
     int walkDepth_ = 0;
 };
 

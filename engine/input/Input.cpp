@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/Application.h"
+#include "engine/core/Codec.h"
 #include "engine/core/DataReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -84,14 +86,22 @@ namespace {
 struct Latch {
     bool live = false;
     bool pressedSince = false;
+    bool stale = false;  ///< held across a scene change: reads up until released
     bool held = false, down = false, up = false;
 
     void Set(bool on) {
         if (on && !live) pressedSince = true;
         live = on;
     }
+    void Suppress() {
+        if (!live && !pressedSince && !held) return;
+        stale = true;
+        held = down = up = false;
+    }
     void Step() {
         bool now = live || pressedSince;
+        if (!now) stale = false;
+        now = now && !stale;
         down = now && !held;
         up = !now && held;
         held = now;
@@ -405,6 +415,17 @@ void Input::NextFrame(float dt) {
     }
 }
 
+void Input::IgnoreHeld() {
+    auto& s = S();
+    for (auto& k : s.keys) k.Suppress();
+    for (auto& b : s.padButtons) b.Suppress();
+    s.touchMouse.Suppress();
+    for (auto& a : s.axes) {
+        a.held = a.down = a.up = false;
+        a.digital = a.rawDigital = 0;
+    }
+}
+
 // ---------------------------------------------------------------- queries
 
 bool Input::GetKey(KeyCode key) {
@@ -418,6 +439,12 @@ bool Input::GetKeyDown(KeyCode key) {
 bool Input::GetKeyUp(KeyCode key) {
     if (key == KeyCode::Mouse0) return GetMouseButtonUp(0);
     return int(key) > 0 && key < KeyCode::Count && keyLatch(key).up;
+}
+bool Input::GetGamepadButton(GamepadButton button) {
+    return int(button) >= 0 && button < GamepadButton::Count && S().padButtons[std::size_t(button)].held;
+}
+bool Input::GetGamepadButtonDown(GamepadButton button) {
+    return int(button) >= 0 && button < GamepadButton::Count && S().padButtons[std::size_t(button)].down;
 }
 bool Input::anyKey() {
     return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.held; }) ||
@@ -519,6 +546,80 @@ void Input::ScriptPointer(int id, Vector2 pos, bool down) {
     p.pos = pos;
 }
 
+namespace {
+
+void updateRumbleHook() {
+    auto& s = S();
+    bool any = std::any_of(s.pads.begin(), s.pads.end(), [](SDL_GameController* p) { return SDL_GameControllerHasRumble(p); });
+    if (!any) {
+        Device::rumbleHook = nullptr;
+        return;
+    }
+    Device::rumbleHook = [] {
+        for (SDL_GameController* p : S().pads)
+            if (SDL_GameControllerHasRumble(p)) SDL_GameControllerRumble(p, 0xC000, 0xC000, 400);
+    };
+}
+
+// `device` is SDL's device index, as SDL_CONTROLLERDEVICEADDED gives it.
+void openPad(int device) {
+    auto& s = S();
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) || !SDL_IsGameController(device)) return;
+    // SDL announces pads present at start-up as added; a pad is opened once.
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+    for (SDL_GameController* p : s.pads)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) == id) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(device);
+    if (!pad) {
+        Log::Error("Input: cannot open gamepad {}: {}", device, SDL_GetError());
+        return;
+    }
+    s.pads.push_back(pad);
+    const char* name = SDL_GameControllerName(pad);
+    Log::Info("Input: gamepad connected: {}", name ? name : "unnamed");
+    updateRumbleHook();
+}
+
+// `id` is the joystick instance id, as SDL_CONTROLLERDEVICEREMOVED gives it.
+void closePad(SDL_JoystickID id) {
+    auto& s = S();
+    for (auto it = s.pads.begin(); it != s.pads.end(); ++it)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == id) {
+            SDL_GameControllerClose(*it);
+            s.pads.erase(it);
+            Log::Info("Input: gamepad disconnected");
+            break;
+        }
+    // What the pad held lets go with it.
+    for (auto& b : s.padButtons) b.Set(false);
+    s.padAxes.fill(0);
+    updateRumbleHook();
+}
+
+}  // namespace
+
+bool Input::StartGamepads() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Info("Input: no gamepads: {}", SDL_GetError());
+        return false;
+    }
+    // Pads already plugged in arrive as SDL_CONTROLLERDEVICEADDED events.
+    return true;
+}
+
+void Input::StopGamepads() {
+    auto& s = S();
+    for (SDL_GameController* p : s.pads) SDL_GameControllerClose(p);
+    s.pads.clear();
+    for (auto& b : s.padButtons) b.Set(false);
+    s.padAxes.fill(0);
+    updateRumbleHook();
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int Input::gamepadCount() { return int(S().pads.size()); }
+
 void Input::HandleEvent(const SDL_Event& e) {
     if (eventFilter && eventFilter(e)) return;
     auto& s = S();
@@ -575,18 +676,10 @@ void Input::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) s.pads.push_back(pad);
+            openPad(e.cdevice.which);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            for (auto it = s.pads.begin(); it != s.pads.end(); ++it)
-                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
-                    SDL_GameControllerClose(*it);
-                    s.pads.erase(it);
-                    break;
-                }
-            for (auto& b : s.padButtons) b.Set(false);
-            s.padAxes.fill(0);
+            closePad(e.cdevice.which);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
@@ -632,5 +725,8 @@ InputSystem::InputSystem(const std::filesystem::path& axesFile) {
 InputSystem::~InputSystem() = default;
 
 void InputSystem::BeginFrame() { Input::NextFrame(Time::unscaledDeltaTime()); }
+
+// A key that acted in the scene before (the back key that left it) must not act again here.
+void InputSystem::SceneActivated(Scene&) { Input::IgnoreHeld(); }
 
 }  // namespace engine

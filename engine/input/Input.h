@@ -61,6 +61,9 @@ public:
     static bool GetKeyDown(KeyCode key);
     /// Went up this frame.
     static bool GetKeyUp(KeyCode key);
+    /// A gamepad button (any open pad) held / pressed this frame.
+    static bool GetGamepadButton(GamepadButton button);
+    static bool GetGamepadButtonDown(GamepadButton button);
     static bool anyKey();
     static bool anyKeyDown();
 
@@ -98,6 +101,14 @@ public:
 
     /// Records a window event (keys, mouse, fingers, gamepads).
     static void HandleEvent(const SDL_Event& e);
+    /// Starts SDL's game-controller subsystem so pads are opened as they connect (and closed as
+    /// they go) through HandleEvent, mapped by SDL's controller database. A machine without
+    /// pads or without the subsystem still runs: this logs why and returns false.
+    static bool StartGamepads();
+    /// Closes every open pad and stops the subsystem.
+    static void StopGamepads();
+    /// Pads open now.
+    static int gamepadCount();
     /// Sees every window event before HandleEvent records it; returning true keeps the event from
     /// the game, because an overlay drawn over the game took it (a full-screen ad, say). Unset:
     /// every event reaches the game. Whoever sets it resets it before going away.
@@ -113,6 +124,9 @@ public:
     /// Pixels, origin bottom-left.
     static void ScriptPointer(int id, Vector2 pos, bool down);
 
+    /// Keys and pad buttons held now read as up until they are released and pressed again
+    /// (InputSystem calls it when a scene becomes active).
+    static void IgnoreHeld();
     /// Advances to the next frame's state (InputSystem calls it; tests may call it directly).
     /// `dt` is the real frame time, used for axis smoothing.
     static void NextFrame(float dt);
@@ -138,6 +152,7 @@ public:
     ~InputSystem() override;
     const char* name() const override { return "input"; }
     void BeginFrame() override;
+    void SceneActivated(Scene& scene) override;
 };
 
 }  // namespace engine

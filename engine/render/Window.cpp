@@ -8,6 +8,7 @@
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -60,6 +61,7 @@ bool Window::Open(const WindowConfig& config, std::string* error) {
         return false;
     }
     g_current = this;
+    Input::StartGamepads();
     SetVsync(config.vsync);
     if (config.fullscreen) SetFullscreen(true);
     updateSize();
@@ -73,6 +75,7 @@ void Window::Close() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
     if (window_) {
+        Input::StopGamepads();
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -127,6 +130,7 @@ void Window::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED: updateSize(); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:  // not every window manager takes the focus away
                 case SDL_WINDOWEVENT_FOCUS_GAINED: {
                     bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
                     if (focused != focused_) {

@@ -128,8 +128,19 @@ void GamePlayScript::Start() {
     if (auto level = CurrentLevel()) Analytics::LogLevelStart(*level);
 }
 
+bool GamePlayScript::InPlay() const {
+    if (Decided()) return false;
+    for (const auto& popup : popups)
+        if (popup && popup->activeInHierarchy()) return false;
+    return true;
+}
+
 void GamePlayScript::Update() {
     if (engine::Input::GetKey(engine::KeyCode::O)) BtnOk();
+    if ((engine::Input::GetKeyDown(engine::KeyCode::P) ||
+         engine::Input::GetGamepadButtonDown(engine::GamepadButton::Start)) &&
+        InPlay())
+        BtnPause();
 
     const GameManager& gm = GameManager::Instance();
     int kills = gm.Enemy, target = gm.TotalEnemy;
@@ -142,6 +153,10 @@ void GamePlayScript::Update() {
 }
 
 void GamePlayScript::OnApplicationQuit() { LogGamePlay("Gameplay", "QuitGame"); }
+
+void GamePlayScript::OnApplicationFocus(bool focused) {
+    if (!focused && InPlay()) BtnPause();
+}
 
 // ---------------------------------------------------------------- outcome
 

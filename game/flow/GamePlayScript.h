@@ -109,10 +109,15 @@ public:
 
     void Awake() override;
     void Start() override;
+    /// P or the pad's Start pauses the level (BtnPause) while it is being played.
     void Update() override;
     void OnApplicationQuit() override;
+    /// Losing the focus (or being minimised) pauses the level as P does.
+    void OnApplicationFocus(bool focused) override;
 
 private:
+    /// The level is under way: not decided and no popup (pause, result, offer...) open.
+    bool InPlay() const;
     /// Unlocks the next level of the current mode when the current level is the highest open one.
     void OpenLock();
     /// Every third win of a run shows the rate-us prompt, until the player has rated.

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL_events.h>
+#include <SDL2/SDL.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Application.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -259,4 +260,94 @@ TEST(InputAxesFile, NumberBeyondDoubleRangeNamesFileAndPath) {
         EXPECT_EQ(e.path(), "axes[1].gravity");
     }
     std::filesystem::remove(file);
+}
+
+// A pad plugged in while the game runs, through SDL's virtual joystick and controller database:
+// it is opened, drives the game's own named axes and buttons, and lets go when unplugged.
+TEST_F(InputTest, VirtualPadHotPlugDrivesNamedAxesAndButtons) {
+    Input::LoadAxes(std::filesystem::path(TRIAD_TEST_DATA) / "../content/input/axes.json");
+    ASSERT_TRUE(Input::StartGamepads());
+    auto pump = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Input::HandleEvent(e);
+        rt.Frame();
+    };
+    pump();
+    const int before = Input::gamepadCount();
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    static int rumbles = 0;
+    rumbles = 0;
+    desc.Rumble = [](void*, Uint16, Uint16) { return ++rumbles, 0; };
+    int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+    pump();
+    ASSERT_EQ(Input::gamepadCount(), before + 1);
+    SDL_Joystick* joy = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(joy, nullptr);
+
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // SDL's down
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    pump();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), -1.f);
+    EXPECT_TRUE(Input::GetButtonDown("Jump"));
+    EXPECT_TRUE(Input::GetButton("Submit"));
+    Device::Vibrate();  // the pad can rumble, so vibrating reaches it
+    EXPECT_EQ(rumbles, 1);
+
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    pump();
+    EXPECT_EQ(Input::gamepadCount(), before);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.f);
+    EXPECT_FALSE(Input::GetButton("Jump"));
+    EXPECT_TRUE(Input::GetButtonUp("Jump"));
+    EXPECT_FALSE(Device::rumbleHook);
+    Input::StopGamepads();
+    EXPECT_EQ(Input::gamepadCount(), 0);
+}
+
+// A key or pad button still held when a scene becomes active (the back key that left the scene
+// before) reads as up in the new scene until it is released and pressed again.
+TEST_F(InputTest, HeldAcrossASceneChangeActsOnlyAfterARelease) {
+    Input::ScriptKey("LeftControl", true);
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+    Input::HandleEvent(pad);
+    rt.Frame();
+    ASSERT_TRUE(Input::GetButton("Fire1"));
+    ASSERT_TRUE(Input::GetGamepadButton(GamepadButton::B));
+
+    Input::IgnoreHeld();  // what a scene becoming active does
+    for (int i = 0; i < 3; ++i) {
+        rt.Frame();
+        EXPECT_FALSE(Input::GetKey(KeyCode::LeftControl));
+        EXPECT_FALSE(Input::GetKeyDown(KeyCode::LeftControl));
+        EXPECT_FALSE(Input::GetButton("Fire1"));
+        EXPECT_FALSE(Input::GetButtonDown("Fire1"));
+        EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::B));
+    }
+    Input::ScriptKey("LeftControl", false);
+    pad.type = SDL_CONTROLLERBUTTONUP;
+    Input::HandleEvent(pad);
+    rt.Frame();
+    EXPECT_FALSE(Input::GetKeyUp(KeyCode::LeftControl)) << "it never went down in this scene";
+    EXPECT_FALSE(Input::GetButtonUp("Fire1"));
+
+    Input::ScriptKey("LeftControl", true);
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    Input::HandleEvent(pad);
+    rt.Frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::LeftControl));
+    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::B));
 }

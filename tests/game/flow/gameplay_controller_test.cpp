@@ -5,6 +5,7 @@
 
 #include "game/flow/GamePlayScript.h"
 
+#include <SDL2/SDL_events.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -583,6 +584,54 @@ TEST_F(GamePlayTest, StoriesBelongToSniperLevelOne) {
         for (auto* s : stories) EXPECT_FALSE(s->activeSelf());
         EXPECT_EQ(cutScenes, c.story ? 1 : 0);
     }
+}
+
+// P, the pad's Start and the window losing the focus pause a level being played, as the pause
+// button does; the back key does not, and none of them acts once a popup is open.
+TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
+    using Trigger = void (*)(engine::Runtime&);
+    struct Case {
+        const char* name;
+        Trigger trigger;
+        bool pauses;
+    } cases[] = {
+        {"P", [](engine::Runtime& r) { engine::Input::ScriptKey("P", true), r.Frame(), engine::Input::ScriptKey("P", false); }, true},
+        {"pad Start", [](engine::Runtime& r) {
+             SDL_Event e{};
+             e.type = SDL_CONTROLLERBUTTONDOWN;
+             e.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+             engine::Input::HandleEvent(e);
+             r.Frame();
+             e.type = SDL_CONTROLLERBUTTONUP;
+             engine::Input::HandleEvent(e);
+         }, true},
+        {"focus lost", [](engine::Runtime& r) { r.SetFocused(false), r.Frame(), r.SetFocused(true); }, true},
+        {"Escape", [](engine::Runtime& r) { engine::Input::ScriptKey("Escape", true), r.Frame(), engine::Input::ScriptKey("Escape", false); }, false},
+    };
+    for (const Case& c : cases)
+        for (const char* before : {"", "won", "paused"}) {
+            SCOPED_TRACE(std::string(c.name) + (*before ? std::string(" when ") + before : ""));
+            TearDown();
+            SetUp();
+            Level(1, 3, 3);
+            rt->Frame();
+            if (std::string(before) == "won") gp->LevelWin();  // leaves the time scale at 1
+            if (std::string(before) == "paused") gp->BtnPause();
+            Strings popupsBefore = ActivePopups();
+            design.clear();
+            engine::AudioListener::pause = false;
+            c.trigger(*rt);
+            rt->Frame();
+            bool pauses = c.pauses && !*before;
+            EXPECT_EQ(Sent("GamePlay:Pause:1"), pauses);
+            EXPECT_EQ(ActivePopups(), pauses ? Strings{"Popup0"} : popupsBefore);
+            if (pauses) {
+                EXPECT_EQ(Time::timeScale, 0.f);
+                EXPECT_TRUE(engine::AudioListener::pause) << "the music pauses with the level";
+            } else if (!*before || std::string(before) == "won") {
+                EXPECT_EQ(Time::timeScale, 1.f);
+            }
+        }
 }
 
 TEST_F(GamePlayTest, HoldingTheKeyOPressesOkEveryFrame) {
