@@ -556,6 +556,7 @@ void updateRumbleHook() {
         return;
     }
     Device::rumbleHook = [] {
+        if (!Runtime::Exists()) return;
         for (SDL_GameController* p : S().pads)
             if (SDL_GameControllerHasRumble(p)) SDL_GameControllerRumble(p, 0xC000, 0xC000, 400);
     };
@@ -609,12 +610,15 @@ bool Input::StartGamepads() {
 }
 
 void Input::StopGamepads() {
-    auto& s = S();
-    for (SDL_GameController* p : s.pads) SDL_GameControllerClose(p);
-    s.pads.clear();
-    for (auto& b : s.padButtons) b.Set(false);
-    s.padAxes.fill(0);
-    updateRumbleHook();
+    // The window may close after its run is gone; stopping the subsystem closes what is left.
+    if (Runtime::Exists()) {
+        auto& s = S();
+        for (SDL_GameController* p : s.pads) SDL_GameControllerClose(p);
+        s.pads.clear();
+        for (auto& b : s.padButtons) b.Set(false);
+        s.padAxes.fill(0);
+    }
+    Device::rumbleHook = nullptr;
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
