@@ -6,6 +6,7 @@
 #include "game/sniper/SniperController.h"
 #include "game/sniper/SniperLevelCompletion.h"
 #include "game/sniper/SniperLevels.h"
+#include "game/sniper/SniperMouseInput.h"
 
 namespace triad {
 
@@ -23,6 +24,7 @@ void RegisterSniperTypes() {
     TypeRegistry::Add<SL5Script>();
     TypeRegistry::Add<SL5Collider>();
     TypeRegistry::Add<SniperTutorial>();
+    TypeRegistry::Add<SniperMouseInput>();
 
     // The story dialog of sniper level 1 hands over to the level's cut scene; a scene without
     // the level-1 script has none.
