@@ -37,6 +37,13 @@ public:
     /// Calls the operation `op` of this component now, by name; logs an error if it has none.
     /// Returns false when the operation does not exist.
     bool CallOperation(std::string_view op, const std::any& arg = {});
+
+protected:
+    /// Runs one step of an operation through the run's guard (Runtime::Guard): a missing scene
+    /// reference or bad data is reported once under `what` and only this step is skipped.
+    /// Defined in Runtime.h, which the caller includes.
+    template <typename F>
+    void Step(const char* what, F&& fn);
 };
 
 }  // namespace engine

@@ -385,4 +385,9 @@ private:
     int walkDepth_ = 0;
 };
 
+template <typename F>
+void MonoBehaviour::Step(const char* what, F&& fn) {
+    Runtime::Get().Guard(this, what, std::forward<F>(fn));
+}
+
 }  // namespace engine

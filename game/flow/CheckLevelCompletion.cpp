@@ -28,11 +28,6 @@ void CheckLevelCompletion::Describe(engine::Describer<CheckLevelCompletion>& d) 
         .Op("SetFade", &CheckLevelCompletion::SetFade);
 }
 
-template <typename F>
-void CheckLevelCompletion::Step(const char* what, F&& fn) {
-    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
-}
-
 void CheckLevelCompletion::Start() { gameWin = false; }
 
 void CheckLevelCompletion::SetCutScene() {

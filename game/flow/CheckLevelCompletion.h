@@ -26,10 +26,6 @@ public:
 
     void Start() override;
     bool WantsUpdates() const override { return false; }
-
-private:
-    template <typename F>
-    void Step(const char* what, F&& fn);
 };
 
 }  // namespace triad

@@ -17,11 +17,6 @@ void CutScene::Describe(engine::Describer<CutScene>& d) {
     d.Op("SkipCutScene", &CutScene::SkipCutScene).Op("FirstTimeSkip", &CutScene::FirstTimeSkip);
 }
 
-template <typename F>
-void CutScene::Step(const char* what, F&& fn) {
-    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
-}
-
 void CutScene::Start() {
     Step("fading in", [] { FadeScript::Static->FadeOut(); });
     Step("showing the first shot", [&] { scenes[0]->SetActive(true); });

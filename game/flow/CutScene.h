@@ -33,8 +33,6 @@ public:
 private:
     /// Hides shot `from` (when >= 0) and shows shot `to` (when >= 0), after a fade-in from black.
     void NextShot(int from, int to);
-    template <typename F>
-    void Step(const char* what, F&& fn);
 };
 
 }  // namespace triad

@@ -26,7 +26,7 @@ void FadeScript::Awake() { Static = this; }
 void FadeScript::FadeOut() {
     // Other components call this from their own hooks; a fade image missing from the scene data
     // is this component's fault, so it is reported here and does not cut the caller's step short.
-    engine::Runtime::Get().Guard(this, "FadeOut", [&] {
+    Step("FadeOut", [&] {
         if (auto* image = fadeImg->gameObject()->GetComponent<engine::Image>()) image->SetEnabled(true);
         fadeImg->alpha = 1;
         StartCoroutine(FadeCanvasGroup(fadeImg, fadeImg->alpha, 0, kFadeSeconds));
@@ -34,7 +34,7 @@ void FadeScript::FadeOut() {
 }
 
 void FadeScript::FadeIn() {
-    engine::Runtime::Get().Guard(this, "FadeIn", [&] {
+    Step("FadeIn", [&] {
         fadeImg->blocksRaycasts = true;
         fadeImg->alpha = 0;
         StartCoroutine(FadeCanvasGroup(fadeImg, fadeImg->alpha, 1, kFadeSeconds));

@@ -91,11 +91,6 @@ void GamePlayScript::Describe(engine::Describer<GamePlayScript>& d) {
 
 GamePlayScript::GamePlayScript() : rewardedAdID(adsdk::TestAdUnits::Rewarded) {}
 
-template <typename F>
-void GamePlayScript::Step(const char* what, F&& fn) {
-    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
-}
-
 void GamePlayScript::SetPopup(int index, bool active) {
     Step(active ? "showing a popup" : "hiding a popup", [&] { popups[std::size_t(index)]->SetActive(active); });
 }

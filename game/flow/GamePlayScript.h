@@ -126,10 +126,6 @@ private:
     void SetPopup(int index, bool active);
     /// Switches the Canvas component of `canvas`.
     void SetHudCanvas(bool on);
-    /// Runs one step of an operation, reporting a missing scene reference once instead of
-    /// cutting the whole operation short.
-    template <typename F>
-    void Step(const char* what, F&& fn);
 };
 
 }  // namespace triad

@@ -19,12 +19,12 @@ void LoadingFactsText::ShowPicked() {
     // A panel without tips has nothing to show; it is not an error worth a report every 4 s.
     if (texts.empty()) return;
     rand = engine::Random::Range(0, texts.Length());
-    engine::Runtime::Get().Guard(this, "showing a tip", [&] { texts[std::size_t(rand)]->SetActive(true); });
+    Step("showing a tip", [&] { texts[std::size_t(rand)]->SetActive(true); });
 }
 
 engine::Routine LoadingFactsText::StartRoutine() {
     for (std::size_t i = 0; i < texts.size(); ++i)
-        engine::Runtime::Get().Guard(this, "hiding the tips", [&] { texts[i]->SetActive(false); });
+        Step("hiding the tips", [&] { texts[i]->SetActive(false); });
     ShowPicked();
     co_await engine::WaitForSeconds{kTipSeconds};
     ShowPicked();

@@ -27,11 +27,6 @@ void TimeManager::ResetDeltaTime() { engine::Time::timeScale = 1; }
 
 void FollowEffect::Describe(engine::Describer<FollowEffect>& d) { d.Field("time", &FollowEffect::time); }
 
-template <typename F>
-void FollowEffect::Step(const char* what, F&& fn) {
-    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
-}
-
 void FollowEffect::Awake() {
     if (!GameManager::Instance().isEnemyLocked) return;
     Step("switching the bullet camera on", [&] {
@@ -54,11 +49,6 @@ engine::Routine FollowEffect::ShowImpact() {
 
 void SniperDestroyObject::Describe(engine::Describer<SniperDestroyObject>& d) {
     d.Field("time", &SniperDestroyObject::time);
-}
-
-template <typename F>
-void SniperDestroyObject::Step(const char* what, F&& fn) {
-    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
 }
 
 void SniperDestroyObject::OnEnable() {

@@ -51,10 +51,6 @@ public:
     void Awake() override;
     void OnEnable() override;
     bool WantsUpdates() const override { return false; }
-
-private:
-    template <typename F>
-    void Step(const char* what, F&& fn);
 };
 
 /// A timed clean-up: time scale 1 when enabled, and `time` game seconds later the HUD back (the
@@ -73,10 +69,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     bool WantsUpdates() const override { return false; }
-
-private:
-    template <typename F>
-    void Step(const char* what, F&& fn);
 };
 
 /// A chase camera for the bullet in flight: every physics step, while an active object tagged

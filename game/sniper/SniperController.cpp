@@ -29,11 +29,6 @@ void SniperController::Describe(engine::Describer<SniperController>& d) {
         .Op("StartZoom", &SniperController::StartZoom);
 }
 
-template <typename F>
-void SniperController::Step(const char* what, F&& fn) {
-    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
-}
-
 void SniperController::Start() {
     Static = this;
     clicked = false;

@@ -43,8 +43,6 @@ public:
 private:
     /// Switches whether the three buttons take touches, in the order switch, fire, zoom.
     void SetButtonsUsable(bool usable);
-    template <typename F>
-    void Step(const char* what, F&& fn);
 
     bool clicked = false;  ///< switch parity: true while the second weapon is chosen
     bool isZoom = false;   ///< the HUD's zoom state

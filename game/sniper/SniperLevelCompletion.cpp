@@ -13,11 +13,6 @@ void SniperLevelCompletion::Describe(engine::Describer<SniperLevelCompletion>& d
     d.Op("CheckForLevelWin", &SniperLevelCompletion::CheckForLevelWin).Op("GameWin", &SniperLevelCompletion::GameWin);
 }
 
-template <typename F>
-void SniperLevelCompletion::Step(const char* what, F&& fn) {
-    engine::Runtime::Get().Guard(this, what, std::forward<F>(fn));
-}
-
 void SniperLevelCompletion::Start() { gameWin = false; }
 
 void SniperLevelCompletion::Update() { CheckForLevelWin(); }

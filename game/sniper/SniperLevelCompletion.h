@@ -30,9 +30,6 @@ public:
     void Update() override;
 
 private:
-    template <typename F>
-    void Step(const char* what, F&& fn);
-
     bool gameWin = false;  ///< the win has been decided
 };
 

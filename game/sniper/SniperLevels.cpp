@@ -17,11 +17,6 @@ constexpr int kSecondWaveKills = 4;
 constexpr int kThirdWaveKills = 7;
 constexpr float kHintPopSeconds = 0.1f;
 constexpr float kHintShowSeconds = 6;
-
-template <typename F>
-void Guarded(engine::Component* c, const char* what, F&& fn) {
-    engine::Runtime::Get().Guard(c, what, std::forward<F>(fn));
-}
 }  // namespace
 
 // ---------------------------------------------------------------- SL1Script
@@ -31,11 +26,6 @@ engine::Ref<SL1Script> SL1Script::Static;
 void SL1Script::Describe(engine::Describer<SL1Script>& d) {
     d.Field("enemies", &SL1Script::enemies).Field("cutScene", &SL1Script::cutScene);
     d.Op("StartCutScene", &SL1Script::StartCutScene).Op("StartGame", &SL1Script::StartGame);
-}
-
-template <typename F>
-void SL1Script::Step(const char* what, F&& fn) {
-    Guarded(this, what, std::forward<F>(fn));
 }
 
 void SL1Script::Start() {
@@ -76,11 +66,6 @@ void SL5Script::Describe(engine::Describer<SL5Script>& d) {
     d.Op("SetSnippingPosition", &SL5Script::SetSnippingPosition).Op("LevelFail", &SL5Script::LevelFail);
 }
 
-template <typename F>
-void SL5Script::Step(const char* what, F&& fn) {
-    Guarded(this, what, std::forward<F>(fn));
-}
-
 void SL5Script::Start() {
     Static = this;
     onetime = false;
@@ -118,11 +103,6 @@ void SL5Script::LevelFail() {
 // ---------------------------------------------------------------- SL5Collider
 
 void SL5Collider::Describe(engine::Describer<SL5Collider>& d) { d.Field("collide", &SL5Collider::collide); }
-
-template <typename F>
-void SL5Collider::Step(const char* what, F&& fn) {
-    Guarded(this, what, std::forward<F>(fn));
-}
 
 void SL5Collider::Start() { once = false; }
 

@@ -48,10 +48,6 @@ public:
 
     void Start() override;
     bool WantsUpdates() const override { return false; }
-
-private:
-    template <typename F>
-    void Step(const char* what, F&& fn);
 };
 
 /// Sniper level 5: the waves. The second comes when the kill counter is exactly 4, the third
@@ -84,9 +80,6 @@ public:
     void Update() override;
 
 private:
-    template <typename F>
-    void Step(const char* what, F&& fn);
-
     bool onetime = false;  ///< the second wave is out
     bool twotime = false;  ///< the third wave is out
 };
@@ -105,9 +98,6 @@ public:
     bool WantsUpdates() const override { return false; }
 
 private:
-    template <typename F>
-    void Step(const char* what, F&& fn);
-
     bool once = false;  ///< the zone has fired
 };
 
