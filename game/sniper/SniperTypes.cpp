@@ -4,6 +4,7 @@
 #include "game/sniper/BulletCamera.h"
 #include "game/sniper/CheckSniperDistance.h"
 #include "game/sniper/SniperController.h"
+#include "game/sniper/SniperCutScene.h"
 #include "game/sniper/SniperLevelCompletion.h"
 #include "game/sniper/SniperLevels.h"
 #include "game/sniper/SniperMouseInput.h"
@@ -25,6 +26,7 @@ void RegisterSniperTypes() {
     TypeRegistry::Add<SL5Collider>();
     TypeRegistry::Add<SniperTutorial>();
     TypeRegistry::Add<SniperMouseInput>();
+    TypeRegistry::Add<SniperCutScene>();
 
     // The story dialog of sniper level 1 hands over to the level's cut scene; a scene without
     // the level-1 script has none.

@@ -276,8 +276,10 @@ void CameraHandler::Update() {
         if (viewMode == CameraViewMode::RPG && !input_->Button(input_->zoomButton)) look = {0, 0};
     }
     lookInput = look;
-    yaw = math::Repeat(yaw + look.x * yawSensitivity, 360);
-    pitch = math::Clamp(pitch - look.y * pitchSensitivity, minPitch, maxPitch);
+    // A narrower view turns slower by the same ratio, so the aim crosses the screen alike.
+    float scale = fieldOfView > 0 ? math::Lerp(fieldOfView, zoomFieldOfView, blend_) / fieldOfView : 1.f;
+    yaw = math::Repeat(yaw + look.x * scale * yawSensitivity, 360);
+    pitch = math::Clamp(pitch - look.y * scale * pitchSensitivity, minPitch, maxPitch);
 }
 
 void CameraHandler::LateUpdate() {

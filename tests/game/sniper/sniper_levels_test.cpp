@@ -4,6 +4,7 @@
 
 #include "SniperFixture.h"
 #include "engine/physics/Collider.h"
+#include "game/sniper/SniperCutScene.h"
 #include "game/sniper/SniperLevels.h"
 
 namespace sniper_test {
@@ -90,6 +91,95 @@ TEST_F(Level1Test, ConfirmingTheStoryStartsTheCutSceneOnlyOnSniperLevelOne) {
         EXPECT_EQ(cutScene->activeSelf(), c.cutScene);
         EXPECT_EQ(player->activeSelf(), !c.cutScene);
     }
+}
+
+// The opening as the level data wires it: the story dialog opens with the cut scene and holds
+// its clock; the shots then play in turn and the natural end starts play, once. Skipping stops
+// the clock; the briefing button later replays the film without the story.
+class CutSceneTest : public Level1Test {
+protected:
+    void SetUp() override {
+        Level1Test::SetUp();
+        story = Inactive("Story1");
+        gameplay->stories.push_back(story);
+        skip = Inactive("Skip");
+        ended = Inactive("Ended");
+        shot1 = GameObject::Create("Shot1", cutScene->transform());
+        shot2 = GameObject::Create("Shot2", cutScene->transform());
+        director = cutScene->AddComponent<triad::SniperCutScene>();
+        director->shots = {{shot1, 2}, {shot2, 3}};
+        director->holdWhile = story;
+        director->onFirstStart = {Call(gameplay.get(), "ShowStory")};
+        director->onStart = {Show(skip, 1)};
+        director->onEnd = {Call(script.get(), "StartGame"), Show(skip, 0), Show(ended, 1)};
+    }
+    static engine::Binding Call(engine::Component* c, const char* op) {
+        engine::Binding b;
+        b.target = c;
+        b.call = op;
+        return b;
+    }
+    static engine::Binding Show(GameObject* go, int on) {
+        engine::Binding b;
+        b.object = go;
+        b.call = engine::Binding::kSetActive;
+        b.arg = on;
+        return b;
+    }
+    GameObject *story = nullptr, *skip = nullptr, *ended = nullptr, *shot1 = nullptr, *shot2 = nullptr;
+    engine::Ref<triad::SniperCutScene> director;
+};
+
+TEST_F(CutSceneTest, TheStoryHoldsTheFilmWhichThenEndsInPlay) {
+    RunTo(0.05);
+    EXPECT_TRUE(story->activeSelf()) << "the story opens by itself";
+    EXPECT_TRUE(skip->activeSelf());
+    EXPECT_TRUE(shot1->activeSelf());
+    EXPECT_FALSE(shot2->activeSelf());
+    RunTo(20);
+    EXPECT_EQ(director->currentShot(), 0) << "held while the story is read";
+
+    gameplay->BtnOk();
+    EXPECT_FALSE(story->activeSelf());
+    EXPECT_TRUE(cutScene->activeSelf());
+    RunTo(22.1);
+    EXPECT_FALSE(shot1->activeSelf());
+    EXPECT_TRUE(shot2->activeSelf());
+    EXPECT_FALSE(player->activeSelf());
+    RunTo(24.9);
+    EXPECT_FALSE(ended->activeSelf());
+    RunTo(25.1);
+    EXPECT_TRUE(ended->activeSelf()) << "the natural end";
+    EXPECT_FALSE(cutScene->activeSelf());
+    EXPECT_FALSE(skip->activeSelf());
+    EXPECT_TRUE(player->activeSelf());
+    EXPECT_TRUE(enemies->activeSelf());
+    EXPECT_TRUE(GameManager::Instance().tag);
+
+    ended->SetActive(false);
+    gameplay->ShowStory();  // the briefing button during play
+    gameplay->BtnOk();
+    EXPECT_TRUE(cutScene->activeSelf());
+    EXPECT_TRUE(skip->activeSelf());
+    EXPECT_TRUE(shot1->activeSelf()) << "the film starts over";
+    EXPECT_FALSE(shot2->activeSelf());
+    RunTo(25.2);
+    EXPECT_FALSE(story->activeSelf()) << "the story only opens the level";
+    RunTo(30.3);
+    EXPECT_TRUE(ended->activeSelf());
+    EXPECT_TRUE(player->activeSelf());
+}
+
+TEST_F(CutSceneTest, SkippingEndsTheFilmAtOnceAndForGood) {
+    RunTo(0.05);
+    gameplay->BtnOk();
+    RunTo(1);
+    script->StartGame();  // the skip button
+    EXPECT_FALSE(cutScene->activeSelf());
+    EXPECT_TRUE(player->activeSelf());
+    RunTo(10);
+    EXPECT_FALSE(ended->activeSelf()) << "no second start of play";
+    EXPECT_TRUE(player->activeSelf());
 }
 
 // ---------------------------------------------------------------- tutorial hint

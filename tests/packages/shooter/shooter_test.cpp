@@ -222,6 +222,38 @@ TEST_F(ShooterTest, CameraIsPulledInFrontOfAWall) {
     EXPECT_TRUE(cam->zoomed());
 }
 
+// The same look input turns the zoomed view by the ratio of the fields of view (15 of 60: a
+// quarter), and the normal view again at full speed once zoomed out.
+TEST_F(ShooterTest, ZoomedViewTurnsSlowerByItsFieldOfView) {
+    GameObject* player = Player({0, 0, 0});
+    GameObject* rig = GameObject::Create("Camera");
+    rig->AddComponent<Camera>();
+    auto* cam = rig->AddComponent<CameraHandler>();
+    cam->target = player->transform();
+    cam->fieldOfView = 60;
+    cam->zoomFieldOfView = 15;
+    Vector2 input{0, 0};
+    Hooks().lookInput = [&](CameraHandler&, Vector2& look) {
+        look = input;
+        return true;
+    };
+    auto turn = [&] {
+        float before = cam->yaw;
+        input = {1, 0};
+        rt.Frame();
+        input = {0, 0};
+        return cam->yaw - before;
+    };
+    rt.Frame();
+    EXPECT_NEAR(turn(), cam->yawSensitivity, 1e-4f) << "normal view";
+    cam->isZoom = true;
+    RunSeconds(1);
+    EXPECT_NEAR(turn(), cam->yawSensitivity * 0.25f, 1e-4f) << "zoomed in";
+    cam->isZoom = false;
+    RunSeconds(1);
+    EXPECT_NEAR(turn(), cam->yawSensitivity, 1e-4f) << "zoomed out";
+}
+
 TEST_F(ShooterTest, CharacterWalksClimbsStepsAndStopsAtWalls) {
     struct Case {
         const char* what;

@@ -1,0 +1,49 @@
+#pragma once
+// The sniper level-1 opening cut scene as a short timeline: its shots one after another, each
+// for its own game seconds, then a natural end that the scene data binds to the level script's
+// StartGame (the skip button calls the same). The clock stands while the story dialog covers
+// the cut scene, so the player who reads the briefing still sees the whole film.
+
+#include <vector>
+
+#include "engine/core/Codec.h"
+#include "engine/core/MonoBehaviour.h"
+
+namespace triad {
+
+/// One shot of the cut scene: the object shown and how long, in game seconds.
+struct CutSceneShot {
+    engine::Ref<engine::GameObject> shot;
+    float seconds = 0;
+
+    static void Describe(engine::Describer<CutSceneShot>& d);
+};
+
+class SniperCutScene : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(SniperCutScene, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<SniperCutScene>& d);
+
+    std::vector<CutSceneShot> shots;         ///< played in order, the first when enabled
+    engine::Ref<engine::GameObject> holdWhile;  ///< while shown (the story dialog), the clock stands
+    std::vector<engine::Binding> onFirstStart;  ///< run the first time it is switched on (the story)
+    std::vector<engine::Binding> onStart;    ///< run each time it is switched on (the skip button)
+    std::vector<engine::Binding> onEnd;      ///< run once when the last shot has played
+
+    /// Index of the shot on screen; shots.size() once the cut scene has ended.
+    int currentShot() const { return shot_; }
+
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    void Show(int index, bool on);
+
+    int shot_ = 0;
+    float clock_ = 0;     ///< game seconds into the current shot
+    bool ended_ = false;  ///< the natural end has run
+    bool started_ = false;  ///< switched on before
+};
+
+}  // namespace triad
