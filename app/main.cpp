@@ -4,7 +4,9 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
+#include "game/autoplay/common/Driver.h"
 #include "packages/analytics/GameAnalytics.h"
 
 namespace {
@@ -39,6 +42,11 @@ struct Options {
     std::string content = triad::ContentPaths::BuiltIn().root.string();
     std::string screenshot;
     bool verbose = false;
+    bool autoplay = false;
+    std::string mode = "2";
+    std::string level = "1";
+    std::optional<double> speed;
+    int tries = 1;
 };
 
 namespace fs = std::filesystem;
@@ -62,6 +70,15 @@ std::string CheckSeconds(const std::string& word) {
     auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(v) || v <= 0 || v > kMaxSeconds)
         return "\"" + word + "\" is not a number of seconds above 0 and up to " + std::to_string(long(kMaxSeconds));
+    return {};
+}
+
+/// A finite speed-up above 0 and at most 1000.
+std::string CheckSpeed(const std::string& word) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || ptr != word.data() + word.size() || !std::isfinite(v) || v <= 0 || v > 1000)
+        return "\"" + word + "\" is not a speed above 0 and up to 1000";
     return {};
 }
 
@@ -152,6 +169,18 @@ int Play(const Options& o) {
     triad::AddVerbs(runner);
     if (!o.script.empty()) runner.Load(triad::ParseScript(o.script, runner.VerbNames()));
 
+    // The bot plays from the main menu on, as a player would.
+    std::optional<autoplay::Driver> bot;
+    if (o.autoplay) {
+        autoplay::DriverOptions d;
+        autoplay::ParseModes(o.mode, d.modes);
+        autoplay::ParseLevels(o.level, d.levels);
+        d.seed = unsigned(o.seed);
+        d.tries = o.tries;
+        d.makeBot = autoplay::MakeModeBot;
+        bot.emplace(std::move(d));
+    }
+
     rt.LoadSceneNow(o.scene.empty() ? config.buildList.front() : o.scene);
 
     int rc = 0;
@@ -160,16 +189,26 @@ int Play(const Options& o) {
         auto more = [&] {
             if (o.frames) return frame < *o.frames;
             if (o.seconds) return rt.realTime() + 1e-9 < *o.seconds;
+            if (bot) return !bot->done();
             return !runner.finished();
         };
+        // --speed paces the deterministic clock against the wall clock; without it a run goes
+        // as fast as the machine allows.
+        const auto wallStart = std::chrono::steady_clock::now();
         while (more() && !engine::Application::quitRequested()) {
             if (!runner.Tick(rt.realTime())) break;
+            if (bot && !bot->Tick(rt)) break;
             rt.Frame();
             ++frame;
+            if (o.speed) {
+                auto due = wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(rt.realTime() / *o.speed));
+                std::this_thread::sleep_until(due);
+            }
         }
         if (!runner.failed()) runner.Tick(rt.realTime());
         if (runner.failed()) rc = 1;
-        else if (!runner.finished()) {
+        else if (!runner.finished() && !bot) {
             engine::Log::Error("the run ended before the script's last action (at {} s)", runner.lastTime());
             rc = 1;
         }
@@ -182,8 +221,9 @@ int Play(const Options& o) {
         bool scriptDone = false;
         const bool scripted = !o.script.empty();
         w.beforeFrame = [&] {
-            if (scripted && !o.frames && !o.seconds && scriptDone) return false;
+            if (scripted && !bot && !o.frames && !o.seconds && scriptDone) return false;
             if (!runner.Tick(rt.realTime())) return false;
+            if (bot && !bot->Tick(rt)) return false;
             scriptDone = runner.finished();
             if (o.frames && windowFrames >= *o.frames && o.screenshot.empty()) return false;
             if (o.seconds && rt.realTime() + 1e-9 >= *o.seconds) return false;
@@ -211,6 +251,11 @@ int Play(const Options& o) {
         rc = triad::RunWindowed(rt, w);
         if (rc == 0 && runner.failed()) rc = 1;
     }
+    if (bot) {
+        // The table on standard output; a level not won makes the run's exit code 1.
+        std::cout << autoplay::Table(bot->records()) << std::flush;
+        if (rc == 0 && !bot->allWon()) rc = 1;
+    }
     return rc;
 }
 
@@ -235,11 +280,31 @@ int main(int argc, char** argv) {
     cli.add_option("--content", o.content, "Content folder (scenes, templates, settings)")->check(CLI::ExistingDirectory);
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the first frames, then quit");
     cli.add_flag("--verbose", o.verbose, "Print info log lines");
+    auto* autoplayFlag = cli.add_flag("--autoplay", o.autoplay, "A bot plays from the main menu on, through the player's controls");
+    cli.add_option("--mode", o.mode, "Autoplay: mode 1 (sniper), 2 (infantry), 3 (tank) or all")
+        ->check(CLI::IsMember({"1", "2", "3", "all"}))
+        ->needs(autoplayFlag);
+    cli.add_option("--level", o.level, "Autoplay: level 1 to 5 or all")
+        ->check(CLI::IsMember({"1", "2", "3", "4", "5", "all"}))
+        ->needs(autoplayFlag);
+    cli.add_option("--speed", o.speed, "Headless: run the clock at this many times real time (default: as fast as it goes)")
+        ->check(CLI::Validator(CheckSpeed, "SPEED"));
+    cli.add_option("--tries", o.tries, "Autoplay: plays of a level before it counts as not won, 1 to 10")
+        ->check(CLI::Range(1, 10))
+        ->needs(autoplayFlag);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int code = cli.exit(e);
         return code == 0 ? 0 : 2;
+    }
+    if (o.speed && !o.headless) {
+        std::cerr << "triad: --speed applies to headless runs (a window runs on the wall clock)\n";
+        return 2;
+    }
+    if (o.autoplay && !o.scene.empty()) {
+        std::cerr << "triad: --autoplay starts from the main menu; it takes no --scene\n";
+        return 2;
     }
     try {
         return Play(o);

@@ -66,6 +66,9 @@ public:
     UiResult ScriptDrag(std::string_view path, float dx, float dy);
 
     // ---- queries ----
+    /// Where a click on the element at `path` would land: the centre of its screen rectangle,
+    /// if the element is active, on the screen and not covered there by another target.
+    UiResult ScriptTarget(std::string_view path, Vector2& centre) const;
     /// The topmost raycast target at a screen point; invalid when none.
     RaycastResult Raycast(Vector2 screenPos) const;
     /// Every raycast target at a screen point, topmost first.
@@ -89,7 +92,6 @@ private:
         bool down = false;
     };
 
-    UiResult ScriptTarget(std::string_view path, Vector2& centre) const;
     void Handle(const Action& a);
     void HandleMove(Pointer& p, Vector2 pos);
     void UpdateHover(Pointer& p, GameObject* over);

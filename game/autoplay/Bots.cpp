@@ -1,0 +1,16 @@
+// The mode-dispatch point: which bot plays which mode. A mode's bot lives in its own folder and
+// is listed here.
+
+#include "game/autoplay/common/ModeBot.h"
+#include "game/autoplay/infantry/InfantryBot.h"
+
+namespace autoplay {
+
+std::unique_ptr<ModeBot> MakeModeBot(int mode, int level) {
+    switch (mode) {
+        case kInfantry: return MakeInfantryBot(level);
+        default: return nullptr;
+    }
+}
+
+}  // namespace autoplay

@@ -1,0 +1,212 @@
+#include "game/autoplay/common/Eyes.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "packages/minimap/MiniMap.h"
+
+namespace autoplay {
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+bool Below(const engine::Transform* t, const engine::Transform* root) {
+    for (; t; t = t->parent())
+        if (t == root) return true;
+    return false;
+}
+
+namespace {
+
+GameObject* Shown(const std::string& path) {
+    GameObject* go = GameObject::FindByPath(path);
+    if (!go || !go->activeInHierarchy()) return nullptr;
+    // Every canvas above must be switched on (a canvas switched off hides all it holds).
+    for (engine::Transform* t = go->transform(); t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<engine::Canvas>(); c && !c->enabled()) return nullptr;
+    return go;
+}
+
+const engine::Text* LabelOf(GameObject* go) {
+    if (!go) return nullptr;
+    if (auto* t = go->GetComponent<engine::Text>()) return t;
+    return go->GetComponentInChildren<engine::Text>();
+}
+
+/// The nearest hit along the ray that is not part of `ignore`.
+bool FirstHit(const Vector3& origin, const Vector3& dir, float length, const engine::Transform* ignore,
+              engine::RaycastHit& out) {
+    for (engine::RaycastHit& h : engine::Physics::RaycastAll(origin, dir, length)) {
+        engine::Collider* c = h.collider.get();
+        if (!c || (ignore && Below(c->transform(), ignore))) continue;
+        out = h;
+        return true;
+    }
+    return false;
+}
+
+const engine::Transform* PlayerTransform() {
+    GameObject* p = Eyes::Player();
+    return p ? p->transform() : nullptr;
+}
+
+}  // namespace
+
+bool Eyes::Shows(const std::string& path) { return Shown(path) != nullptr; }
+
+bool Eyes::Clickable(const std::string& path) {
+    if (!Shown(path)) return false;
+    engine::EventSystem* es = engine::EventSystem::current();
+    Vector2 centre;
+    return es && bool(es->ScriptTarget(path, centre));
+}
+
+std::string Eyes::Text(const std::string& path) {
+    const engine::Text* t = LabelOf(Shown(path));
+    return t ? t->text : std::string();
+}
+
+std::optional<Counter> Eyes::ReadCounter(const std::string& path) {
+    std::string s = Text(path);
+    auto slash = s.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    auto number = [](std::string_view w, int& out) {
+        while (!w.empty() && w.front() == ' ') w.remove_prefix(1);
+        while (!w.empty() && w.back() == ' ') w.remove_suffix(1);
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+        return ec == std::errc() && p == w.data() + w.size();
+    };
+    Counter c;
+    std::string_view sv(s);
+    if (!number(sv.substr(0, slash), c.value) || !number(sv.substr(slash + 1), c.total)) return std::nullopt;
+    return c;
+}
+
+std::optional<float> Eyes::Fill(const std::string& path) {
+    GameObject* go = Shown(path);
+    if (!go) return std::nullopt;
+    auto* img = go->GetComponent<engine::Image>();
+    if (!img) return std::nullopt;
+    return img->fillAmount;
+}
+
+std::string Eyes::SceneName() { return engine::SceneManager::GetActiveScene().name(); }
+
+engine::Camera* Eyes::ViewCamera() {
+    engine::Camera* c = engine::Camera::main();
+    return c && c->isActiveAndEnabled() ? c : nullptr;
+}
+
+Vector3 Eyes::ViewPosition() {
+    engine::Camera* c = ViewCamera();
+    return c ? c->transform()->position() : Vector3(0);
+}
+
+Vector3 Eyes::ViewForward() {
+    engine::Camera* c = ViewCamera();
+    return c ? c->transform()->forward() : Vector3(0, 0, 1);
+}
+
+float Eyes::ViewYaw() {
+    Vector3 f = ViewForward();
+    return float(std::atan2(f.x, f.z) * 180.0 / M_PI);
+}
+
+float Eyes::ViewElevation() {
+    Vector3 f = glm::normalize(ViewForward());
+    return float(std::asin(std::clamp(f.y, -1.f, 1.f)) * 180.0 / M_PI);
+}
+
+bool Eyes::CentreRay(engine::RaycastHit& hit, float maxDistance) {
+    engine::Camera* c = ViewCamera();
+    if (!c) return false;
+    return FirstHit(c->transform()->position(), glm::normalize(c->transform()->forward()), maxDistance,
+                    PlayerTransform(), hit);
+}
+
+bool Eyes::CrosshairOn(const GameObject* object, float maxDistance) {
+    engine::RaycastHit hit;
+    if (!object || !CentreRay(hit, maxDistance)) return false;
+    engine::Collider* c = hit.collider.get();
+    return c && Below(c->transform(), object->transform());
+}
+
+std::vector<Sighting> Eyes::Visible(std::string_view tag, float maxDistance) {
+    std::vector<Sighting> seen;
+    engine::Camera* cam = ViewCamera();
+    if (!cam) return seen;
+    const Vector3 eye = cam->transform()->position();
+    const engine::Transform* self = PlayerTransform();
+    // Points of a standing body, chest first: whichever is in plain sight is aimed at.
+    constexpr float kHeights[] = {1.25f, 1.5f, 0.95f, 0.6f};
+    for (GameObject* go : GameObject::FindGameObjectsWithTag(tag)) {
+        if (!go->activeInHierarchy()) continue;
+        const Vector3 base = go->transform()->position();
+        for (float h : kHeights) {
+            Vector3 p = base + engine::math::up * h;
+            Vector3 s = cam->WorldToScreenPoint(p);
+            if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= float(engine::Screen::width) ||
+                s.y >= float(engine::Screen::height))
+                continue;
+            Vector3 d = p - eye;
+            float dist = glm::length(d);
+            if (dist < 1e-3f || dist > maxDistance) continue;
+            engine::RaycastHit hit;
+            if (!FirstHit(eye, d / dist, dist + 0.6f, self, hit)) continue;
+            engine::Collider* c = hit.collider.get();
+            if (!c || !Below(c->transform(), go->transform())) continue;
+            seen.push_back({engine::Ref<GameObject>(go), p, Vector2(s.x, s.y), dist});
+            break;
+        }
+    }
+    std::sort(seen.begin(), seen.end(), [](const Sighting& a, const Sighting& b) { return a.distance < b.distance; });
+    return seen;
+}
+
+std::vector<Vector3> Eyes::Radar(std::string_view kind) {
+    std::vector<Vector3> out;
+    minimap::MiniMapSystem* sys = minimap::MiniMapSystem::current();
+    if (!sys) return out;
+    // The maps on the HUD now: each shows the contacts within its range around its target.
+    std::vector<minimap::MiniMapView*> views;
+    for (engine::Canvas* canvas : engine::Canvas::ScreenCanvases())
+        for (auto* v : canvas->gameObject()->GetComponentsInChildren<minimap::MiniMapView>())
+            if (v->isActiveAndEnabled()) views.push_back(v);
+    for (minimap::MiniMapView* view : views) {
+        GameObject* centre = view->target ? view->target.get() : GameObject::FindWithTag(view->targetTag);
+        if (!centre) continue;
+        minimap::MapProjection proj = view->projection();
+        Vector3 c = centre->transform()->position();
+        float yaw = engine::math::EulerAngles(centre->transform()->rotation()).y;
+        for (const auto& ref : sys->markers()) {
+            minimap::MiniMapMarker* m = ref.get();
+            if (!m || !m->isActiveAndEnabled() || m->kind != kind) continue;
+            Vector3 at = m->transform()->position();
+            // Goals are beacons in the world as well as icons: seen at any range.
+            if (kind != "Goal" && !proj.Project(at - c, yaw, m->clampToBorder).visible) continue;
+            out.push_back(at);
+        }
+    }
+    return out;
+}
+
+GameObject* Eyes::Player() {
+    GameObject* p = GameObject::FindWithTag("Player");
+    return p && p->activeInHierarchy() ? p : nullptr;
+}
+
+Vector3 Eyes::PlayerPosition() {
+    GameObject* p = Player();
+    return p ? p->transform()->position() : ViewPosition();
+}
+
+}  // namespace autoplay

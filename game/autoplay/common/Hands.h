@@ -1,0 +1,48 @@
+#pragma once
+// The bot's hands: everything it does goes through the player's own controls. Named axes and
+// buttons of the input layer (what the keyboard, a gamepad and the on-screen joystick, look pad
+// and buttons feed), and clicks on what the screen shows, hit where a finger would hit them (a
+// button covered by something else is not pressed). Nothing here moves an object or calls the
+// game.
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace autoplay {
+
+class Hands {
+public:
+    /// Holds an axis at `value` until set again (a stick held over, a drag across the look pad).
+    void Axis(const std::string& name, float value);
+    /// Holds or releases a named button.
+    void Button(const std::string& name, bool down);
+    /// Presses a named button for one frame: down now, up before the frame after next.
+    void Tap(const std::string& name);
+    /// Taps a key of the keyboard for one frame (its KeyCode name, "P").
+    bool TapKey(const std::string& name);
+    /// Clicks the UI element at `path` at the centre of its rectangle, through the event system's
+    /// raycast. False (and nothing pressed) when the element is not shown or something covers it.
+    bool Click(const std::string& path);
+    /// Taps a full-screen ad's answer ("close", or "reward" once a video has run to its end).
+    bool AnswerAd(const std::string& answer);
+
+    /// Called once a frame before the bot acts: lets go of last frame's taps.
+    void BeginFrame();
+    /// Lets go of every axis and button (a scene change, a popup).
+    void ReleaseAll();
+
+    /// Presses of a button so far (taps and holds), for the report.
+    int presses(const std::string& name) const;
+    float axis(const std::string& name) const;
+    bool held(const std::string& name) const { return held_.count(name) != 0; }
+
+private:
+    std::map<std::string, float> axes_;
+    std::set<std::string> held_;
+    std::set<std::string> tapped_;    ///< pressed this frame, released at the next BeginFrame
+    std::set<std::string> releasing_; ///< released at the next BeginFrame after that
+    std::map<std::string, int> presses_;
+};
+
+}  // namespace autoplay

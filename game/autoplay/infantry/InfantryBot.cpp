@@ -1,0 +1,212 @@
+#include "game/autoplay/infantry/InfantryBot.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "game/autoplay/common/Aim.h"
+#include "game/autoplay/common/Eyes.h"
+#include "game/autoplay/common/Hands.h"
+#include "game/autoplay/common/Steering.h"
+#include "packages/shooter/Health.h"
+#include "packages/shooter/Weapons.h"
+
+namespace autoplay {
+
+using engine::Vector3;
+
+namespace {
+
+constexpr const char* kHealthBar = "/GamePlay/Canvas/HealthBar/Fill";
+constexpr const char* kHealthButton = "/GamePlay/Canvas/HealthBar/Plus";
+constexpr const char* kGrenadeCount = "/GamePlay/Canvas/GrenadeButton/Count";
+constexpr float kRange = 120;       ///< m: farther soldiers are walked towards, not shot at
+constexpr float kEyeHeight = 1.5f;  ///< m: where the view looks while walking
+
+class InfantryBot : public ModeBot {
+public:
+    explicit InfantryBot(int level) : level_(level), aim_("Camera X", "Camera Y", Profile()) {}
+
+    static AimProfile Profile() {
+        AimProfile p;
+        p.turnRate = 200;
+        p.reaction = 0.3f;
+        return p;
+    }
+
+    void Play(BotFrame& f) override {
+        Watch();
+        std::vector<Sighting> seen = Eyes::Visible("Enemy", kRange);
+        Hands& h = f.hands;
+
+        if (health_ < 0.35f && !askedForHealth_ && Eyes::Clickable(kHealthButton)) {
+            // Nearly down: the health offer (a rewarded video) before the next fight.
+            if (h.Click(kHealthButton)) askedForHealth_ = true;
+        }
+
+        if (grenadeHold_ > 0) {
+            grenadeHold_ -= f.dt;
+            if (grenadeHold_ <= 0) h.Button("Grenade", false);
+        }
+
+        if (!seen.empty()) {
+            Fight(f, seen);
+            return;
+        }
+        h.Button("Fire1", false);
+        aim_.Track(nullptr, f.realTime);
+        Advance(f);
+    }
+
+    Tally Counted() const override {
+        Tally t;
+        t.shots = shots_;
+        t.hits = hits_;
+        t.damageTaken = damage_;
+        return t;
+    }
+
+    bool WantsHealth() const override { return health_ < 0.5f; }
+
+    std::string Status() const override { return status_; }
+
+private:
+    /// Counters for the report, from the player's own weapon and health (never used to decide).
+    void Watch() {
+        engine::GameObject* p = Eyes::Player();
+        if (!p) return;
+        if (auto* hp = p->GetComponent<shooter::Health>()) {
+            if (lastHp_ >= 0 && hp->currentHealth < lastHp_) damage_ += lastHp_ - hp->currentHealth;
+            lastHp_ = hp->currentHealth;
+        }
+        int shots = 0, hits = 0;
+        for (auto* w : p->GetComponentsInChildren<shooter::Weapon>(true)) {
+            shots += w->shotsFired;
+            hits += w->hitsLanded;
+        }
+        shots_ = shots;
+        hits_ = hits;
+        if (auto fill = Eyes::Fill(kHealthBar)) health_ = *fill;
+    }
+
+    void Fight(BotFrame& f, const std::vector<Sighting>& seen) {
+        Hands& h = f.hands;
+        // Stay on the soldier already engaged while it is in sight; else the nearest.
+        const Sighting* pick = &seen.front();
+        for (const Sighting& s : seen)
+            if (s.object.get() == aim_.target()) pick = &s;
+        aim_.Track(pick->object.get(), f.realTime);
+        aim_.Towards(h, pick->aimPoint, f.realTime, f.dt);
+        bool fire = ShouldFire(aim_, f.realTime, kRange);
+        h.Button("Fire1", fire);
+        // Stand and shoot: walking spoils the aim. Close in on far targets only.
+        if (pick->distance > 45) {
+            steer_.Plan(Eyes::PlayerPosition(), pick->object->transform()->position());
+            Walk(f, 0.6f);
+        } else {
+            h.Axis("Horizontal", 0);
+            h.Axis("Vertical", 0);
+        }
+        status_ = fmt::format("fighting at {:.0f} m", pick->distance);
+        MaybeGrenade(f, seen);
+    }
+
+    void MaybeGrenade(BotFrame& f, const std::vector<Sighting>& seen) {
+        if (grenadeHold_ > 0 || f.realTime < nextGrenade_) return;
+        auto left = Eyes::ReadCounter(kGrenadeCount);
+        std::string count = Eyes::Text(kGrenadeCount);
+        if (count.empty() || count == "0") return;
+        // Three or more soldiers close together, at throwing distance, in front.
+        for (const Sighting& a : seen) {
+            if (a.distance < 10 || a.distance > 28) continue;
+            int near = 0;
+            for (const Sighting& b : seen)
+                if (glm::distance(a.aimPoint, b.aimPoint) < 6) ++near;
+            if (near >= 3 && aim_.error() < 5) {
+                f.hands.Button("Grenade", true);
+                grenadeHold_ = 0.25f;
+                nextGrenade_ = f.realTime + 8;
+                (void)left;
+                return;
+            }
+        }
+    }
+
+    void Advance(BotFrame& f) {
+        const Vector3 me = Eyes::PlayerPosition();
+        // Goals on the map (bomb sites, the final point) once they show; else the nearest enemy
+        // contact; else the farthest corner not yet walked.
+        std::vector<Vector3> goals = Eyes::Radar("Goal");
+        std::vector<Vector3> enemies = Eyes::Radar("Enemy");
+        const std::vector<Vector3>& pool = !goals.empty() ? goals : enemies;
+        if (!pool.empty()) {
+            Vector3 best = pool.front();
+            float bestLen = 1e9f;
+            for (const Vector3& p : pool) {
+                float len = Steering::PathLength(me, p);
+                if (len < 0) len = glm::distance(me, p) + 1000;
+                if (len < bestLen) bestLen = len, best = p;
+            }
+            if (!steer_.hasPath() || glm::distance(steer_.goal(), best) > 3 || f.realTime >= replanAt_) {
+                steer_.Plan(me, best);
+                replanAt_ = f.realTime + 2;
+            }
+            status_ = fmt::format("{} {:.0f} m", goals.empty() ? "to contact" : "to goal", bestLen);
+        } else if (!steer_.hasPath() || steer_.arrived()) {
+            Explore(f, me);
+        }
+        Walk(f, 1.0f);
+    }
+
+    void Explore(BotFrame& f, const Vector3& me) {
+        // No contact on the map: a point on the mesh some way ahead, turned a little each time.
+        std::uniform_real_distribution<float> turn(-70, 70);
+        float yaw = (Eyes::ViewYaw() + turn(f.rng)) * float(M_PI) / 180.f;
+        Vector3 want = me + Vector3(std::sin(yaw), 0, std::cos(yaw)) * 30.f, on;
+        if (Steering::OnMesh(want, 15, on)) steer_.Plan(me, on);
+        status_ = "looking for contacts";
+    }
+
+    void Walk(BotFrame& f, float speed) {
+        Hands& h = f.hands;
+        const Vector3 me = Eyes::PlayerPosition();
+        if (!steer_.hasPath()) {
+            h.Axis("Horizontal", 0);
+            h.Axis("Vertical", 0);
+            return;
+        }
+        engine::Vector2 stick = steer_.Stick(me, Eyes::ViewYaw(), f.gameDt, 1.2f) * speed;
+        h.Axis("Horizontal", stick.x);
+        h.Axis("Vertical", stick.y);
+        if (aim_.target()) return;
+        // Look where the path goes, so whatever waits there is seen.
+        const auto& corners = steer_.corners();
+        Vector3 ahead = corners.empty() ? me : corners.back();
+        for (const Vector3& c : corners)
+            if (glm::distance(Vector3(c.x, 0, c.z), Vector3(me.x, 0, me.z)) > 2.5f) {
+                ahead = c;
+                break;
+            }
+        aim_.Towards(h, ahead + Vector3(0, kEyeHeight, 0), f.realTime, f.dt);
+    }
+
+    int level_;
+    Aim aim_;
+    Steering steer_;
+    float replanAt_ = 0;
+    float health_ = 1;
+    bool askedForHealth_ = false;
+    float grenadeHold_ = 0;
+    float nextGrenade_ = 0;
+    float lastHp_ = -1, damage_ = 0;
+    int shots_ = 0, hits_ = 0;
+    std::string status_;
+};
+
+}  // namespace
+
+std::unique_ptr<ModeBot> MakeInfantryBot(int level) { return std::make_unique<InfantryBot>(level); }
+
+}  // namespace autoplay
