@@ -25,6 +25,14 @@ float DistanceToPlayer(engine::Component& c) {
     return engine::math::Distance(ThePlayer().transform()->position(), c.transform()->position());
 }
 
+/// A soldier's own gun: the turret on the soldier, else the one it carries below it (so that the
+/// gun can be switched off at death while the body stays to fall).
+engine::GameObject* OwnTurretObject(engine::GameObject* soldier) {
+    if (soldier->GetComponent<shooter::Turret>()) return soldier;
+    auto* t = soldier->GetComponentInChildren<shooter::Turret>(true);
+    return t ? t->gameObject() : soldier;
+}
+
 shooter::Turret& TurretOf(engine::GameObject* go) {
     if (!go) throw engine::MissingReference("the turret object is not set");
     auto* t = go->GetComponent<shooter::Turret>();
@@ -95,8 +103,9 @@ void ChasingSoldier::Describe(engine::Describer<ChasingSoldier>& d) {
 void ChasingSoldier::Measure() { dist = DistanceToPlayer(*this); }
 
 void ChasingSoldier::SetTurret(bool on) {
-    step_(this, "the own sphere", [&] { SphereOf(gameObject()).SetEnabled(on); });
-    step_(this, "the own turret", [&] { TurretOf(gameObject()).SetEnabled(on); });
+    engine::GameObject* gun = OwnTurretObject(gameObject());
+    step_(this, "the own sphere", [&] { SphereOf(gun).SetEnabled(on); });
+    step_(this, "the own turret", [&] { TurretOf(gun).SetEnabled(on); });
 }
 
 void ChasingSoldier::Chase() {
@@ -118,7 +127,7 @@ void CheckEnemyDistance::Start() {
     once = false;
     anim = FindAnimator(*this);
     navAgent = GetComponent<engine::NavMeshAgent>();
-    step_(this, "the range", [&] { range = SphereRadius(gameObject()); });
+    step_(this, "the range", [&] { range = SphereRadius(OwnTurretObject(gameObject())); });
 }
 
 void CheckEnemyDistance::Update() {
@@ -165,7 +174,7 @@ void EnemyFollowAI::Start() {
     TagEnemies(gameObject());
     anim = FindAnimator(*this);
     navAgent = GetComponent<engine::NavMeshAgent>();
-    step_(this, "the range", [&] { range = SphereRadius(gameObject()); });
+    step_(this, "the range", [&] { range = SphereRadius(OwnTurretObject(gameObject())); });
     if (anim) anim->Play("Idle");
 }
 
@@ -320,6 +329,23 @@ void StartLookAtToPlayer::Update() {
         dist = DistanceToPlayer(*this);
         transform()->LookAt(ThePlayer().transform()->position());
     });
+}
+
+// ---------------------------------------------------------------- death
+
+void StopSoldier(engine::GameObject* body) {
+    if (!body) return;
+    auto stop = [](engine::MonoBehaviour* b) {
+        b->StopAllCoroutines();
+        b->CancelInvoke();
+        b->SetEnabled(false);
+    };
+    for (auto* b : body->GetComponentsInChildren<EnemyPatrolling>(true)) stop(b);
+    for (auto* b : body->GetComponentsInChildren<ChasingSoldier>(true)) stop(b);
+    for (auto* b : body->GetComponentsInChildren<CoverShoot>(true)) stop(b);
+    for (auto* b : body->GetComponentsInChildren<CheckDistance>(true)) stop(b);
+    for (auto* b : body->GetComponentsInChildren<StartLookAtToPlayer>(true)) stop(b);
+    for (auto* ik : body->GetComponentsInChildren<IKControl>(true)) ik->ikActive = false;
 }
 
 // ---------------------------------------------------------------- BulletsFire

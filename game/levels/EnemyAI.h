@@ -165,6 +165,11 @@ private:
     StepGuard step_;
 };
 
+/// A dead soldier stops deciding: its behaviours above are switched off with their timed
+/// sequences and deferred calls, and its weapon IK lets go, so nothing replays a pose over its
+/// death or makes its corpse a target again.
+void StopSoldier(engine::GameObject* body);
+
 /// A repeating projectile shooter: one shot every 2 x timeDelay s, the first timeDelay s after
 /// the loop starts; each projectile is removed 2 s after it was fired.
 class BulletsFire : public engine::MonoBehaviour {

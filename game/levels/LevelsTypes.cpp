@@ -2,6 +2,7 @@
 
 #include "game/flow/LevelHooks.h"
 #include "game/levels/Bombs.h"
+#include "game/levels/CombatFeedback.h"
 #include "game/levels/EnemyAI.h"
 #include "game/levels/FriendlySoldiers.h"
 #include "game/levels/Game_Controller.h"
@@ -57,6 +58,8 @@ void RegisterLevelsTypes() {
     engine::TypeRegistry::Add<IKControl>();
     engine::TypeRegistry::Add<WeaponPositioning>();
     engine::TypeRegistry::Add<InfantoryTutorial>();
+    engine::TypeRegistry::Add<HitMarker>();
+    engine::TypeRegistry::Add<DamageIndicator>();
     InstallLevelHooks();
     InstallShooterRules();
 }

@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/flow/GameManager.h"
+#include "game/levels/CombatFeedback.h"
 #include "game/levels/EnemyAI.h"
 #include "game/levels/LevelSupport.h"
 #include "game/levels/LevelsTypes.h"
@@ -12,6 +13,7 @@
 #include "packages/shooter/Health.h"
 #include "packages/shooter/ShooterHooks.h"
 #include "packages/shooter/Turret.h"
+#include "packages/shooter/Weapons.h"
 
 namespace triad {
 
@@ -29,15 +31,23 @@ bool OnScreenButton(const std::string& name, bool down) {
 
 void OnDeath(shooter::Health& health) {
     engine::GameObject* go = health.gameObject();
+    StopSoldier(go);
     if (!go->CompareTag("Enemy") && !go->CompareTag("MachineGun")) return;
     ++GameManager::Instance().Enemy;
-    if (engine::Component* marker = FindMapMarkerUp(go)) engine::Object::Destroy(marker);
-    if (auto* turret = go->GetComponentInParent<shooter::Turret>()) turret->gameObject()->SetActive(false);
+    // A soldier carries its marker and its gun below its body: those count as its own, so the icon
+    // goes and the gun stops while the body stays to play its death.
+    engine::Component* marker = FindMapMarkerUp(go);
+    if (!marker) marker = FindMapMarkerDown(go);
+    if (marker) engine::Object::Destroy(marker);
+    auto* turret = go->GetComponentInParent<shooter::Turret>();
+    if (!turret) turret = go->GetComponentInChildren<shooter::Turret>(true);
+    if (turret) turret->gameObject()->SetActive(false);
 }
 
 bool TurretSwitchOn(shooter::Turret& turret, engine::Collider&) {
-    // A cover shooter switches its turret itself.
-    return turret.GetComponentInChildren<CoverShoot>(true) == nullptr;
+    // A cover shooter switches its turret itself, whether the turret holds the soldier or the
+    // soldier carries the turret.
+    return turret.GetComponentInChildren<CoverShoot>(true) == nullptr && turret.GetComponentInParent<CoverShoot>() == nullptr;
 }
 
 engine::Quaternion TurretAimGoal(shooter::Turret& turret, const engine::Quaternion& look) {
@@ -51,6 +61,21 @@ void HeadShot(shooter::Weapon&, const engine::RaycastHit& hit) {
     if (!c || !c->CompareTag("head")) return;
     if (engine::GameObject* sound = engine::GameObject::Find("HeadShot"))
         if (auto* source = sound->GetComponent<engine::AudioSource>()) source->Play();
+}
+
+/// The player's shot hit a live body other than the player's own: the crosshair marks it.
+void MarkHit(shooter::Weapon& weapon, const engine::RaycastHit& hit) {
+    engine::Collider* c = hit.collider.get();
+    engine::GameObject* player = LevelPlayer();
+    if (!c || !player || weapon.owner() != player) return;
+    auto* health = c->GetComponentInParent<shooter::Health>();
+    if (!health || health->isDead() || health->gameObject() == player) return;
+    if (HitMarker* marker = HitMarker::Static.get()) marker->Show(c->CompareTag("head"));
+}
+
+void OnHitscanHit(shooter::Weapon& weapon, const engine::RaycastHit& hit) {
+    HeadShot(weapon, hit);
+    MarkHit(weapon, hit);
 }
 
 void InputSource(shooter::ShooterInput& input) {
@@ -78,7 +103,7 @@ void InstallShooterRules() {
     h.onDeath = OnDeath;
     h.turretSwitchOn = TurretSwitchOn;
     h.turretAimGoal = TurretAimGoal;
-    h.onHitscanHit = HeadShot;
+    h.onHitscanHit = OnHitscanHit;
     h.onInputCreated = InputSource;
     h.onScreenAxis = OnScreenAxis;
     h.onScreenButton = OnScreenButton;

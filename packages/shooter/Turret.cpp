@@ -27,6 +27,9 @@ void Turret::Describe(Describer<Turret>& d) {
         .Field("hitMask", &Turret::hitMask)
         .Field("muzzleFlash", &Turret::muzzleFlash)
         .Field("fireSound", &Turret::fireSound)
+        .Field("yawBase", &Turret::yawBase)
+        .Field("tracer", &Turret::tracer)
+        .Field("tracerLifetime", &Turret::tracerLifetime)
         .Field("shotsFired", &Turret::shotsFired)
         .Field("hitsLanded", &Turret::hitsLanded);
 }
@@ -79,7 +82,10 @@ void Turret::TurnTowardsTarget(float dt) {
     Quaternion look = math::LookRotation(to);
     Quaternion goal = look;
     if (auto& hook = Hooks().turretAimGoal) goal = hook(*this, look);
-    transform()->SetRotation(math::Slerp(transform()->rotation(), goal, dt * rotationSpeed));
+    Quaternion next = math::Slerp(transform()->rotation(), goal, dt * rotationSpeed);
+    if (Transform* base = yawBase.get(); base && base != transform())
+        base->SetRotation(math::Euler(0, math::EulerAngles(next).y, 0));
+    transform()->SetRotation(next);
 }
 
 void Turret::Update() {
@@ -115,7 +121,11 @@ void Turret::Shoot() {
         return;
     }
     RaycastHit hit;
-    if (!RaycastIgnoring(origin, dir, 1000, hitMask, BodyOf(transform()), hit) || !hit.collider) return;
+    if (!RaycastIgnoring(origin, dir, 1000, hitMask, BodyOf(transform()), hit) || !hit.collider) {
+        SpawnTracer(tracer.get(), origin, origin + dir * kTracerMissLength, tracerLifetime);
+        return;
+    }
+    SpawnTracer(tracer.get(), origin, hit.point, tracerLifetime);
     Health* health = hit.collider->GetComponentInParent<Health>();
     if (!health || health->isDead()) return;
     health->ApplyDamage(damage, self, dir);

@@ -33,6 +33,11 @@ public:
     int hitMask = engine::Physics::DefaultRaycastLayers;
     engine::Ref<engine::GameObject> muzzleFlash; ///< template spawned per shot
     engine::Ref<engine::AudioClip> fireSound;
+    engine::Ref<engine::GameObject> tracer;      ///< template stretched from the muzzle to the hit per ray shot; optional
+    float tracerLifetime = 0.08f;                ///< s a tracer shows
+    /// An object above the turret that takes the yaw of every turn (a soldier carrying the gun
+    /// faces where it aims); the turret's own world rotation is the same either way. Optional.
+    engine::Ref<engine::Transform> yawBase;
 
     engine::Collider* target() const { return target_.get(); }
     /// Drops the target (leaves the turret on or off as it is).

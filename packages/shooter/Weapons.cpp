@@ -1,5 +1,6 @@
 #include "packages/shooter/Weapons.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/DebugDraw.h"
@@ -21,6 +22,22 @@ void SpawnEffect(const GameObject* templ, const Vector3& pos, const Vector3& dir
     Quaternion rot = glm::length(dir) > 1e-4f ? math::LookRotation(dir) : math::identity;
     if (GameObject* fx = GameObject::Instantiate(templ, pos, rot); fx && lifetime > 0) Object::Destroy(fx, lifetime);
 }
+
+}  // namespace
+
+GameObject* SpawnTracer(const GameObject* templ, const Vector3& from, const Vector3& to, float lifetime) {
+    const Vector3 way = to - from;
+    const float length = glm::length(way);
+    if (!templ || length < 1e-3f) return nullptr;
+    GameObject* fx = GameObject::Instantiate(templ, (from + to) * 0.5f, math::LookRotation(way / length));
+    if (!fx) return nullptr;
+    Vector3 scale = fx->transform()->localScale();
+    fx->transform()->SetLocalScale({scale.x, scale.y, length});
+    Object::Destroy(fx, std::max(lifetime, 0.f));
+    return fx;
+}
+
+namespace {
 
 /// Damage of a strike on `collider`: the health component of the body it belongs to, with the
 /// headshot multiplier on a collider tagged "head". Returns whether a live health took it.
@@ -114,12 +131,18 @@ void Weapon::Update() {
 void HitscanWeapon::Describe(Describer<HitscanWeapon>& d) {
     d.Field("headshotMultiplier", &HitscanWeapon::headshotMultiplier)
         .Field("hitEffect", &HitscanWeapon::hitEffect)
-        .Field("effectLifetime", &HitscanWeapon::effectLifetime);
+        .Field("effectLifetime", &HitscanWeapon::effectLifetime)
+        .Field("tracer", &HitscanWeapon::tracer)
+        .Field("tracerLifetime", &HitscanWeapon::tracerLifetime);
 }
 
 void HitscanWeapon::Shoot(const Vector3& origin, const Vector3& dir) {
     RaycastHit hit;
-    if (!RaycastIgnoring(origin, dir, range, hitMask, BodyOf(transform()), hit)) return;
+    if (!RaycastIgnoring(origin, dir, range, hitMask, BodyOf(transform()), hit)) {
+        SpawnTracer(tracer.get(), origin, origin + dir * std::min(range, kTracerMissLength), tracerLifetime);
+        return;
+    }
+    SpawnTracer(tracer.get(), origin, hit.point, tracerLifetime);
     Collider* c = hit.collider.get();
     if (auto& hook = Hooks().onHitscanHit) hook(*this, hit);
     if (!c) return;  // the hook may have removed what was hit

@@ -75,6 +75,8 @@ public:
     float headshotMultiplier = 4;
     engine::Ref<engine::GameObject> hitEffect;  ///< template spawned at the hit, facing out of the surface
     float effectLifetime = 1;                   ///< s before a hit effect is removed
+    engine::Ref<engine::GameObject> tracer;     ///< template stretched from the muzzle to the hit per shot; optional
+    float tracerLifetime = 0.06f;               ///< s a tracer shows
 
 protected:
     void Shoot(const engine::Vector3& origin, const engine::Vector3& dir) override;
@@ -98,6 +100,14 @@ protected:
 /// template has no Projectile.
 Projectile* LaunchProjectile(const engine::GameObject* templ, const engine::Vector3& position,
                              const engine::Vector3& dir, float speed, engine::GameObject* owner);
+
+/// Spawns a copy of `templ` stretched from `from` to `to`: placed midway, facing along the way,
+/// its local Z scale set to the distance (so a unit-long mesh spans it), removed after `lifetime`
+/// game seconds. Nothing when `templ` is unset or the points meet.
+engine::GameObject* SpawnTracer(const engine::GameObject* templ, const engine::Vector3& from,
+                                const engine::Vector3& to, float lifetime);
+/// How far a tracer of a shot that hit nothing reaches (m).
+inline constexpr float kTracerMissLength = 120;
 
 /// A moving body that deals damage where it strikes. Besides the physics contact, every fixed
 /// step it casts a ray over the way it went since the last step and over the way it will go in

@@ -4,11 +4,18 @@
 #include <functional>
 
 #include "LevelsFixture.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "game/levels/CombatFeedback.h"
 #include "game/levels/EnemyAI.h"
 #include "game/levels/FriendlySoldiers.h"
 #include "game/levels/WeaponPosing.h"
+#include "packages/minimap/MiniMap.h"
 #include "packages/shooter/Turret.h"
+#include "packages/shooter/Weapons.h"
 
 namespace levels_test {
 namespace {
@@ -217,6 +224,148 @@ TEST_F(SoldierTest, OnlyEnemiesAndMachineGunsCountAKill) {
         EXPECT_EQ(gun->activeSelf(), c.kills == 0);
         EXPECT_TRUE(h->isDead());
     }
+}
+
+// Every soldier of the scene data dies on the spot: its gun and icon go at once, the body stays
+// and plays "Dead" until the health component removes it.
+TEST_F(SoldierTest, EverySoldierTemplateFallsWhereItDiedAndIsRemovedLater) {
+    static bool types = [] {
+        RegisterAnimTypes();
+        RegisterAnimAssets(TRIAD_CONTENT_DIR);
+        RegisterAudioTypes();
+        InitAudioAssets(TRIAD_CONTENT_DIR);
+        RegisterPhysicsTypes();
+        RegisterNavTypes();
+        RegisterRenderTypes();
+        Material::SetFolder(std::filesystem::path(TRIAD_CONTENT_DIR) / "materials");
+        minimap::RegisterMiniMapTypes();
+        return true;
+    }();
+    (void)types;
+    rt->SetSceneSource(std::make_unique<SceneFiles>(TRIAD_CONTENT_DIR));
+    struct Case {
+        const char* templ;
+        const char* body;  ///< the object with the health component, below the instance
+        const char* gun;   ///< the turret's object, below the body
+    } cases[] = {{"infantry_soldier_patrol", "", "Turret"},
+                 {"infantry_soldier_follow", "", "Turret"},
+                 {"infantry_soldier_cover", "Soldier", "Turret"},
+                 {"infantry_soldier_gunner", "Gunner", "Mount"}};
+    int kills = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templ);
+        GameObject* root = GameObject::Instantiate(SceneFiles::Template(c.templ), {0, 0, 60}, math::identity);
+        ASSERT_NE(root, nullptr);
+        Ref<GameObject> rootRef = root;
+        Transform* bodyT = *c.body ? root->transform()->Find(c.body) : root->transform();
+        ASSERT_NE(bodyT, nullptr);
+        Ref<GameObject> body = bodyT->gameObject();
+        Transform* gunT = bodyT->Find(c.gun);
+        ASSERT_NE(gunT, nullptr);
+        ASSERT_NE(gunT->GetComponent<shooter::Turret>(), nullptr);
+        auto* anim = body->GetComponent<Animator>();
+        ASSERT_NE(anim, nullptr);
+        Run(0.2);
+        body->SendMessage("ApplyDamage", std::any(500.f));
+        rt->Frame();
+        EXPECT_EQ(GameManager::Instance().Enemy, ++kills);
+        EXPECT_FALSE(gunT->gameObject()->activeSelf()) << "the gun stops";
+        EXPECT_EQ(body->GetComponentInChildren<minimap::MiniMapMarker>(true), nullptr) << "the icon goes";
+        Run(2.5);
+        ASSERT_TRUE(body) << "the body stays to fall";
+        EXPECT_TRUE(body->activeInHierarchy());
+        EXPECT_EQ(anim->GetCurrentAnimatorStateInfo(0).name, "Dead");
+        Run(0.7);
+        EXPECT_FALSE(body) << "removed after its delay";
+        if (GameObject* left = rootRef.get()) Object::Destroy(left);
+        rt->Frame();
+    }
+}
+
+// The crosshair marks the player's own hits on live bodies, the head with the stronger marker.
+TEST_F(SoldierTest, HitMarkerShowsThePlayersHitsAndTheHeadApart) {
+    GameObject* hud = GameObject::Create("HitMarker");
+    hud->SetActive(false);  // woken with its references set, as the scene data does
+    GameObject* body = GameObject::Create("Body", hud->transform());
+    GameObject* head = GameObject::Create("Head", hud->transform());
+    auto* marker = hud->AddComponent<triad::HitMarker>();
+    marker->marker = body;
+    marker->headMarker = head;
+    hud->SetActive(true);
+    player->transform()->SetRotation(math::identity);
+    GameObject* enemy = Soldier("Enemy", {0, 0, 10}, 30);
+    auto* cap = enemy->AddComponent<CapsuleCollider>();
+    cap->center = {0, 0.8f, 0};
+    cap->height = 1.6f;
+    GameObject* headBox = GameObject::Create("Head", enemy->transform());
+    headBox->SetTag("head");
+    headBox->transform()->SetLocalPosition({0, 1.75f, 0});
+    headBox->AddComponent<SphereCollider>()->radius = 0.15f;
+    GameObject* gun = GameObject::Create("Rifle", player->transform());
+    auto* rifle = gun->AddComponent<shooter::HitscanWeapon>();
+    rifle->spread = 0;
+    rifle->fireRate = 100;
+    rifle->damage = 1;
+    struct Case {
+        const char* aim;
+        float y;
+        bool body, head;
+    } cases[] = {{"body", 0.9f, true, false}, {"head", 1.75f, false, true}, {"miss", 3.f, false, false}};
+    rt->Frame();
+    EXPECT_FALSE(body->activeSelf());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aim);
+        gun->transform()->SetLocalPosition({0, c.y, 0});
+        Run(0.3);
+        ASSERT_TRUE(rifle->Fire());
+        EXPECT_EQ(body->activeSelf(), c.body);
+        EXPECT_EQ(head->activeSelf(), c.head);
+        Run(0.2);
+        EXPECT_FALSE(body->activeSelf() || head->activeSelf()) << "shows briefly";
+    }
+    // Another's shot on the same body is not the player's hit.
+    GameObject* other = GameObject::Create("OtherRifle");
+    other->transform()->SetPosition({0, 0.9f, 0});
+    auto* otherRifle = other->AddComponent<shooter::HitscanWeapon>();
+    otherRifle->spread = 0;
+    rt->Frame();
+    ASSERT_TRUE(otherRifle->Fire());
+    EXPECT_FALSE(body->activeSelf());
+    EXPECT_EQ(marker->hits, 2);
+}
+
+// The damage hint turns towards whoever hurt the player, seen from the camera's heading, and fades.
+TEST_F(SoldierTest, DamageHintPointsAtTheShooterFromTheCamerasHeading) {
+    struct Case {
+        Vector3 source;
+        float cameraYaw, angle;
+    } cases[] = {{{0, 0, 10}, 0, 0}, {{10, 0, 0}, 0, 90}, {{-10, 0, 0}, 0, -90}, {{0, 0, -10}, 0, 180},
+                 {{10, 0, 0}, 90, 0}, {{0, 0, 10}, 90, -90}};
+    for (const Case& c : cases) {
+        Vector3 fwd = math::Euler(0, c.cameraYaw, 0) * Vector3(0, 0, 1);
+        EXPECT_NEAR(std::fabs(math::DeltaAngle(triad::DamageIndicator::ScreenAngle({0, 0, 0}, fwd, c.source), c.angle)), 0, 0.01f)
+            << c.source.x << "," << c.source.z << " yaw " << c.cameraYaw;
+    }
+    GameObject* hint = GameObject::Create("DamageHint");
+    auto* pivot = hint->AddComponent<RectTransform>();
+    GameObject* arrowObj = GameObject::Create("Arrow", hint->transform());
+    arrowObj->AddComponent<RectTransform>();
+    auto* arrow = arrowObj->AddComponent<Image>();
+    auto* indicator = hint->AddComponent<triad::DamageIndicator>();
+    indicator->pivot = pivot;
+    indicator->arrow = arrow;
+    camera->transform()->SetRotation(math::identity);
+    GameObject* shooterObj = GameObject::Create("Shooter");
+    shooterObj->transform()->SetPosition({10, 0, 0});
+    rt->Frame();
+    EXPECT_EQ(arrow->color.a, 0);
+    playerHealth->ApplyDamage(5, shooterObj, {-1, 0, 0});
+    rt->Frame();
+    EXPECT_NEAR(indicator->angle, 90, 0.01f);
+    EXPECT_NEAR(math::DeltaAngle(pivot->transform()->localEulerAngles().z, -90), 0, 0.01f);
+    EXPECT_GT(arrow->color.a, 0.5f);
+    Run(1.5);
+    EXPECT_EQ(arrow->color.a, 0) << "faded";
 }
 
 TEST_F(SoldierTest, SoldierTurretsAimOneAndAHalfDegreesHighMachineGunsNeverTilt) {

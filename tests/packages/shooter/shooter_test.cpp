@@ -89,6 +89,59 @@ TEST_F(ShooterTest, HitscanHookRunsBeforeTheDamage) {
     EXPECT_LT(target->GetComponent<Health>()->currentHealth, 100);
 }
 
+// A shot shows a tracer from the muzzle to where it hit (or far along the ray on a miss) for its
+// lifetime; a turret mounted on a body turns the body with its yaw only.
+TEST_F(ShooterTest, ShotsLeaveATracerToTheHitAndAMountedTurretTurnsItsBody) {
+    struct Case {
+        const char* aim;
+        float y;
+        float length;
+    } cases[] = {{"body", 0.9f, 10 - 0.35f}, {"miss", 3.f, kTracerMissLength}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aim);
+        rt.NewEmptyScene();
+        Soldier("Target", {0, 0, 10});
+        GameObject* templ = GameObject::Create("Tracer");
+        templ->transform()->SetLocalScale({0.05f, 0.05f, 1});
+        GameObject* gun = GameObject::Create("Rifle");
+        gun->transform()->SetPosition({0, c.y, 0});
+        auto* rifle = gun->AddComponent<HitscanWeapon>();
+        rifle->spread = 0;
+        rifle->tracer = templ;
+        rifle->tracerLifetime = 0.1f;
+        rt.Frame();
+        ASSERT_TRUE(rifle->Fire());
+        Ref<GameObject> tracer = GameObject::Find("Tracer(Clone)");
+        ASSERT_TRUE(tracer);
+        EXPECT_NEAR(tracer->transform()->localScale().z, c.length, 0.01f);
+        EXPECT_FLOAT_EQ(tracer->transform()->localScale().x, 0.05f);
+        Vector3 mid = tracer->transform()->position();
+        EXPECT_NEAR(mid.z, c.length / 2, 0.01f);
+        EXPECT_NEAR(mid.y, c.y, 0.01f);
+        EXPECT_LT(math::Angle(tracer->transform()->forward(), Vector3(0, 0, 1)), 0.1f);
+        RunSeconds(0.2);
+        EXPECT_FALSE(tracer) << "removed after its lifetime";
+    }
+
+    rt.NewEmptyScene();
+    GameObject* player = Player({10, 0, 10});
+    GameObject* body = GameObject::Create("Body");
+    GameObject* gun = GameObject::Create("Gun", body->transform());
+    gun->transform()->SetLocalPosition({0, 1.5f, 0});
+    auto* turret = gun->AddComponent<Turret>();
+    turret->yawBase = body->transform();
+    turret->targetOffset = {0, 4, 0};  // above the gun: the gun pitches up, the body stays level
+    auto* sphere = gun->AddComponent<SphereCollider>();
+    sphere->isTrigger = true;
+    sphere->radius = 30;
+    RunSeconds(3);
+    ASSERT_EQ(turret->target(), player->GetComponent<CapsuleCollider>());
+    Vector3 look = math::EulerAngles(math::LookRotation(turret->AimPoint() - gun->transform()->position()));
+    EXPECT_NEAR(math::DeltaAngle(body->transform()->eulerAngles().y, look.y), 0, 0.5f);
+    EXPECT_NEAR(math::DeltaAngle(body->transform()->eulerAngles().x, 0), 0, 0.01f);
+    EXPECT_NEAR(math::DeltaAngle(gun->transform()->eulerAngles().x, look.x), 0, 0.5f);
+}
+
 TEST_F(ShooterTest, TurretTakesATargetTurnsBySlerpAndFiresAtItsRate) {
     Ground();
     GameObject* player = Player({0, 0, 10});
