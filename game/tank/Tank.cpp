@@ -44,6 +44,7 @@ void Tank::Awake() {
     tracks.clear();
     for (tankkit::TrackScroller* t : GetComponentsInChildren<tankkit::TrackScroller>(true)) tracks.push_back(t);
     audioSource = GetComponent<engine::AudioSource>();
+    body = GetComponent<engine::Rigidbody>();
     weapon = GetComponentInChildren<weapons::WeaponController>(true);
     // Shots are credited to this tank's own object unless the scene data names another owner.
     if (weapon && !weapon->Owner.assigned()) weapon->Owner = gameObject();
@@ -51,6 +52,7 @@ void Tank::Awake() {
 
 void Tank::Start() {
     once = false;
+    positionTemp = transform()->position();
     if (Turret) turrentEulerAngle = Turret->transform()->localEulerAngles();
     if (MainGun) maingunEulerAngle = MainGun->transform()->localEulerAngles();
 }
@@ -68,6 +70,11 @@ void Tank::ResetAngle() {
     engine::Transform* t = transform();
     t->SetPosition(t->position() + engine::Vector3(0, kRightingLift, 0));
     t->SetEulerAngles({0, 0, 0});
+    if (engine::Rigidbody* rb = DrivenBody()) {
+        // Set down still: the tumble that overturned it must not carry on.
+        rb->SetVelocity({0, 0, 0});
+        rb->SetAngularVelocity({0, 0, 0});
+    }
     once = false;
 }
 
@@ -101,8 +108,61 @@ void Tank::DriveSound() {
     }
 }
 
+engine::Rigidbody* Tank::DrivenBody() {
+    if (!body) body = GetComponent<engine::Rigidbody>();  // a body added after creation
+    engine::Rigidbody* rb = body.get();
+    return rb && !rb->isKinematic && rb->isActiveAndEnabled() ? rb : nullptr;
+}
+
+void Tank::DriveBody(engine::Rigidbody& rb, const engine::Vector2& moveVector) {
+    (void)rb;
+    // The distance the body travelled since the last drive step is this frame's.
+    DriveSound();
+    positionTemp = transform()->position();
+    driveInput = moveVector;
+    driveFrame = engine::Time::frameCount();
+    SetTracks(engine::math::Clamp(moveVector.x + moveVector.y, -1, 1));
+}
+
+void Tank::FixedUpdate() {
+    engine::Rigidbody* rb = DrivenBody();
+    // The drive holds from one frame's Move to the next; a tank no one drives is left to physics.
+    if (!rb || driveFrame < 0 || engine::Time::frameCount() - driveFrame > 1 || !IsUpright()) {
+        driving = false;
+        return;
+    }
+    engine::Transform* t = transform();
+    // Ground friction takes a little of each step's drive (about 1% of the speed, 5% of the
+    // turn); what the steps lose is learnt and added back, up to a tenth, so the hull keeps
+    // TankSpeed and TurnSpeed. A wall takes it all, and the tenth cannot push through it.
+    auto kept = [this](float wanted, float got, float& extra) {
+        if (!driving) extra = 0;
+        else extra += wanted - got;
+        float cap = std::abs(wanted) * 0.1f;
+        extra = wanted >= 0 ? engine::math::Clamp(extra, 0, cap) : engine::math::Clamp(extra, -cap, 0);
+        return wanted + extra;
+    };
+    // Turn about the hull's own up axis; spin about other axes (a tip, a blast) is physics'.
+    const engine::Vector3 up = t->up();
+    engine::Vector3 spin = rb->angularVelocity();
+    const float yaw = glm::dot(spin, up);
+    spin += up * (kept(glm::radians(TurnSpeed * driveInput.x), yaw, extraTurn) - yaw);
+    rb->SetAngularVelocity(spin);
+    // Tracks grip: the hull goes along its forward at the drive speed, sideways not at all;
+    // gravity and the ground keep the vertical motion.
+    const engine::Vector3 fwd = t->forward();
+    const engine::Vector3 v = rb->velocity();
+    const engine::Vector3 drive = fwd * kept(driveInput.y * TankSpeed, glm::dot(v, fwd), extraSpeed);
+    rb->SetVelocity({drive.x, v.y, drive.z});
+    driving = true;
+}
+
 void Tank::Move(const engine::Vector2& moveVector) {
     if (!IsUpright()) return;
+    if (engine::Rigidbody* rb = DrivenBody()) {
+        DriveBody(*rb, moveVector);
+        return;
+    }
     engine::Transform* t = transform();
     const float dt = engine::Time::deltaTime();
     positionTemp = t->position();

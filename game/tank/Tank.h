@@ -7,6 +7,7 @@
 #include <any>
 
 #include "engine/audio/Audio.h"
+#include "engine/physics/Rigidbody.h"
 #include "packages/tankkit/TrackScroller.h"
 #include "packages/weapons/DamageReceiver.h"
 #include "packages/weapons/WeaponController.h"
@@ -64,17 +65,28 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void FixedUpdate() override;
     bool WantsUpdates() const override { return true; }
 
 private:
     void DriveSound();
     void SetTracks(float speed);
+    /// The tank's own body when physics moves it (not kinematic), else null.
+    engine::Rigidbody* DrivenBody();
+    /// Drives a simulated hull by velocity so walls, buildings and other tanks stop it; the same
+    /// speeds as the transform drive.
+    void DriveBody(engine::Rigidbody& body, const engine::Vector2& moveVector);
 
     float rotationX = 0;                       ///< accumulated free-aim gun pitch
     engine::Vector3 turrentEulerAngle{0, 0, 0};
     engine::Vector3 maingunEulerAngle{0, 0, 0};
     std::vector<engine::Ref<tankkit::TrackScroller>> tracks;
     engine::Ref<engine::AudioSource> audioSource;
+    engine::Ref<engine::Rigidbody> body;
+    engine::Vector2 driveInput{0, 0};  ///< the last Move's input, applied to the body each physics step
+    long long driveFrame = -1;         ///< the frame of the last Move
+    bool driving = false;              ///< the last physics step was driven
+    float extraSpeed = 0, extraTurn = 0;  ///< drive added back for what friction takes
     engine::Vector3 positionTemp{0, 0, 0};     ///< world position before this frame's drive step
     bool once = false;                         ///< a self-righting is scheduled
 };

@@ -4,6 +4,8 @@
 #include <any>
 
 #include "TankFixture.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/tank/TankAI.h"
 #include "packages/tankkit/CameraShake.h"
 
@@ -231,6 +233,99 @@ TEST_F(VehicleTest, MoveToFollowsOnlyTheNavigatorsHeadingAndDrivesAtFullSpeed) {
     EXPECT_NEAR(engine::math::DeltaAngle(0, e.z), 0, 1e-2f);
     EXPECT_NEAR(p.go()->transform()->position().x, 5.f / 60, 1e-4f);
     EXPECT_EQ(p.left->Speed, Vector2(1, 0));
+}
+
+/// The player's tank as the scenes build it: a simulated body with a hull box, on a ground slab.
+class BodyTest : public TankFixture {
+protected:
+    static GameObject* Box(const std::string& name, Vector3 at, Vector3 size) {
+        GameObject* g = GameObject::Create(name);
+        g->transform()->SetPosition(at);
+        g->AddComponent<engine::BoxCollider>()->size = size;
+        return g;
+    }
+    TankParts Driven(Vector3 at = {0, 0, 0}) {
+        Box("Ground", {0, -0.5f, 0}, {200, 1, 200});
+        TankParts p = MakeTank("Player", at, "Player");
+        p.go()->SetActive(false);
+        body = p.go()->AddComponent<engine::Rigidbody>();
+        body->mass = 80;
+        auto* hull = p.go()->AddComponent<engine::BoxCollider>();
+        hull->center = {0, 1, 0};
+        hull->size = {3.2f, 2, 6.4f};
+        p.go()->SetActive(true);
+        p.tank->TankSpeed = 5;
+        p.tank->TurnSpeed = 45;
+        rt->RunFor(0.5);  // settled on the ground
+        return p;
+    }
+    void Drive(TankParts& p, Vector2 input, double seconds) {
+        for (double t = 0; t < seconds - 1e-6; t += 1.0 / 60) {
+            p.tank->Move(input);
+            rt->RunFrames(1);
+        }
+    }
+    engine::Rigidbody* body = nullptr;
+};
+
+TEST_F(BodyTest, OnOpenGroundTheBodyKeepsTheDriveAndTurnSpeeds) {
+    TankParts p = Driven();
+    Drive(p, {0, 1}, 2);
+    Vector3 pos = p.go()->transform()->position();
+    EXPECT_NEAR(pos.z, 10, 0.1f) << "5 m/s for 2 s";
+    EXPECT_EQ(p.engine->pitch, 2) << "the pitch follows the distance the body travelled";
+    EXPECT_NEAR(pos.x, 0, 0.05f);
+    EXPECT_NEAR(pos.y, 0, 0.1f) << "stays on the ground";
+    Drive(p, {0, 0}, 0.5);
+    EXPECT_NEAR(p.go()->transform()->position().z, pos.z, 0.15f) << "no input, no coasting";
+    Drive(p, {1, 0}, 2);
+    EXPECT_NEAR(engine::math::DeltaAngle(0, p.go()->transform()->eulerAngles().y), 90, 1) << "45 degrees a second";
+    EXPECT_TRUE(p.tank->IsUpright());
+}
+
+TEST_F(BodyTest, DrivingIntoAWallOrAnotherTankStops) {
+    for (bool tank : {false, true}) {
+        SCOPED_TRACE(tank ? "a standing tank ahead" : "a wall ahead");
+        rt->NewEmptyScene();
+        TankParts p = Driven();
+        if (tank) {
+            // Kinematic, as the enemy tanks are: it does not yield.
+            TankParts other = MakeTank("Other", {0, 0, 12});  // rear face at z = 8.8
+            other.go()->SetActive(false);
+            other.go()->AddComponent<engine::Rigidbody>()->isKinematic = true;
+            auto* hull = other.go()->AddComponent<engine::BoxCollider>();
+            hull->center = {0, 1, 0};
+            hull->size = {3.2f, 2, 6.4f};
+            other.go()->SetActive(true);
+        } else {
+            Box("Wall", {0, 1.5f, 9.5f}, {8, 3, 1});  // a thin wall, near face at z = 9
+        }
+        Drive(p, {0, 1}, 4);  // 20 m of drive
+        const float face = tank ? 8.8f : 9.f;
+        EXPECT_NEAR(p.go()->transform()->position().z + 3.2f, face, 0.05f) << "up to it, not into it";
+        EXPECT_TRUE(p.tank->IsUpright());
+    }
+}
+
+TEST_F(BodyTest, AnOverturnedBodyIsSetUprightStillAndDrivesAgain) {
+    TankParts p = Driven({5, 0, 0});
+    p.go()->transform()->SetPositionAndRotation({5, 2.5f, 0}, engine::math::Euler(0, 30, 180));  // on its roof
+    body->SetAngularVelocity({3, 0, 0});
+    rt->RunFor(1.0);
+    EXPECT_FALSE(p.tank->IsUpright());
+    const Vector3 before = p.go()->transform()->position();
+    p.tank->Move({0, 1});  // no drive while overturned
+    rt->RunFrames(1);
+    EXPECT_NEAR(engine::math::Distance(p.go()->transform()->position(), before), 0, 0.2f);
+    rt->RunFor(1.2);
+    EXPECT_TRUE(p.tank->IsUpright());
+    EXPECT_LT(glm::length(body->angularVelocity()), 1e-3f) << "the tumble ends with the reset";
+    rt->RunFor(1.5);  // falls back onto its tracks
+    EXPECT_TRUE(p.tank->IsUpright());
+    EXPECT_NEAR(p.go()->transform()->position().y, 0, 0.1f);
+    const float z = p.go()->transform()->position().z;
+    Drive(p, {0, 1}, 1);
+    EXPECT_NEAR(p.go()->transform()->position().z - z, 5, 0.1f);
 }
 
 }  // namespace
