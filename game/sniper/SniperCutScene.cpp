@@ -41,6 +41,8 @@ void SniperCutScene::OnEnable() {
     for (const engine::Binding& b : onStart) b.Invoke();
 }
 
+void SniperCutScene::OnDisable() { engine::Time::timeScale = 1; }
+
 void SniperCutScene::Update() {
     const int count = int(shots.size());
     if (ended_) return;
@@ -50,12 +52,27 @@ void SniperCutScene::Update() {
     while (shot_ < count && clock_ >= shots[std::size_t(shot_)].seconds) {
         clock_ -= shots[std::size_t(shot_)].seconds;
         Step("ending a shot", [&] { Show(shot_, false); });
+        engine::Time::timeScale = 1;
         ++shot_;
         if (shot_ < count) Step("starting a shot", [&] { Show(shot_, true); });
     }
     if (shot_ < count) return;
     ended_ = true;  // before the bindings: StartGame switches this object off
     for (const engine::Binding& b : onEnd) b.Invoke();
+}
+
+// ---------------------------------------------------------------- FlyForward
+
+void FlyForward::Describe(engine::Describer<FlyForward>& d) {
+    d.Field("speed", &FlyForward::speed, engine::Range::AtLeast(0).In("m/s"));
+}
+
+void FlyForward::Awake() { start_ = transform()->localPosition(); }
+
+void FlyForward::OnEnable() { transform()->SetLocalPosition(start_); }
+
+void FlyForward::Update() {
+    transform()->SetPosition(transform()->position() + transform()->forward() * (speed * engine::Time::deltaTime()));
 }
 
 }  // namespace triad

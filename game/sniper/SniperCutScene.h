@@ -2,7 +2,9 @@
 // The sniper level-1 opening cut scene as a short timeline: its shots one after another, each
 // for its own game seconds, then a natural end that the scene data binds to the level script's
 // StartGame (the skip button calls the same). The clock stands while the story dialog covers
-// the cut scene, so the player who reads the briefing still sees the whole film.
+// the cut scene, so the player who reads the briefing still sees the whole film. A shot may
+// chase a round in flight with the bullet chase camera (CameraFollow, which slows time while a
+// "Bullet" flies): a film never leaves the game in slow motion when a shot or the film ends.
 
 #include <vector>
 
@@ -35,6 +37,7 @@ public:
     int currentShot() const { return shot_; }
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
@@ -44,6 +47,24 @@ private:
     float clock_ = 0;     ///< game seconds into the current shot
     bool ended_ = false;  ///< the natural end has run
     bool started_ = false;  ///< switched on before
+};
+
+/// A film's round: flies along its own forward at `speed` metres per game second, from where
+/// it was placed each time it is switched on.
+class FlyForward : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(FlyForward, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<FlyForward>& d);
+
+    float speed = 10;  ///< metres per game second
+
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    engine::Vector3 start_{0, 0, 0};  ///< local position as placed
 };
 
 }  // namespace triad

@@ -27,6 +27,7 @@ void RegisterSniperTypes() {
     TypeRegistry::Add<SniperTutorial>();
     TypeRegistry::Add<SniperMouseInput>();
     TypeRegistry::Add<SniperCutScene>();
+    TypeRegistry::Add<FlyForward>();
 
     // The story dialog of sniper level 1 hands over to the level's cut scene; a scene without
     // the level-1 script has none.

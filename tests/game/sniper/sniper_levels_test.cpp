@@ -182,6 +182,42 @@ TEST_F(CutSceneTest, SkippingEndsTheFilmAtOnceAndForGood) {
     EXPECT_TRUE(player->activeSelf());
 }
 
+// A shot that chases the film's round: time runs at the chase camera's 0.6 while it plays and
+// is back at 1 when the shot ends by itself or the film is skipped mid-flight; a replay flies
+// the round again from where it was placed.
+TEST_F(CutSceneTest, AChaseShotSlowsTimeOnlyWhileItPlays) {
+    shot2->SetActive(false);
+    GameObject* round = GameObject::Create("Round", shot2->transform());
+    round->SetTag("Bullet");
+    round->AddComponent<triad::FlyForward>()->speed = 20;
+    GameObject* chase = GameObject::Create("Chase", shot2->transform());
+    chase->AddComponent<engine::Camera>();
+    chase->AddComponent<triad::CameraFollow>()->offset = {0, -0.5f, -3};
+    for (bool skip : {true, false}) {
+        SCOPED_TRACE(skip ? "skipped mid-flight" : "to the end of the shot");
+        RunTo(rt->realTime() + 0.05);
+        gameplay->BtnOk();
+        cutScene->SetActive(true);  // the briefing's replay on the second pass
+        RunTo(rt->realTime() + 2.1);
+        ASSERT_TRUE(shot2->activeSelf());
+        RunTo(rt->realTime() + 1);
+        EXPECT_FLOAT_EQ(Time::timeScale, triad::CameraFollow::kBulletTimeScale);
+        float flown = round->transform()->localPosition().z;
+        EXPECT_GT(flown, 5) << "about 0.6 s of game time at 20 m/s";
+        EXPECT_LT(flown, 20);
+        EXPECT_NEAR(chase->transform()->position().z, round->transform()->position().z - 3, 4);
+        if (skip) {
+            script->StartGame();
+        } else {
+            RunTo(rt->realTime() + 4.5);  // the rest of the 3 s shot at 0.6
+            EXPECT_FALSE(cutScene->activeSelf());
+        }
+        EXPECT_FLOAT_EQ(Time::timeScale, 1);
+        RunTo(rt->realTime() + 0.5);
+        EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    }
+}
+
 // ---------------------------------------------------------------- tutorial hint
 
 class TutorialTest : public SniperLevelsTest {
