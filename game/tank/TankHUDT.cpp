@@ -89,16 +89,23 @@ void ReloadingTankMissile::OnReload(weapons::WeaponLauncher& launcher, weapons::
 
 // ---------------------------------------------------------------- CheckSwipe
 
-void CheckSwipe::Start() { once = false; }
+void CheckSwipe::Start() {
+    once = false;
+    swiped = false;
+}
 
 void CheckSwipe::OnDrag(engine::PointerEventData&) {
     GameManager& gm = GameManager::Instance();
-    if (ProgressPrefs::GetTankTutorial() == 0 && ProgressPrefs::GetTankCurrentLevelNumber() == 1 && !gm.isSwipe)
-        gm.isSwipe = true;
+    if (ProgressPrefs::GetTankTutorial() != 0 || ProgressPrefs::GetTankCurrentLevelNumber() != 1) return;
+    swiped = true;
+    if (!gm.isSwipe) gm.isSwipe = true;
 }
 
 void CheckSwipe::Update() {
-    if (!GameManager::Instance().isSwipe || once) return;
+    // isSwipe stays set for the rest of the run; the step belongs to a swipe on this pad in this
+    // level's tutorial. (Else any later tank level, or the next tutorial visit before its drive
+    // step, would run the swipe step at once, in a scene whose tutorial is not at that step.)
+    if (!GameManager::Instance().isSwipe || !swiped || once) return;
     once = true;
     tank::Step(this, "marking the swipe done", [] { TankTutorial::Static->fillings[1]->SetActive(true); });
     tank::Step(this, "hiding the swipe hint", [] { TankTutorial::Static->texts[2]->SetActive(false); });

@@ -62,6 +62,7 @@ public:
 
 private:
     bool once = false;
+    bool swiped = false;  ///< a drag reached this pad during this level's tutorial
 };
 
 }  // namespace triad

@@ -222,7 +222,9 @@ TEST_F(HudTest, ASwipeInTheLevelOneTutorialShowsTheFireButtonAndThenTheTargetTan
     tt->collider = Panel("DriveTrigger", nullptr, true);
     auto* swipe = gp->controls[1]->AddComponent<triad::CheckSwipe>();
     gp->controls[2]->SetActive(false);
-    rt->RunFrames(1);
+    GameManager::Instance().isSwipe = true;  // swiped on an earlier visit this run, left before the kill
+    rt->RunFrames(2);
+    EXPECT_FALSE(tt->fillings[1]->activeSelf()) << "this visit's swipe step waits for this visit's swipe";
     tt->texts[2]->SetActive(true);
     engine::PointerEventData drag;
     swipe->OnDrag(drag);
@@ -256,6 +258,31 @@ TEST_F(HudTest, ASwipeOutsideTheFirstTutorialRunChangesNothing) {
         engine::PointerEventData drag;
         swipe->OnDrag(drag);
         EXPECT_FALSE(GameManager::Instance().isSwipe) << "flag " << c.tutorialFlag << " level " << c.level;
+    }
+}
+
+TEST_F(HudTest, AnEarlierSwipeOfTheRunDoesNotRunTheSwipeStepInALaterTankLevel) {
+    // isSwipe stays set from the first visit's tutorial; no tutorial here (level 3, or level 1
+    // with the tutorial done), and nothing of a tutorial in the scene.
+    for (int level : {3, 1}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        rt->NewEmptyScene();
+        Gameplay();
+        GameManager::Instance().isSwipe = true;
+        ProgressPrefs::SetTankTutorial(level == 1 ? 1 : 0);
+        ProgressPrefs::SetTankCurrentLevelNumber(level);
+        auto* swipe = gp->controls[1]->AddComponent<triad::CheckSwipe>();
+        int errors = 0;
+        int sink = engine::EventLog::AddSink([&](const nlohmann::json& e) {
+            if (e["kind"] == "log" && e.value("level", "") != "info") ++errors;
+        });
+        rt->RunFrames(2);
+        engine::PointerEventData drag;
+        swipe->OnDrag(drag);
+        rt->RunFor(3);
+        engine::EventLog::RemoveSink(sink);
+        EXPECT_EQ(errors, 0);
+        EXPECT_TRUE(gp->controls[2]->GetComponent<engine::Button>()->interactable);
     }
 }
 
