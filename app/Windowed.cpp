@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <charconv>
 #include <chrono>
 #include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Options.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderSettings.h"
@@ -41,6 +43,15 @@ void AddLoadError(const std::string& text, engine::DrawList& out) {
         out.items.push_back(std::move(item));
 }
 }  // namespace
+
+int FrameRateLimit() {
+    int rate = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 0;
+    const std::string cap = engine::Options::GetChoiceName("display.frameRateCap");
+    int capped = 0;
+    std::from_chars(cap.data(), cap.data() + cap.size(), capped);  // "unlimited" reads 0
+    if (capped > 0 && (rate == 0 || capped < rate)) rate = capped;
+    return rate;
+}
 
 int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
     using Clock = std::chrono::steady_clock;
@@ -97,6 +108,20 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         return &withError;
     });
     window.AddEventListener([](const SDL_Event& e) { engine::Input::HandleEvent(e); });
+    // The player's display options apply at once; full screen by F11 is the player's choice too.
+    bool lastFullscreen = window.fullscreen();
+    const int optionsListener = engine::Options::AddListener([&](const engine::OptionDef& def, double value) {
+        if (def.path == "display.fullscreen" && window.fullscreen() != (value != 0)) {
+            window.SetFullscreen(value != 0);
+            lastFullscreen = window.fullscreen();
+        } else if (def.path == "display.vsync") {
+            window.SetVsync(value != 0);
+        }
+    });
+    struct Unlisten {
+        int id;
+        ~Unlisten() { engine::Options::RemoveListener(id); }
+    } unlisten{optionsListener};
     if (opt.onEvent) window.AddEventListener(opt.onEvent);
     window.onFocusChanged = opt.onFocusChanged;
 
@@ -123,6 +148,10 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
 
         window.PollEvents();
         if (window.closeRequested()) break;
+        if (window.fullscreen() != lastFullscreen) {
+            lastFullscreen = window.fullscreen();
+            if (engine::Options::Has("display.fullscreen")) engine::Options::Set("display.fullscreen", lastFullscreen);
+        }
         if (opt.beforeFrame && !opt.beforeFrame()) break;
         if (!loadError.empty() && &rt.activeScene() != failedIn) loadError.clear();
         rt.Frame(realDelta);
@@ -137,10 +166,10 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         }
         if (engine::Application::quitRequested()) break;
 
-        // With a target rate, sleep out the rest of the frame; vsync paces the rest.
-        if (engine::Application::targetFrameRate > 0) {
-            auto due = frameStart + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(1.0 / engine::Application::targetFrameRate));
+        // With a target rate (the game's or the player's cap, the lower), sleep out the rest of
+        // the frame; vsync paces the rest.
+        if (int rate = FrameRateLimit(); rate > 0) {
+            auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
             std::this_thread::sleep_until(due);
         }
     }

@@ -46,6 +46,10 @@ inline constexpr engine::Color kErrorBannerColor{0.55f, 0.f, 0.f, 1.f};
 /// Runs OnApplicationQuit before returning.
 int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt);
 
+/// Frames per second the window aims for: the game's target rate or the player's cap
+/// ("display.frameRateCap"), the lower of those set; 0 for no limit.
+int FrameRateLimit();
+
 /// Asks for a screenshot of the frame being run (or the next one when called between frames),
 /// written as PNG once it is drawn. Returns an empty string when accepted, else why not (no
 /// window). A failed write is logged.

@@ -21,6 +21,7 @@
 #include "game/ads/AdsTypes.h"
 #include "game/effects/EffectsTypes.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameSettings.h"
 #include "game/flow/GameplayTypes.h"
 #include "game/flow/MenuTypes.h"
 #include "game/flow/ResetVariables.h"
@@ -306,6 +307,8 @@ void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& c
     rt.AddSubsystem(std::make_unique<engine::RenderSettingsSystem>());
     rt.AddSubsystem(std::make_unique<engine::UiSystem>());
     // The renderer joins last, in a window only (RunWindowed).
+    // The player's settings, once the input definitions and the controls are there to take them.
+    InstallGameSettings();
 }
 
 void AddVerbs(ScriptRunner& runner) {

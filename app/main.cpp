@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "app/Script.h"
 #include "app/Windowed.h"
@@ -20,6 +21,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
+#include "engine/core/Options.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -41,6 +43,7 @@ struct Options {
     std::string settings;
     std::string content = triad::ContentPaths::BuiltIn().root.string();
     std::string screenshot;
+    std::vector<std::string> set;
     bool verbose = false;
     bool autoplay = false;
     std::string mode = "2";
@@ -149,6 +152,14 @@ int Play(const Options& o) {
         engine::Settings::Load(o.settings);
     else if (std::filesystem::exists(content.settings()))
         engine::Settings::Load(content.settings());
+    // What the command line sets that the file does not have must be one of the player's options
+    // (checked once they are defined): a typo would otherwise change nothing, silently.
+    std::vector<std::string> setBeyondFile;
+    for (const std::string& s : o.set) {
+        std::string path = s.substr(0, s.find('='));
+        if (!engine::Settings::Find(path)) setBeyondFile.push_back(path);
+        engine::Settings::OverrideFromArgument(s);
+    }
 
     triad::RegisterAllTypes(content);
     engine::RuntimeConfig config;
@@ -164,6 +175,9 @@ int Play(const Options& o) {
         }
     } endRun{rt};
     triad::InstallSubsystems(rt, o.headless, content);
+    for (const std::string& path : setBeyondFile)
+        if (!engine::Options::Has(path))
+            throw engine::DataError("--set", path, "there is no such setting (see the README's list)");
 
     triad::ScriptRunner runner;
     triad::AddVerbs(runner);
@@ -214,7 +228,8 @@ int Play(const Options& o) {
         }
     } else {
         triad::WindowedOptions w;
-        w.vsync = engine::Settings::Get<bool>("display.vsync", true);
+        w.vsync = engine::Options::GetBool("display.vsync", true);
+        w.fullscreen = engine::Options::GetBool("display.fullscreen", false);
         // A scripted window run (screenshots, demos) ends as a headless one does: at --frames or
         // --seconds, else one frame after the script's last action, so a final `shot` is drawn.
         long windowFrames = 0;
@@ -279,6 +294,9 @@ int main(int argc, char** argv) {
     cli.add_option("--settings", o.settings, "Settings file (default: content/settings.json)")->check(CLI::ExistingFile);
     cli.add_option("--content", o.content, "Content folder (scenes, templates, settings)")->check(CLI::ExistingDirectory);
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the first frames, then quit");
+    cli.add_option("--set", o.set, "PATH=VALUE over the settings file and the saved settings for this run "
+                                   "(display.vsync=false); may be repeated")
+        ->allow_extra_args(false);
     cli.add_flag("--verbose", o.verbose, "Print info log lines");
     auto* autoplayFlag = cli.add_flag("--autoplay", o.autoplay, "A bot plays from the main menu on, through the player's controls");
     cli.add_option("--mode", o.mode, "Autoplay: mode 1 (sniper), 2 (infantry), 3 (tank) or all")

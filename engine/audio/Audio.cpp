@@ -83,13 +83,16 @@ AudioSystem* Audio() { return AudioSystem::Get(); }
 const bool kRunDefaults = Runtime::AddRunDefaults([] {
     AudioListener::pause = false;
     AudioListener::volume = 1;
+    AudioListener::musicVolume = 1;
+    AudioListener::effectsVolume = 1;
 });
 
 AudioBackend::Voice voiceOf(const AudioSource& s, float volumeScale) {
     AudioBackend::Voice v;
     v.position = s.transform()->position();
     v.spatial = s.spatialBlend >= 0.5f;
-    v.gain = s.mute ? 0.f : std::clamp(s.volume * volumeScale, 0.f, 1.f);
+    const float group = s.group == AudioGroup::Music ? AudioListener::musicVolume : AudioListener::effectsVolume;
+    v.gain = s.mute ? 0.f : std::clamp(s.volume * volumeScale, 0.f, 1.f) * std::clamp(group, 0.f, 1.f);
     v.pitch = std::max(0.01f, s.pitch);
     v.minDistance = s.minDistance;
     v.maxDistance = s.maxDistance;
@@ -108,6 +111,7 @@ void AudioSource::Describe(Describer<AudioSource>& d) {
     d.Field("playOnAwake", &AudioSource::playOnAwake);
     d.Field("mute", &AudioSource::mute);
     d.Field("ignoreListenerPause", &AudioSource::ignoreListenerPause);
+    d.Field("group", &AudioSource::group);
     d.Field("minDistance", &AudioSource::minDistance, Range::AtLeast(0).In("m"));
     d.Field("maxDistance", &AudioSource::maxDistance, Range::AtLeast(0).In("m"));
     d.Op("Play", &AudioSource::Play);

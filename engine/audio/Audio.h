@@ -6,12 +6,14 @@
 // its pitch) and stands still while the listener is paused, so `isPlaying` reads the same with or
 // without sound hardware and game logic that waits for a sound works headless.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Codec.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 
@@ -39,6 +41,13 @@ public:
     static const std::vector<std::string>& GeneratedNames();
 };
 
+/// Which of the player's volumes a source follows.
+enum class AudioGroup { Effects, Music };
+template <>
+struct EnumNames<AudioGroup> {
+    static constexpr std::array<const char*, 2> values{"Effects", "Music"};
+};
+
 /// Plays clips from its object's position.
 class AudioSource : public Behaviour {
     TRIAD_COMPONENT(AudioSource, Behaviour)
@@ -54,6 +63,7 @@ public:
     bool playOnAwake = true;  ///< play `clip` whenever the source is enabled
     bool mute = false;
     bool ignoreListenerPause = false;
+    AudioGroup group = AudioGroup::Effects;  ///< the player's volume it follows
     float minDistance = 1;    ///< metres of full volume (positional)
     float maxDistance = 500;  ///< metres beyond which it gets no quieter
 
@@ -104,6 +114,10 @@ public:
     static inline bool pause = false;
     /// Master volume, 0..1.
     static inline float volume = 1;
+    /// The player's volumes of the music and of every other sound, 0..1 each; a playing
+    /// source follows a change at once.
+    static inline float musicVolume = 1;
+    static inline float effectsVolume = 1;
     bool WantsUpdates() const override { return false; }
 };
 

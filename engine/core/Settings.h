@@ -17,8 +17,18 @@ public:
     /// Replaces the settings with the JSON object in `file`. Throws DataError (file and JSON
     /// path) when it cannot be read or is not an object; the settings are then unchanged.
     static void Load(const std::filesystem::path& file);
-    /// Replaces the settings (tests); `root` must be an object.
+    /// Replaces the settings (tests); `root` must be an object. Forgets the overrides.
     static void Set(nlohmann::json root);
+    /// Puts `value` at "a.b.c" over what the file says (the command line's --set), making the
+    /// objects on the way; kept over later Loads. Throws DataError when a part of the way is a
+    /// value that is not an object.
+    static void Override(std::string_view dottedPath, nlohmann::json value);
+    /// True when the value at `dottedPath` came from Override.
+    static bool IsOverridden(std::string_view dottedPath);
+    /// "a.b.c=VALUE" as the command line gives it: VALUE read as JSON (true, 0.5, "text") or,
+    /// when it is no JSON, as the text itself. Throws DataError naming the argument when there is
+    /// no "=" or no path.
+    static void OverrideFromArgument(std::string_view argument);
     static const nlohmann::json& Root();
     /// The value at "a.b.c", or nullptr.
     static const nlohmann::json* Find(std::string_view dottedPath);

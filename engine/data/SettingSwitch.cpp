@@ -1,6 +1,7 @@
 #include "engine/data/SettingSwitch.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Options.h"
 #include "engine/core/Settings.h"
 
 namespace engine {
@@ -11,12 +12,23 @@ void SettingSwitch::Describe(Describer<SettingSwitch>& d) {
         .Field("fallback", &SettingSwitch::fallback);
 }
 
-void SettingSwitch::Awake() {
+void SettingSwitch::Awake() { Switch(); }
+
+void SettingSwitch::Update() {
+    if (seen_ != Options::generation()) Switch();
+}
+
+void SettingSwitch::Switch() {
+    seen_ = Options::generation();
     bool on = fallback;
-    try {
-        on = Settings::Get<bool>(setting, fallback);
-    } catch (const DataError& e) {
-        Log::Error("{}: {}", Path(), e.what());
+    if (Options::Has(setting)) {
+        on = Options::GetBool(setting, fallback);
+    } else {
+        try {
+            on = Settings::Get<bool>(setting, fallback);
+        } catch (const DataError& e) {
+            Log::Error("{}: {}", Path(), e.what());
+        }
     }
     GameObject* go = target.assigned() ? target.get() : gameObject();
     if (go) go->SetActive(on);

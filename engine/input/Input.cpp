@@ -110,6 +110,7 @@ struct Latch {
 };
 
 enum class MouseAxis { None, X, Y, ScrollWheel };
+enum class LookAxis { None, X, Y };
 
 }  // namespace
 
@@ -117,6 +118,11 @@ template <>
 struct EnumNames<MouseAxis> {
     static constexpr std::array<std::string_view, 4> values{"None", "X", "Y", "ScrollWheel"};
     static constexpr const char* kind = "mouse axis";
+};
+template <>
+struct EnumNames<LookAxis> {
+    static constexpr std::array<std::string_view, 3> values{"None", "X", "Y"};
+    static constexpr const char* kind = "look axis";
 };
 
 namespace {
@@ -135,6 +141,7 @@ struct AxisDef {
     float sensitivity = 3.f;  ///< units per second towards the held direction
     float dead = 0.001f;      ///< analog values below this read 0
     bool snap = false;        ///< jump to 0 first when the opposite direction is pressed
+    LookAxis look = LookAxis::None;  ///< a look axis: the player's look tuning applies
 
     static void Describe(Describer<AxisDef>& d) {
         const Range rate = Range::AtLeast(0).In("units per second");
@@ -152,7 +159,8 @@ struct AxisDef {
             .Field("gravity", &AxisDef::gravity, rate)
             .Field("sensitivity", &AxisDef::sensitivity, rate)
             .Field("dead", &AxisDef::dead, Range::AtLeast(0))
-            .Field("snap", &AxisDef::snap);
+            .Field("snap", &AxisDef::snap)
+            .Field("look", &AxisDef::look);
     }
 
     // Frame state.
@@ -193,6 +201,26 @@ struct InputState {
     Latch touchMouse;                       // mouse button 0 as the first touch
     bool touchesFromMouse = false;
 
+    Input::LookTuning look;
+    bool zoomed = false;
+    /// The player's bindings by name, over the file's: [0] negative side, [1] positive.
+    struct Side {
+        bool set = false;
+        std::vector<KeyCode> keys;
+        std::vector<GamepadButton> pads;
+    };
+    std::map<std::string, std::array<Side, 2>, std::less<>> bindings;
+    std::array<KeyCode, std::size_t(KeyCode::Count)> keyRemap{};
+    std::array<GamepadButton, std::size_t(GamepadButton::Count)> padRemap{};
+    /// The file's lists, for a reset: by name, [0] negative, [1] positive.
+    std::map<std::string, std::array<Side, 2>, std::less<>> fileBindings;
+
+    InputState() { clearRemaps(); }
+    void clearRemaps() {
+        for (std::size_t i = 0; i < keyRemap.size(); ++i) keyRemap[i] = KeyCode(int(i));
+        for (std::size_t i = 0; i < padRemap.size(); ++i) padRemap[i] = GamepadButton(int(i));
+    }
+
     CursorLockMode lock = CursorLockMode::None;
     bool cursorVisible = true;
     std::vector<SDL_GameController*> pads;
@@ -216,6 +244,41 @@ AxisDef* findAxis(std::string_view name, std::string_view what) {
 }
 
 Latch& keyLatch(KeyCode k) { return S().keys[std::size_t(k)]; }
+/// The latch a game's read of `k` looks at: the physical key the player put that action on.
+const Latch* actionLatch(KeyCode k) {
+    if (int(k) <= 0 || k >= KeyCode::Count) return nullptr;
+    KeyCode physical = S().keyRemap[std::size_t(k)];
+    if (physical == KeyCode::None) return nullptr;
+    return &keyLatch(physical);
+}
+const Latch* actionPadLatch(GamepadButton b) {
+    if (int(b) < 0 || b >= GamepadButton::Count) return nullptr;
+    GamepadButton physical = S().padRemap[std::size_t(b)];
+    if (physical == GamepadButton::Count) return nullptr;
+    return &S().padButtons[std::size_t(physical)];
+}
+
+void applyBindings(InputState& s, AxisDef& a) {
+    auto it = s.bindings.find(a.name);
+    if (it == s.bindings.end()) return;
+    for (int side = 0; side < 2; ++side) {
+        const auto& b = it->second[std::size_t(side)];
+        if (!b.set) continue;
+        (side ? a.positive : a.negative) = b.keys;
+        (side ? a.padPositive : a.padNegative) = b.pads;
+    }
+}
+
+float lookFactor(const InputState& s, const AxisDef& a) {
+    if (a.look == LookAxis::None) return 1;
+    const Input::LookTuning& t = s.look;
+    float f = a.look == LookAxis::X ? t.sensitivityX : t.sensitivityY;
+    if (s.zoomed) f *= t.zoomedSensitivity;
+    if (a.look == LookAxis::X ? t.invertX : t.invertY) f = -f;
+    return f;
+}
+
+bool isStick(GamepadAxis axis) { return axis != GamepadAxis::LeftTrigger && axis != GamepadAxis::RightTrigger; }
 
 std::optional<KeyCode> fromScancode(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return KeyCode(int(KeyCode::A) + (sc - SDL_SCANCODE_A));
@@ -308,7 +371,14 @@ void Input::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabe
     auto& s = S();
     s.axes = std::move(defs);
     s.axisIndex.clear();
-    for (std::size_t i = 0; i < s.axes.size(); ++i) s.axisIndex[s.axes[i].name] = i;
+    s.fileBindings.clear();
+    for (std::size_t i = 0; i < s.axes.size(); ++i) {
+        AxisDef& a = s.axes[i];
+        s.axisIndex[a.name] = i;
+        s.fileBindings[a.name] = {InputState::Side{true, a.negative, a.padNegative},
+                                  InputState::Side{true, a.positive, a.padPositive}};
+        applyBindings(s, a);
+    }
     s.scriptButtons.clear();
     s.scriptAxes.clear();
 }
@@ -316,6 +386,77 @@ void Input::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabe
 void Input::LoadAxes(const std::filesystem::path& file) { LoadAxesJson(ReadJsonFile(file), file.string()); }
 
 bool Input::HasAxis(std::string_view name) { return S().axisIndex.count(name) > 0; }
+
+// ---------------------------------------------------------------- tuning and bindings
+
+void Input::SetLookTuning(const LookTuning& tuning) { S().look = tuning; }
+const Input::LookTuning& Input::lookTuning() { return S().look; }
+void Input::SetLookZoomed(bool zoomed) { S().zoomed = zoomed; }
+bool Input::lookZoomed() { return S().zoomed; }
+
+float Input::LookFactor(std::string_view name) {
+    auto& s = S();
+    auto it = s.axisIndex.find(name);
+    return it == s.axisIndex.end() ? 1.f : lookFactor(s, s.axes[it->second]);
+}
+
+bool Input::SetBinding(std::string_view name, bool positive, std::vector<KeyCode> keys, std::vector<GamepadButton> pads) {
+    auto& s = S();
+    auto it = s.axisIndex.find(name);
+    if (it == s.axisIndex.end()) return false;
+    std::erase(keys, KeyCode::None);
+    auto& side = s.bindings[std::string(name)][positive ? 1 : 0];
+    side = {true, std::move(keys), std::move(pads)};
+    applyBindings(s, s.axes[it->second]);
+    return true;
+}
+
+std::pair<std::vector<KeyCode>, std::vector<GamepadButton>> Input::Binding(std::string_view name, bool positive) {
+    auto& s = S();
+    auto it = s.axisIndex.find(name);
+    if (it == s.axisIndex.end()) return {};
+    const AxisDef& a = s.axes[it->second];
+    return positive ? std::pair{a.positive, a.padPositive} : std::pair{a.negative, a.padNegative};
+}
+
+void Input::RemapKey(KeyCode action, KeyCode physical) {
+    if (int(action) <= 0 || action >= KeyCode::Count || int(physical) < 0 || physical >= KeyCode::Count) return;
+    S().keyRemap[std::size_t(action)] = physical;
+}
+
+void Input::RemapGamepadButton(GamepadButton action, GamepadButton physical) {
+    if (int(action) < 0 || action >= GamepadButton::Count || int(physical) < 0 || physical > GamepadButton::Count)
+        return;
+    S().padRemap[std::size_t(action)] = physical;
+}
+
+KeyCode Input::PhysicalKeyDown() {
+    auto& s = S();
+    for (std::size_t k = 1; k < s.keys.size(); ++k)
+        if (s.keys[k].down) return KeyCode(int(k));
+    return KeyCode::None;
+}
+
+GamepadButton Input::PhysicalGamepadButtonDown() {
+    auto& s = S();
+    for (std::size_t b = 0; b < s.padButtons.size(); ++b)
+        if (s.padButtons[b].down) return GamepadButton(int(b));
+    return GamepadButton::Count;
+}
+
+void Input::ResetBindings() {
+    auto& s = S();
+    s.bindings.clear();
+    s.clearRemaps();
+    for (AxisDef& a : s.axes) {
+        auto it = s.fileBindings.find(a.name);
+        if (it == s.fileBindings.end()) continue;
+        a.negative = it->second[0].keys;
+        a.padNegative = it->second[0].pads;
+        a.positive = it->second[1].keys;
+        a.padPositive = it->second[1].pads;
+    }
+}
 
 // ---------------------------------------------------------------- frame step
 
@@ -407,11 +548,12 @@ void Input::NextFrame(float dt) {
         }
         if (a.padAxis) {
             float v = s.padAxes[std::size_t(*a.padAxis)];
-            if (std::fabs(v) < a.dead) v = 0;
+            const float dead = isStick(*a.padAxis) && s.look.stickDeadZone >= 0 ? s.look.stickDeadZone : a.dead;
+            if (std::fabs(v) < dead) v = 0;
             take(sign * v * a.padSensitivity);
         }
         if (auto sa = s.scriptAxes.find(a.name); sa != s.scriptAxes.end()) take(sa->second);
-        a.analog = analog;
+        a.analog = analog * lookFactor(s, a);
     }
 }
 
@@ -429,22 +571,27 @@ void Input::IgnoreHeld() {
 // ---------------------------------------------------------------- queries
 
 bool Input::GetKey(KeyCode key) {
-    if (key == KeyCode::Mouse0) return GetMouseButton(0);
-    return int(key) > 0 && key < KeyCode::Count && keyLatch(key).held;
+    if (key == KeyCode::Mouse0 && S().keyRemap[std::size_t(key)] == key) return GetMouseButton(0);
+    const Latch* l = actionLatch(key);
+    return l && l->held;
 }
 bool Input::GetKeyDown(KeyCode key) {
-    if (key == KeyCode::Mouse0) return GetMouseButtonDown(0);
-    return int(key) > 0 && key < KeyCode::Count && keyLatch(key).down;
+    if (key == KeyCode::Mouse0 && S().keyRemap[std::size_t(key)] == key) return GetMouseButtonDown(0);
+    const Latch* l = actionLatch(key);
+    return l && l->down;
 }
 bool Input::GetKeyUp(KeyCode key) {
-    if (key == KeyCode::Mouse0) return GetMouseButtonUp(0);
-    return int(key) > 0 && key < KeyCode::Count && keyLatch(key).up;
+    if (key == KeyCode::Mouse0 && S().keyRemap[std::size_t(key)] == key) return GetMouseButtonUp(0);
+    const Latch* l = actionLatch(key);
+    return l && l->up;
 }
 bool Input::GetGamepadButton(GamepadButton button) {
-    return int(button) >= 0 && button < GamepadButton::Count && S().padButtons[std::size_t(button)].held;
+    const Latch* l = actionPadLatch(button);
+    return l && l->held;
 }
 bool Input::GetGamepadButtonDown(GamepadButton button) {
-    return int(button) >= 0 && button < GamepadButton::Count && S().padButtons[std::size_t(button)].down;
+    const Latch* l = actionPadLatch(button);
+    return l && l->down;
 }
 bool Input::anyKey() {
     return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.held; }) ||
@@ -731,6 +878,10 @@ InputSystem::~InputSystem() = default;
 void InputSystem::BeginFrame() { Input::NextFrame(Time::unscaledDeltaTime()); }
 
 // A key that acted in the scene before (the back key that left it) must not act again here.
-void InputSystem::SceneActivated(Scene&) { Input::IgnoreHeld(); }
+void InputSystem::SceneActivated(Scene&) {
+    Input::IgnoreHeld();
+    // A zoomed view belongs to its scene.
+    Input::SetLookZoomed(false);
+}
 
 }  // namespace engine

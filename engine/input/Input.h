@@ -24,6 +24,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
@@ -52,6 +54,45 @@ public:
     static void LoadAxesJson(const nlohmann::json& root, const std::string& fileLabel);
     /// True if a button or axis of that name is defined.
     static bool HasAxis(std::string_view name);
+
+    // ---- the player's tuning and bindings (kept over LoadAxes) ----
+
+    /// How the look axes answer: each one's analog value (mouse, stick, script) is multiplied by
+    /// LookFactor. `stickDeadZone` below 0 keeps each entry's own "dead".
+    struct LookTuning {
+        float sensitivityX = 1, sensitivityY = 1;  ///< factor on the horizontal / vertical look
+        float zoomedSensitivity = 1;                ///< further factor while zoomed (scope, gunner view)
+        bool invertX = false, invertY = false;
+        float stickDeadZone = -1;                   ///< gamepad stick values below it read 0
+    };
+    static void SetLookTuning(const LookTuning& tuning);
+    static const LookTuning& lookTuning();
+    /// The game's view is zoomed (a scope, a gunner's sight); false again at each scene change.
+    static void SetLookZoomed(bool zoomed);
+    static bool lookZoomed();
+    /// What the look tuning multiplies the axis `name` by now (sign included); 1 for an axis that
+    /// is no look axis or is not defined.
+    static float LookFactor(std::string_view name);
+
+    /// Replaces the keys (mouse buttons are keys: Mouse0..Mouse2) and gamepad buttons of the
+    /// positive or negative side of a defined button or axis. False for an unknown name.
+    static bool SetBinding(std::string_view name, bool positive, std::vector<KeyCode> keys,
+                           std::vector<GamepadButton> pads);
+    /// The keys and pad buttons of a side now; empty lists for an unknown name.
+    static std::pair<std::vector<KeyCode>, std::vector<GamepadButton>> Binding(std::string_view name, bool positive);
+    /// Makes GetKey*(action) read the physical key `physical` instead (a key the game reads
+    /// directly, such as P for pause); `physical` None leaves the action on no key. Identity
+    /// by default.
+    static void RemapKey(KeyCode action, KeyCode physical);
+    /// The same for a pad button the game reads directly; `physical` Count leaves it on none.
+    static void RemapGamepadButton(GamepadButton action, GamepadButton physical);
+    /// The file's bindings and no remaps again.
+    static void ResetBindings();
+    /// The first physical key (mouse buttons included) that went down this frame, whatever the
+    /// bindings say, or None: what a rebinding screen listens for.
+    static KeyCode PhysicalKeyDown();
+    /// The same for pad buttons; Count when none went down.
+    static GamepadButton PhysicalGamepadButtonDown();
 
     // ---- keys ----
 

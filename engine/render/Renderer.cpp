@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/Options.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlResources.h"
@@ -41,6 +42,8 @@ void Renderer::Shutdown() {
 
 bool Renderer::ShadowsAllowed() {
     if (!gl_) return false;
+    // The player's option, where the game defines one, already checked and applied at once.
+    if (Options::Has("display.shadows")) return Options::GetBool("display.shadows", true);
     try {
         return Settings::Get<bool>("display.shadows", true);
     } catch (const std::exception& e) {

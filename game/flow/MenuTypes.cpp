@@ -11,6 +11,7 @@
 #include "game/flow/LevelSelection.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/ModeSelection.h"
+#include "game/flow/SettingsScreen.h"
 
 namespace triad {
 
@@ -19,6 +20,7 @@ void RegisterMenuTypes() {
     engine::TypeRegistry::Add<BgSoundController>();
     engine::TypeRegistry::Add<ModeSelection>();
     engine::TypeRegistry::Add<LevelSelection>();
+    RegisterSettingsTypes();
 }
 
 namespace menu {

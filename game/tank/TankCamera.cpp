@@ -1,6 +1,7 @@
 #include "game/tank/TankCamera.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
 #include "game/tank/Tank.h"
 #include "game/tank/TankController.h"
 #include "game/tank/TankUtil.h"
@@ -42,6 +43,8 @@ void TankCamera::SwitchCameras() {
     if (indexCamera >= Cameras.Length()) indexCamera = 0;
     for (auto& c : Cameras)
         if (engine::Camera* cam = c.get()) SwitchCamera(cam, false);
+    // The player's zoomed look sensitivity follows the gunner's sight.
+    engine::Input::SetLookZoomed(indexCamera == kGunnerView);
     engine::Camera* selected = Cameras[std::size_t(indexCamera)].get();
     if (!selected) return;
     TankZoomEffect* zoom = TankZoomEffect::Static.get();

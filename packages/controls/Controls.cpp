@@ -34,7 +34,30 @@ PointerControl::~PointerControl() {
 }
 
 void PointerControl::OnEnable() {
-    if (ControlsSystem* sys = ControlsSystem::current()) sys->Register(this);
+    if (ControlsSystem* sys = ControlsSystem::current()) {
+        sys->Register(this);
+        ApplyLayout(*sys);
+    }
+}
+
+void PointerControl::ApplyLayout(const ControlsSystem& sys) {
+    layoutSeen_ = sys.layoutGeneration();
+    const std::string id = layoutId();
+    if (id.empty()) return;
+    auto* rect = GetComponent<RectTransform>();
+    if (!rect) return;
+    if (!scenePlace_.known) {
+        scenePlace_.known = true;
+        scenePlace_.position = rect->anchoredPosition;
+        scenePlace_.scale = transform()->localScale();
+        for (engine::Graphic* g : GetComponentsInChildren<engine::Graphic>(true))
+            scenePlace_.alphas.emplace_back(engine::Ref<engine::Graphic>(g), g->color.a);
+    }
+    const ControlLayout l = sys.layout(id);
+    rect->anchoredPosition = scenePlace_.position + l.offset;
+    transform()->SetLocalScale(scenePlace_.scale * std::clamp(l.size, 0.25f, 4.f));
+    for (auto& [g, alpha] : scenePlace_.alphas)
+        if (engine::Graphic* graphic = g.get()) graphic->color.a = alpha * std::clamp(l.opacity, 0.f, 1.f);
 }
 
 void PointerControl::OnDisable() {
@@ -45,6 +68,7 @@ void PointerControl::OnDisable() {
 }
 
 void PointerControl::Poll(ControlsSystem& sys, engine::EventSystem* events, float dt) {
+    if (layoutSeen_ != sys.layoutGeneration()) ApplyLayout(sys);
     bool held = false;
     if (owner_ >= 0) {
         const PointerEventData* p = events ? events->pointer(owner_) : nullptr;
@@ -115,7 +139,7 @@ void Joystick::Held(ControlsSystem& sys, Vector2 screen, bool, float) {
     PlaceKnob(offset);
 
     // Radial dead zone, then the rest of the range rescaled to 0..1 so the stick starts smoothly.
-    const float dead = std::clamp(deadZone, 0.f, 0.99f);
+    const float dead = std::clamp(sys.joystickDeadZone() >= 0 ? sys.joystickDeadZone() : deadZone, 0.f, 0.99f);
     const float m = std::min(len / range, 1.f);
     value_ = {0, 0};
     if (m > dead && len > 0) value_ = offset / len * ((m - dead) / (1 - dead));

@@ -8,10 +8,13 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/MonoBehaviour.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventHandlers.h"
+#include "engine/ui/Graphic.h"
 #include "packages/controls/CrossPlatformInput.h"
 
 namespace controls {
@@ -49,6 +52,9 @@ public:
     int ownerPointer() const override { return owner_; }
     void Poll(ControlsSystem& sys, engine::EventSystem* events, float dt) override;
 
+    /// The id the player's layout knows this control by; empty for one that is not laid out.
+    virtual std::string layoutId() const { return {}; }
+
 protected:
     /// The pointer that holds the control moved to `screen` (pixels, bottom-left origin).
     virtual void Held(ControlsSystem& sys, engine::Vector2 screen, bool justPressed, float dt) = 0;
@@ -62,6 +68,16 @@ protected:
     bool ToLocal(engine::Vector2 screen, engine::Vector2& local) const;
 
 private:
+    /// Puts the control where the player's layout says, from its place in the scene.
+    void ApplyLayout(const ControlsSystem& sys);
+    struct Placed {
+        bool known = false;
+        engine::Vector2 position{0, 0};
+        engine::Vector3 scale{1, 1, 1};
+        std::vector<std::pair<engine::Ref<engine::Graphic>, float>> alphas;
+    } scenePlace_;
+    long layoutSeen_ = -1;
+
     int owner_ = -1;
     bool pressedSince_ = false;  ///< pressed since the last poll (a tap within one frame counts)
     bool releasedSince_ = false;
@@ -87,6 +103,7 @@ public:
     engine::Ref<engine::RectTransform> knob;  ///< the element that shows the stick
 
     void Awake() override;
+    std::string layoutId() const override { return "joystick"; }
     /// The axes this frame, -1..1 each.
     engine::Vector2 value() const { return value_; }
 
@@ -140,6 +157,7 @@ public:
     static void Describe(engine::Describer<ButtonHandler>& d);
 
     std::string Name = "Fire1";  ///< the button name the game reads
+    std::string layoutId() const override { return Name; }
 
 protected:
     void Held(ControlsSystem& sys, engine::Vector2, bool, float) override;

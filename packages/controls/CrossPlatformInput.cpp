@@ -124,6 +124,18 @@ Vector2 ControlsSystem::swipe(std::string_view name) const {
 }
 bool ControlsSystem::knows(std::string_view name) const { return known_.count(name) > 0; }
 
+void ControlsSystem::SetLayout(const std::string& id, const ControlLayout& layout) {
+    ControlLayout& l = layouts_[id];
+    if (l == layout) return;
+    l = layout;
+    ++layoutGeneration_;
+}
+
+ControlLayout ControlsSystem::layout(std::string_view id) const {
+    auto it = layouts_.find(id);
+    return it == layouts_.end() ? ControlLayout{} : it->second;
+}
+
 // ---------------------------------------------------------------- facility
 
 namespace {
@@ -140,7 +152,8 @@ bool readEngine(const ControlsSystem* sys, std::string_view name) {
 template <typename OnScreen, typename Engine>
 float axisOf(std::string_view name, OnScreen onScreen, Engine fromEngine) {
     const ControlsSystem* sys = ControlsSystem::current();
-    float v = sys ? onScreen(*sys) : 0.f;
+    // The player's look tuning applies to a look pad as it does to the mouse and the stick.
+    float v = sys ? onScreen(*sys) * Input::LookFactor(name) : 0.f;
     if (readEngine(sys, name)) v = farther(v, fromEngine());
     return v;
 }

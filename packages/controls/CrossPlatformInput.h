@@ -46,6 +46,15 @@ public:
     virtual bool claimsMouse() const { return true; }
 };
 
+/// The player's placement of one on-screen control, over the scene's: moved by `offset` canvas
+/// units, scaled by `size`, its pictures' alpha multiplied by `opacity`.
+struct ControlLayout {
+    engine::Vector2 offset{0, 0};
+    float size = 1;     ///< 0.5..2
+    float opacity = 1;  ///< 0.1..1
+    bool operator==(const ControlLayout&) const = default;
+};
+
 /// Holds the on-screen axes and buttons. Add it after the engine's EventSystem, so a frame's
 /// pointer events are in before the controls are read.
 class ControlsSystem : public engine::Subsystem {
@@ -85,6 +94,16 @@ public:
     /// and motion then belong to that element, not to the engine's input of the same names.
     bool pointerZeroOnControl() const { return pointerZeroOnControl_; }
 
+    // ---- the player's tuning ----
+    /// Every joystick's dead zone (fraction of its range); below 0 each keeps its own.
+    void SetJoystickDeadZone(float fraction) { joystickDeadZone_ = fraction; }
+    float joystickDeadZone() const { return joystickDeadZone_; }
+    /// Placement of the controls with layout id `id` ("joystick", or a button's name).
+    void SetLayout(const std::string& id, const ControlLayout& layout);
+    ControlLayout layout(std::string_view id) const;
+    /// Rises with every SetLayout, so the controls notice a change.
+    long layoutGeneration() const { return layoutGeneration_; }
+
 private:
     struct ButtonState {
         bool reported = false;   ///< by a control during this frame's poll
@@ -99,6 +118,9 @@ private:
     std::map<std::string, engine::Vector2, std::less<>> swipes_;
     std::set<std::string, std::less<>> known_;
     bool pointerZeroOnControl_ = false;
+    float joystickDeadZone_ = -1;
+    std::map<std::string, ControlLayout, std::less<>> layouts_;
+    long layoutGeneration_ = 0;
 };
 
 /// The facility the game reads. Every call answers 0/false for a name neither the controls nor

@@ -250,6 +250,8 @@ void CameraHandler::Describe(Describer<CameraHandler>& d) {
 
 void CameraHandler::Zoom() {
     isZoom = !isZoom;
+    // The player's zoomed look sensitivity follows the scope.
+    Input::SetLookZoomed(isZoom);
     if (auto& hook = Hooks().onZoom) hook(*this);
 }
 

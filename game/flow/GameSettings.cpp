@@ -1,0 +1,275 @@
+#include "game/flow/GameSettings.h"
+
+#include <algorithm>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Options.h"
+#include "engine/input/Input.h"
+#include "packages/controls/CrossPlatformInput.h"
+
+namespace triad {
+
+using engine::GamepadButton;
+using engine::Input;
+using engine::KeyCode;
+using engine::OptionDef;
+using engine::OptionKind;
+using engine::Options;
+
+const std::vector<BindAction>& BindActions() {
+    static const std::vector<BindAction> actions = [] {
+        std::vector<BindAction> a;
+        a.push_back({"moveForward", "Move forward", {{"Vertical", true}, {"TVertical", true}}});
+        a.push_back({"moveBack", "Move back", {{"Vertical", false}, {"TVertical", false}}});
+        a.push_back({"moveLeft", "Move left", {{"Horizontal", false}, {"THorizontal", false}}});
+        a.push_back({"moveRight", "Move right", {{"Horizontal", true}, {"THorizontal", true}}});
+        a.push_back({"fire", "Fire", {{"Fire1", true}}});
+        a.push_back({"aim", "Zoom / tank view", {{"Fire2", true}}});
+        a.push_back({"grenade", "Grenade", {{"Grenade", true}}});
+        a.push_back({"switchWeapon", "Switch weapon", {{"SwitchWeapon", true}}});
+        BindAction sight{"switchSight", "Sniper / tank weapon", {}, KeyCode::Q};
+        sight.keySlots = 1;
+        sight.padSlots = 0;
+        a.push_back(sight);
+        BindAction pause{"pause", "Pause", {}, KeyCode::P, GamepadButton::Start};
+        pause.keySlots = 1;
+        pause.padSlots = 1;
+        a.push_back(pause);
+        BindAction ok{"storyOk", "Close story", {}, KeyCode::O};
+        ok.keySlots = 1;
+        ok.padSlots = 0;
+        a.push_back(ok);
+        return a;
+    }();
+    return actions;
+}
+
+std::string BindPath(const BindAction& action, bool pad, int slot) {
+    return "controls.bind." + action.id + (pad ? ".pad" : ".key") + std::to_string(slot);
+}
+
+const std::vector<TouchControl>& TouchControls() {
+    static const std::vector<TouchControl> controls{
+        {"joystick", "Joystick"}, {"Fire1", "Fire"}, {"Fire2", "Zoom"}, {"Grenade", "Grenade"}};
+    return controls;
+}
+
+namespace {
+
+// Choice lists: a key's index is its KeyCode (0 is "None"), a pad button's is its number + 1.
+std::vector<std::string> KeyChoices() {
+    std::vector<std::string> out;
+    for (int k = 0; k < int(KeyCode::Count); ++k) out.emplace_back(engine::KeyCodeName(KeyCode(k)));
+    return out;
+}
+const char* const kPadNames[] = {"None", "A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick",
+                                 "LeftShoulder", "RightShoulder", "DPadUp", "DPadDown", "DPadLeft", "DPadRight",
+                                 "LeftTrigger", "RightTrigger"};
+static_assert(std::size(kPadNames) == std::size_t(GamepadButton::Count) + 1);
+std::vector<std::string> PadChoices() { return {std::begin(kPadNames), std::end(kPadNames)}; }
+
+/// Keys that stay with the menus and the window, whatever the bindings say.
+constexpr KeyCode kReserved[] = {KeyCode::Escape, KeyCode::F11, KeyCode::F3, KeyCode::Return};
+
+OptionDef Number(std::string path, double def, double min, double max, double step, int decimals = 2) {
+    OptionDef d;
+    d.path = std::move(path);
+    d.kind = OptionKind::Number;
+    d.defaultValue = def;
+    d.min = min;
+    d.max = max;
+    d.step = step;
+    d.decimals = decimals;
+    return d;
+}
+OptionDef Bool(std::string path, bool def) {
+    OptionDef d;
+    d.path = std::move(path);
+    d.kind = OptionKind::Bool;
+    d.defaultValue = def ? 1 : 0;
+    return d;
+}
+OptionDef Choice(std::string path, std::vector<std::string> choices, int def) {
+    OptionDef d;
+    d.path = std::move(path);
+    d.kind = OptionKind::Choice;
+    d.choices = std::move(choices);
+    d.defaultValue = def;
+    return d;
+}
+
+/// The action's slot value as the input layer knows it.
+KeyCode KeyAt(const BindAction& a, int slot) { return KeyCode(Options::GetChoice(BindPath(a, false, slot))); }
+int PadAt(const BindAction& a, int slot) { return Options::GetChoice(BindPath(a, true, slot)) - 1; }
+
+void ApplyLook() {
+    Input::LookTuning t;
+    t.sensitivityX = float(Options::Get("controls.lookSensitivityX", 1));
+    t.sensitivityY = float(Options::Get("controls.lookSensitivityY", 1));
+    t.zoomedSensitivity = float(Options::Get("controls.zoomedSensitivity", 1));
+    t.invertX = Options::GetBool("controls.invertX");
+    t.invertY = Options::GetBool("controls.invertY");
+    t.stickDeadZone = float(Options::Get("controls.stickDeadZone", -1));
+    Input::SetLookTuning(t);
+    if (auto* sys = controls::ControlsSystem::current())
+        sys->SetJoystickDeadZone(float(Options::Get("controls.joystickDeadZone", -1)));
+}
+
+void ApplyBindings() {
+    Input::ResetBindings();
+    for (const BindAction& a : BindActions()) {
+        std::vector<KeyCode> keys;
+        std::vector<GamepadButton> pads;
+        for (int i = 1; i <= a.keySlots; ++i)
+            if (KeyCode k = KeyAt(a, i); k != KeyCode::None) keys.push_back(k);
+        for (int i = 1; i <= a.padSlots; ++i)
+            if (int p = PadAt(a, i); p >= 0) pads.push_back(GamepadButton(p));
+        for (const auto& [name, positive] : a.targets) Input::SetBinding(name, positive, keys, pads);
+        if (a.directKey != KeyCode::None) Input::RemapKey(a.directKey, keys.empty() ? KeyCode::None : keys.front());
+        if (a.directPad != GamepadButton::Count)
+            Input::RemapGamepadButton(a.directPad, pads.empty() ? GamepadButton::Count : pads.front());
+    }
+}
+
+void ApplyTouch() {
+    auto* sys = controls::ControlsSystem::current();
+    if (!sys) return;
+    for (const TouchControl& c : TouchControls()) {
+        const std::string p = "touch." + c.id + ".";
+        controls::ControlLayout l;
+        l.offset = {float(Options::Get(p + "x")), float(Options::Get(p + "y"))};
+        l.size = float(Options::Get(p + "size", 1));
+        l.opacity = float(Options::Get(p + "opacity", 1));
+        sys->SetLayout(c.id, l);
+    }
+}
+
+void ApplySound() {
+    engine::AudioListener::musicVolume = float(Options::Get("sound.music", 1));
+    engine::AudioListener::effectsVolume = float(Options::Get("sound.effects", 1));
+}
+
+void Apply(std::string_view path) {
+    if (path.starts_with("controls.bind.")) ApplyBindings();
+    else if (path.starts_with("controls.")) ApplyLook();
+    else if (path.starts_with("touch.")) ApplyTouch();
+    else if (path.starts_with("sound.")) ApplySound();
+}
+
+/// Which action and slot holds `value` among the keys (or pad buttons), other than `except`.
+const BindAction* Holder(bool pad, int value, const std::string& except, std::string& slotPath) {
+    for (const BindAction& a : BindActions())
+        for (int i = 1; i <= (pad ? a.padSlots : a.keySlots); ++i) {
+            std::string path = BindPath(a, pad, i);
+            if (path != except && Options::GetChoice(path) == value) {
+                slotPath = path;
+                return &a;
+            }
+        }
+    return nullptr;
+}
+
+/// Two actions on one key (a damaged store, a hand-edited file): the later slot goes back to its
+/// default, with a log line naming both.
+void CheckConflicts() {
+    for (int round = 0; round < 2; ++round)
+        for (const BindAction& a : BindActions())
+            for (bool pad : {false, true})
+                for (int i = 1; i <= (pad ? a.padSlots : a.keySlots); ++i) {
+                    const std::string path = BindPath(a, pad, i);
+                    const int v = Options::GetChoice(path);
+                    if (v == 0) continue;
+                    std::string other;
+                    const BindAction* holder = Holder(pad, v, path, other);
+                    if (!holder || other > path) continue;
+                    engine::Log::Error("setting {}: {} is also on {} ({}); using the default", path,
+                                       Options::GetChoiceName(path), holder->label, other);
+                    Options::Reset(path);
+                    if (Options::GetChoice(path) == v) Options::Set(path, 0);
+                }
+}
+
+void DefineAll() {
+    Options::Define(Number("controls.lookSensitivityX", 1, 0.1, 5, 0.1));
+    Options::Define(Number("controls.lookSensitivityY", 1, 0.1, 5, 0.1));
+    Options::Define(Number("controls.zoomedSensitivity", 1, 0.1, 2, 0.1));
+    Options::Define(Bool("controls.invertX", false));
+    Options::Define(Bool("controls.invertY", false));
+    Options::Define(Number("controls.joystickDeadZone", 0.1, 0, 0.9, 0.05));
+    Options::Define(Number("controls.stickDeadZone", 0.19, 0, 0.9, 0.01));
+
+    const auto keys = KeyChoices();
+    const auto pads = PadChoices();
+    for (const BindAction& a : BindActions()) {
+        // The defaults are what the input definitions (or the game's own reads) say.
+        std::vector<KeyCode> k;
+        std::vector<GamepadButton> p;
+        if (!a.targets.empty()) std::tie(k, p) = Input::Binding(a.targets.front().first, a.targets.front().second);
+        if (a.directKey != KeyCode::None) k = {a.directKey};
+        if (a.directPad != GamepadButton::Count) p = {a.directPad};
+        for (int i = 1; i <= a.keySlots; ++i)
+            Options::Define(Choice(BindPath(a, false, i), keys, std::size_t(i) <= k.size() ? int(k[i - 1]) : 0));
+        for (int i = 1; i <= a.padSlots; ++i)
+            Options::Define(Choice(BindPath(a, true, i), pads, std::size_t(i) <= p.size() ? int(p[i - 1]) + 1 : 0));
+    }
+    CheckConflicts();
+
+    for (const TouchControl& c : TouchControls()) {
+        const std::string p = "touch." + c.id + ".";
+        Options::Define(Number(p + "x", 0, -1280, 1280, 10, 0));
+        Options::Define(Number(p + "y", 0, -720, 720, 10, 0));
+        Options::Define(Number(p + "size", 1, 0.5, 2, 0.1));
+        Options::Define(Number(p + "opacity", 1, 0.1, 1, 0.1));
+    }
+
+    Options::Define(Number("sound.music", 1, 0, 1, 0.1));
+    Options::Define(Number("sound.effects", 1, 0, 1, 0.1));
+
+    Options::Define(Bool("display.fullscreen", false));
+    Options::Define(Number("display.resolutionScale", 1, 0.5, 1, 0.25));
+    Options::Define(Bool("display.shadows", true));
+    Options::Define(Bool("display.vsync", true));
+    Options::Define(Choice("display.frameRateCap", {"30", "60", "120", "unlimited"}, 3));
+    Options::Define(Bool("display.showFps", false));
+}
+
+}  // namespace
+
+void InstallGameSettings() {
+    DefineAll();
+    ApplyLook();
+    ApplyBindings();
+    ApplyTouch();
+    ApplySound();
+    Options::AddListener([](const OptionDef& def, double) { Apply(def.path); });
+}
+
+std::string Bind(const BindAction& action, bool pad, int slot, std::string_view name) {
+    const std::string path = BindPath(action, pad, slot);
+    const OptionDef* def = Options::Find(path);
+    if (!def) return "there is no " + path;
+    auto it = std::find(def->choices.begin(), def->choices.end(), name);
+    if (it == def->choices.end()) return std::string(name) + " cannot be bound";
+    const int value = int(it - def->choices.begin());
+    if (!pad)
+        for (KeyCode k : kReserved)
+            if (value == int(k)) return std::string(name) + " is kept for the menus and the window";
+    std::string other;
+    if (value != 0)
+        if (const BindAction* holder = Holder(pad, value, path, other)) {
+            if (holder == &action) return std::string(name) + " is already on " + action.label;
+            return std::string(name) + " is already used by " + holder->label;
+        }
+    Options::Set(path, value);
+    return {};
+}
+
+void ResetBindings() { ResetOptions("controls.bind."); }
+
+void ResetOptions(std::string_view prefix) {
+    for (const OptionDef* def : Options::All())
+        if (def->path.starts_with(prefix)) Options::Reset(def->path);
+}
+
+}  // namespace triad

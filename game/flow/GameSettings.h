@@ -1,0 +1,54 @@
+#pragma once
+// The player's settings: every option of the settings screen (controls, key bindings, touch
+// layout, sound, display) defined on the run's options with its default and range, and applied
+// to the input layer, the on-screen controls and the audio at once whenever one changes. The
+// window applies the display options itself (app/Windowed.cpp), the renderer reads shadows and
+// resolution scale. None of this touches the progress keys: options keep keys of their own.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/KeyCode.h"
+
+namespace triad {
+
+/// One action the player can put on other keys and pad buttons.
+struct BindAction {
+    std::string id;     ///< option path part: "controls.bind.<id>.key1"
+    std::string label;  ///< what the settings screen shows
+    /// The input definitions' buttons and axes it drives, with the side ("Vertical", true).
+    std::vector<std::pair<std::string, bool>> targets;
+    /// A key the game reads directly instead (P for pause); None for named inputs.
+    engine::KeyCode directKey = engine::KeyCode::None;
+    /// A pad button the game reads directly (Start for pause); Count for none.
+    engine::GamepadButton directPad = engine::GamepadButton::Count;
+    int keySlots = 2, padSlots = 2;  ///< how many keys and pad buttons it takes
+};
+
+/// The actions of the three modes, in the order the settings screen lists them.
+const std::vector<BindAction>& BindActions();
+/// "controls.bind.<id>.key1" / ".key2" / ".pad1" / ".pad2".
+std::string BindPath(const BindAction& action, bool pad, int slot);
+
+/// The controls the touch layout places: the layout id and what the editor calls it.
+struct TouchControl {
+    std::string id;     ///< "joystick", or the on-screen button's name
+    std::string label;
+};
+const std::vector<TouchControl>& TouchControls();
+
+/// Defines every option and applies them; from then on each change applies at once. Call once a
+/// run has its input definitions and services (InstallSubsystems).
+void InstallGameSettings();
+
+/// Puts `slot` (1 or 2) of the action's keys (or pad buttons) on the key (or button) named
+/// `name` ("None" clears it). Returns an empty string when done, else why it was refused (the
+/// name is another action's, or kept for the menus and window); nothing changes then.
+std::string Bind(const BindAction& action, bool pad, int slot, std::string_view name);
+/// Every binding back to the input definitions' keys and buttons.
+void ResetBindings();
+/// Every option whose path starts with `prefix` back to its file or default value.
+void ResetOptions(std::string_view prefix);
+
+}  // namespace triad

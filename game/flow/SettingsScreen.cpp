@@ -1,0 +1,545 @@
+#include "game/flow/SettingsScreen.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Options.h"
+#include "engine/core/Time.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameSettings.h"
+#include "game/flow/MainMenu.h"
+#include "game/flow/MenuTypes.h"
+
+namespace triad {
+
+using engine::GameObject;
+using engine::Options;
+using engine::RectTransform;
+using engine::Vector2;
+
+namespace {
+
+constexpr float kRowHeight = 44;
+constexpr float kRowGap = 6;
+/// The preview shows the 1280x720 HUD at this scale.
+constexpr float kPreviewScale = 0.5f;
+
+/// Where each laid-out control sits on the reference HUD (centre, canvas units from the
+/// bottom-left) and how big it is, as the gameplay scenes place them.
+struct PreviewPlace {
+    const char* id;
+    Vector2 centre;
+    float size;
+    engine::Color color;
+};
+constexpr PreviewPlace kPreview[] = {
+    {"joystick", {190, 190}, 240, {1, 1, 1, 0.8f}},
+    {"Fire1", {1130, 170}, 150, {0.75f, 0.2f, 0.15f, 0.75f}},
+    {"Fire2", {990, 330}, 110, {0.3f, 0.45f, 0.7f, 0.8f}},
+    {"Grenade", {980, 110}, 110, {0.45f, 0.55f, 0.3f, 0.8f}},
+};
+
+const PreviewPlace* PlaceOf(const std::string& id) {
+    for (const PreviewPlace& p : kPreview)
+        if (id == p.id) return &p;
+    return nullptr;
+}
+
+struct RowLabel {
+    const char* path;
+    const char* label;
+};
+constexpr RowLabel kControlRows[] = {
+    {"controls.lookSensitivityX", "Look speed, horizontal"},
+    {"controls.lookSensitivityY", "Look speed, vertical"},
+    {"controls.zoomedSensitivity", "Look speed in scope / gunner view"},
+    {"controls.invertX", "Invert horizontal look"},
+    {"controls.invertY", "Invert vertical look"},
+    {"controls.joystickDeadZone", "On-screen joystick dead zone"},
+    {"controls.stickDeadZone", "Gamepad stick dead zone"},
+};
+constexpr RowLabel kSoundRows[] = {
+    {"sound.music", "Music volume"},
+    {"sound.effects", "Effects volume"},
+};
+constexpr RowLabel kDisplayRows[] = {
+    {"display.fullscreen", "Full screen"},
+    {"display.resolutionScale", "Resolution scale"},
+    {"display.shadows", "Shadows"},
+    {"display.vsync", "Vertical sync"},
+    {"display.frameRateCap", "Frame-rate cap"},
+    {"display.showFps", "Show FPS"},
+};
+constexpr const char* kPageNames[] = {"controls", "keys", "touch layout", "sound", "display"};
+
+bool Percent(const std::string& path) {
+    return path.starts_with("sound.") || path.ends_with(".opacity") || path.ends_with(".size") ||
+           path == "display.resolutionScale";
+}
+
+/// What a row shows for an option's value.
+std::string ValueText(const std::string& path) {
+    const engine::OptionDef* def = Options::Find(path);
+    if (!def) return "-";
+    const double v = Options::Get(path);
+    switch (def->kind) {
+        case engine::OptionKind::Bool: return v != 0 ? "ON" : "OFF";
+        case engine::OptionKind::Choice: {
+            std::string name = Options::GetChoiceName(path);
+            return name == "unlimited" ? "Unlimited" : name;
+        }
+        case engine::OptionKind::Number: break;
+    }
+    if (Percent(path)) return fmt::format("{}%", int(std::lround(v * 100)));
+    return fmt::format("{:.2f}", v);
+}
+
+std::string SlotText(const BindAction& a, bool pad, int slot) {
+    std::string name = Options::GetChoiceName(BindPath(a, pad, slot));
+    return name.empty() || name == "None" ? "-" : name;
+}
+
+engine::Text* TextAt(GameObject* root, const char* path) {
+    engine::Transform* t = root ? root->transform()->Find(path) : nullptr;
+    return t ? t->GetComponent<engine::Text>() : nullptr;
+}
+
+engine::Button* ButtonAt(GameObject* root, const char* path) {
+    engine::Transform* t = root ? root->transform()->Find(path) : nullptr;
+    return t ? t->GetComponent<engine::Button>() : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- SettingsScreen
+
+void SettingsScreen::Describe(engine::Describer<SettingsScreen>& d) {
+    d.Field("screen", &SettingsScreen::screen)
+        .Field("rows", &SettingsScreen::rows)
+        .Field("message", &SettingsScreen::message)
+        .Field("tabs", &SettingsScreen::tabs)
+        .Field("touchEditor", &SettingsScreen::touchEditor)
+        .Field("preview", &SettingsScreen::preview)
+        .Field("touchRows", &SettingsScreen::touchRows)
+        .Field("selectedLabel", &SettingsScreen::selectedLabel)
+        .Field("mainMenu", &SettingsScreen::mainMenu)
+        .Field("click", &SettingsScreen::click)
+        .Op("BtnOpen", &SettingsScreen::BtnOpen)
+        .Op("BtnClose", &SettingsScreen::BtnClose)
+        .Op("BtnTab", &SettingsScreen::BtnTab)
+        .Op("BtnReset", &SettingsScreen::BtnReset);
+}
+
+bool SettingsScreen::isOpen() const { return screen && screen->activeSelf(); }
+
+void SettingsScreen::BtnOpen() {
+    // The main menu's modal panels (privacy, exit dialog) come first.
+    if (MainMenu* menu = mainMenu.get()) {
+        if (menu->isPress) return;
+        menu->isPress = true;
+    }
+    Click();
+    Step("showing the settings", [&] { screen->SetActive(true); });
+    page_ = Controls;
+    Build();
+}
+
+void SettingsScreen::BtnClose() {
+    if (!isOpen()) return;
+    Click();
+    capture_.on = false;
+    Step("hiding the settings", [&] { screen->SetActive(false); });
+    if (MainMenu* menu = mainMenu.get()) menu->isPress = false;
+}
+
+void SettingsScreen::BtnTab(int p) {
+    if (p < 0 || p >= PageCount) {
+        engine::Log::Error("{}: there is no settings page {}", Path(), p);
+        return;
+    }
+    Click();
+    page_ = p;
+    capture_.on = false;
+    Build();
+}
+
+void SettingsScreen::BtnReset() {
+    Click();
+    capture_.on = false;
+    switch (page_) {
+        case Controls:
+            for (const RowLabel& r : kControlRows) Options::Reset(r.path);
+            break;
+        case Keys: ResetBindings(); break;
+        case Touch: ResetOptions("touch."); break;
+        case Sound: ResetOptions("sound."); break;
+        case Display: ResetOptions("display."); break;
+        default: break;
+    }
+    Say(std::string("The ") + kPageNames[page_] + " settings are back to their defaults.");
+    Refresh();
+}
+
+void SettingsScreen::Click() { menu::PlayClick(click, *this); }
+
+void SettingsScreen::Say(const std::string& text) {
+    if (engine::Text* m = message.get()) m->text = text;
+}
+
+// ---- building the pages
+
+void SettingsScreen::Build() {
+    RectTransform* parent = rows.get();
+    if (!parent) {
+        engine::Log::Error("{}: the settings screen has no rows container", Path());
+        return;
+    }
+    // Last page's rows go at the end of this frame; this page's are named the same, so they are
+    // renamed out of the way at once.
+    for (RectTransform* container : {parent, touchRows.get(), preview.get()}) {
+        if (!container) continue;
+        for (engine::Transform* child : container->transform()->children()) {
+            child->gameObject()->SetName("~old");
+            child->gameObject()->SetActive(false);
+            engine::Object::Destroy(child->gameObject());
+        }
+    }
+    for (int i = 0; i < tabs.Length(); ++i)
+        if (engine::Image* tab = tabs[std::size_t(i)].get())
+            tab->color = i == page_ ? engine::Color(0.36f, 0.45f, 0.25f, 1) : engine::Color(0.25f, 0.27f, 0.24f, 1);
+    if (GameObject* editor = touchEditor.get()) editor->SetActive(page_ == Touch);
+    parent->gameObject()->SetActive(page_ != Touch);
+    Say(page_ == Keys    ? "Pick a slot, then press the key, mouse button or pad button for it."
+        : page_ == Touch ? "Drag a control to move it; pick one to change its size and opacity."
+                         : "");
+    switch (page_) {
+        case Controls: BuildControls(); break;
+        case Keys: BuildKeys(); break;
+        case Touch: BuildTouch(); break;
+        case Sound: BuildSound(); break;
+        case Display: BuildDisplay(); break;
+        default: break;
+    }
+    Refresh();
+}
+
+GameObject* SettingsScreen::AddRow(const char* templateName, const std::string& name, const std::string& label,
+                                   RectTransform* parent, int index) {
+    GameObject* tpl = engine::SceneFiles::Template(templateName);
+    GameObject* row = GameObject::Instantiate(tpl, parent->transform());
+    row->SetName(name);
+    row->SetActive(true);
+    if (auto* rect = row->GetComponent<RectTransform>())
+        rect->anchoredPosition = {0, -float(index) * (kRowHeight + kRowGap)};
+    if (engine::Text* t = TextAt(row, "Label")) t->text = label;
+    return row;
+}
+
+void SettingsScreen::AddOptionRow(const std::string& path, const std::string& label, RectTransform* parent, int index) {
+    if (!Options::Has(path)) return;
+    GameObject* row = AddRow("settings_row", path, label, parent, index);
+    engine::Ref<SettingsScreen> self(this);
+    if (engine::Button* b = ButtonAt(row, "Minus"))
+        b->AddListener([self, path] {
+            if (SettingsScreen* s = self.get()) s->StepOption(path, -1);
+        });
+    if (engine::Button* b = ButtonAt(row, "Plus"))
+        b->AddListener([self, path] {
+            if (SettingsScreen* s = self.get()) s->StepOption(path, +1);
+        });
+}
+
+void SettingsScreen::BuildControls() {
+    int i = 0;
+    for (const RowLabel& r : kControlRows) AddOptionRow(r.path, r.label, rows.get(), i++);
+}
+
+void SettingsScreen::BuildSound() {
+    AddSoundSwitchRow(0);
+    int i = 1;
+    for (const RowLabel& r : kSoundRows) AddOptionRow(r.path, r.label, rows.get(), i++);
+}
+
+void SettingsScreen::BuildDisplay() {
+    int i = 0;
+    for (const RowLabel& r : kDisplayRows) AddOptionRow(r.path, r.label, rows.get(), i++);
+}
+
+void SettingsScreen::AddSoundSwitchRow(int index) {
+    // The game's own sound switch, the one the main menu's button flips: it mutes everything.
+    GameObject* row = AddRow("settings_row", "sound.switch", "Sound", rows.get(), index);
+    engine::Ref<SettingsScreen> self(this);
+    for (const char* b : {"Minus", "Plus"})
+        if (engine::Button* button = ButtonAt(row, b))
+            button->AddListener([self] {
+                if (SettingsScreen* s = self.get()) s->ToggleSound();
+            });
+}
+
+void SettingsScreen::ToggleSound() {
+    if (MainMenu* menu = mainMenu.get()) {
+        menu->BtnSoundHandle();
+    } else {
+        GameManager& gm = GameManager::Instance();
+        gm.sound = !gm.sound;
+        // Off mutes at once; on comes back now unless the game is paused (resuming unpauses).
+        if (!gm.sound) engine::AudioListener::pause = true;
+        else if (engine::Time::timeScale != 0) engine::AudioListener::pause = false;
+    }
+    Refresh();
+}
+
+void SettingsScreen::BuildKeys() {
+    const auto& actions = BindActions();
+    engine::Ref<SettingsScreen> self(this);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const BindAction& a = actions[i];
+        GameObject* row = AddRow("settings_bind_row", "bind." + a.id, a.label, rows.get(), int(i));
+        const struct {
+            const char* name;
+            bool pad;
+            int slot;
+            int slots;
+        } slots[] = {{"Key1", false, 1, a.keySlots}, {"Key2", false, 2, a.keySlots}, {"Pad1", true, 1, a.padSlots},
+                     {"Pad2", true, 2, a.padSlots}};
+        for (const auto& s : slots) {
+            engine::Transform* t = row->transform()->Find(s.name);
+            if (!t) continue;
+            if (s.slot > s.slots) {
+                t->gameObject()->SetActive(false);
+                continue;
+            }
+            if (auto* b = t->GetComponent<engine::Button>())
+                b->AddListener([self, index = int(i), pad = s.pad, slot = s.slot] {
+                    if (SettingsScreen* screen = self.get()) screen->StartCapture(index, pad, slot);
+                });
+        }
+    }
+}
+
+void SettingsScreen::BuildTouch() {
+    RectTransform* area = preview.get();
+    if (!area) {
+        engine::Log::Error("{}: the touch layout editor has no preview", Path());
+        return;
+    }
+    engine::Ref<SettingsScreen> self(this);
+    for (const TouchControl& c : TouchControls()) {
+        GameObject* handle = GameObject::Instantiate(engine::SceneFiles::Template("settings_touch_handle"), area->transform());
+        handle->SetName(c.id);
+        handle->SetActive(true);
+        if (auto* h = handle->GetComponent<TouchLayoutHandle>()) {
+            h->control = c.id;
+            h->owner = self;
+        }
+        if (engine::Text* t = TextAt(handle, "Label")) t->text = c.label;
+    }
+    BuildTouchRows();
+}
+
+// ---- values
+
+void SettingsScreen::StepOption(const std::string& path, int direction) {
+    const engine::OptionDef* def = Options::Find(path);
+    if (!def) return;
+    Click();
+    const double v = Options::Get(path);
+    switch (def->kind) {
+        case engine::OptionKind::Bool: Options::Set(path, v != 0 ? 0 : 1); break;
+        case engine::OptionKind::Choice: {
+            const int n = int(def->choices.size());
+            Options::Set(path, double(((int(v) + direction) % n + n) % n));
+            break;
+        }
+        case engine::OptionKind::Number: {
+            double next = std::clamp(v + direction * def->step, def->min, def->max);
+            // Steps land on the step's grid, whatever the file's value was.
+            next = std::round(next / def->step) * def->step;
+            Options::Set(path, std::clamp(next, def->min, def->max));
+            break;
+        }
+    }
+    Say("");
+    Refresh();
+}
+
+void SettingsScreen::SelectControl(const std::string& id) {
+    if (id == selected_ || !PlaceOf(id)) return;
+    selected_ = id;
+    if (page_ == Touch) BuildTouchRows();
+    Refresh();
+}
+
+void SettingsScreen::BuildTouchRows() {
+    RectTransform* side = touchRows.get();
+    if (!side) return;
+    for (engine::Transform* child : side->transform()->children()) {
+        child->gameObject()->SetName("~old");
+        child->gameObject()->SetActive(false);
+        engine::Object::Destroy(child->gameObject());
+    }
+    AddOptionRow("touch." + selected_ + ".size", "Size", side, 0);
+    AddOptionRow("touch." + selected_ + ".opacity", "Opacity", side, 1);
+}
+
+void SettingsScreen::MoveControl(const std::string& id, Vector2 previewDelta, bool store) {
+    const std::string p = "touch." + id + ".";
+    if (!Options::Has(p + "x")) return;
+    if (!store) {
+        // While dragging, the handle follows the finger; the store is written once, at the end.
+        engine::Transform* h = preview ? preview->transform()->Find(id) : nullptr;
+        if (auto* rect = h ? h->GetComponent<RectTransform>() : nullptr) rect->anchoredPosition += previewDelta;
+        dragged_[id] += previewDelta / kPreviewScale;  // the HUD's canvas units
+        return;
+    }
+    auto it = dragged_.find(id);
+    if (it == dragged_.end()) return;
+    const Vector2 moved = it->second;
+    dragged_.erase(it);
+    Options::Set(p + "x", std::clamp(std::round(Options::Get(p + "x") + moved.x), -1280.0, 1280.0));
+    Options::Set(p + "y", std::clamp(std::round(Options::Get(p + "y") + moved.y), -720.0, 720.0));
+    Refresh();
+}
+
+void SettingsScreen::Refresh() {
+    seen_ = Options::generation();
+    if (!isOpen()) return;
+    if (RectTransform* parent = rows.get())
+        for (engine::Transform* row : parent->transform()->children()) {
+            const std::string& name = row->gameObject()->name();
+            if (name == "sound.switch") {
+                if (engine::Text* t = TextAt(row->gameObject(), "Value")) t->text = GameManager::Instance().sound ? "ON" : "OFF";
+            } else if (name.starts_with("bind.")) {
+                for (const BindAction& a : BindActions())
+                    if (name == "bind." + a.id) {
+                        for (auto [slot, pad, n] : {std::tuple{"Key1/Label", false, 1}, std::tuple{"Key2/Label", false, 2},
+                                                    std::tuple{"Pad1/Label", true, 1}, std::tuple{"Pad2/Label", true, 2}})
+                            if (engine::Text* t = TextAt(row->gameObject(), slot)) {
+                                const bool waiting = capture_.on && &BindActions()[std::size_t(capture_.action)] == &a &&
+                                                     capture_.pad == pad && capture_.slot == n;
+                                t->text = waiting ? "..." : SlotText(a, pad, n);
+                            }
+                    }
+            } else if (engine::Text* t = TextAt(row->gameObject(), "Value")) {
+                t->text = ValueText(name);
+            }
+        }
+    if (RectTransform* side = touchRows.get())
+        for (engine::Transform* row : side->transform()->children())
+            if (engine::Text* t = TextAt(row->gameObject(), "Value")) t->text = ValueText(row->gameObject()->name());
+    if (engine::Text* t = selectedLabel.get())
+        for (const TouchControl& c : TouchControls())
+            if (c.id == selected_) t->text = "Selected: " + c.label;
+    if (RectTransform* area = preview.get())
+        for (engine::Transform* h : area->transform()->children()) {
+            const PreviewPlace* place = PlaceOf(h->gameObject()->name());
+            auto* rect = h->GetComponent<RectTransform>();
+            if (!place || !rect || h->gameObject()->name() == "~old") continue;
+            const std::string p = "touch." + std::string(place->id) + ".";
+            const Vector2 at = place->centre + Vector2{float(Options::Get(p + "x")), float(Options::Get(p + "y"))};
+            const float size = place->size * float(Options::Get(p + "size", 1)) * kPreviewScale;
+            rect->anchorMin = rect->anchorMax = {0, 0};
+            rect->anchoredPosition = at * kPreviewScale;
+            rect->sizeDelta = {size, size};
+            if (auto* img = h->GetComponent<engine::Image>()) {
+                img->color = place->color;
+                img->color.a = place->color.a * float(Options::Get(p + "opacity", 1));
+            }
+            if (auto* outline = h->transform()->Find("Selected"))
+                outline->gameObject()->SetActive(place->id == selected_);
+        }
+}
+
+// ---- rebinding
+
+void SettingsScreen::StartCapture(int action, bool pad, int slot) {
+    Click();
+    capture_ = {true, action, pad, slot, engine::Time::frameCount()};
+    const BindAction& a = BindActions()[std::size_t(action)];
+    Say(std::string("Press a ") + (pad ? "pad button" : "key or mouse button") + " for " + a.label +
+        " (Escape cancels, Backspace clears).");
+    Refresh();
+}
+
+void SettingsScreen::EndCapture(const std::string& text) {
+    capture_.on = false;
+    Say(text);
+    Refresh();
+}
+
+void SettingsScreen::Update() {
+    if (!isOpen()) return;
+    if (capture_.on) {
+        // The press that began the capture (Return on a focused slot) is not the new key.
+        if (engine::Time::frameCount() <= capture_.frame) return;
+        const BindAction& a = BindActions()[std::size_t(capture_.action)];
+        const engine::KeyCode key = engine::Input::PhysicalKeyDown();
+        if (key == engine::KeyCode::Escape) {
+            EndCapture("Nothing changed.");
+            return;
+        }
+        if (key == engine::KeyCode::Backspace) {
+            std::string why = Bind(a, capture_.pad, capture_.slot, "None");
+            EndCapture(why.empty() ? a.label + ": slot cleared." : why);
+            return;
+        }
+        std::string name;
+        if (capture_.pad) {
+            if (auto b = engine::Input::PhysicalGamepadButtonDown(); b != engine::GamepadButton::Count) {
+                const engine::OptionDef* def = Options::Find(BindPath(a, true, capture_.slot));
+                name = def ? def->choices[std::size_t(b) + 1] : std::string();
+            }
+        } else if (key != engine::KeyCode::None) {
+            name = engine::KeyCodeName(key);
+        }
+        if (name.empty()) return;
+        std::string why = Bind(a, capture_.pad, capture_.slot, name);
+        EndCapture(why.empty() ? a.label + " is now on " + name + "." : why);
+        return;
+    }
+    // Back (Escape, the pad's B) closes the screen; the held key must not act again under it.
+    if (engine::Input::HasAxis("Cancel") ? engine::Input::GetButtonDown("Cancel")
+                                         : engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+        BtnClose();
+        engine::Input::IgnoreHeld();
+        return;
+    }
+    if (seen_ != Options::generation()) Refresh();
+}
+
+// ---------------------------------------------------------------- TouchLayoutHandle
+
+void TouchLayoutHandle::Describe(engine::Describer<TouchLayoutHandle>& d) {
+    d.Field("control", &TouchLayoutHandle::control).Field("owner", &TouchLayoutHandle::owner);
+}
+
+Vector2 TouchLayoutHandle::Local(Vector2 screen) const {
+    Vector2 local{0, 0};
+    engine::Transform* parent = transform()->parent();
+    auto* rect = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    if (rect) rect->ScreenPointToLocalPoint(screen, local);
+    return local;
+}
+
+void TouchLayoutHandle::OnPointerDown(engine::PointerEventData&) {
+    if (SettingsScreen* s = owner.get()) s->SelectControl(control);
+}
+
+void TouchLayoutHandle::OnDrag(engine::PointerEventData& e) {
+    if (SettingsScreen* s = owner.get()) s->MoveControl(control, Local(e.position) - Local(e.position - e.delta), false);
+}
+
+void TouchLayoutHandle::OnEndDrag(engine::PointerEventData&) {
+    if (SettingsScreen* s = owner.get()) s->MoveControl(control, {0, 0}, true);
+}
+
+void RegisterSettingsTypes() {
+    engine::TypeRegistry::Add<SettingsScreen>();
+    engine::TypeRegistry::Add<TouchLayoutHandle>();
+}
+
+}  // namespace triad
