@@ -23,8 +23,9 @@ using engine::Vector2;
 
 namespace {
 
-constexpr float kRowHeight = 44;
-constexpr float kRowGap = 6;
+/// Rows are laid out top down, one pitch apart; the key rows are thinner to fit every action.
+constexpr float kRowPitch = 50;
+constexpr float kBindRowPitch = 37;
 /// The preview shows the 1280x720 HUD at this scale.
 constexpr float kPreviewScale = 0.5f;
 
@@ -234,7 +235,7 @@ GameObject* SettingsScreen::AddRow(const char* templateName, const std::string& 
     row->SetName(name);
     row->SetActive(true);
     if (auto* rect = row->GetComponent<RectTransform>())
-        rect->anchoredPosition = {0, -float(index) * (kRowHeight + kRowGap)};
+        rect->anchoredPosition = {0, -float(index) * (std::string_view(templateName) == "settings_bind_row" ? kBindRowPitch : kRowPitch)};
     if (engine::Text* t = TextAt(row, "Label")) t->text = label;
     return row;
 }
