@@ -19,7 +19,9 @@ namespace {
 const nlohmann::json kAxes = R"({"axes": [
   {"name": "Horizontal", "negative": ["A"], "positive": ["D"], "gravity": 3, "sensitivity": 6, "snap": true},
   {"name": "Fire1", "positive": ["Mouse0", "LeftControl"], "gamepadPositive": ["RightTrigger"]},
-  {"name": "Mouse X", "mouse": "X", "mouseSensitivity": 0.5, "gamepadAxis": "RightX", "dead": 0.2}
+  {"name": "Mouse X", "mouse": "X", "mouseSensitivity": 0.5, "gamepadAxis": "RightX", "dead": 0.2, "look": "X"},
+  {"name": "Mouse Y", "mouse": "Y", "mouseSensitivity": 0.5, "look": "Y"},
+  {"name": "Pause", "positive": ["P"]}
 ]})"_json;
 
 class InputTest : public ::testing::Test {
@@ -350,4 +352,109 @@ TEST_F(InputTest, HeldAcrossASceneChangeActsOnlyAfterARelease) {
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::LeftControl));
     EXPECT_TRUE(Input::GetButtonDown("Fire1"));
     EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::B));
+}
+
+namespace {
+void MouseMove(int dx, int dy) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.xrel = dx;
+    move.motion.yrel = -dy;  // SDL's y grows downwards
+    Input::HandleEvent(move);
+}
+void Stick(SDL_GameControllerAxis axis, float value) {
+    SDL_Event stick{};
+    stick.type = SDL_CONTROLLERAXISMOTION;
+    stick.caxis.axis = Uint8(axis);
+    stick.caxis.value = Sint16(value * 32767);
+    Input::HandleEvent(stick);
+}
+}  // namespace
+
+TEST_F(InputTest, LookTuningScalesAndSignsEveryLookSourceOnly) {
+    struct Case {
+        const char* what;
+        Input::LookTuning tuning;
+        bool zoomed;
+        float x, y;  // factors expected on the horizontal and vertical look
+    } cases[] = {
+        {"defaults", {}, false, 1, 1},
+        {"faster horizontally", {2.f, 1.f, 1.f, false, false, -1.f}, false, 2, 1},
+        {"slower vertically, inverted", {1.f, 0.5f, 1.f, false, true, -1.f}, false, 1, -0.5f},
+        {"zoomed", {2.f, 1.f, 0.25f, true, false, -1.f}, true, -0.5f, 0.25f},
+        {"zoom setting while not zoomed", {2.f, 1.f, 0.25f, false, false, -1.f}, false, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Input::SetLookTuning(c.tuning);
+        Input::SetLookZoomed(c.zoomed);
+        MouseMove(8, 4);
+        rt.Frame();
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 4.f * c.x);
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 2.f * c.y);
+        EXPECT_FLOAT_EQ(Input::LookFactor("Mouse X"), c.x);
+        Input::ScriptAxis("Mouse X", 0.5f);  // a script's stick is a player's stick
+        rt.Frame();
+        EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.5f * c.x);
+        Input::ScriptAxis("Mouse X", 0);
+        Stick(SDL_CONTROLLER_AXIS_RIGHTX, 0.5f);
+        rt.Frame();
+        EXPECT_NEAR(Input::GetAxis("Mouse X"), 0.5f * c.x, 1e-4);
+        Stick(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+        EXPECT_FLOAT_EQ(Input::LookFactor("Horizontal"), 1.f);  // no look axis
+    }
+    // A zoomed view ends with its scene.
+    Input::SetLookZoomed(true);
+    rt.GetSubsystem<InputSystem>()->SceneActivated(rt.activeScene());
+    EXPECT_FALSE(Input::lookZoomed());
+}
+
+TEST_F(InputTest, StickDeadZoneOfTheTuningReplacesTheDefinitions) {
+    Stick(SDL_CONTROLLER_AXIS_RIGHTX, 0.3f);
+    rt.Frame();
+    EXPECT_NEAR(Input::GetAxis("Mouse X"), 0.3f, 1e-4);  // the file's 0.2 lets it through
+    Input::LookTuning t;
+    t.stickDeadZone = 0.4f;
+    Input::SetLookTuning(t);
+    rt.Frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.f);
+}
+
+TEST_F(InputTest, AReboundKeyDrivesTheActionAndTheOldKeyNoLonger) {
+    ASSERT_TRUE(Input::SetBinding("Fire1", true, {KeyCode::G}, {GamepadButton::A}));
+    EXPECT_FALSE(Input::SetBinding("Nothing", true, {KeyCode::G}, {}));
+    for (const char* old : {"Mouse0", "LeftControl"}) {
+        Input::ScriptKey(old, true);
+        rt.Frame();
+        EXPECT_FALSE(Input::GetButton("Fire1")) << old;
+        Input::ScriptKey(old, false);
+        rt.Frame();
+    }
+    Input::ScriptKey("G", true);
+    rt.Frame();
+    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    Input::ScriptKey("G", false);
+    rt.Frame();
+
+    // Kept over a reload of the definitions; gone with a reset.
+    Input::LoadAxesJson(kAxes, "axes.json");
+    EXPECT_EQ(Input::Binding("Fire1", true).first, std::vector<KeyCode>{KeyCode::G});
+    Input::ResetBindings();
+    EXPECT_EQ(Input::Binding("Fire1", true).first, (std::vector<KeyCode>{KeyCode::Mouse0, KeyCode::LeftControl}));
+
+    // A key the game reads directly follows its remap; the physical key stays itself.
+    Input::RemapKey(KeyCode::P, KeyCode::K);
+    Input::ScriptKey("P", true);
+    rt.Frame();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::P));
+    EXPECT_EQ(Input::PhysicalKeyDown(), KeyCode::P);
+    Input::ScriptKey("P", false);
+    Input::ScriptKey("K", true);
+    rt.Frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::P));
+    Input::ScriptKey("K", false);
+    Input::RemapKey(KeyCode::P, KeyCode::None);
+    Input::ScriptKey("P", true);
+    rt.Frame();
+    EXPECT_FALSE(Input::GetKey(KeyCode::P));
 }
