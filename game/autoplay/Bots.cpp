@@ -3,11 +3,13 @@
 
 #include "game/autoplay/common/ModeBot.h"
 #include "game/autoplay/infantry/InfantryBot.h"
+#include "game/autoplay/sniper/SniperBot.h"
 
 namespace autoplay {
 
 std::unique_ptr<ModeBot> MakeModeBot(int mode, int level) {
     switch (mode) {
+        case kSniper: return MakeSniperBot(level);
         case kInfantry: return MakeInfantryBot(level);
         default: return nullptr;
     }

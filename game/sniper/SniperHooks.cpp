@@ -79,4 +79,13 @@ void BulletImpact(engine::Component& projectile) {
     Step(projectile, "switching the main camera on", [] { MainCamera().SetEnabled(true); });
 }
 
+void BulletExpired(engine::Component& projectile) {
+    GameManager& gm = GameManager::Instance();
+    if (gm.Mode != 1 || !projectile.gameObject()->CompareTag("Bullet")) return;
+    Step(projectile, "switching the main camera on", [] { MainCamera().SetEnabled(true); });
+    Step(projectile, "showing the HUD", [] { HudCanvas().SetEnabled(true); });
+    if (gm.isZoom) Step(projectile, "showing the scope overlay", [] { ScopeOverlay().SetEnabled(true); });
+    Step(projectile, "ending the slow motion", [] { TimeManager::Static->ResetDeltaTime(); });
+}
+
 }  // namespace triad

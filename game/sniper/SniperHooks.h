@@ -35,5 +35,10 @@ void LockedShot(engine::Component& weapon);
 /// the HUD (and the overlay while zoomed) come back; locked, its camera is left at the impact
 /// point with its FollowEffect on; then normal time and the main camera.
 void BulletImpact(engine::Component& projectile);
+/// A projectile's flight ended with no impact (its lifetime ran out). In sniper mode, for a
+/// projectile tagged "Bullet": the main view and the HUD (and the overlay while zoomed) come back
+/// and time runs at 1 again, so a locked shot into the empty sky does not leave the game in slow
+/// motion behind a camera that is gone.
+void BulletExpired(engine::Component& projectile);
 
 }  // namespace triad

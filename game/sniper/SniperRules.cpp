@@ -23,6 +23,7 @@ void InstallSniperRules() {
     h.aimLockDelay = [](shooter::Weapon&) { AimLockDelay(); };
     h.afterLaunch = [](shooter::Weapon& weapon, shooter::Projectile&) { LockedShot(weapon); };
     h.onImpact = [](shooter::Projectile& projectile, engine::Collider&) { BulletImpact(projectile); };
+    h.onExpire = [](shooter::Projectile& projectile) { BulletExpired(projectile); };
 }
 
 }  // namespace triad

@@ -58,6 +58,8 @@ struct ShooterHooks {
     std::function<void(Weapon&, Projectile&)> afterLaunch;
     /// A projectile struck a non-trigger collider; runs before the kit's own hit handling.
     std::function<void(Projectile&, engine::Collider& other)> onImpact;
+    /// A projectile's lifetime ran out before it struck anything; runs just before its removal.
+    std::function<void(Projectile&)> onExpire;
 };
 
 /// The hooks of the running game; filled by the game at type registration (or by tests). Live

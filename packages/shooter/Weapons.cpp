@@ -194,7 +194,21 @@ void Projectile::Start() {
         lastPosition_ = transform()->position();
         tracked_ = true;
     }
-    if (lifetime > 0) Destroy(gameObject(), lifetime);
+    if (lifetime > 0) {
+        StartCoroutine(Expire());
+        // Removed in any case, should its object be switched off before the end of its flight.
+        Destroy(gameObject(), lifetime + 0.5f);
+    }
+}
+
+engine::Routine Projectile::Expire() {
+    co_await WaitForSeconds{lifetime};
+    if (!spent_) {
+        // It flew out its life without striking anything: whoever watched its flight is told.
+        spent_ = true;
+        if (auto& hook = Hooks().onExpire) hook(*this);
+    }
+    Destroy(gameObject());
 }
 
 bool Projectile::Sweep(const Vector3& from, const Vector3& to) {

@@ -139,6 +139,7 @@ public:
 
 private:
     void Strike(engine::Collider& other, const engine::Vector3& point, const engine::Vector3& normal);
+    engine::Routine Expire();
     bool Sweep(const engine::Vector3& from, const engine::Vector3& to);
 
     engine::Ref<engine::GameObject> owner_;

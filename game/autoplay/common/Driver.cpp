@@ -293,6 +293,7 @@ void Driver::EndLevel(engine::Runtime& rt, const std::string& result, const std:
                      current_.level, result.c_str(), current_.gameSeconds, note.empty() ? "" : ": ", note.c_str());
     bot_.reset();
     phase_ = Phase::Result;
+    waitingSince_ = rt.realTime();
 }
 
 void Driver::Progress(double now) {

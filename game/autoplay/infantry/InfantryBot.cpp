@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "game/autoplay/common/Aim.h"
 #include "game/autoplay/common/Eyes.h"
 #include "game/autoplay/common/Hands.h"
@@ -91,25 +92,55 @@ private:
         if (auto fill = Eyes::Fill(kHealthBar)) health_ = *fill;
     }
 
+    /// True when a shot from the rifle's muzzle would reach `target` at `point`: the view may
+    /// see over a wall that the gun, lower and to the side, would hit (its shots would show on
+    /// the wall).
+    static bool MuzzleClear(const engine::GameObject* target, const Vector3& point) {
+        engine::GameObject* muzzle = engine::GameObject::FindByPath("/Player/Rifle/Muzzle");
+        engine::GameObject* player = Eyes::Player();
+        if (!muzzle || !player) return true;
+        Vector3 from = muzzle->transform()->position();
+        Vector3 d = point - from;
+        float len = glm::length(d);
+        if (len < 1e-3f) return true;
+        for (engine::RaycastHit& hit : engine::Physics::RaycastAll(from, d / len, len + 0.5f)) {
+            engine::Collider* c = hit.collider.get();
+            if (!c || Below(c->transform(), player->transform())) continue;
+            return Below(c->transform(), target->transform());
+        }
+        return true;
+    }
+
     void Fight(BotFrame& f, const std::vector<Sighting>& seen) {
         Hands& h = f.hands;
         // Stay on the soldier already engaged while it is in sight; else the nearest.
         const Sighting* pick = &seen.front();
         for (const Sighting& s : seen)
             if (s.object.get() == aim_.target()) pick = &s;
+        if (pick->object.get() != aim_.target()) {
+            engagedSince_ = f.realTime;
+            blockedFor_ = 0;
+        }
         aim_.Track(pick->object.get(), f.realTime);
         aim_.Towards(h, pick->aimPoint, f.realTime, f.dt);
-        bool fire = ShouldFire(aim_, f.realTime, kRange);
+        const bool clear = MuzzleClear(pick->object.get(), pick->aimPoint);
+        blockedFor_ = clear ? 0 : blockedFor_ + f.dt;
+        bool fire = clear && ShouldFire(aim_, f.realTime, kRange);
         h.Button("Fire1", fire);
-        // Stand and shoot: walking spoils the aim. Close in on far targets only.
-        if (pick->distance > 45) {
-            steer_.Plan(Eyes::PlayerPosition(), pick->object->transform()->position());
-            Walk(f, 0.6f);
+        // Stand and shoot: walking spoils the aim. Close in on a far target, one behind cover
+        // the gun cannot reach, or one that has stood up to the fire for a long while.
+        const bool stale = f.realTime - engagedSince_ > 6;
+        if (pick->distance > 40 || blockedFor_ > 0.5f || stale) {
+            if (!steer_.hasPath() || f.realTime >= replanAt_) {
+                steer_.Plan(Eyes::PlayerPosition(), pick->object->transform()->position());
+                replanAt_ = f.realTime + 1;
+            }
+            Walk(f, blockedFor_ > 0.5f ? 0.8f : 0.6f);
         } else {
             h.Axis("Horizontal", 0);
             h.Axis("Vertical", 0);
         }
-        status_ = fmt::format("fighting at {:.0f} m", pick->distance);
+        status_ = fmt::format("fighting at {:.0f} m{}", pick->distance, clear ? "" : " (no line)");
         MaybeGrenade(f, seen);
     }
 
@@ -196,6 +227,7 @@ private:
     Aim aim_;
     Steering steer_;
     float replanAt_ = 0;
+    float engagedSince_ = 0, blockedFor_ = 0;
     float health_ = 1;
     bool askedForHealth_ = false;
     float grenadeHold_ = 0;

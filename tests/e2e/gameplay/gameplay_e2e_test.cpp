@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"progression fail 1"}},
         Case{"0_MainMenu", "sniper_cutscene.script", {}, {"scene SniperMode", "progression start 1"},
              {"progression fail 1"}},
+        Case{"0_MainMenu", "sniper_locked_miss.script", {}, {"scene SniperMode", "progression start 1"},
+             {"progression fail 1"}},
         Case{"0_MainMenu", "sniper_level5.script", {{"SniperLevel", 5}, {"SniperlevelConditions", 5}},
              {"scene SniperMode", "progression start 5", "progression complete 5", "design LevelComplete:levelNumber:5"},
              {"progression fail 5"}},

@@ -49,6 +49,30 @@ TEST_F(ShooterTest, ProjectilesNeverPassThroughAThinWall) {
     }
 }
 
+// A projectile that flies out its life tells the expiry hook once and is removed; one that
+// strikes a wall never does.
+TEST_F(ShooterTest, ProjectileExpiryIsToldOnlyWhenNothingWasStruck) {
+    for (bool wallAhead : {false, true}) {
+        SCOPED_TRACE(wallAhead ? "wall ahead" : "open sky");
+        rt.NewEmptyScene();
+        if (wallAhead) Box("Wall", {0, 1, 10}, {6, 6, 0.5f});
+        int expired = 0;
+        Hooks().onExpire = [&](Projectile& p) {
+            ++expired;
+            EXPECT_TRUE(p.spent());
+        };
+        GameObject* templ = GameObject::CreateTemplate("Bullet");
+        templ->AddComponent<SphereCollider>()->radius = 0.02f;
+        templ->AddComponent<Rigidbody>()->useGravity = false;
+        templ->AddComponent<Projectile>()->lifetime = 1;
+        Ref<GameObject> bullet(LaunchProjectile(templ, {0, 1, 0}, math::forward, 50, nullptr)->gameObject());
+        for (int frame = 0; frame < 120; ++frame) rt.Frame();
+        EXPECT_FALSE(bullet) << "still flying after its lifetime";
+        EXPECT_EQ(expired, wallAhead ? 0 : 1);
+        Hooks().onExpire = nullptr;
+    }
+}
+
 TEST_F(ShooterTest, HitscanHeadshotTakesTheMultiplier) {
     struct Case {
         const char* aim;

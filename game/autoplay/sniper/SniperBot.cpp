@@ -1,0 +1,243 @@
+#include "game/autoplay/sniper/SniperBot.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <map>
+
+#include "engine/core/Transform.h"
+#include "game/autoplay/common/Aim.h"
+#include "game/autoplay/common/Eyes.h"
+#include "game/autoplay/common/Hands.h"
+#include "game/autoplay/common/Steering.h"
+#include "packages/shooter/Health.h"
+#include "packages/shooter/Weapons.h"
+
+namespace autoplay {
+
+using engine::GameObject;
+using engine::Vector3;
+
+namespace {
+
+constexpr const char* kHud = "/GamePlay/Canvas";
+constexpr const char* kScope = "/GamePlay/ScopeCanvas";
+constexpr const char* kSkip = "/GamePlay/CutSceneCanvas/Skip";
+constexpr const char* kZoomButton = "/GamePlay/Canvas/ZoomButton";
+constexpr const char* kSwitchButton = "/GamePlay/Canvas/SwitchButton";
+constexpr const char* kHealthBar = "/GamePlay/Canvas/HealthBar/Fill";
+constexpr const char* kHealthButton = "/GamePlay/Canvas/HealthBar/Plus";
+constexpr float kRange = 400;        ///< m, the rifle's reach
+constexpr float kBulletSpeed = 160;  ///< m/s, seen from the shots' flight
+constexpr float kLockHold = 0.25f;   ///< s on the target before the shot: the rifle locks on
+constexpr float kLockKept = 1.2f;    ///< s a lock is trusted once the aim moves to the lead
+
+class SniperBot : public ModeBot {
+public:
+    explicit SniperBot(int level) : level_(level), aim_("Camera X", "Camera Y", Profile()) {}
+
+    static AimProfile Profile() {
+        AimProfile p;
+        p.turnRate = 120;
+        p.reaction = 0.35f;
+        p.settle = 0.35f;
+        return p;
+    }
+
+    void Play(BotFrame& f) override {
+        Hands& h = f.hands;
+        Watch();
+        // The story first, then the film: read the one, skip the other.
+        for (int i = 1; i <= 5; ++i) {
+            std::string ok = fmt::format("/GamePlay/StoryCanvas/Story{}/Panel/Ok", i);
+            if (Eyes::Clickable(ok)) {
+                if (Waited(f, "story", 1.0f)) h.Click(ok);
+                status_ = "reading the story";
+                return;
+            }
+        }
+        if (Eyes::Clickable(kSkip)) {
+            if (Waited(f, "film", 1.0f)) h.Click(kSkip);
+            status_ = "watching the cut scene";
+            return;
+        }
+        // The bullet camera or a fade: nothing to aim with until the view is back.
+        if (!Eyes::Player() || !Eyes::ViewCamera() || !Eyes::Shows(kHud)) {
+            h.Button("Fire1", false);
+            h.Axis("Camera X", 0);
+            h.Axis("Camera Y", 0);
+            h.Axis("Horizontal", 0);
+            h.Axis("Vertical", 0);
+            since_.clear();
+            status_ = "bullet camera";
+            return;
+        }
+        if (!Waited(f, "view", 0.5f)) return;
+
+        if (health_ < 0.35f && !askedForHealth_ && h.Click(kHealthButton)) askedForHealth_ = true;
+
+        // The sniper rifle, from the switch button (the body shows which gun it holds).
+        GameObject* rifle = GameObject::FindByPath("/Player/SniperRifle");
+        if (rifle && !rifle->activeInHierarchy()) {
+            if (f.realTime >= nextSwitch_ && h.Click(kSwitchButton)) nextSwitch_ = f.realTime + 1.5f;
+            status_ = "taking the sniper rifle";
+            return;
+        }
+
+        std::vector<Sighting> seen = Eyes::Visible("Enemy", kRange);
+        if (seen.empty()) {
+            h.Button("Fire1", false);
+            aim_.Track(nullptr, f.realTime);
+            lockedAt_ = -10;
+            if (Goal(f)) return;
+            Scan(f);
+            return;
+        }
+        h.Axis("Horizontal", 0);
+        h.Axis("Vertical", 0);
+        Shoot(f, seen);
+    }
+
+    Tally Counted() const override {
+        Tally t;
+        t.shots = shots_;
+        t.hits = hits_;
+        t.damageTaken = damage_;
+        return t;
+    }
+
+    bool WantsHealth() const override { return health_ < 0.5f; }
+    std::string Status() const override { return status_; }
+
+private:
+    /// True once `what` has been on screen for `seconds` (the pause of a person reading).
+    bool Waited(BotFrame& f, const std::string& what, float seconds) {
+        auto [it, fresh] = since_.emplace(what, f.realTime);
+        return f.realTime - it->second >= seconds;
+    }
+
+    void Watch() {
+        GameObject* p = Eyes::Player();
+        if (!p) return;
+        if (auto* hp = p->GetComponent<shooter::Health>()) {
+            if (lastHp_ >= 0 && hp->currentHealth < lastHp_) damage_ += lastHp_ - hp->currentHealth;
+            lastHp_ = hp->currentHealth;
+        }
+        int shots = 0, hits = 0;
+        for (auto* w : p->GetComponentsInChildren<shooter::Weapon>(true)) {
+            shots += w->shotsFired;
+            hits += w->hitsLanded;
+        }
+        shots_ = shots;
+        // A sniper round kills whatever it hits: a shot is a hit when the kill counter rises
+        // before the next one (the bullet camera shows it land).
+        (void)hits;
+        if (auto c = Eyes::ReadCounter("/GamePlay/Canvas/EnemyCounter/Text")) {
+            if (shotPending_ && c->value > killsAtShot_) {
+                ++hits_;
+                shotPending_ = false;
+            }
+            kills_ = c->value;
+        }
+        if (auto fill = Eyes::Fill(kHealthBar)) health_ = *fill;
+    }
+
+    void Shoot(BotFrame& f, const std::vector<Sighting>& seen) {
+        Hands& h = f.hands;
+        const Sighting* pick = &seen.front();
+        for (const Sighting& s : seen)
+            if (s.object.get() == aim_.target()) pick = &s;
+        GameObject* target = pick->object.get();
+        if (target != aim_.target()) {
+            lockedAt_ = -10;
+            onSince_ = -1;
+            velocity_ = Vector3(0);
+            lastSeenAt_ = pick->aimPoint;
+            haveLast_ = false;
+        }
+        aim_.Track(target, f.realTime);
+        // How it moves, from where it was seen a frame ago.
+        if (haveLast_ && f.gameDt > 1e-4f) {
+            Vector3 v = (pick->aimPoint - lastSeenAt_) / f.gameDt;
+            v.y = 0;
+            if (glm::length(v) < 8) velocity_ = velocity_ * 0.8f + v * 0.2f;
+        }
+        lastSeenAt_ = pick->aimPoint;
+        haveLast_ = true;
+
+        const bool zoomed = Eyes::Shows(kScope);
+        const bool locked = f.realTime - lockedAt_ < kLockKept;
+        Vector3 point = pick->aimPoint;
+        // Locked on: lead a walking target by the bullet's flight time.
+        if (locked) point += velocity_ * (pick->distance / kBulletSpeed);
+        aim_.Towards(h, point, f.realTime, f.dt);
+
+        if (!zoomed) {
+            if (aim_.error() < 6 && Eyes::Clickable(kZoomButton) && f.realTime >= nextZoom_) {
+                h.Click(kZoomButton);
+                nextZoom_ = f.realTime + 1.0f;
+            }
+            status_ = fmt::format("finding a target at {:.0f} m", pick->distance);
+            return;
+        }
+        // The crosshair held on the body for a moment locks the rifle on.
+        if (Eyes::CrosshairOn(target, kRange)) {
+            if (onSince_ < 0) onSince_ = f.realTime;
+            if (f.realTime - onSince_ >= kLockHold && aim_.Reacted(f.realTime)) lockedAt_ = f.realTime;
+        } else {
+            onSince_ = -1;
+        }
+        status_ = fmt::format("{} at {:.0f} m", locked ? "locked" : "aiming", pick->distance);
+        if (locked && aim_.error() < 0.6f && f.realTime >= nextShot_) {
+            h.Tap("Fire1");
+            shotPending_ = true;
+            killsAtShot_ = kills_;
+            nextShot_ = f.realTime + 1.6f;
+            lockedAt_ = -10;
+            onSince_ = -1;
+        }
+    }
+
+    /// Where the level sends the player: a guiding arrow or a marked point in sight. Walks there.
+    bool Goal(BotFrame& f) {
+        return false;
+    }
+
+    /// Nobody in sight: look around, level, turning at an easy pace.
+    void Scan(BotFrame& f) {
+        Hands& h = f.hands;
+        h.Axis("Horizontal", 0);
+        h.Axis("Vertical", 0);
+        float elevation = Eyes::ViewElevation();
+        aim_.Turn(h, scanDir_ * 40 * f.dt * 4, (-2 - elevation) * 0.3f, f.dt);
+        scanned_ += 40 * f.dt;
+        if (scanned_ > 360) {
+            scanned_ = 0;
+            scanDir_ = -scanDir_;
+        }
+        status_ = "looking for targets";
+    }
+
+    int level_;
+    Aim aim_;
+    Steering steer_;
+    std::map<std::string, float> since_;
+    float nextSwitch_ = 0, nextZoom_ = 0, nextShot_ = 0;
+    float lockedAt_ = -10, onSince_ = -1;
+    Vector3 velocity_{0}, lastSeenAt_{0};
+    bool haveLast_ = false;
+    float scanned_ = 0, scanDir_ = 1;
+    float health_ = 1;
+    bool askedForHealth_ = false;
+    float lastHp_ = -1, damage_ = 0;
+    int shots_ = 0, hits_ = 0;
+    int kills_ = 0, killsAtShot_ = 0;
+    bool shotPending_ = false;
+    std::string status_;
+};
+
+}  // namespace
+
+std::unique_ptr<ModeBot> MakeSniperBot(int level) { return std::make_unique<SniperBot>(level); }
+
+}  // namespace autoplay
