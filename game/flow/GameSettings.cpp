@@ -1,6 +1,7 @@
 #include "game/flow/GameSettings.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -170,24 +171,31 @@ const BindAction* Holder(bool pad, int value, const std::string& except, std::st
     return nullptr;
 }
 
-/// Two actions on one key (a damaged store, a hand-edited file): the later slot goes back to its
-/// default, with a log line naming both.
+/// Two actions on one key (a damaged store, a hand-edited file): the slot later in the list goes
+/// back to its default (or to none, when that is taken too), with a log line naming both.
 void CheckConflicts() {
-    for (int round = 0; round < 2; ++round)
+    for (bool pad : {false, true}) {
+        std::map<int, std::string> taken;  // value -> the slot that has it
         for (const BindAction& a : BindActions())
-            for (bool pad : {false, true})
-                for (int i = 1; i <= (pad ? a.padSlots : a.keySlots); ++i) {
-                    const std::string path = BindPath(a, pad, i);
-                    const int v = Options::GetChoice(path);
-                    if (v == 0) continue;
-                    std::string other;
-                    const BindAction* holder = Holder(pad, v, path, other);
-                    if (!holder || other > path) continue;
-                    engine::Log::Error("setting {}: {} is also on {} ({}); using the default", path,
-                                       Options::GetChoiceName(path), holder->label, other);
+            for (int i = 1; i <= (pad ? a.padSlots : a.keySlots); ++i) {
+                const std::string path = BindPath(a, pad, i);
+                int v = Options::GetChoice(path);
+                if (v == 0) continue;
+                if (auto it = taken.find(v); it != taken.end()) {
+                    const std::string holder = it->second;
+                    engine::Log::Error("setting {}: {} is also on {}; using the default", path,
+                                       Options::GetChoiceName(path), holder);
                     Options::Reset(path);
-                    if (Options::GetChoice(path) == v) Options::Set(path, 0);
+                    v = Options::GetChoice(path);
+                    if (v != 0 && taken.count(v)) {
+                        Options::Set(path, 0);
+                        v = 0;
+                    }
+                    if (v == 0) continue;
                 }
+                taken[v] = path;
+            }
+    }
 }
 
 void DefineAll() {
