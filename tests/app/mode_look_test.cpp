@@ -1,0 +1,114 @@
+// The player's look settings in each mode's own camera, in the shipped gameplay scenes: the same
+// look input turns the soldier's camera (infantry, sniper) and the tank's turret by the set
+// sensitivity, the other way round when inverted, and by the zoomed sensitivity in the scope and
+// the gunner's view.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/Wiring.h"
+#include "engine/core/Math.h"
+#include "engine/core/Options.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/input/Input.h"
+#include "game/flow/GameManager.h"
+#include "game/tank/TankCamera.h"
+#include "packages/shooter/Character.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Options;
+
+struct Mode {
+    const char* scene;
+    int mode;
+    const char* levelKey;
+    const char* lookAxis;  ///< what the mode's camera reads (the on-screen names, which also
+                           ///< answer to mouse, stick and script)
+    /// The camera's heading now, degrees.
+    std::function<float()> heading;
+    /// Puts the view in its zoom (scope, gunner's sight) the way the game does.
+    std::function<void()> zoom;
+};
+
+float HandlerYaw() {
+    auto* h = GameObject::FindByPath("/Main Camera")->GetComponent<shooter::CameraHandler>();
+    return h ? h->yaw : 0;
+}
+void HandlerZoom() { GameObject::FindByPath("/Main Camera")->GetComponent<shooter::CameraHandler>()->Zoom(); }
+
+float TurretYaw() {
+    GameObject* turret = GameObject::FindByPath("/PlayerTank/Turret");
+    return turret ? turret->transform()->localEulerAngles().y : 0;
+}
+void GunnerView() {
+    auto* rig = GameObject::FindByPath("/Main Camera")->GetComponent<triad::TankCamera>();
+    ASSERT_NE(rig, nullptr);
+    while (rig->selectedCamera() != 1) rig->SwitchCameras();
+}
+
+class ModeLookTest : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        engine::Screen::width = 1280;
+        engine::Screen::height = 720;
+        engine::Prefs::DeleteAll();
+        engine::Settings::Set(nlohmann::json::object());
+        // Level 2 of each mode: no intro cut scene or tutorial holds the camera.
+        engine::Prefs::SetInt(GetParam().levelKey, 2);
+        triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
+        rt = std::make_unique<engine::Runtime>();
+        triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
+        triad::GameManager::Instance().Mode = GetParam().mode;
+        rt->LoadSceneNow(GetParam().scene);
+        rt->RunFor(1.5);
+    }
+    void TearDown() override {
+        rt.reset();
+        engine::Prefs::DeleteAll();
+    }
+    /// How far a small steady look input turns the view over ten frames.
+    float Turn() {
+        const float before = GetParam().heading();
+        engine::Input::ScriptAxis(GetParam().lookAxis, 0.05f);
+        for (int i = 0; i < 10; ++i) rt->Frame();
+        engine::Input::ScriptAxis(GetParam().lookAxis, 0);
+        rt->RunFrames(5);
+        return engine::math::DeltaAngle(before, GetParam().heading());
+    }
+    std::unique_ptr<engine::Runtime> rt;
+};
+
+TEST_P(ModeLookTest, SensitivityAndInvertScaleAndSignTheTurn) {
+    const float base = Turn();
+    ASSERT_GT(std::fabs(base), 0.05f) << "the look input turns the view";
+    ASSERT_TRUE(Options::Set("controls.lookSensitivityX", 2));
+    EXPECT_NEAR(Turn(), 2 * base, std::fabs(base) * 0.05f);
+    ASSERT_TRUE(Options::Set("controls.invertX", 1));
+    EXPECT_NEAR(Turn(), -2 * base, std::fabs(base) * 0.05f);
+
+    // Zoomed, the zoomed sensitivity multiplies in on top of the view's own slower turn.
+    ASSERT_TRUE(Options::Set("controls.invertX", 0));
+    ASSERT_TRUE(Options::Set("controls.lookSensitivityX", 1));
+    GetParam().zoom();
+    rt->RunFor(1);
+    ASSERT_TRUE(engine::Input::lookZoomed());
+    const float zoomed = Turn();
+    ASSERT_TRUE(Options::Set("controls.zoomedSensitivity", 0.5));
+    EXPECT_NEAR(Turn(), 0.5f * zoomed, std::fabs(zoomed) * 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeLookTest,
+    ::testing::Values(Mode{"InfantoryMode", 2, "InfantorylevelConditions", "Camera X", HandlerYaw, HandlerZoom},
+                      Mode{"SniperMode", 1, "SniperlevelConditions", "Camera X", HandlerYaw, HandlerZoom},
+                      Mode{"TankMode", 3, "TanklevelConditions", "TCamera X", TurretYaw, GunnerView}),
+    [](const auto& p) { return std::string(p.param.scene); });
+
+}  // namespace
