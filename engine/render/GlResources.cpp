@@ -126,6 +126,25 @@ GlResources::GlResources() {
     glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+void GlResources::BindSceneTarget(int width, int height) {
+    if (!sceneFbo) {
+        glGenFramebuffers(1, &sceneFbo);
+        glGenRenderbuffers(1, &sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    if (width == sceneWidth && height == sceneHeight) return;
+    sceneWidth = width;
+    sceneHeight = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+}
+
 GlResources::~GlResources() {
     for (auto* set : {&meshes, &lowMeshes})
         for (auto& b : *set) {
@@ -141,8 +160,10 @@ GlResources::~GlResources() {
     glDeleteVertexArrays(4, vaos);
     for (GLuint p : {lit.program, shadow.program, sky.program, line.program, ui.program, particle.program})
         glDeleteProgram(p);
-    GLuint fbos[] = {stillFbo, movingFbo};
-    glDeleteFramebuffers(2, fbos);
+    GLuint fbos[] = {stillFbo, movingFbo, sceneFbo};
+    glDeleteFramebuffers(3, fbos);
+    GLuint rbos[] = {sceneColor, sceneDepth};
+    glDeleteRenderbuffers(2, rbos);
     GLuint texs[] = {stillTex, movingTex, whiteTex};
     glDeleteTextures(3, texs);
     GLuint samplers[] = {meshSampler, uiSampler};

@@ -94,6 +94,12 @@ struct GlResources {
     uint64_t stillLight = 0, movingLight = 0;
     CasterDigest stillDigest, movingDigest;
     bool shadowSettingReported = false;
+    // The 3D view at a lower resolution (the player's resolution scale), stretched onto the
+    // window afterwards; made on first use and remade when the size changes.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+    /// The scaled target of `width` x `height` pixels, bound for drawing.
+    void BindSceneTarget(int width, int height);
     GLuint whiteTex = 0;
     GLuint meshSampler = 0, uiSampler = 0;
 

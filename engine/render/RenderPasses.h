@@ -38,7 +38,9 @@ struct LightSetup {
 /// What every pass of one frame reads, gathered once at its start. The lists are the live ones
 /// and stay valid for the frame.
 struct FrameView {
-    int width = 0, height = 0;  ///< back buffer, pixels
+    int width = 0, height = 0;  ///< the 3D view's target, pixels (the window's times `scale`)
+    float scale = 1;            ///< the player's resolution scale, 0.25..1
+    unsigned target = 0;        ///< the framebuffer the 3D view is drawn into (0: the window)
     long frame = 0;             ///< the renderer's frame count
     std::vector<Camera*> cameras;                   ///< enabled ones, in depth order
     Camera* focus = nullptr;                        ///< the main camera, else the last: lights and shadows centre on it

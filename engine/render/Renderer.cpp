@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -61,8 +63,9 @@ void Renderer::Render() {
     if (g.frames % 120 == 0) g.SweepTextures();
 
     FrameView frame;
-    frame.width = window_->width();
-    frame.height = window_->height();
+    const int windowWidth = window_->width(), windowHeight = window_->height();
+    frame.width = windowWidth;
+    frame.height = windowHeight;
     frame.frame = g.frames;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -70,6 +73,33 @@ void Renderer::Render() {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Below full resolution the 3D view goes to a smaller target, stretched onto the window at
+    // the end; the UI is drawn over it at the window's own resolution.
+    frame.scale = std::clamp(float(Options::Get("display.resolutionScale", 1)), 0.25f, 1.f);
+    if (frame.scale < 0.999f && windowWidth > 1 && windowHeight > 1) {
+        frame.width = std::max(1, int(std::lround(windowWidth * frame.scale)));
+        frame.height = std::max(1, int(std::lround(windowHeight * frame.scale)));
+        g.BindSceneTarget(frame.width, frame.height);
+        frame.target = g.sceneFbo;
+        glViewport(0, 0, frame.width, frame.height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        frame.scale = 1;
+    }
+    // However the frame ends, the scaled view reaches the window.
+    struct Present {
+        const FrameView& frame;
+        int width, height;
+        ~Present() {
+            if (!frame.target) return;
+            glDisable(GL_SCISSOR_TEST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.target);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, width, height);
+        }
+    } present{frame, windowWidth, windowHeight};
 
     // ---- what this frame draws, from the live lists
     frame.cameras = Camera::allCameras();
@@ -104,6 +134,7 @@ void Renderer::Render() {
     glViewport(0, 0, frame.width, frame.height);
     glBindVertexArray(0);
 }
+
 
 void Renderer::EndFrame() {
     if (!gl_) return;

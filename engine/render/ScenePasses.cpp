@@ -18,7 +18,7 @@ namespace engine {
 
 CameraView::CameraView(const FrameView& frame, Camera& cam)
     : camera(&cam),
-      pixelRect(cam.pixelRect()),
+      pixelRect(cam.pixelRect() * frame.scale),
       view(cam.worldToCameraMatrix()),
       proj(cam.projectionMatrix()),
       viewProj(proj * view),

@@ -91,7 +91,7 @@ void ShadowPass(GlResources& g, FrameView& frame, Renderer::Stats& stats) {
         if (movingChanged) redraw(g.movingFbo, 1, g.movingValid, g.movingLight, g.movingDigest, g.casters.moving());
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_CULL_FACE);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame.target);
         glViewport(0, 0, frame.width, frame.height);
     }
     // With no mover left the moving map is not sampled; the next mover starts it afresh.
