@@ -12,6 +12,7 @@ using engine::Vector3;
 
 namespace {
 constexpr float kDeg = 180.f / float(M_PI);
+constexpr float kMemory = 1.0f;  ///< s a target out of sight is still the one being tracked
 }
 
 Aim::Aim(std::string lookX, std::string lookY, AimProfile profile)
@@ -19,6 +20,19 @@ Aim::Aim(std::string lookX, std::string lookY, AimProfile profile)
 
 void Aim::Track(engine::GameObject* object, float realTime) {
     if (object == target_.get()) return;
+    if (!object) {
+        // Out of sight for a moment (behind a post, a frame of flicker) is not forgotten.
+        lost_ = target_;
+        lostSince_ = since_;
+        lostAt_ = realTime;
+        target_ = {};
+        return;
+    }
+    if (object == lost_.get() && realTime - lostAt_ < kMemory) {
+        target_ = lost_;
+        since_ = lostSince_;
+        return;
+    }
     target_ = engine::Ref<engine::GameObject>(object);
     since_ = realTime;
 }
@@ -45,10 +59,13 @@ void Aim::Learn() {
     float yaw = Eyes::ViewYaw(), elev = Eyes::ViewElevation();
     if (haveLast_) {
         // Only clear pushes teach; a view eased by something else (a zoom) is taken as noise.
+        // The look input turns the view one way only (right and up for positive values); a
+        // frame that says otherwise (the view swung by the camera's pull-in at a wall, a
+        // zoom's easing) teaches nothing, and the gain stays within what any sensitivity gives.
         auto learn = [](float& gain, float input, float turned) {
             if (std::fabs(input) < 0.05f) return;
             float g = turned / input;
-            if (!std::isfinite(g) || std::fabs(g) < 0.05f || std::fabs(g) > 50.f) return;
+            if (!std::isfinite(g) || g < 0.2f || g > 20.f) return;
             gain = gain * 0.7f + g * 0.3f;
         };
         learn(gainX_, lastX_, Delta(yaw, lastYaw_));

@@ -59,6 +59,8 @@ private:
     AimProfile profile_;
     engine::Ref<engine::GameObject> target_;
     float since_ = 0;
+    engine::Ref<engine::GameObject> lost_;  ///< the last target, just out of sight
+    float lostSince_ = 0, lostAt_ = -100;
     float error_ = 180;
     // Degrees a unit of look input turned the view in one frame, learnt as it goes.
     float gainX_ = 2.6f, gainY_ = 2.6f;

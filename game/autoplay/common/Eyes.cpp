@@ -199,6 +199,29 @@ std::vector<Vector3> Eyes::Radar(std::string_view kind) {
     return out;
 }
 
+bool Eyes::OnScreen(const Vector3& p) {
+    engine::Camera* cam = ViewCamera();
+    if (!cam) return false;
+    Vector3 s = cam->WorldToScreenPoint(p);
+    return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x < float(engine::Screen::width) && s.y < float(engine::Screen::height);
+}
+
+GameObject* Eyes::Beacon() {
+    // The game's guiding arrows bob over the place they mark; they are known by their look, the
+    // component that moves them.
+    const engine::TypeInfo* arrow = engine::TypeRegistry::Find("ArrowEffect");
+    if (!arrow) return nullptr;
+    std::vector<GameObject*> stack(engine::SceneManager::GetActiveScene().GetRootGameObjects());
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (!go->activeInHierarchy()) continue;
+        if (go->GetComponent(*arrow) && OnScreen(go->transform()->position())) return go;
+        for (engine::Transform* c : go->transform()->children()) stack.push_back(c->gameObject());
+    }
+    return nullptr;
+}
+
 GameObject* Eyes::Player() {
     GameObject* p = GameObject::FindWithTag("Player");
     return p && p->activeInHierarchy() ? p : nullptr;

@@ -73,6 +73,12 @@ public:
     /// range the HUD's map shows.
     static std::vector<engine::Vector3> Radar(std::string_view kind = "Enemy");
 
+    /// A guiding beacon the level shows (an arrow over the place to go to), on screen now;
+    /// nullptr when none shows.
+    static engine::GameObject* Beacon();
+    /// True when `p` lies inside the view (in front of the camera, within the screen).
+    static bool OnScreen(const engine::Vector3& p);
+
     // ---- the player ----
 
     /// The player's body (tagged "Player"), or nullptr.

@@ -65,11 +65,16 @@ float Flat(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x 
 }  // namespace
 
 bool Steering::Plan(const Vector3& from, const Vector3& goal) {
+    // A new plan for much the same goal keeps the headway measure: planning again and again
+    // must not hide a body that is stuck.
+    const bool sameGoal = !corners_.empty() && glm::distance(goal, goal_) < 2.f;
     goal_ = goal;
     next_ = 0;
     arrived_ = false;
-    bestDistance_ = 1e9f;
-    sinceProgress_ = 0;
+    if (!sameGoal) {
+        bestDistance_ = 1e9f;
+        sinceProgress_ = 0;
+    }
     if (!Corners(from, goal, corners_)) {
         corners_.clear();
         return false;
@@ -103,13 +108,11 @@ Vector2 Steering::Stick(const Vector3& position, float viewYawDegrees, float dt,
         return {0, 0};
     }
     // Corners already reached are passed.
-    while (next_ + 1 < corners_.size() && Flat(position, corners_[next_]) < 0.6f) {
-        ++next_;
-        bestDistance_ = 1e9f;
-        sinceProgress_ = 0;
-    }
+    while (next_ + 1 < corners_.size() && Flat(position, corners_[next_]) < 0.6f) ++next_;
     const Vector3 target = corners_[next_];
+    // Headway is measured along the whole way: the distance left to the goal.
     float d = Flat(position, target);
+    for (std::size_t i = next_; i + 1 < corners_.size(); ++i) d += Flat(corners_[i], corners_[i + 1]);
     if (d < bestDistance_ - 0.2f) {
         bestDistance_ = d;
         sinceProgress_ = 0;

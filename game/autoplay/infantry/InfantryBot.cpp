@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -52,8 +53,35 @@ public:
             if (grenadeHold_ <= 0) h.Button("Grenade", false);
         }
 
+        // Soldiers the gun could not reach for a long while are left for later.
+        seen.erase(std::remove_if(seen.begin(), seen.end(),
+                                  [&](const Sighting& s) {
+                                      auto it = ignored_.find(s.object.get());
+                                      return it != ignored_.end() && f.realTime < it->second;
+                                  }),
+                   seen.end());
         if (!seen.empty()) {
+            last_ = seen.front();
+            for (const Sighting& s : seen)
+                if (s.object.get() == aim_.target()) last_ = s;
+            lastSeenAt_ = f.realTime;
             Fight(f, seen);
+            return;
+        }
+        // Just out of sight (a post between, the view swung at a wall): keep the eyes where it
+        // was, hold fire, and step for a clear view.
+        if (last_.object && f.realTime - lastSeenAt_ < 1.0f) {
+            h.Button("Fire1", false);
+            aim_.Towards(h, last_.aimPoint, f.realTime, f.dt);
+            Vector3 to = last_.object->transform()->position() - Eyes::PlayerPosition();
+            if (f.realTime >= flipAt_) {
+                side_ = -side_;
+                flipAt_ = f.realTime + 2;
+            }
+            engine::Vector2 stick = Steering::StickFor(Vector3(to.z * side_, 0, -to.x * side_), Eyes::ViewYaw());
+            h.Axis("Horizontal", stick.x * 0.7f);
+            h.Axis("Vertical", stick.y * 0.7f);
+            status_ = "lost sight";
             return;
         }
         h.Button("Fire1", false);
@@ -90,6 +118,8 @@ private:
         shots_ = shots;
         hits_ = hits;
         if (auto fill = Eyes::Fill(kHealthBar)) health_ = *fill;
+        // Healed: the offer may be taken again the next time health runs low.
+        if (health_ > 0.8f) askedForHealth_ = false;
     }
 
     /// True when a shot from the rifle's muzzle would reach `target` at `point`: the view may
@@ -130,12 +160,29 @@ private:
         // Stand and shoot: walking spoils the aim. Close in on a far target, one behind cover
         // the gun cannot reach, or one that has stood up to the fire for a long while.
         const bool stale = f.realTime - engagedSince_ > 6;
+        if (blockedFor_ > 8) {
+            ignored_[pick->object.get()] = f.realTime + 15;
+            blockedFor_ = 0;
+        }
         if (pick->distance > 40 || blockedFor_ > 0.5f || stale) {
+            const Vector3 me = Eyes::PlayerPosition();
             if (!steer_.hasPath() || f.realTime >= replanAt_) {
-                steer_.Plan(Eyes::PlayerPosition(), pick->object->transform()->position());
+                steer_.Plan(me, pick->object->transform()->position());
                 replanAt_ = f.realTime + 1;
             }
-            Walk(f, blockedFor_ > 0.5f ? 0.8f : 0.6f);
+            if (steer_.hasPath() && !steer_.arrived()) {
+                Walk(f, blockedFor_ > 0.5f ? 0.8f : 0.6f);
+            } else {
+                // No way to it on the map: step to the side for another line.
+                if (f.realTime >= flipAt_) {
+                    side_ = -side_;
+                    flipAt_ = f.realTime + 2;
+                }
+                Vector3 to = pick->object->transform()->position() - me;
+                engine::Vector2 stick = Steering::StickFor(Vector3(to.z * side_, 0, -to.x * side_), Eyes::ViewYaw());
+                h.Axis("Horizontal", stick.x);
+                h.Axis("Vertical", stick.y);
+            }
         } else {
             h.Axis("Horizontal", 0);
             h.Axis("Vertical", 0);
@@ -228,6 +275,10 @@ private:
     Steering steer_;
     float replanAt_ = 0;
     float engagedSince_ = 0, blockedFor_ = 0;
+    float side_ = 1, flipAt_ = 0;
+    Sighting last_;
+    float lastSeenAt_ = -100;
+    std::map<const engine::GameObject*, float> ignored_;
     float health_ = 1;
     bool askedForHealth_ = false;
     float grenadeHold_ = 0;

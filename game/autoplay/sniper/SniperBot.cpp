@@ -91,10 +91,14 @@ public:
             lockedAt_ = -10;
             if (Goal(f)) return;
             Scan(f);
+            if (scanned_ > 720) scanDir_ = -scanDir_, scanned_ = 360;
             return;
         }
         h.Axis("Horizontal", 0);
         h.Axis("Vertical", 0);
+        scanned_ = 0;
+        advancing_ = false;
+        for (const Sighting& s : seen) seenAt_[s.object.get()] = s.object->transform()->position();
         Shoot(f, seen);
     }
 
@@ -136,10 +140,13 @@ private:
             if (shotPending_ && c->value > killsAtShot_) {
                 ++hits_;
                 shotPending_ = false;
+                seenAt_.erase(shotAt_);
             }
             kills_ = c->value;
         }
         if (auto fill = Eyes::Fill(kHealthBar)) health_ = *fill;
+        // Healed: the offer may be taken again the next time health runs low.
+        if (health_ > 0.8f) askedForHealth_ = false;
     }
 
     void Shoot(BotFrame& f, const std::vector<Sighting>& seen) {
@@ -192,15 +199,95 @@ private:
             h.Tap("Fire1");
             shotPending_ = true;
             killsAtShot_ = kills_;
+            shotAt_ = target;
             nextShot_ = f.realTime + 1.6f;
             lockedAt_ = -10;
             onSince_ = -1;
         }
     }
 
-    /// Where the level sends the player: a guiding arrow or a marked point in sight. Walks there.
+    /// Where the level sends the player: a guiding arrow in sight (remembered once seen, until it
+    /// goes). Walks there.
     bool Goal(BotFrame& f) {
-        return false;
+        if (f.realTime >= nextBeaconLook_) {
+            nextBeaconLook_ = f.realTime + 0.5f;
+            if (!beacon_ || !beacon_->activeInHierarchy()) beacon_ = engine::Ref<GameObject>(Eyes::Beacon());
+        }
+        GameObject* b = beacon_.get();
+        if (!b || !b->activeInHierarchy()) {
+            beacon_ = {};
+            return Advance(f);
+        }
+        Vector3 at = b->transform()->position();
+        Vector3 me = Eyes::PlayerPosition();
+        if (!steer_.hasPath() || glm::distance(steer_.goal(), at) > 1 || f.realTime >= replanAt_) {
+            steer_.Plan(me, at);
+            replanAt_ = f.realTime + 2;
+        }
+        status_ = fmt::format("to the marked point, {:.0f} m", glm::distance(me, at));
+        Walk(f, 0.3f);
+        return true;
+    }
+
+    /// Nobody in sight after a full look around: walk towards where soldiers were last seen (or
+    /// on along the way the level started facing), then look again.
+    bool Advance(BotFrame& f) {
+        const Vector3 me = Eyes::PlayerPosition();
+        if (!started_) {
+            started_ = true;
+            startPos_ = me;
+            startYaw_ = Eyes::ViewYaw();
+        }
+        if (!advancing_) {
+            if (scanned_ < 360) return false;
+            Vector3 towards;
+            if (!seenAt_.empty()) {
+                towards = Vector3(0);
+                for (auto& [obj, p] : seenAt_) towards += p;
+                towards /= float(seenAt_.size());
+            } else {
+                float yaw = startYaw_ * float(M_PI) / 180.f;
+                towards = me + Vector3(std::sin(yaw), 0, std::cos(yaw)) * 40.f;
+            }
+            // A stretch of the way, never into the soldiers' midst.
+            Vector3 d = towards - me;
+            d.y = 0;
+            float len = glm::length(d);
+            if (len < 30) {
+                scanned_ = 0;
+                return false;
+            }
+            Vector3 goal = me + d / len * std::min(20.f, len - 30.f), on;
+            if (!Steering::OnMesh(goal, 6, on) || !steer_.Plan(me, on)) {
+                scanned_ = 0;
+                return false;
+            }
+            advancing_ = true;
+        }
+        Walk(f, 1.0f);
+        status_ = "moving up";
+        if (steer_.arrived() || !steer_.hasPath()) {
+            advancing_ = false;
+            scanned_ = 0;
+            steer_.Clear();
+        }
+        return true;
+    }
+
+    void Walk(BotFrame& f, float arrive) {
+        Hands& h = f.hands;
+        const Vector3 me = Eyes::PlayerPosition();
+        engine::Vector2 stick = steer_.Stick(me, Eyes::ViewYaw(), f.gameDt, arrive);
+        h.Axis("Horizontal", stick.x);
+        h.Axis("Vertical", stick.y);
+        const auto& corners = steer_.corners();
+        Vector3 ahead = corners.empty() ? me : corners.back();
+        for (const Vector3& c : corners)
+            if (glm::distance(Vector3(c.x, 0, c.z), Vector3(me.x, 0, me.z)) > 2.5f) {
+                ahead = c;
+                break;
+            }
+        aim_.Towards(h, ahead + Vector3(0, 1.5f, 0), f.realTime, f.dt);
     }
 
     /// Nobody in sight: look around, level, turning at an easy pace.
@@ -211,10 +298,6 @@ private:
         float elevation = Eyes::ViewElevation();
         aim_.Turn(h, scanDir_ * 40 * f.dt * 4, (-2 - elevation) * 0.3f, f.dt);
         scanned_ += 40 * f.dt;
-        if (scanned_ > 360) {
-            scanned_ = 0;
-            scanDir_ = -scanDir_;
-        }
         status_ = "looking for targets";
     }
 
@@ -227,6 +310,13 @@ private:
     Vector3 velocity_{0}, lastSeenAt_{0};
     bool haveLast_ = false;
     float scanned_ = 0, scanDir_ = 1;
+    bool advancing_ = false, started_ = false;
+    Vector3 startPos_{0};
+    float startYaw_ = 0;
+    float replanAt_ = 0, nextBeaconLook_ = 0;
+    engine::Ref<GameObject> beacon_;
+    std::map<const GameObject*, Vector3> seenAt_;
+    const GameObject* shotAt_ = nullptr;
     float health_ = 1;
     bool askedForHealth_ = false;
     float lastHp_ = -1, damage_ = 0;
