@@ -345,6 +345,8 @@ void Driver::Gameplay(engine::Runtime& rt, double now, float dt, float gameDt) {
     }
 
     if (phase_ == Phase::Playing) {
+        // Play is never "stuck": the wait for a way on starts at the result.
+        waitingSince_ = now;
         if (auto c = Eyes::ReadCounter(kEnemyCounter)) current_.kills = c->value;
         if (won || lost) {
             EndLevel(rt, won ? "won" : "lost", won ? "" : "the level-failed popup came up");

@@ -50,6 +50,12 @@ bool Hands::Click(const std::string& path) {
     return bool(es->ScriptClick(path));
 }
 
+bool Hands::Drag(const std::string& path, float dx, float dy) {
+    engine::EventSystem* es = engine::EventSystem::current();
+    if (!es) return false;
+    return bool(es->ScriptDrag(path, dx, dy));
+}
+
 bool Hands::AnswerAd(const std::string& answer) { return adsdk::AdScreen::Answer(answer); }
 
 void Hands::BeginFrame() {

@@ -24,6 +24,9 @@ public:
     /// Clicks the UI element at `path` at the centre of its rectangle, through the event system's
     /// raycast. False (and nothing pressed) when the element is not shown or something covers it.
     bool Click(const std::string& path);
+    /// Drags a finger across the UI element at `path` by (dx, dy) pixels, from the centre of its
+    /// rectangle (a swipe over a touch pad). False when it is not shown or something covers it.
+    bool Drag(const std::string& path, float dx, float dy);
     /// Taps a full-screen ad's answer ("close", or "reward" once a video has run to its end).
     bool AnswerAd(const std::string& answer);
 
