@@ -4,6 +4,7 @@
 #include "game/autoplay/common/ModeBot.h"
 #include "game/autoplay/infantry/InfantryBot.h"
 #include "game/autoplay/sniper/SniperBot.h"
+#include "game/autoplay/tank/TankBot.h"
 
 namespace autoplay {
 
@@ -11,6 +12,7 @@ std::unique_ptr<ModeBot> MakeModeBot(int mode, int level) {
     switch (mode) {
         case kSniper: return MakeSniperBot(level);
         case kInfantry: return MakeInfantryBot(level);
+        case kTank: return MakeTankBot(level);
         default: return nullptr;
     }
 }
