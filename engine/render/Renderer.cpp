@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlResources.h"
@@ -17,6 +18,7 @@
 #include "engine/render/RenderPasses.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Window.h"
+#include "engine/ui/WorldCanvas.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -135,6 +137,18 @@ void Renderer::Render() {
     glBindVertexArray(0);
 }
 
+namespace {
+/// The camera world-space canvases face: the last one drawn that covers the whole screen (not an
+/// inset such as a map view).
+Camera* FullScreenCamera() {
+    auto all = Camera::allCameras();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const Vector4 r = (*it)->rect;
+        if (r.x <= 0 && r.y <= 0 && r.z >= 1 && r.w >= 1) return *it;
+    }
+    return Camera::main();
+}
+}  // namespace
 
 void Renderer::EndFrame() {
     if (!gl_) return;
@@ -150,7 +164,22 @@ void Renderer::EndFrame() {
     }
     DebugLinePass(*gl_, cam, W, H, stats_);
 
-    // ---- the UI, over everything
+    // ---- world-space canvases, facing the camera that fills the screen, then the UI over all
+    if (Camera* view = FullScreenCamera()) {
+        worldUi_.Clear();
+        worldUi_.screenWidth = Screen::width;
+        worldUi_.screenHeight = Screen::height;
+        const float tanHalf = std::tan(glm::radians(view->fieldOfView) * 0.5f);
+        const float viewHeight = view->pixelRect().w;
+        BuildWorldCanvases(worldUi_, [&](const Vector3& p, Vector2& screen, float& pixelsPerMetre) {
+            Vector3 s = view->WorldToScreenPoint(p);
+            if (s.z <= view->nearClipPlane || s.z > view->farClipPlane || tanHalf <= 0) return false;
+            screen = {s.x, s.y};
+            pixelsPerMetre = viewHeight / (2 * s.z * tanHalf);
+            return true;
+        });
+        DrawUi(worldUi_);
+    }
     if (uiSource_)
         if (const DrawList* list = uiSource_()) DrawUi(*list);
 
@@ -161,6 +190,7 @@ void Renderer::EndFrame() {
     pendingShots_.clear();
     glBindVertexArray(0);
 }
+
 
 void Renderer::DrawUi(const DrawList& list) {
     if (!gl_) return;

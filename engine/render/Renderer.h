@@ -79,6 +79,7 @@ private:
     std::unique_ptr<GlResources> gl_;
     Window* window_;
     std::function<const DrawList*()> uiSource_;
+    DrawList worldUi_;  ///< this frame's world-space canvases
     std::vector<std::filesystem::path> pendingShots_;
     Stats stats_;
 };

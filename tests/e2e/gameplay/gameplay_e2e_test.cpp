@@ -146,8 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"InfantoryMode", "scene_smoke.script", {}, {"scene InfantoryMode", "progression start 0"}, {}},
         // The tank scene needs the mode chosen on the way in: it is played from the main menu.
         Case{"0_MainMenu", "tank_tutorial.script", {},
-             {"scene 1_ModeSelection", "scene 2_LevelSelection", "scene TankMode", "progression start 1"},
-             {"progression fail 1", "progression complete 1"}},
+             {"scene 1_ModeSelection", "scene 2_LevelSelection", "scene TankMode", "progression start 1",
+              "progression complete 1", "design LevelComplete:levelNumber:1"},
+             {"progression fail 1"}},
         Case{"0_MainMenu", "tank_defeat.script", {},
              {"scene TankMode", "progression start 1", "vibrate", "progression fail 1", "design LevelFail:levelNumber:1"},
              {"progression complete 1"}},
