@@ -1,6 +1,7 @@
 #include "game/levels/Game_Controller.h"
 
 #include "engine/core/Log.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
 #include "game/flow/FadeScript.h"
@@ -80,6 +81,11 @@ void Game_Controller::SetInitial() {
     std::optional<int> n = CurrentLevel(GameManager::Instance().Mode);
     if (!n) return;
     step_(this, "activating the level", [&] { LPlay[*n - 1]->SetActive(true); });
+    // The scene's navmesh was baked while every level lay switched off: soldiers would walk
+    // through the chosen level's buildings and cover. Bake again around what now stands.
+    if (GameManager::Instance().Mode == 2)
+        if (engine::NavSystem* nav = engine::NavSystem::current(); nav && gameObject()->scene())
+            nav->Bake(*gameObject()->scene());
 }
 
 void Game_Controller::SetTotalEnemy() {
