@@ -9,6 +9,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Focus.h"
 
 namespace triad {
 
@@ -113,6 +114,14 @@ void AddCoreVerbs(ScriptRunner& runner) {
             return "bad value \"" + word + "\" (a whole number that fits in 32 bits)";
         engine::Prefs::SetInt(Unquote(a.args[0]), v);
         return {};
+    });
+    // The button keyboard and pad focus is on ("none" while the focus is hidden or has nowhere to go).
+    runner.AddVerb("expect focus", [](const ScriptAction& a) -> std::string {
+        if (auto e = needArgs(a, 2, "expect focus /PATH|none"); !e.empty()) return e;
+        engine::FocusNavigator* nav = engine::FocusNavigator::current();
+        engine::Button* b = nav ? nav->focused() : nullptr;
+        std::string now = b ? b->gameObject()->Path() : "none";
+        return now == a.args[1] ? "" : "the focus is on " + now;
     });
     runner.AddVerb("expect timescale", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 2, "expect timescale VALUE"); !e.empty()) return e;

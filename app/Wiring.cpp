@@ -17,6 +17,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/AdsTypes.h"
 #include "game/effects/EffectsTypes.h"
@@ -292,6 +293,7 @@ void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& c
     // Phase by phase they run in this order: input before the UI events that read it.
     rt.AddSubsystem(std::make_unique<engine::InputSystem>(content.axes()));
     rt.AddSubsystem(std::make_unique<engine::EventSystem>());
+    rt.AddSubsystem(std::make_unique<engine::FocusNavigator>());
     // The on-screen controls read the pointer events the event system has just delivered.
     rt.AddSubsystem(std::make_unique<controls::ControlsSystem>());
     rt.AddSubsystem(std::make_unique<minimap::MiniMapSystem>());

@@ -223,6 +223,7 @@ struct InputState {
 
     CursorLockMode lock = CursorLockMode::None;
     bool cursorVisible = true;
+    InputDevice lastDevice = InputDevice::Pointer;
     std::vector<SDL_GameController*> pads;
 };
 
@@ -593,6 +594,10 @@ bool Input::GetGamepadButtonDown(GamepadButton button) {
     const Latch* l = actionPadLatch(button);
     return l && l->down;
 }
+float Input::GetGamepadAxis(GamepadAxis axis) {
+    return int(axis) >= 0 && axis < GamepadAxis::Count ? S().padAxes[std::size_t(axis)] : 0.f;
+}
+InputDevice Input::lastDevice() { return S().lastDevice; }
 bool Input::anyKey() {
     return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.held; }) ||
            S().touchMouse.held;
@@ -663,6 +668,7 @@ bool Input::ScriptKey(std::string_view keyName, bool down) {
     auto k = KeyCodeFromName(keyName);
     if (!k) return false;
     keyLatch(*k).Set(down);
+    if (down) S().lastDevice = *k >= KeyCode::Mouse0 ? InputDevice::Pointer : InputDevice::Keyboard;
     return true;
 }
 
@@ -691,6 +697,7 @@ void Input::ScriptPointer(int id, Vector2 pos, bool down) {
     p.live = down;
     p.canceled = false;
     p.pos = pos;
+    if (down) S().lastDevice = InputDevice::Pointer;
 }
 
 namespace {
@@ -778,7 +785,10 @@ void Input::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
-            if (auto k = fromScancode(e.key.keysym.scancode)) keyLatch(*k).Set(e.type == SDL_KEYDOWN);
+            if (auto k = fromScancode(e.key.keysym.scancode)) {
+                keyLatch(*k).Set(e.type == SDL_KEYDOWN);
+                if (e.type == SDL_KEYDOWN) s.lastDevice = InputDevice::Keyboard;
+            }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers arrive as finger events
@@ -794,6 +804,7 @@ void Input::HandleEvent(const SDL_Event& e) {
             if (b < 0) break;
             s.mousePos = toScreen(e.button.x, e.button.y);
             keyLatch(KeyCode(int(KeyCode::Mouse0) + b)).Set(e.type == SDL_MOUSEBUTTONDOWN);
+            if (e.type == SDL_MOUSEBUTTONDOWN) s.lastDevice = InputDevice::Pointer;
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -817,6 +828,7 @@ void Input::HandleEvent(const SDL_Event& e) {
             }
             Pointer& p = s.fingers[id];
             if (e.type == SDL_FINGERDOWN) {
+                s.lastDevice = InputDevice::Pointer;
                 if (!p.live) p.pressedSince = true;
                 if (!p.wasHeld) p.prevPos = pos;
                 p.live = true;
@@ -837,6 +849,7 @@ void Input::HandleEvent(const SDL_Event& e) {
             // SDL's button order matches GamepadButton up to DPadRight.
             if (e.cbutton.button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
                 s.padButtons[e.cbutton.button].Set(e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) s.lastDevice = InputDevice::Gamepad;
             break;
         case SDL_CONTROLLERAXISMOTION: {
             if (e.caxis.axis >= SDL_CONTROLLER_AXIS_MAX) break;
@@ -844,6 +857,7 @@ void Input::HandleEvent(const SDL_Event& e) {
             // SDL's sticks grow downwards; ours grow upwards.
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY || e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
             s.padAxes[e.caxis.axis] = v;
+            if (std::fabs(v) > 0.5f) s.lastDevice = InputDevice::Gamepad;  // not a resting stick's drift
             break;
         }
         case SDL_WINDOWEVENT:

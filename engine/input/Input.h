@@ -35,6 +35,10 @@ namespace engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+/// The kind of device the player touched last: what the HUD names buttons after and whether
+/// the menus show their focus.
+enum class InputDevice { Pointer, Keyboard, Gamepad };
+
 struct Touch {
     int fingerId = 0;
     Vector2 position{0, 0};       ///< pixels, origin bottom-left
@@ -105,6 +109,11 @@ public:
     /// A gamepad button (any open pad) held / pressed this frame.
     static bool GetGamepadButton(GamepadButton button);
     static bool GetGamepadButtonDown(GamepadButton button);
+    /// A gamepad stick or trigger (any open pad), unfiltered: sticks -1..1, right and up positive.
+    static float GetGamepadAxis(GamepadAxis axis);
+    /// The device the player used last: a key press, a mouse press or touch, or a pad button or a
+    /// stick pushed past half way. Starts as Pointer.
+    static InputDevice lastDevice();
     static bool anyKey();
     static bool anyKeyDown();
 

@@ -19,6 +19,8 @@ void Button::Describe(Describer<Button>& d) {
         .Field("colors", &Button::colors)
         .Field("targetGraphic", &Button::targetGraphic)
         .Field("onClick", &Button::onClick)
+        .Field("navigation", &Button::navigation)
+        .Field("defaultFocus", &Button::defaultFocus)
         .Op("Press", &Button::Press);
 }
 

@@ -64,6 +64,14 @@ struct EnumNames<Transition> {
     static constexpr std::array<const char*, 2> values{"None", "ColorTint"};
 };
 
+/// Whether keyboard and gamepad focus can land on a button. None keeps it out of the focus order
+/// (the gameplay HUD's buttons, whose keys mean moving and jumping while playing).
+enum class NavigationMode { Automatic, None };
+template <>
+struct EnumNames<NavigationMode> {
+    static constexpr std::array<const char*, 2> values{"Automatic", "None"};
+};
+
 class Button : public MonoBehaviour,
                public IPointerDownHandler,
                public IPointerUpHandler,
@@ -80,6 +88,9 @@ public:
     ColorBlock colors;
     Ref<Graphic> targetGraphic;  ///< defaults to the graphic on the same object
     ButtonClickedEvent onClick;
+    NavigationMode navigation = NavigationMode::Automatic;
+    /// Focused first when its screen, dialog or popup comes up under keyboard or gamepad use.
+    bool defaultFocus = false;
 
     /// Adds a listener to onClick.
     void AddListener(std::function<void()> listener) { onClick.AddListener(std::move(listener)); }

@@ -8,6 +8,7 @@
 #include "engine/core/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiWalk.h"
@@ -100,6 +101,7 @@ void UiSystem::Rebuild() {
     list_.screenWidth = Screen::width;
     list_.screenHeight = Screen::height;
     std::vector<UiPrimitive> prims;
+    FocusNavigator* focus = FocusNavigator::current();
     for (Canvas* canvas : Canvas::ScreenCanvases()) {
         const float ppu = canvas->scaleFactor();
         ui_detail::WalkCanvas(*canvas, [&](const ui_detail::UiNode& n) {
@@ -124,6 +126,7 @@ void UiSystem::Rebuild() {
                 for (const UiPrimitive& p : prims) Emit(list_, p, n.frame.toScreen, {0, 0}, base);
             }
         });
+        if (focus) focus->AppendHighlight(*canvas, list_);
     }
     list_.items.insert(list_.items.end(), shown_.begin(), shown_.end());
 }

@@ -121,7 +121,7 @@ void LevelSelection::CheckLevelAtStart() {
 }
 
 void LevelSelection::Update() {
-    if (engine::Input::GetKey(engine::KeyCode::Escape)) BtnBack();
+    if (menu::BackHeld()) BtnBack();
     if (isOk && bar) {
         float amount = bar->isDone() ? 1.f : bar->progress() + 0.1f;
         SetFill(filling, amount);

@@ -79,7 +79,7 @@ void MainMenu::Start() {
 }
 
 void MainMenu::Update() {
-    if (engine::Input::GetKey(engine::KeyCode::Escape)) BtnExit();
+    if (menu::BackHeld()) BtnExit();
 }
 
 void MainMenu::OnApplicationQuit() { Analytics::LogEvent("MainMenu", "QuitGame", 1); }

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/BgSoundController.h"
 #include "game/flow/LevelSelection.h"
@@ -55,6 +56,11 @@ MobAdsNetwork* AdManager(const engine::Component& owner, std::string_view what) 
 
 bool NetworkReachable() {
     return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+}
+
+bool BackHeld() {
+    using engine::Input;
+    return Input::GetKey(engine::KeyCode::Escape) || (Input::HasAxis("Cancel") && Input::GetButton("Cancel"));
 }
 
 }  // namespace menu

@@ -36,5 +36,8 @@ MobAdsNetwork* AdManager(const engine::Component& owner, std::string_view what);
 /// True when the device reports a carrier or local network.
 bool NetworkReachable();
 
+/// The back key is held: Escape, or the input definitions' "Cancel" (the pad's B and Back).
+bool BackHeld();
+
 }  // namespace menu
 }  // namespace triad

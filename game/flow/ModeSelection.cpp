@@ -57,7 +57,7 @@ void ModeSelection::Start() {
 
 void ModeSelection::Update() {
     // Requested again on every frame the key is held; the latest request wins in the loader.
-    if (engine::Input::GetKey(engine::KeyCode::Escape)) BtnBack();
+    if (menu::BackHeld()) BtnBack();
     if (isOk && bar) {
         auto* image = filling->GetComponent<engine::Image>();
         if (image) image->fillAmount = bar->isDone() ? 1.f : bar->progress() + 0.1f;

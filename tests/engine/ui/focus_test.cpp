@@ -1,0 +1,218 @@
+#include <SDL2/SDL.h>
+
+#include "engine/input/Input.h"
+#include "engine/ui/Focus.h"
+#include "tests/engine/ui/UiFixture.h"
+
+namespace {
+
+using namespace ui_test;
+
+const nlohmann::json kFocusAxes = R"({"axes": [
+  {"name": "Submit", "positive": ["Return"], "gamepadPositive": ["A", "Start"]},
+  {"name": "Cancel", "positive": ["Escape"], "gamepadPositive": ["B", "Back"]}
+]})"_json;
+
+class FocusTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        rt.AddSubsystem(std::make_unique<InputSystem>());
+        Input::LoadAxesJson(kFocusAxes, "axes.json");
+        nav = rt.AddSubsystem(std::make_unique<FocusNavigator>());
+        SetScreen(1280, 720);
+        canvas = MakeCanvas("Canvas");
+    }
+    /// A button that notes its presses in `pressed`.
+    Button* MakeButton(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size = {160, 60}) {
+        GameObject* go = MakeRect(name, parent, pos, size);
+        go->AddComponent<Image>();
+        auto* b = go->AddComponent<Button>();
+        b->AddListener([this, name] { pressed.push_back(name); });
+        return b;
+    }
+    void Key(const char* key) {
+        Input::ScriptKey(key, true);
+        rt.Frame();
+        Input::ScriptKey(key, false);
+        rt.Frame();
+    }
+    std::string Focused() {
+        Button* b = nav->focused();
+        return b ? b->gameObject()->name() : "none";
+    }
+    FocusNavigator* nav = nullptr;
+    GameObject* canvas = nullptr;
+    std::vector<std::string> pressed;
+};
+
+// A grid of four and a wide button below: the first key only shows the focus on the default
+// button; arrows go to the nearest button that way and stop at the edge; Tab runs in reading
+// order and wraps, Shift+Tab back; Return and Space press.
+TEST_F(FocusTest, KeysMoveThroughAndPressTheButtons) {
+    MakeButton("A", canvas, {-100, 100});
+    MakeButton("B", canvas, {100, 100});
+    MakeButton("C", canvas, {-100, 0});
+    MakeButton("D", canvas, {100, 0})->defaultFocus = true;
+    MakeButton("Wide", canvas, {0, -150}, {400, 60});
+    rt.Frame();
+    EXPECT_EQ(Focused(), "none");  // nothing shown before a key
+
+    Key("UpArrow");
+    EXPECT_EQ(Focused(), "D");
+    struct Case {
+        const char* key;
+        const char* then;
+    };
+    for (Case c : std::initializer_list<Case>{{"UpArrow", "B"}, {"UpArrow", "B"}, {"LeftArrow", "A"},
+                                              {"LeftArrow", "A"}, {"DownArrow", "C"}, {"DownArrow", "Wide"},
+                                              {"UpArrow", "C"}, {"RightArrow", "D"}, {"Tab", "Wide"}, {"Tab", "A"}}) {
+        Key(c.key);
+        EXPECT_EQ(Focused(), c.then) << "after " << c.key;
+    }
+    Input::ScriptKey("LeftShift", true);
+    Key("Tab");
+    Input::ScriptKey("LeftShift", false);
+    EXPECT_EQ(Focused(), "Wide");
+    EXPECT_TRUE(pressed.empty());
+    Key("Return");
+    Key("LeftArrow");  // C: nearer to straight left than A
+    Key("Space");
+    EXPECT_EQ(pressed, (std::vector<std::string>{"Wide", "C"}));
+}
+
+// Only what a pointer could press takes the focus: a dialog's backdrop shuts out the screen
+// under it, and the focus comes back to where it was when the dialog closes.
+TEST_F(FocusTest, DialogTakesTheFocusAndGivesItBack) {
+    MakeButton("Play", canvas, {0, 100})->defaultFocus = true;
+    MakeButton("Quit", canvas, {0, -100});
+    GameObject* dialog = MakeRect("Dialog", canvas, {0, 0}, {1280, 720});
+    dialog->AddComponent<Image>();  // the backdrop
+    MakeButton("Yes", dialog, {-150, 0});
+    MakeButton("No", dialog, {150, 0})->defaultFocus = true;
+    dialog->SetActive(false);
+    Key("DownArrow");
+    Key("DownArrow");
+    ASSERT_EQ(Focused(), "Quit");
+
+    dialog->SetActive(true);
+    rt.Frame();
+    EXPECT_EQ(Focused(), "No");
+    Key("UpArrow");  // Play is under the backdrop
+    EXPECT_EQ(Focused(), "No");
+    Key("LeftArrow");
+    EXPECT_EQ(Focused(), "Yes");
+    dialog->SetActive(false);
+    rt.Frame();
+    EXPECT_EQ(Focused(), "Quit");
+}
+
+TEST_F(FocusTest, ButtonsOutOfReachNeverTakeTheFocus) {
+    MakeButton("Plain", canvas, {0, 300});
+    MakeButton("Locked", canvas, {0, 200})->interactable = false;
+    MakeButton("Hud", canvas, {0, 100})->navigation = NavigationMode::None;
+    MakeButton("Hidden", canvas, {0, 0})->gameObject()->SetActive(false);
+    MakeButton("OffScreen", canvas, {900, 0});
+    GameObject* faded = MakeRect("Faded", canvas, {0, -100}, {300, 80});
+    faded->AddComponent<CanvasGroup>()->interactable = false;
+    MakeButton("InFaded", faded, {0, 0});
+    GameObject* through = MakeRect("Through", canvas, {0, -200}, {300, 80});
+    through->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    MakeButton("InThrough", through, {0, 0});
+    MakeButton("Covered", canvas, {0, -300});
+    MakeTarget("Cover", canvas, {0, -300}, {300, 80});
+    rt.Frame();
+    std::vector<std::string> names;
+    for (Button* b : nav->Focusable()) names.push_back(b->gameObject()->name());
+    EXPECT_EQ(names, std::vector<std::string>{"Plain"});
+}
+
+// The ring is drawn around the focused button while the keys lead, and a pointer press hides it.
+TEST_F(FocusTest, RingShowsWhileKeysLeadAndAPointerPressHidesIt) {
+    MakeButton("Only", canvas, {0, 0}, {200, 100});
+    auto ring = [&] {
+        int n = 0;
+        for (const DrawItem& i : ui->drawList().items) n += i.quad.color == nav->ringColor && !i.quad.texture;
+        return n;
+    };
+    rt.Frame();
+    EXPECT_EQ(ring(), 0);
+    Key("Tab");
+    EXPECT_EQ(ring(), 4);
+    // The ring's outer edge lies just outside the button (540..740 by 310..410 in top-left pixels).
+    float left = 1e9f;
+    for (const DrawItem& i : ui->drawList().items)
+        if (i.quad.color == nav->ringColor) left = std::min(left, i.quad.min.x);
+    EXPECT_LT(left, 540.f);
+    EXPECT_GT(left, 525.f);
+    Input::ScriptPointer(0, At(400, 300), true);
+    rt.Frame();
+    Input::ScriptPointer(0, At(400, 300), false);
+    rt.Frame();
+    EXPECT_EQ(ring(), 0);
+    EXPECT_EQ(Focused(), "none");
+}
+
+// A held direction steps once, then repeats after a pause, not every frame.
+TEST_F(FocusTest, HeldDirectionRepeatsAfterAPause) {
+    for (int i = 0; i < 6; ++i) MakeButton("B" + std::to_string(i), canvas, {0, 250.f - 100 * i});
+    Key("Tab");
+    ASSERT_EQ(Focused(), "B0");
+    Input::ScriptKey("DownArrow", true);
+    rt.Frame();
+    EXPECT_EQ(Focused(), "B1");
+    for (int i = 0; i < 12; ++i) rt.Frame();  // 0.2 s
+    EXPECT_EQ(Focused(), "B1");
+    for (int i = 0; i < 24; ++i) rt.Frame();  // 0.6 s: the pause, then a repeat or two
+    EXPECT_TRUE(Focused() == "B2" || Focused() == "B3") << Focused();
+    Input::ScriptKey("DownArrow", false);
+}
+
+// A pad plugged in mid-run (SDL's virtual joystick, mapped by the controller database) drives the
+// focus: the D-pad and the stick move it, A presses.
+TEST_F(FocusTest, VirtualPadPluggedInMidRunDrivesTheFocus) {
+    MakeButton("Left", canvas, {-200, 0});
+    MakeButton("Middle", canvas, {0, 0})->defaultFocus = true;
+    MakeButton("Right", canvas, {200, 0});
+    ASSERT_TRUE(Input::StartGamepads());
+    auto pump = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Input::HandleEvent(e);
+        rt.Frame();
+    };
+    pump();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "menu pad";
+    int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    pump();
+    SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(joy, nullptr);
+    auto button = [&](int b) {
+        SDL_JoystickSetVirtualButton(joy, b, SDL_PRESSED);
+        pump();
+        SDL_JoystickSetVirtualButton(joy, b, SDL_RELEASED);
+        pump();
+    };
+    button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // shows the focus
+    EXPECT_EQ(Focused(), "Middle");
+    EXPECT_EQ(Input::lastDevice(), InputDevice::Gamepad);
+    button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(Focused(), "Right");
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    pump();
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    pump();
+    EXPECT_EQ(Focused(), "Middle");
+    button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(pressed, std::vector<std::string>{"Middle"});
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    pump();
+    Input::StopGamepads();
+}
+
+}  // namespace
