@@ -93,10 +93,15 @@ void Window::updateSize() {
 
 void Window::SetFullscreen(bool on) {
     if (!window_) return;
+    if (on && !fullscreen_) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::Error("cannot switch full screen {}: {}", on ? "on" : "off", SDL_GetError());
         return;
     }
+    // Without a window manager to answer, the window keeps the desktop's size when full screen
+    // ends: put back the size it had.
+    if (!on && fullscreen_ && windowedWidth_ > 0 && windowedHeight_ > 0)
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
     fullscreen_ = on;
     updateSize();
 }

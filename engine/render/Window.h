@@ -73,6 +73,7 @@ private:
     void* context_ = nullptr;
     int width_ = 0, height_ = 0;
     bool fullscreen_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  ///< the size to go back to when full screen ends
     bool closeRequested_ = false;
     bool focused_ = true;
     int nextListener_ = 1;

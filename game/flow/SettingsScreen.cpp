@@ -91,7 +91,7 @@ std::string ValueText(const std::string& path) {
         case engine::OptionKind::Bool: return v != 0 ? "ON" : "OFF";
         case engine::OptionKind::Choice: {
             std::string name = Options::GetChoiceName(path);
-            return name == "unlimited" ? "Unlimited" : name;
+            return name == "unlimited" ? "Off" : name;  // no cap
         }
         case engine::OptionKind::Number: break;
     }
