@@ -304,3 +304,46 @@ TEST_F(ControlsTest, MouseOnAControlIsNotAlsoTheMouseButton) {
 }
 
 }  // namespace
+
+// The player's layout: the fire button moved, grown and faded from its place in the scene, and
+// put back; the stick's dead zone and a look pad's turn follow the player's settings too.
+TEST_F(ControlsTest, PlayersLayoutAndTuningApplyAtOnce) {
+    auto* sys = controls::ControlsSystem::current();
+    auto* rect = fire->GetComponent<RectTransform>();
+    auto* image = fire->GetComponent<Image>();
+    const float alpha = image->color.a;
+    sys->SetLayout("Fire1", {{-200, 50}, 1.5f, 0.5f});
+    rt.Frame();
+    EXPECT_EQ(rect->anchoredPosition, Vector2(300, -200));
+    EXPECT_FLOAT_EQ(fire->transform()->localScale().x, 1.5f);
+    EXPECT_FLOAT_EQ(image->color.a, alpha * 0.5f);
+    // It takes touches where it is now, not where it was.
+    events->PointerDown(0, At(300, -200));
+    rt.Frame();
+    EXPECT_TRUE(In::GetButton("Fire1"));
+    events->PointerUp(0, At(300, -200));
+    rt.Frame();
+    sys->SetLayout("Fire1", {});
+    rt.Frame();
+    EXPECT_EQ(rect->anchoredPosition, Vector2(500, -250));
+    EXPECT_FLOAT_EQ(image->color.a, alpha);
+    EXPECT_EQ(stick->GetComponent<RectTransform>()->anchoredPosition, Vector2(-400, -200)) << "no layout of its own";
+
+    // A wider dead zone swallows what the scene's 0.1 lets through.
+    sys->SetJoystickDeadZone(0.5f);
+    events->PointerDown(1, Stick(0, 0));
+    events->PointerMove(1, Stick(30, 0));
+    rt.Frame();
+    EXPECT_FLOAT_EQ(In::GetAxisRaw("Horizontal"), 0);
+
+    // The look pad's turn is scaled and signed as the mouse's is.
+    Input::LookTuning t;
+    t.sensitivityX = 2;
+    t.invertX = true;
+    Input::SetLookTuning(t);
+    events->PointerDown(2, At(300, 100));
+    rt.Frame();
+    events->PointerMove(2, At(350, 100));
+    rt.Frame();
+    EXPECT_FLOAT_EQ(In::GetAxis("Camera X"), -2 * 50 * pad->xSensitivity);
+}
