@@ -401,8 +401,11 @@ void SettingsScreen::MoveControl(const std::string& id, Vector2 previewDelta, bo
     if (it == dragged_.end()) return;
     const Vector2 moved = it->second;
     dragged_.erase(it);
-    Options::Set(p + "x", std::clamp(std::round(Options::Get(p + "x") + moved.x), -1280.0, 1280.0));
-    Options::Set(p + "y", std::clamp(std::round(Options::Get(p + "y") + moved.y), -720.0, 720.0));
+    // The control's centre stays on the screen, where a thumb can still reach it.
+    const PreviewPlace* place = PlaceOf(id);
+    const Vector2 base = place ? place->centre : Vector2{0, 0};
+    Options::Set(p + "x", std::clamp(std::round(Options::Get(p + "x") + moved.x), -double(base.x), 1280.0 - base.x));
+    Options::Set(p + "y", std::clamp(std::round(Options::Get(p + "y") + moved.y), -double(base.y), 720.0 - base.y));
     Refresh();
 }
 
