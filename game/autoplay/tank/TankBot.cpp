@@ -532,7 +532,7 @@ void TankBot::Play(BotFrame& f) {
     if (own.tank != tankSeen_.get()) {
         // A new level (or the same one again): forget the last one.
         tankSeen_ = own.tank;
-        levelClock_ = calmClock_ = engageHold_ = idleClock_ = 0;
+        idleClock_ = 0;
         targets_.clear();
         hasCurrent_ = false;
         lastAmmo_ = lastHp_ = -1;
@@ -541,7 +541,6 @@ void TankBot::Play(BotFrame& f) {
         ignored_.clear();
         askedForHealth_ = false;
     }
-    levelClock_ += dt;
     viewClock_ += dt;
     for (auto& [at, left] : ignored_) left -= dt;
     std::erase_if(ignored_, [](const auto& e) { return e.second <= 0; });
@@ -570,18 +569,11 @@ void TankBot::Play(BotFrame& f) {
     GameObject* goal = FindMarked("WinCollider");
     if (goal && goal->transform()->childCount() > 0 && !goal->transform()->GetChild(0)->gameObject()->activeSelf())
         goal = nullptr;
-    // A threat stops the drive to the goal: an enemy in sight within range, or one close by on
-    // the radar. The stop holds a moment, so a target that flickers behind a wall does not start
-    // and stop the tank every frame.
-    const bool threat = fighting && t.distance < config_.engageRange && (t.onScreen || t.distance < 45);
-    engageHold_ = threat ? 1.5f : engageHold_ - dt;
-    // The flag waits until the first waves are beaten: the level's hint says destroy the tanks or
-    // reach the flag, and a tank among the spawn points is soon surrounded.
-    bool near = false;
-    for (const Target& o : targets_) near = near || (!Ignored(o) && o.distance < config_.calmRange);
-    calmClock_ = near ? 0 : calmClock_ + dt;
     bool still = true;
-    if (goal && engageHold_ <= 0 && calmClock_ > 4 && levelClock_ > config_.firstWaveSeconds) {
+    if (goal) {
+        // The hint says destroy the tanks or reach the flag: the flag is the shorter way. The tank
+        // keeps going and fights on the move; standing among the spawn points would only let
+        // the waves close in.
         phase_ = "goal";
         Drive(own, goal->transform()->position(), 0, dt);
         still = false;

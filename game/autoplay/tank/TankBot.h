@@ -34,12 +34,9 @@ struct TankBotConfig {
     float turretRate = 70;          ///< most degrees per second the thumb turns the turret
     float pitchRate = 25;           ///< most degrees per second the thumb raises or lowers the gun
     float aimJitter = 0.25f;        ///< degrees of hand unsteadiness on the aim point
-    float engageRange = 70;         ///< metres: a seen enemy this close stops the drive to a goal
     float gunnerRange = 55;         ///< metres: a still bot sights farther targets in the gunner view
     float fireRange = 150;          ///< metres: no shots at targets farther off
     float keepAway = 38;            ///< metres: a nearer enemy makes the bot back off out of its reach
-    float calmRange = 150;          ///< metres: no enemy this close for a while before the bot moves on
-    float firstWaveSeconds = 16;    ///< game seconds a goal level is held for its first wave
 };
 
 class TankBot : public ModeBot {
@@ -107,18 +104,15 @@ private:
     float jitterClock_ = 0;
 
     float viewClock_ = 0;  ///< seconds since the last switch of view
-    float stuckClock_ = 0;
-    float reverseClock_ = 0;
-    float reverseTurn_ = 0;
+    float stuckClock_ = 0;       ///< seconds pushing since the last headway check
+    float reverseClock_ = 0;     ///< seconds left backing away from what stopped the tank
+    float reverseTurn_ = 0;      ///< the turn held while backing away
     engine::Vector3 stuckFrom_{0};
-    float idleClock_ = 0;
-    float calmClock_ = 0;   ///< seconds since an enemy was within calmRange
-    float levelClock_ = 0;  ///< game seconds in this level
+    float idleClock_ = 0;        ///< seconds with nothing in sight
     engine::Ref<engine::GameObject> tankSeen_;  ///< the player's tank of the level being played
     std::vector<std::pair<engine::Ref<engine::GameObject>, float>> healthBars_;  ///< last seen fills
-    float engageHold_ = 0;
     float blockedClock_ = 0;  ///< seconds the aimed shot has been blocked by cover
-    std::vector<std::pair<engine::Vector3, float>> ignored_;  ///< targets behind cover, seconds left  ///< seconds the stop for a threat still holds
+    std::vector<std::pair<engine::Vector3, float>> ignored_;  ///< targets behind cover, seconds left
 
     int lastAmmo_ = -1;
     int lastHp_ = -1;
