@@ -265,7 +265,7 @@ private:
             advancing_ = true;
         }
         Walk(f, 1.0f);
-        status_ = "moving up";
+        status_ = fmt::format("moving up, {:.0f} m to go", glm::distance(me, steer_.goal()));
         if (steer_.arrived() || !steer_.hasPath()) {
             advancing_ = false;
             scanned_ = 0;

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "LevelsFixture.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/Collider.h"
 #include "game/levels/InfantoryTutorial.h"
 
 namespace levels_test {
@@ -36,6 +38,32 @@ TEST_F(LevelsTest, SetUpPlacesActivatesAndWritesTheTotalPerMode) {
         gc->StartPlayer();
         EXPECT_EQ(GameManager::Instance().TotalEnemy, 99) << "StartPlayer leaves the total alone";
     }
+}
+
+// The navmesh is baked when the scene loads, with the levels still switched off; the level that
+// is switched on brings its walls, and paths must go round them.
+TEST_F(LevelsTest, TheChosenLevelsWallsAreOnTheNavmesh) {
+    rt->AddSubsystem(std::make_unique<NavSystem>());
+    rt->NewEmptyScene("InfantoryMode");
+    auto box = [](const char* name, Vector3 at, Vector3 size) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        go->AddComponent<BoxCollider>()->size = size;
+        return go;
+    };
+    box("Ground", {0, -0.5f, 0}, {60, 1, 60});
+    BuildGameplay();
+    // A wall across the way from (0, 0, -10) to (0, 0, 10), in level 1's content.
+    box("Wall", {0, 1.5f, 0}, {30, 3, 1})->transform()->SetParent(levels[0]->transform(), true);
+    Level(2, 1);
+    StartController();
+    rt->Frame();
+    ASSERT_TRUE(levels[0]->activeSelf());
+    const NavMesh* mesh = NavSystem::current()->navMesh();
+    ASSERT_NE(mesh, nullptr);
+    float length = 0;
+    ASSERT_TRUE(mesh->PathLength({0, 0, -10}, {0, 0, 10}, length));
+    EXPECT_GT(length, 35) << "the way goes through the wall";
 }
 
 TEST_F(LevelsTest, AModeOutsideOneToThreeTouchesNothing) {
