@@ -58,6 +58,42 @@ void BM_FrameWithChurn(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithChurn)->Arg(50)->Unit(benchmark::kMicrosecond);
 
+// Teardown: range(0) root objects (every fourth tagged, each with a component) destroyed in one
+// frame, or the scene holding them unloaded. Building them is not timed.
+void MakeRoots(int n) {
+    for (int i = 0; i < n; ++i) {
+        GameObject* go = GameObject::Create("R" + std::to_string(i));
+        if (i % 4 == 0) go->SetTag("Enemy");
+        go->AddComponent<Idle>();
+    }
+}
+
+void BM_DestroyRoots(benchmark::State& state) {
+    Runtime rt;
+    rt.NewEmptyScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakeRoots(int(state.range(0)));
+        std::vector<GameObject*> roots = rt.activeScene().GetRootGameObjects();
+        state.ResumeTiming();
+        for (GameObject* go : roots) Object::Destroy(go);
+        rt.Frame();
+    }
+}
+BENCHMARK(BM_DestroyRoots)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void BM_UnloadRoots(benchmark::State& state) {
+    Runtime rt;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rt.NewEmptyScene();
+        MakeRoots(int(state.range(0)));
+        state.ResumeTiming();
+        rt.NewEmptyScene();  // unloads the one holding the roots
+    }
+}
+BENCHMARK(BM_UnloadRoots)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 
 // Parsing data with the reader (which tracks the JSON path, so errors can name it) against a bare
 // parse, on a scene-sized document.

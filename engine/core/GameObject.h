@@ -124,6 +124,8 @@ private:
     bool everActive_ = false;
     Scene* scene_ = nullptr;  ///< for root objects; children use their root's
     int storeIndex_ = -1;     ///< slot in the frame loop's object store
+    int rootSlot_ = -1;       ///< index in its scene's root list, while a root
+    int tagSlot_ = -1;        ///< index in the runtime's list of its tag, while tagged
 };
 
 // ---- template definitions ----

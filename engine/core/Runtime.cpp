@@ -168,13 +168,12 @@ GameObject* Runtime::NewObject(std::string name, Scene* scene, bool isTemplate) 
 void Runtime::AddRoot(GameObject* go, Scene* scene) {
     if (go->isTemplate_) return;
     go->scene_ = scene;
-    scene->roots_.push_back(go);
+    scene->addRoot(go);
 }
 
 void Runtime::RemoveRoot(GameObject* go) {
     if (!go->scene_) return;
-    auto& roots = go->scene_->roots_;
-    roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+    go->scene_->removeRoot(go);
     go->scene_ = nullptr;
 }
 
@@ -186,11 +185,23 @@ void Runtime::MakePersistent(GameObject* root) {
 
 void Runtime::TagChanged(GameObject* go, const std::string& oldTag) {
     // "Untagged" is the default of nearly every object and is not indexed.
-    if (oldTag != "Untagged") {
-        auto& list = tags_[oldTag];
-        list.erase(std::remove(list.begin(), list.end(), go), list.end());
+    if (oldTag != "Untagged") untag(go, oldTag);
+    if (go->tag_ != "Untagged" && !go->destroying_) {
+        auto& list = tags_[go->tag_].objects;
+        go->tagSlot_ = int(list.size());
+        list.push_back(go);
     }
-    if (go->tag_ != "Untagged" && !go->destroying_) tags_[go->tag_].push_back(go);
+}
+
+void Runtime::untag(GameObject* go, const std::string& tag) {
+    auto it = tags_.find(tag);
+    int slot = go->tagSlot_;
+    if (it == tags_.end() || slot < 0 || std::size_t(slot) >= it->second.objects.size() ||
+        it->second.objects[slot] != go)
+        return;
+    it->second.objects[slot] = nullptr;
+    ++it->second.holes;
+    go->tagSlot_ = -1;
 }
 
 const std::vector<GameObject*>& Runtime::Tagged(std::string_view tag) const {
@@ -203,7 +214,19 @@ const std::vector<GameObject*>& Runtime::Tagged(std::string_view tag) const {
         return untagged;
     }
     auto it = tags_.find(std::string(tag));
-    return it == tags_.end() ? none : it->second;
+    if (it == tags_.end()) return none;
+    TagList& t = it->second;
+    if (t.holes) {
+        std::size_t out = 0;
+        for (GameObject* go : t.objects) {
+            if (!go) continue;
+            go->tagSlot_ = int(out);
+            t.objects[out++] = go;
+        }
+        t.objects.resize(out);
+        t.holes = 0;
+    }
+    return t.objects;
 }
 
 std::vector<Scene*> Runtime::LoadedScenes() const { return {active_.get(), persistent_.get()}; }
@@ -331,10 +354,7 @@ void Runtime::destroyObjectTree(GameObject* go) {
     else
         RemoveRoot(go);
     for (GameObject* o : tree)
-        if (o->tag_ != "Untagged") {
-            auto& list = tags_[o->tag_];
-            list.erase(std::remove(list.begin(), list.end(), o), list.end());
-        }
+        if (o->tag_ != "Untagged") untag(o, o->tag_);
     // Children first, so no freed transform is left in a live list.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) freeObject(*it);
 }
@@ -680,7 +700,7 @@ void Runtime::RequestLoad(const std::string& nameOrPath, std::shared_ptr<AsyncOp
 void Runtime::discardPendingLoad() {
     if (!pendingLoad_) return;
     if (pendingLoad_->scene) {
-        auto roots = pendingLoad_->scene->roots_;
+        auto roots = pendingLoad_->scene->GetRootGameObjects();
         for (GameObject* r : roots)
             if (Object::Lookup(r->id())) destroyObjectTree(r);
     }
@@ -728,7 +748,7 @@ void Runtime::processLoads(bool allAtOnce) {
 void Runtime::unloadActive() {
     if (!active_) return;
     for (auto& s : subsystems_) s->SceneUnloading(*active_);
-    auto roots = active_->roots_;
+    auto roots = active_->GetRootGameObjects();
     for (GameObject* r : roots)
         if (Object::Lookup(r->id())) destroyObjectTree(r);
     flushDestroys();
@@ -744,7 +764,7 @@ void Runtime::switchTo(PendingLoad& load) {
     auto it = std::find(list.begin(), list.end(), active_->name_);
     active_->buildIndex_ = it == list.end() ? -1 : int(it - list.begin());
     for (auto& s : subsystems_) s->SceneReady(*active_);
-    auto roots = active_->roots_;
+    auto roots = active_->GetRootGameObjects();
     for (GameObject* r : roots)
         if (Object::Lookup(r->id())) r->updateActiveInHierarchy(true);
     EventLog::Emit("scene", {{"name", active_->name_}});

@@ -352,7 +352,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    std::unordered_map<std::string, std::vector<GameObject*>> tags_;
+    /// Objects per tag, in tagging order. A removal leaves a hole that the next read closes up.
+    struct TagList {
+        std::vector<GameObject*> objects;
+        std::size_t holes = 0;
+    };
+    mutable std::unordered_map<std::string, TagList> tags_;
+    void untag(GameObject* go, const std::string& tag);
 
     std::vector<Component*> updateList_;
     bool updateListHoles_ = false;

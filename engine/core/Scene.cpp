@@ -1,9 +1,36 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
+
+const std::vector<GameObject*>& Scene::GetRootGameObjects() const {
+    if (rootHoles_ == 0) return roots_;
+    std::size_t out = 0;
+    for (GameObject* go : roots_) {
+        if (!go) continue;
+        go->rootSlot_ = int(out);
+        roots_[out++] = go;
+    }
+    roots_.resize(out);
+    rootHoles_ = 0;
+    return roots_;
+}
+
+void Scene::addRoot(GameObject* go) {
+    go->rootSlot_ = int(roots_.size());
+    roots_.push_back(go);
+}
+
+void Scene::removeRoot(GameObject* go) {
+    int slot = go->rootSlot_;
+    if (slot < 0 || std::size_t(slot) >= roots_.size() || roots_[slot] != go) return;
+    roots_[slot] = nullptr;
+    go->rootSlot_ = -1;
+    ++rootHoles_;
+}
 
 void SceneManager::LoadScene(const std::string& name) { Runtime::Get().RequestLoad(name, nullptr); }
 

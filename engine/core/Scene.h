@@ -17,7 +17,7 @@ public:
     /// Position in the build list, or -1 for a scene loaded from a path or the kept-objects scene.
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
-    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
+    const std::vector<GameObject*>& GetRootGameObjects() const;
     /// Free-form settings from the scene file ("settings"), read by subsystems (navmesh bake...).
     const nlohmann::json& settings() const { return settings_; }
     nlohmann::json& settings() { return settings_; }
@@ -37,7 +37,12 @@ private:
     std::string path_;
     int buildIndex_ = -1;
     bool loaded_ = false;
-    std::vector<GameObject*> roots_;
+    // Removing a root leaves a hole (O(1)); the list is closed up on the next read, so tearing
+    // down N roots stays linear while the order of the others is kept.
+    void removeRoot(GameObject* go);
+    void addRoot(GameObject* go);
+    mutable std::vector<GameObject*> roots_;
+    mutable std::size_t rootHoles_ = 0;
     nlohmann::json settings_ = nlohmann::json::object();
 };
 

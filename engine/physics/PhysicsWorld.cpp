@@ -83,7 +83,8 @@ struct WorldImpl {
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
-    std::map<PairKey, PairInfo> contacts;
+    std::vector<PairInfo> contacts;  ///< touching pairs, sorted by key
+    std::vector<PairInfo> fresh;     ///< this step's pairs (kept to reuse its storage)
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // shapes replaced during a flush
     std::vector<float> scratch;
     uint64_t nextSerial = 1;
@@ -127,6 +128,7 @@ struct WorldImpl {
         e.member = false;
         e.child = -1;
         if (e.object) {
+            WakeAround(*e.object);
             world.removeCollisionObject(e.object.get());
             e.object.reset();
         }
@@ -136,15 +138,31 @@ struct WorldImpl {
     /// Rebuilds the collider's shape if its parameters or scale changed. A replaced shape is kept
     /// until the end of the flush: compounds may still point at it.
     bool RebuildShape(ColliderEntry& e) {
-        scratch.clear();
-        e.collider->ShapeKey(scratch);
-        Vector3 s = e.collider->transform()->lossyScale();
-        scratch.insert(scratch.end(), {s.x, s.y, s.z});
-        if (e.shape && scratch == e.key) return false;
+        bool same = KeyMatches(e);
+        if (e.shape && same) return false;
         e.key = scratch;
         if (e.shape) graveyard.push_back(std::move(e.shape));
+        Vector3 s(scratch[scratch.size() - 3], scratch[scratch.size() - 2], scratch[scratch.size() - 1]);
         e.shape = e.collider->MakeShape(s, e.offset);
         return true;
+    }
+
+    /// Whether the collider's parameters and scale are still those its shape was built from;
+    /// leaves the current key in `scratch`. The scale is read again only when the transform
+    /// changed (its version follows every change of the world matrix).
+    bool KeyMatches(ColliderEntry& e) {
+        const Transform* t = e.collider->transform();
+        scratch.clear();
+        e.collider->ShapeKey(scratch);
+        if (t->version() != e.scaleVersion || e.key.size() != scratch.size() + 3) {
+            Vector3 s = t->lossyScale();
+            scratch.insert(scratch.end(), {s.x, s.y, s.z});
+            e.scaleVersion = t->version();
+            return scratch == e.key;
+        }
+        bool same = std::equal(scratch.begin(), scratch.end(), e.key.begin());
+        scratch.insert(scratch.end(), e.key.end() - 3, e.key.end());
+        return same;
     }
 
     btTransform ColliderPose(const ColliderEntry& e) const {
@@ -181,6 +199,7 @@ struct WorldImpl {
         obj->setUserIndex(kColliderObject);
         obj->setUserPointer(&e);
         world.addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        WakeAround(*obj);
         e.object = std::move(obj);
     }
 
@@ -194,15 +213,24 @@ struct WorldImpl {
         }
         btRigidBody& body = *b.body;
         if (b.dirty) {
-            auto compound = std::make_unique<btCompoundShape>();
-            btTransform inv = PoseOf(rb.transform()).inverse();
-            for (std::size_t i = 0; i < b.members.size(); ++i) {
-                b.members[i]->child = int(i);
-                compound->addChildShape(inv * ColliderPose(*b.members[i]), b.members[i]->shape.get());
+            // One collider placed exactly at the body is its shape; anything else a compound.
+            ColliderEntry* only = b.members.size() == 1 ? b.members[0] : nullptr;
+            if (only && only->collider->transform() == rb.transform() && only->offset == Vector3(0)) {
+                only->child = 0;
+                body.setCollisionShape(only->shape.get());
+                b.compound.reset();
+            } else {
+                auto compound = std::make_unique<btCompoundShape>();
+                btTransform inv = PoseOf(rb.transform()).inverse();
+                for (std::size_t i = 0; i < b.members.size(); ++i) {
+                    b.members[i]->child = int(i);
+                    compound->addChildShape(inv * ColliderPose(*b.members[i]), b.members[i]->shape.get());
+                }
+                body.setCollisionShape(compound.get());
+                b.compound = std::move(compound);
             }
-            body.setCollisionShape(compound.get());
-            b.compound = std::move(compound);
             b.mass = -1;  // inertia depends on the shape
+            b.wake = true;
         }
         if (kinematic != b.kinematic || rb.mass != b.mass) {
             if (kinematic) {
@@ -213,8 +241,10 @@ struct WorldImpl {
             } else {
                 float m = rb.mass > 0 ? rb.mass : 1e-3f;
                 btVector3 inertia(0, 0, 0);
-                if (!b.members.empty())
+                if (b.compound && !b.members.empty())
                     b.compound->calculateLocalInertia(m, inertia);
+                else if (!b.members.empty())
+                    BoxInertia(*body.getCollisionShape(), m, inertia);
                 else
                     inertia = btVector3(1, 1, 1) * (m / 6.f);  // a unit cube's
                 body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -223,11 +253,13 @@ struct WorldImpl {
             body.updateInertiaTensor();
             b.kinematic = kinematic;
             b.mass = rb.mass;
+            b.wake = true;
         }
         if (rb.useGravity != b.gravity || gravity != b.appliedGravity) {
             body.setGravity(detail::ToBt(rb.useGravity ? gravity : Vector3(0)));
             b.gravity = rb.useGravity;
             b.appliedGravity = gravity;
+            b.wake = true;
         }
         if (rb.drag != b.drag || rb.angularDrag != b.angularDrag || dt != b.dt) {
             // Bullet damps by (1 - d)^dt; choose d so that one step scales by 1 - drag * dt.
@@ -240,12 +272,14 @@ struct WorldImpl {
             b.drag = rb.drag;
             b.angularDrag = rb.angularDrag;
             b.dt = dt;
+            b.wake = true;
         }
         if (rb.constraints != b.constraints) {
             int c = rb.constraints;
             body.setLinearFactor(btVector3(c & 2 ? 0 : 1, c & 4 ? 0 : 1, c & 8 ? 0 : 1));
             body.setAngularFactor(btVector3(c & 16 ? 0 : 1, c & 32 ? 0 : 1, c & 64 ? 0 : 1));
             b.constraints = c;
+            b.wake = true;
         }
         b.dirty = false;
         b.layer = rb.gameObject()->layer();
@@ -253,9 +287,47 @@ struct WorldImpl {
             body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
             world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
             body.setGravity(detail::ToBt(rb.useGravity ? gravity : Vector3(0)));
-            body.setActivationState(DISABLE_DEACTIVATION);
+            // Kinematic bodies are moved by the game and never sleep; dynamic ones sleep once
+            // at rest, as Bullet decides, and wake on anything the game does to them.
+            if (b.kinematic)
+                body.forceActivationState(DISABLE_DEACTIVATION);
+            else
+                b.wake = true;
             b.inWorld = true;
         }
+        if (b.wake) Wake(b);
+    }
+
+    static void Wake(BodyEntry& b) { WakeBody(b); }
+
+    /// Wakes the sleeping dynamic bodies whose bounds overlap `o`'s: a static collider that
+    /// appears, moves or goes away changes what rests on it.
+    void WakeAround(const btCollisionObject& o) {
+        const btBroadphaseProxy* p = o.getBroadphaseHandle();
+        if (!p) return;
+        struct Cb : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (other->getUserIndex() == kBodyObject && !other->isActive())
+                    Wake(*static_cast<BodyEntry*>(other->getUserPointer()));
+                return true;
+            }
+        } cb;
+        broadphase.aabbTest(p->m_aabbMin, p->m_aabbMax, cb);
+    }
+
+    /// The inertia a compound of the shape alone would have (Bullet takes a compound's from its
+    /// bounding box), so a body keeps its inertia whether or not it needs a compound.
+    static void BoxInertia(const btCollisionShape& shape, float mass, btVector3& inertia) {
+        btTransform ident;
+        ident.setIdentity();
+        btVector3 lo, hi;
+        shape.getAabb(ident, lo, hi);
+        btVector3 half = btScalar(0.5) * (hi - lo), center = btScalar(0.5) * (hi + lo);
+        btVector3 size = btScalar(2.) * ((center + half) - (center - half)) * btScalar(0.5);
+        inertia = btVector3(mass / btScalar(12.0) * (size.y() * size.y() + size.z() * size.z()),
+                            mass / btScalar(12.0) * (size.x() * size.x() + size.z() * size.z()),
+                            mass / btScalar(12.0) * (size.x() * size.x() + size.y() * size.y()));
     }
 
     /// Brings every placement and shape up to date (before a step or a query).
@@ -281,12 +353,8 @@ struct WorldImpl {
             }
             if (e->member) {
                 if (RebuildShape(*e)) e->attached->dirty = true;
-            } else {
-                scratch.clear();
-                c->ShapeKey(scratch);
-                Vector3 s = c->transform()->lossyScale();
-                scratch.insert(scratch.end(), {s.x, s.y, s.z});
-                if (scratch != e->key) Bind(*e);  // detaches the old object before its shape goes
+            } else if (!KeyMatches(*e)) {
+                Bind(*e);  // detaches the old object before its shape goes
             }
         }
         bindsPending = false;
@@ -306,6 +374,7 @@ struct WorldImpl {
                 if (b->inWorld) world.updateSingleAabb(&body);
                 b->version = t->version();
                 b->moveTo = false;
+                Wake(*b);
             }
             if (b->moveTo) {
                 // A kinematic move: the world derives the body's velocity from the two poses.
@@ -323,10 +392,14 @@ struct WorldImpl {
                     m.needsBind = true;
                     continue;
                 }
+                if (!b->compound) continue;  // its own shape: placed with the body
                 b->compound->updateChildTransform(int(i), PoseOf(t).inverse() * ColliderPose(m), false);
                 childMoved = true;
             }
-            if (childMoved) b->compound->recalculateLocalAabb();
+            if (childMoved) {
+                b->compound->recalculateLocalAabb();
+                Wake(*b);
+            }
         }
         for (auto& e : colliders) {
             if (e->member || !e->object) continue;
@@ -338,8 +411,10 @@ struct WorldImpl {
                 bindsPending = true;
                 continue;
             }
+            WakeAround(*e->object);
             e->object->setWorldTransform(ColliderPose(*e));
             world.updateSingleAabb(e->object.get());
+            WakeAround(*e->object);
         }
         if (bindsPending) Flush(-1);
     }
@@ -355,7 +430,8 @@ struct WorldImpl {
         for (auto& b : bodies) {
             Transform* t = b->rb->transform();
             const btTransform& pose = b->body->getWorldTransform();
-            if (!b->kinematic || b->moved)
+            // A sleeping body did not move: its transform still holds the pose last written.
+            if ((!b->kinematic && b->body->isActive()) || b->moved)
                 t->SetPositionAndRotation(detail::FromBt(pose.getOrigin()), detail::FromBt(pose.getRotation()));
             b->moved = false;
             b->version = t->version();
@@ -367,8 +443,10 @@ struct WorldImpl {
             uint64_t v = e->collider->transform()->version();
             if (v == e->version) continue;
             e->version = v;
+            WakeAround(*e->object);
             e->object->setWorldTransform(ColliderPose(*e));
             world.updateSingleAabb(e->object.get());
+            WakeAround(*e->object);
         }
     }
 
@@ -393,6 +471,7 @@ struct WorldImpl {
         enum Kind { TriggerEnter, TriggerExit, CollisionEnter } kind;
         PairInfo info;
     };
+    std::vector<Event> events;  ///< storage reused by UpdateContacts
 
     void Deliver(const std::vector<Event>& events) {
         for (const Event& ev : events) {
@@ -453,7 +532,10 @@ struct WorldImpl {
         }
     }
 
-    void CollectContacts(std::map<PairKey, PairInfo>& now) {
+    /// This step's touching pairs into `now`, sorted by key; of a pair seen in several manifold
+    /// points the first in the dispatcher's order stands.
+    void CollectContacts(std::vector<PairInfo>& now) {
+        now.clear();
         int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -470,9 +552,8 @@ struct WorldImpl {
                 bool swap = eb->serial < ea->serial;
                 ColliderEntry* first = swap ? eb : ea;
                 ColliderEntry* second = swap ? ea : eb;
-                PairKey key{first->serial, second->serial};
-                if (now.count(key)) continue;
                 PairInfo info;
+                info.key = {first->serial, second->serial};
                 info.a = first->id;
                 info.b = second->id;
                 info.trigger = trigger;
@@ -482,35 +563,45 @@ struct WorldImpl {
                 info.first.point = detail::FromBt(swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
                 info.first.separation = pt.getDistance();
                 info.relativeVelocity = VelocityOf(*second) - VelocityOf(*first);
-                now.emplace(key, info);
+                now.push_back(info);
             }
         }
+        std::stable_sort(now.begin(), now.end(), [](const PairInfo& x, const PairInfo& y) { return x.key < y.key; });
+        now.erase(std::unique(now.begin(), now.end(), [](const PairInfo& x, const PairInfo& y) { return x.key == y.key; }),
+                  now.end());
     }
 
+    /// Starts, then ends, each in key order: one merge of two sorted lists.
     void UpdateContacts() {
-        std::map<PairKey, PairInfo> now;
-        CollectContacts(now);
-        std::vector<Event> events;
-        for (auto& [key, info] : now)
-            if (!contacts.count(key)) events.push_back({info.trigger ? Event::TriggerEnter : Event::CollisionEnter, info});
-        for (auto& [key, info] : contacts)
-            if (!now.count(key) && info.trigger) events.push_back({Event::TriggerExit, info});
-        contacts = std::move(now);
-        Deliver(events);
+        CollectContacts(fresh);
+        events.clear();
+        for (std::size_t i = 0, j = 0; i < fresh.size(); ++i) {
+            while (j < contacts.size() && contacts[j].key < fresh[i].key) ++j;
+            if (j == contacts.size() || !(contacts[j].key == fresh[i].key))
+                events.push_back({fresh[i].trigger ? Event::TriggerEnter : Event::CollisionEnter, fresh[i]});
+        }
+        for (std::size_t i = 0, j = 0; i < contacts.size(); ++i) {
+            if (!contacts[i].trigger) continue;
+            while (j < fresh.size() && fresh[j].key < contacts[i].key) ++j;
+            if (j == fresh.size() || !(fresh[j].key == contacts[i].key)) events.push_back({Event::TriggerExit, contacts[i]});
+        }
+        contacts.swap(fresh);
+        if (events.empty()) return;
+        // Hooks may step queries or remove colliders (which edits `contacts`), so deliver a copy.
+        std::vector<Event> batch = std::move(events);
+        Deliver(batch);
+        if (events.empty()) events = std::move(batch);
     }
 
     /// Ends the contacts of a collider leaving the world; trigger exits are delivered at once.
     void DropContacts(const ColliderEntry& e, bool notify) {
         std::vector<Event> exits;
-        for (auto it = contacts.begin(); it != contacts.end();) {
-            if (it->first.a == e.serial || it->first.b == e.serial) {
-                if (it->second.trigger) exits.push_back({Event::TriggerExit, it->second});
-                it = contacts.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (notify && Runtime::Exists()) Deliver(exits);
+        std::erase_if(contacts, [&](const PairInfo& p) {
+            if (p.key.a != e.serial && p.key.b != e.serial) return false;
+            if (p.trigger) exits.push_back({Event::TriggerExit, p});
+            return true;
+        });
+        if (notify && Runtime::Exists() && !exits.empty()) Deliver(exits);
     }
 };
 
@@ -605,7 +696,10 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
             e->needsBind = true;
             impl_->bindsPending = true;
         }
-    if (b->inWorld) impl_->world.removeRigidBody(b->body.get());
+    if (b->inWorld) {
+        impl_->WakeAround(*b->body);
+        impl_->world.removeRigidBody(b->body.get());
+    }
     rb->entry_ = nullptr;
     auto& list = impl_->bodies;
     int slot = b->slot;

@@ -32,7 +32,10 @@ Vector3 Rigidbody::velocity() const {
 
 void Rigidbody::SetVelocity(Vector3 v) {
     velocity_ = v;
-    if (entry_ && !isKinematic) entry_->body->setLinearVelocity(detail::ToBt(v));
+    if (entry_ && !isKinematic) {
+        entry_->body->setLinearVelocity(detail::ToBt(v));
+        detail::WakeBody(*entry_);
+    }
 }
 
 Vector3 Rigidbody::angularVelocity() const {
@@ -41,7 +44,10 @@ Vector3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
     angularVelocity_ = w;
-    if (entry_ && !isKinematic) entry_->body->setAngularVelocity(detail::ToBt(w));
+    if (entry_ && !isKinematic) {
+        entry_->body->setAngularVelocity(detail::ToBt(w));
+        detail::WakeBody(*entry_);
+    }
 }
 
 void Rigidbody::applyLinear(const Vector3& v, ForceMode mode) {
@@ -53,6 +59,7 @@ void Rigidbody::applyLinear(const Vector3& v, ForceMode mode) {
         return;
     }
     btRigidBody& b = *entry_->body;
+    detail::WakeBody(*entry_);
     float m = mass > 0 ? mass : 1.f;
     switch (mode) {
         case ForceMode::Force: b.applyCentralForce(detail::ToBt(v)); break;
@@ -69,6 +76,7 @@ void Rigidbody::applyAngular(const Vector3& v, ForceMode mode) {
         return;
     }
     btRigidBody& b = *entry_->body;
+    detail::WakeBody(*entry_);
     btVector3 t = detail::ToBt(v);
     // The inertia tensor turns accelerations into torques and torques into accelerations.
     btMatrix3x3 invI = b.getInvInertiaTensorWorld();
@@ -85,6 +93,14 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) { applyLinear(for
 void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) { applyLinear(rotation() * force, mode); }
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) { applyAngular(torque, mode); }
 void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) { applyAngular(rotation() * torque, mode); }
+
+bool Rigidbody::IsSleeping() const {
+    return entry_ && entry_->inWorld && !entry_->kinematic && !entry_->body->isActive();
+}
+
+void Rigidbody::WakeUp() {
+    if (entry_) detail::WakeBody(*entry_);
+}
 
 Vector3 Rigidbody::position() const { return transform()->position(); }
 Quaternion Rigidbody::rotation() const { return transform()->rotation(); }

@@ -76,6 +76,10 @@ public:
     void MoveRotation(const Quaternion& rotation);
     Vector3 position() const;
     Quaternion rotation() const;
+    /// A dynamic body at rest for a while sleeps: it costs the step nothing until something
+    /// touches, moves or pushes it (or its settings change), which wakes it.
+    bool IsSleeping() const;
+    void WakeUp();
 
     bool WantsUpdates() const override { return false; }
     void OnEnable() override;

@@ -34,6 +34,7 @@ struct ColliderEntry {
     Vector3 offset{0, 0, 0};        ///< shape origin in the object's rotated frame
     std::vector<float> key;         ///< shape parameters + scale the shape was built from
     uint64_t version = ~0ull;       ///< transform version last pushed
+    uint64_t scaleVersion = ~0ull;  ///< transform version the key's scale was read at
     int layer = 0;
     int slot = -1;                  ///< index in WorldImpl::colliders
     uint64_t serial = 0;            ///< registration order, for a stable contact order
@@ -43,7 +44,7 @@ struct BodyEntry {
     Rigidbody* rb = nullptr;
     ObjectId id;
     std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> compound;  ///< unset while the body uses its one member's shape
     std::vector<ColliderEntry*> members;
     bool dirty = true;    ///< compound or mass out of date
     bool inWorld = false;
@@ -57,18 +58,30 @@ struct BodyEntry {
     // A pending MovePosition/MoveRotation.
     bool moveTo = false;
     bool moved = false;   ///< a kinematic move was applied this step
+    bool wake = false;    ///< to be woken once its settings are applied
     btTransform target;
     int slot = -1;
 };
+
+/// Wakes a dynamic body that sleeps (or is about to): its settings, shape or pose changed, or
+/// the game pushed it. Kinematic bodies never sleep.
+inline void WakeBody(BodyEntry& b) {
+    b.wake = false;
+    if (b.kinematic || !b.inWorld) return;
+    b.body->forceActivationState(ACTIVE_TAG);
+    b.body->setDeactivationTime(0);
+}
 
 /// A touching pair, keyed by the two colliders' registration serials (smaller first), so the
 /// order of delivery depends only on the order of registration.
 struct PairKey {
     uint64_t a = 0, b = 0;
     bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
 };
 
 struct PairInfo {
+    PairKey key;
     ObjectId a, b;       ///< the colliders, in key order
     bool trigger = false;
     ContactPoint first;  ///< as seen from `a` (normal points from b towards a)

@@ -122,4 +122,34 @@ TEST_F(ObjectTest, ArrayFieldIndexedOutOfRangeThrowsMissingReference) {
     EXPECT_THROW(a[2], MissingReference);
 }
 
+TEST_F(ObjectTest, RootsAndTagsKeepTheirOrderThroughDestroysReparentingAndRetagging) {
+    auto names = [](const std::vector<GameObject*>& list) {
+        std::string out;
+        for (GameObject* go : list) out += go->name();
+        return out;
+    };
+    std::vector<GameObject*> made;
+    for (const char* n : {"a", "b", "c", "d", "e", "f"}) {
+        made.push_back(GameObject::Create(n));
+        made.back()->SetTag("Enemy");
+    }
+    Scene& scene = rt.activeScene();
+    Object::Destroy(made[1]);
+    Object::Destroy(made[4]);
+    made[2]->transform()->SetParent(made[0]->transform());  // leaves the roots
+    made[5]->SetTag("Player");
+    // Read between the changes of one frame: the lists close up on demand.
+    EXPECT_EQ(names(scene.GetRootGameObjects()), "abdef");
+    EXPECT_EQ(names(GameObject::FindGameObjectsWithTag("Enemy")), "abcde");
+    rt.Frame();
+    EXPECT_EQ(names(scene.GetRootGameObjects()), "adf");
+    EXPECT_EQ(names(GameObject::FindGameObjectsWithTag("Enemy")), "acd");
+    made[2]->transform()->SetParent(nullptr);  // a root again, last
+    made[0]->SetTag("Untagged");
+    made[0]->SetTag("Enemy");  // tagged again, last
+    EXPECT_EQ(names(scene.GetRootGameObjects()), "adfc");
+    EXPECT_EQ(names(GameObject::FindGameObjectsWithTag("Enemy")), "cda");
+    EXPECT_EQ(GameObject::FindWithTag("Player"), made[5]);
+}
+
 }  // namespace

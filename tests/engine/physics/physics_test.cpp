@@ -367,4 +367,60 @@ TEST(PhysicsDeterminism, TwoRunsAreIdentical) {
     EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
 }
 
+// A body at rest sleeps, and each way the game or the world can disturb it wakes it.
+TEST(PhysicsSleep, RestingBodiesSleepAndWakeWhenDisturbed) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* ground, GameObject* ball)> poke;
+        std::function<bool(GameObject* ball, ContactLog* log)> woke;
+    };
+    auto rose = [](GameObject* b, ContactLog*) { return b->transform()->position().y > 0.7f; };
+    auto fell = [](GameObject* b, ContactLog*) { return b->transform()->position().y < 0.3f; };
+    auto rolled = [](GameObject* b, ContactLog*) { return std::fabs(b->transform()->position().x) > 0.2f; };
+    const Case cases[] = {
+        {"velocity", [](GameObject*, GameObject* b) { b->GetComponent<Rigidbody>()->SetVelocity({0, 3, 0}); }, rose},
+        {"impulse",
+         [](GameObject*, GameObject* b) { b->GetComponent<Rigidbody>()->AddForce({0, 3, 0}, ForceMode::Impulse); }, rose},
+        {"teleport", [](GameObject*, GameObject* b) { b->transform()->SetPosition({0, 3, 0}); },
+         [](GameObject* b, ContactLog*) { return b->transform()->position().y < 2.9f; }},
+        {"ground gone", [](GameObject* g, GameObject*) { g->GetComponent<BoxCollider>()->SetEnabled(false); }, fell},
+        {"ground moved away", [](GameObject* g, GameObject*) { g->transform()->SetPosition({0, -5, 0}); }, fell},
+        {"gravity", [](GameObject*, GameObject*) { Physics::gravity = {3, -9.81f, 0}; }, rolled},
+        {"trigger moved onto it",
+         [](GameObject*, GameObject*) {
+             GameObject* zone = GameObject::Create("Zone");
+             zone->transform()->SetPosition({10, 0.5f, 0});
+             auto* box = zone->AddComponent<BoxCollider>();
+             box->isTrigger = true;
+             box->size = {2, 2, 2};
+             Runtime::Get().RunFrames(2);
+             zone->transform()->SetPosition({0, 0.5f, 0});
+         },
+         [](GameObject*, ContactLog* log) { return log->events == std::vector<std::string>{"enter Zone"}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime rt;
+        rt.AddSubsystem(std::make_unique<PhysicsWorld>());
+        rt.NewEmptyScene();
+        GameObject* ground = GameObject::Create("Ground");
+        ground->transform()->SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->size = {40, 1, 40};
+        GameObject* ball = GameObject::Create("Ball");
+        ball->transform()->SetPosition({0, 0.6f, 0});
+        ball->AddComponent<SphereCollider>();
+        auto* rb = ball->AddComponent<Rigidbody>();
+        auto* log = ball->AddComponent<ContactLog>();
+        rt.RunFor(4);
+        ASSERT_TRUE(rb->IsSleeping());
+        Vector3 rest = ball->transform()->position();
+        rt.RunFor(1);
+        EXPECT_EQ(ball->transform()->position(), rest) << "a sleeping body stays put";
+        log->events.clear();
+        c.poke(ground, ball);
+        rt.RunFor(0.5);
+        EXPECT_TRUE(c.woke(ball, log));
+    }
+}
+
 }  // namespace
