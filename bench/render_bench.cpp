@@ -4,10 +4,15 @@
 // sideways (the shadow map then follows it in steps). Needs a display: run it
 // under `xvfb-run -a -s "-screen 0 1280x720x24"`. Reports frames per second.
 // TRIAD_BENCH_W=320 runs the same at a smaller size, to tell pixel work from vertex work.
+// BM_FullScreenPass is the floor of a frame under the same GL: one blended quad over the whole
+// window and nothing else. Each reports the CPU time of a frame over all the process's threads
+// (software GL draws on several).
 
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +31,45 @@
 using namespace engine;
 
 namespace {
+
+/// CPU seconds the process has used, over all its threads.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+void BM_FullScreenPass(benchmark::State& state) {
+    Window window;
+    std::string error;
+    WindowConfig config;
+    config.vsync = false;
+    if (!window.Open(config, &error)) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    Runtime rt;
+    rt.NewEmptyScene("Floor");
+    RegisterRenderTypes();
+    RenderSettings::Reset();
+    auto* renderer = rt.AddSubsystem(std::make_unique<Renderer>(window));
+    DrawList pass;
+    DrawQuad q{{0, 0}, {float(config.width), float(config.height)}};
+    q.color = {0.2f, 0.3f, 0.4f, 0.5f};
+    pass.AddQuad(q);
+    renderer->SetUiSource([&pass] { return &pass; });
+    const double cpu0 = ProcessCpuSeconds();
+    for (auto _ : state) {
+        rt.Frame(1.0 / 60);
+        renderer->EndFrame();
+        window.Swap();
+    }
+    glFinish();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpuMsPerFrame"] = (ProcessCpuSeconds() - cpu0) * 1e3 / double(std::max<int64_t>(1, state.iterations()));
+    renderer->Shutdown();
+}
+BENCHMARK(BM_FullScreenPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_RenderFrame(benchmark::State& state) {
     const bool shadows = state.range(0) != 0;
@@ -107,6 +151,7 @@ void BM_RenderFrame(benchmark::State& state) {
 
     int frame = 0;
     long shadowPasses = 0;
+    const double cpu0 = ProcessCpuSeconds();
     for (auto _ : state) {
         ++frame;
         for (std::size_t k = 0; k < movers.size(); ++k) {
@@ -123,6 +168,7 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     glFinish();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpuMsPerFrame"] = (ProcessCpuSeconds() - cpu0) * 1e3 / double(std::max<int64_t>(1, state.iterations()));
     state.counters["drawCalls"] = renderer->stats().drawCalls;
     state.counters["instances"] = renderer->stats().instances;
     state.counters["uiDrawCalls"] = renderer->stats().uiDrawCalls;

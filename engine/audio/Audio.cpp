@@ -1,5 +1,9 @@
 #include "engine/audio/Audio.h"
 
+#include <cstring>
+
+#include "engine/core/DiskCache.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -294,12 +298,41 @@ void RegisterAudioTypes() {
     TypeRegistry::Add<AudioListener>();
 }
 
+std::unique_ptr<AudioClip> AudioClip::GenerateCached(const std::string& name) {
+    const auto& names = GeneratedNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return nullptr;
+    const uint64_t key = DiskCache::Hasher().Add(DiskCache::ProgramStamp()).Add(std::string_view(name)).value();
+    // Kept as channels, frequency, then the samples.
+    std::vector<unsigned char> kept;
+    if (DiskCache::Load("clip", key, kept) && kept.size() >= 2 * sizeof(int32_t) &&
+        (kept.size() - 2 * sizeof(int32_t)) % sizeof(int16_t) == 0) {
+        auto clip = std::make_unique<AudioClip>();
+        int32_t head[2];
+        std::memcpy(head, kept.data(), sizeof head);
+        if (head[0] == 1 || head[0] == 2) {
+            clip->channels = head[0];
+            clip->frequency = head[1];
+            clip->samples.resize((kept.size() - sizeof head) / sizeof(int16_t));
+            std::memcpy(clip->samples.data(), kept.data() + sizeof head, clip->samples.size() * sizeof(int16_t));
+            return clip;
+        }
+    }
+    std::unique_ptr<AudioClip> clip = Generate(name);
+    if (!clip) return nullptr;
+    int32_t head[2] = {clip->channels, clip->frequency};
+    std::vector<unsigned char> entry(sizeof head + clip->samples.size() * sizeof(int16_t));
+    std::memcpy(entry.data(), head, sizeof head);
+    std::memcpy(entry.data() + sizeof head, clip->samples.data(), clip->samples.size() * sizeof(int16_t));
+    DiskCache::Store("clip", key, entry.data(), entry.size());
+    return clip;
+}
+
 void InitAudioAssets(const std::filesystem::path& contentDir) {
     std::filesystem::path folder = contentDir / "sounds";
     Assets::AddLoader<AudioClip>("clip", [folder](const std::string& name) -> std::unique_ptr<Object> {
         std::filesystem::path wav = folder / (name + ".wav");
         if (std::filesystem::exists(wav)) return AudioClip::LoadWav(wav);
-        return AudioClip::Generate(name);
+        return AudioClip::GenerateCached(name);
     });
 }
 

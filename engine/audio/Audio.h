@@ -37,6 +37,9 @@ public:
     static std::unique_ptr<AudioClip> LoadWav(const std::filesystem::path& file);
     /// One of the generated clips, or nullptr for another name.
     static std::unique_ptr<AudioClip> Generate(const std::string& name);
+    /// The same clip, synthesised once per program build and then read from the user's cache
+    /// folder.
+    static std::unique_ptr<AudioClip> GenerateCached(const std::string& name);
     /// The names Generate knows.
     static const std::vector<std::string>& GeneratedNames();
 };

@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
+#include <mutex>
 
 #include "engine/core/DataReader.h"
 #include "engine/core/DebugDraw.h"
+#include "engine/core/DiskCache.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -57,6 +61,32 @@ void Collect(const GameObject* go, int mask, std::vector<Vector3>& out) {
     for (Transform* child : go->transform()->children()) Collect(child->gameObject(), mask, out);
 }
 
+// Baked meshes of this run, newest last, so reloading a level never bakes it again; a few levels'
+// worth (the disk cache holds the rest).
+constexpr std::size_t kKeptBakes = 8;
+using BakeData = std::shared_ptr<const std::vector<unsigned char>>;
+std::list<std::pair<uint64_t, BakeData>>& KeptBakes() {
+    static std::list<std::pair<uint64_t, BakeData>> kept;
+    return kept;
+}
+std::mutex& KeptBakesMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Raised whenever the bake below changes what it makes from the same input.
+constexpr uint32_t kBakeFormat = 1;
+
+/// A key for the bake of `triangles` with `s`: everything the bake reads, the Detour data
+/// version and the program.
+uint64_t BakeKey(const std::vector<Vector3>& triangles, const NavMeshSettings& s) {
+    DiskCache::Hasher h;
+    h.Add(kBakeFormat).Add(int(DT_NAVMESH_VERSION)).Add(DiskCache::ProgramStamp());
+    h.Add(s.agentRadius).Add(s.agentHeight).Add(s.agentMaxClimb).Add(s.agentMaxSlope).Add(s.cellSize).Add(s.cellHeight);
+    h.Add(triangles);
+    return h.value();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- settings
@@ -90,10 +120,101 @@ NavMesh::~NavMesh() {
 
 std::unique_ptr<NavMesh> NavMesh::Bake(const std::vector<Vector3>& triangles, const NavMeshSettings& s,
                                        std::string& error) {
+    const uint64_t key = BakeKey(triangles, s);
+    BakeData data;
+    {
+        std::lock_guard lock(KeptBakesMutex());
+        auto& kept = KeptBakes();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->first == key) {
+                data = it->second;
+                kept.splice(kept.end(), kept, it);
+                break;
+            }
+    }
+    bool fromDisk = false;
+    if (!data) {
+        auto bytes = std::make_shared<std::vector<unsigned char>>();
+        if (DiskCache::Load("navmesh", key, *bytes)) {
+            data = std::move(bytes);
+            fromDisk = true;
+        }
+    }
+    std::unique_ptr<NavMesh> nav;
+    if (data) nav = FromData(*data, s, error);
+    if (!nav) {
+        // Not kept, or the kept data was damaged: bake again and keep the new data.
+        auto bytes = std::make_shared<std::vector<unsigned char>>();
+        if (!BakeTiles(triangles, s, *bytes, error)) return nullptr;
+        nav = FromData(*bytes, s, error);
+        if (!nav) return nullptr;
+        DiskCache::Store("navmesh", key, bytes->data(), bytes->size());
+        data = std::move(bytes);
+        fromDisk = true;
+    }
+    if (fromDisk) {
+        std::lock_guard lock(KeptBakesMutex());
+        auto& kept = KeptBakes();
+        kept.emplace_back(key, data);
+        if (kept.size() > kKeptBakes) kept.pop_front();
+    }
+    return nav;
+}
+
+void NavMesh::ForgetKeptBakes() {
+    std::lock_guard lock(KeptBakesMutex());
+    KeptBakes().clear();
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<unsigned char>& bytes, const NavMeshSettings& s,
+                                           std::string& error) {
+    // Detour owns (and frees) the tile data it is given: a copy, so the kept bytes stay.
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(bytes.size()), DT_ALLOC_PERM));
+    if (!data) {
+        error = "out of memory for the navmesh";
+        return nullptr;
+    }
+    std::memcpy(data, bytes.data(), bytes.size());
+    std::unique_ptr<NavMesh> nav(new NavMesh());
+    nav->settings_ = s;
+    nav->mesh_ = dtAllocNavMesh();
+    if (!nav->mesh_ || dtStatusFailed(nav->mesh_->init(data, int(bytes.size()), DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        error = "Detour rejected the mesh";
+        return nullptr;
+    }
+    nav->query_ = dtAllocNavMeshQuery();
+    if (!nav->query_ || dtStatusFailed(nav->query_->init(nav->mesh_, 4096))) {
+        error = "out of memory for navmesh queries";
+        return nullptr;
+    }
+    nav->filter_ = std::make_unique<dtQueryFilter>();
+    nav->filter_->setIncludeFlags(kWalkable);
+    nav->filter_->setExcludeFlags(0);
+
+    // Edges for the debug view, drawn a cell above the polygons.
+    const dtNavMesh* m = nav->mesh_;
+    const dtMeshTile* tile = m->getTile(0);
+    if (tile && tile->header)
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& p = tile->polys[i];
+            if (p.getType() != DT_POLYTYPE_GROUND) continue;
+            for (int j = 0; j < p.vertCount; ++j) {
+                for (int k : {int(p.verts[j]), int(p.verts[(j + 1) % p.vertCount])}) {
+                    const float* v = &tile->verts[k * 3];
+                    nav->edges_.push_back({v[0], v[1] + s.cellHeight, v[2]});
+                }
+            }
+        }
+    return nav;
+}
+
+bool NavMesh::BakeTiles(const std::vector<Vector3>& triangles, const NavMeshSettings& s,
+                        std::vector<unsigned char>& out, std::string& error) {
     const int ntris = int(triangles.size() / 3);
     if (ntris == 0) {
         error = "no static geometry to bake";
-        return nullptr;
+        return false;
     }
     const float* verts = &triangles[0].x;
     const int nverts = ntris * 3;
@@ -118,20 +239,20 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const std::vector<Vector3>& triangles, co
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0 || double(cfg.width) * cfg.height > 64e6) {
         error = fmt::format("the level spans {} x {} cells of {} m; raise cellSize", cfg.width, cfg.height, cfg.cs);
-        return nullptr;
+        return false;
     }
 
     rcContext ctx(false);
     HeightfieldPtr hf(rcAllocHeightfield());
     if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         error = "out of memory for the heightfield";
-        return nullptr;
+        return false;
     }
     std::vector<unsigned char> areas(std::size_t(ntris), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris.data(), ntris, areas.data());
     if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), ntris, *hf, cfg.walkableClimb)) {
         error = "rasterising the geometry failed";
-        return nullptr;
+        return false;
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
@@ -140,32 +261,32 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const std::vector<Vector3>& triangles, co
     CompactPtr chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
         error = "building the compact heightfield failed";
-        return nullptr;
+        return false;
     }
     hf.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         error = "building regions failed";
-        return nullptr;
+        return false;
     }
     ContoursPtr cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
         error = "building contours failed";
-        return nullptr;
+        return false;
     }
     PolyMeshPtr pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
         error = "building polygons failed";
-        return nullptr;
+        return false;
     }
     DetailPtr dmesh(rcAllocPolyMeshDetail());
     if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
         error = "building the detail mesh failed";
-        return nullptr;
+        return false;
     }
     if (pmesh->npolys == 0) {
         error = "nothing is walkable";
-        return nullptr;
+        return false;
     }
     for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkable : 0;
 
@@ -194,41 +315,11 @@ std::unique_ptr<NavMesh> NavMesh::Bake(const std::vector<Vector3>& triangles, co
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) {
         error = "the mesh is too large for one tile (" + std::to_string(pmesh->nverts) + " vertices); raise cellSize";
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<NavMesh> nav(new NavMesh());
-    nav->settings_ = s;
-    nav->mesh_ = dtAllocNavMesh();
-    if (!nav->mesh_ || dtStatusFailed(nav->mesh_->init(data, size, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        error = "Detour rejected the mesh";
-        return nullptr;
-    }
-    nav->query_ = dtAllocNavMeshQuery();
-    if (!nav->query_ || dtStatusFailed(nav->query_->init(nav->mesh_, 4096))) {
-        error = "out of memory for navmesh queries";
-        return nullptr;
-    }
-    nav->filter_ = std::make_unique<dtQueryFilter>();
-    nav->filter_->setIncludeFlags(kWalkable);
-    nav->filter_->setExcludeFlags(0);
-
-    // Edges for the debug view, from the polygons of the built mesh.
-    const int nvp = pmesh->nvp;
-    for (int i = 0; i < pmesh->npolys; ++i) {
-        const unsigned short* p = &pmesh->polys[i * nvp * 2];
-        for (int j = 0; j < nvp && p[j] != RC_MESH_NULL_IDX; ++j) {
-            int k = (j + 1 < nvp && p[j + 1] != RC_MESH_NULL_IDX) ? j + 1 : 0;
-            auto v = [&](int idx) {
-                const unsigned short* q = &pmesh->verts[idx * 3];
-                return Vector3{pmesh->bmin[0] + q[0] * cfg.cs, pmesh->bmin[1] + (q[1] + 1) * cfg.ch,
-                               pmesh->bmin[2] + q[2] * cfg.cs};
-            };
-            nav->edges_.push_back(v(p[j]));
-            nav->edges_.push_back(v(p[k]));
-        }
-    }
-    return nav;
+    out.assign(data, data + size);
+    dtFree(data);
+    return true;
 }
 
 bool NavMesh::SamplePosition(const Vector3& position, float maxDistance, Vector3& out) const {

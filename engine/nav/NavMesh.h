@@ -57,9 +57,14 @@ class NavMesh {
 public:
     ~NavMesh();
     /// Bakes world-space triangles (three vertices each). Returns nullptr, with `error` set,
-    /// when there is nothing walkable or Recast fails.
+    /// when there is nothing walkable or Recast fails. A bake of the same triangles and settings
+    /// by this program is made once: kept for the run and in the user's cache folder.
     static std::unique_ptr<NavMesh> Bake(const std::vector<Vector3>& triangles, const NavMeshSettings& settings,
                                          std::string& error);
+
+    /// Drops the bakes kept for this run (the disk cache stays), so the next bake reads the
+    /// disk or bakes anew (tests, tools).
+    static void ForgetKeptBakes();
 
     /// The closest point on the mesh within `maxDistance` (horizontally; twice that vertically)
     /// of `position`.
@@ -77,6 +82,12 @@ public:
 
 private:
     NavMesh() = default;
+    /// A mesh over Detour tile data (as the bake makes and the cache keeps).
+    static std::unique_ptr<NavMesh> FromData(const std::vector<unsigned char>& data, const NavMeshSettings& settings,
+                                             std::string& error);
+    /// The Recast pipeline: triangles to Detour tile data.
+    static bool BakeTiles(const std::vector<Vector3>& triangles, const NavMeshSettings& settings,
+                          std::vector<unsigned char>& out, std::string& error);
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;

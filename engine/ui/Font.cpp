@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
 
 #include "engine/core/Codec.h"
+#include "engine/core/DiskCache.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -113,6 +115,40 @@ std::unique_ptr<Font> Font::Load(const std::string& file, std::string* error) {
     for (std::size_t i = 0; i < f.codepoints.size(); ++i) f.index[f.codepoints[i]] = int(i);
 
     std::vector<int> cps(f.codepoints.begin(), f.codepoints.end());
+    // The atlas of this font file, glyph set and sizes is rasterised once and kept in the cache:
+    // its height, then the packed glyphs of each size, then the coverage.
+    const std::size_t nsizes = std::size(kSizes), packedBytes = nsizes * cps.size() * sizeof(stbtt_packedchar);
+    const uint64_t key = DiskCache::Hasher()
+                             .Add(DiskCache::ProgramStamp())
+                             .Add(f.ttf)
+                             .Add(cps)
+                             .Add(kSizes)
+                             .Add(kAtlasWidth)
+                             .value();
+    std::vector<unsigned char> kept;
+    int keptHeight = 0;
+    if (DiskCache::Load("font", key, kept) && kept.size() > sizeof(int)) {
+        std::memcpy(&keptHeight, kept.data(), sizeof(int));
+        if (keptHeight < 512 || keptHeight > 4096 ||
+            kept.size() != sizeof(int) + packedBytes + std::size_t(kAtlasWidth) * std::size_t(keptHeight))
+            keptHeight = 0;
+    }
+    if (keptHeight > 0) {
+        const unsigned char* p = kept.data() + sizeof(int);
+        f.packed.assign(nsizes, std::vector<stbtt_packedchar>(cps.size()));
+        for (auto& size : f.packed) {
+            std::memcpy(size.data(), p, size.size() * sizeof(stbtt_packedchar));
+            p += size.size() * sizeof(stbtt_packedchar);
+        }
+        font->atlas_ = std::make_unique<Texture2D>(kAtlasWidth, keptHeight);
+        for (std::size_t i = 0, n = std::size_t(kAtlasWidth) * keptHeight; i < n; ++i) {
+            uint8_t* px = &font->atlas_->pixels[i * 4];
+            px[0] = px[1] = px[2] = 255;
+            px[3] = p[i];
+        }
+        font->sizes_.assign(std::begin(kSizes), std::end(kSizes));
+        return font;
+    }
     // Grow the atlas until every size fits.
     for (int height = 512; height <= 4096; height *= 2) {
         std::vector<unsigned char> alpha(std::size_t(kAtlasWidth) * height);
@@ -141,6 +177,14 @@ std::unique_ptr<Font> Font::Load(const std::string& file, std::string* error) {
         }
         f.packed = std::move(packed);
         font->sizes_.assign(std::begin(kSizes), std::end(kSizes));
+        std::vector<unsigned char> entry(sizeof(int));
+        std::memcpy(entry.data(), &height, sizeof(int));
+        for (auto& size : f.packed) {
+            auto* b = reinterpret_cast<const unsigned char*>(size.data());
+            entry.insert(entry.end(), b, b + size.size() * sizeof(stbtt_packedchar));
+        }
+        entry.insert(entry.end(), alpha.begin(), alpha.end());
+        DiskCache::Store("font", key, entry.data(), entry.size());
         return font;
     }
     return fail("glyphs do not fit the atlas");
@@ -148,7 +192,13 @@ std::unique_ptr<Font> Font::Load(const std::string& file, std::string* error) {
 
 Font* Font::Default(FontStyle style) {
     bool bold = style == FontStyle::Bold || style == FontStyle::BoldAndItalic;
-    return Assets::Find<Font>(bold ? "DejaVuSans-Bold" : "DejaVuSans");
+    // Texts ask for their font every frame: keep what the asset table gave (a handle, so a
+    // cleared table is asked again).
+    static Ref<Font> found[2];
+    if (Font* f = found[bold].get()) return f;
+    Font* f = Assets::Find<Font>(bold ? "DejaVuSans-Bold" : "DejaVuSans");
+    found[bold] = f;
+    return f;
 }
 
 float Font::LineHeight(float size) const {

@@ -18,9 +18,40 @@ namespace engine {
 
 /// One piece of a graphic in its own space: a quad (4 points: bottom-left, top-left, top-right,
 /// bottom-right) or a fan (points[0] the centre), with a uv per point.
+/// The points of a primitive. Quads and small fans (nearly all of a frame's) are kept in place,
+/// so a frame's many primitives do not touch the heap; longer fans spill onto it.
+class UiPoints {
+public:
+    static constexpr std::size_t kInline = 8;
+    UiPoints() = default;
+    UiPoints(std::initializer_list<Vector2> points) {
+        for (Vector2 p : points) push_back(p);
+    }
+    void push_back(Vector2 p) {
+        if (heap_.empty() && size_ < kInline) {
+            inline_[size_++] = p;
+            return;
+        }
+        if (heap_.empty()) heap_.assign(inline_.begin(), inline_.begin() + std::ptrdiff_t(size_));
+        heap_.push_back(p);
+        ++size_;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Vector2* begin() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+    const Vector2* end() const { return begin() + size_; }
+    const Vector2& operator[](std::size_t i) const { return begin()[i]; }
+    Vector2& operator[](std::size_t i) { return heap_.empty() ? inline_[i] : heap_[i]; }
+
+private:
+    std::array<Vector2, kInline> inline_{};
+    std::vector<Vector2> heap_;
+    std::size_t size_ = 0;
+};
+
 struct UiPrimitive {
-    std::vector<Vector2> points;
-    std::vector<Vector2> uvs;
+    UiPoints points;
+    UiPoints uvs;
     const Texture2D* texture = nullptr;
     Color color = Color::white();
     bool fan = false;

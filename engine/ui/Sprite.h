@@ -1,6 +1,7 @@
 #pragma once
 // Sprites: a rectangle of a Texture2D with an optional 9-slice border. The UI's own sprites are
-// drawn in code at start-up (no art files) and found through engine::Assets under "sprite:NAME".
+// drawn in code (no art files) when first used, kept in the user's cache folder, and found
+// through engine::Assets under "sprite:NAME".
 
 #include <memory>
 #include <string>
@@ -36,5 +37,7 @@ const std::vector<std::string>& GeneratedSpriteNames();
 /// Draws the generated sprite `name` into a new texture; nullptr for a name it does not know.
 /// Pure: the same name always gives the same pixels.
 std::unique_ptr<Sprite> GenerateSprite(const std::string& name);
+/// The same sprite, painted once per program build and then read from the user's cache folder.
+std::unique_ptr<Sprite> GeneratedSprite(const std::string& name);
 
 }  // namespace engine

@@ -1,4 +1,8 @@
 // The UI's sprites, drawn in code from signed distances: each shape gives the distance in pixels
+
+#include <cstring>
+
+#include "engine/core/DiskCache.h"
 // from a pixel centre to its edge (negative inside), and one pixel of smooth coverage across the
 // edge gives anti-aliased outlines at any size. Icons are white so an Image colour tints them.
 
@@ -331,6 +335,23 @@ const std::vector<std::string>& GeneratedSpriteNames() {
         "replay",  "next",      "close",     "settings",      "gift",          "video",    "bullet",
         "tank",    "soldier",   "sniper"};
     return names;
+}
+
+std::unique_ptr<Sprite> GeneratedSprite(const std::string& name) {
+    const auto& names = GeneratedSpriteNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return nullptr;
+    Spec spec = SpecOf(name);
+    const uint64_t key = DiskCache::Hasher().Add(DiskCache::ProgramStamp()).Add(std::string_view(name)).value();
+    const std::size_t bytes = std::size_t(spec.w) * std::size_t(spec.h) * 4;
+    std::vector<unsigned char> kept;
+    if (DiskCache::Load("sprite", key, kept) && kept.size() == bytes) {
+        auto tex = std::make_shared<Texture2D>(spec.w, spec.h);
+        std::memcpy(tex->pixels.data(), kept.data(), bytes);
+        return std::make_unique<Sprite>(std::move(tex), Rect{}, spec.border);
+    }
+    std::unique_ptr<Sprite> sprite = GenerateSprite(name);
+    DiskCache::Store("sprite", key, sprite->texture->pixels.data(), sprite->texture->pixels.size());
+    return sprite;
 }
 
 std::unique_ptr<Sprite> GenerateSprite(const std::string& name) {

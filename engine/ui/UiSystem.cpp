@@ -23,8 +23,7 @@ Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * 
 /// stay axis-aligned become DrawQuads; turned ones become fans.
 void Emit(DrawList& list, const UiPrimitive& prim, const glm::mat3& toScreen, Vector2 offset, const Color& color) {
     const float h = float(list.screenHeight);
-    std::vector<Vector2> pts;
-    pts.reserve(prim.points.size());
+    UiPoints pts;
     for (Vector2 p : prim.points) {
         Vector2 s = Vector2(toScreen * glm::vec3(p + offset, 1));
         pts.push_back({s.x, h - s.y});
@@ -51,8 +50,8 @@ void Emit(DrawList& list, const UiPrimitive& prim, const glm::mat3& toScreen, Ve
         }
     }
     DrawFan f;
-    f.points = std::move(pts);
-    f.uvs = prim.uvs;
+    f.points.assign(pts.begin(), pts.end());
+    f.uvs.assign(prim.uvs.begin(), prim.uvs.end());
     f.color = c;
     f.texture = prim.texture;
     list.AddFan(std::move(f));
@@ -73,7 +72,7 @@ void RegisterUiTypes() {
 
 void InitUiAssets() {
     Assets::AddLoader<Sprite>("sprite", [](const std::string& name) -> std::unique_ptr<Object> {
-        return GenerateSprite(name);
+        return GeneratedSprite(name);
     });
     Assets::AddLoader<Font>("font", [](const std::string& name) -> std::unique_ptr<Object> {
         std::string error;
@@ -81,7 +80,7 @@ void InitUiAssets() {
         if (!f) Runtime::ErrorOnce("font:" + name, fmt::format("font \"{}\": {}", name, error));
         return f;
     });
-    for (const std::string& name : GeneratedSpriteNames()) Assets::Find<Sprite>(name);
+    // Sprites are made as scenes ask for them; the fonts are wanted by nearly every scene.
     Font::Default(FontStyle::Normal);
     Font::Default(FontStyle::Bold);
 }

@@ -39,7 +39,7 @@ void EmitFacing(DrawList& list, const UiPrimitive& prim, const glm::mat3& toScre
     }
     DrawFan f;
     f.points = std::move(pts);
-    f.uvs = prim.uvs;
+    f.uvs.assign(prim.uvs.begin(), prim.uvs.end());
     f.color = c;
     f.texture = prim.texture;
     list.AddFan(std::move(f));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,30 @@ TEST(AudioClips, GeneratedClipsAreFoundByNameAndAudible) {
         AudioClip* c = Assets::Find<AudioClip>(loop);
         EXPECT_LT(std::abs(int(c->samples.back()) - int(c->samples.front())), 2500) << loop;
     }
+}
+
+// Clips are synthesised once and read back from the cache the same, also after damage.
+TEST(AudioClips, CachedClipsAreTheSynthesisedOnes) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("triad-clip-cache-" + std::to_string(::getpid()));
+    setenv("TRIAD_CACHE_DIR", dir.c_str(), 1);
+    for (const char* name : {"click", "engine_hum"}) {
+        SCOPED_TRACE(name);
+        const auto made = AudioClip::Generate(name);
+        for (int round = 0; round < 3; ++round) {
+            if (round == 2)  // a damaged entry
+                for (auto& e : fs::recursive_directory_iterator(dir))
+                    if (e.is_regular_file()) fs::resize_file(e.path(), fs::file_size(e.path()) - 2);
+            const auto got = AudioClip::GenerateCached(name);
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->samples, made->samples);
+            EXPECT_EQ(got->channels, made->channels);
+            EXPECT_EQ(got->frequency, made->frequency);
+        }
+        fs::remove_all(dir);
+    }
+    EXPECT_EQ(AudioClip::GenerateCached("no_such_sound"), nullptr);
+    unsetenv("TRIAD_CACHE_DIR");
 }
 
 TEST(AudioClips, WavFilesLoadAndBadOnesAreReported) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/Codec.h"
 #include "engine/core/DebugDraw.h"
@@ -149,6 +153,49 @@ TEST_F(NavFixture, WhatIsBakedAndWhatIsNot) {
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
     ASSERT_TRUE(nav->navMesh()->PathLength({-5, 0, 0}, {5, 0, 0}, length));
     EXPECT_NEAR(length, 10.f, 0.2f);
+}
+
+// A level's mesh is baked once: kept for the run and on disk, keyed by its collider data, read
+// back the same, and baked again when the entry is damaged or the colliders change.
+TEST_F(NavFixture, BakesAreKeptByTheirColliderDataAndSurviveADamagedCache) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("triad-nav-cache-" + std::to_string(::getpid()));
+    setenv("TRIAD_CACHE_DIR", dir.c_str(), 1);
+    NavMesh::ForgetKeptBakes();
+    auto entries = [&] {
+        std::vector<fs::path> out;
+        if (fs::exists(dir))
+            for (auto& e : fs::recursive_directory_iterator(dir))
+                if (e.is_regular_file()) out.push_back(e.path());
+        return out;
+    };
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    const std::vector<Vector3> fresh = nav->navMesh()->edges();
+    ASSERT_EQ(entries().size(), 1u);
+    const auto written = fs::last_write_time(entries()[0]);
+
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));  // kept for the run
+    EXPECT_EQ(nav->navMesh()->edges(), fresh);
+    NavMesh::ForgetKeptBakes();
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));  // read from disk
+    EXPECT_EQ(nav->navMesh()->edges(), fresh);
+    EXPECT_EQ(fs::last_write_time(entries()[0]), written) << "read, not written again";
+
+    fs::resize_file(entries()[0], fs::file_size(entries()[0]) / 2);
+    NavMesh::ForgetKeptBakes();
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));  // baked again and stored whole
+    EXPECT_EQ(nav->navMesh()->edges(), fresh);
+    float length = 0;
+    ASSERT_TRUE(nav->navMesh()->PathLength({-5, 0, 0}, {5, 0, 0}, length));
+    EXPECT_GT(length, 19.f) << "around the wall";
+
+    GameObject::Find("/Wall")->transform()->SetPosition({3, 1, 0});
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    EXPECT_NE(nav->navMesh()->edges(), fresh);
+    EXPECT_EQ(entries().size(), 2u);
+    unsetenv("TRIAD_CACHE_DIR");
+    fs::remove_all(dir);
+    NavMesh::ForgetKeptBakes();
 }
 
 TEST_F(NavFixture, DebugViewDrawsTheMeshEdges) {

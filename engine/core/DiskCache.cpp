@@ -1,0 +1,113 @@
+#include "engine/core/DiskCache.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace engine::DiskCache {
+
+namespace {
+constexpr char kMagic[8] = {'T', 'R', 'I', 'A', 'D', 'C', 'A', '1'};
+
+struct Header {
+    char magic[8];
+    uint64_t key;
+    uint64_t size;
+    uint64_t checksum;
+};
+
+uint64_t Checksum(const void* data, std::size_t size) { return Hasher().Add(data, size).value(); }
+
+std::filesystem::path EntryPath(std::string_view kind, uint64_t key) {
+    std::filesystem::path folder = Folder();
+    if (folder.empty()) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(key));
+    return folder / std::string(kind) / name;
+}
+}  // namespace
+
+Hasher& Hasher::Add(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        h_ ^= p[i];
+        h_ *= 1099511628211ull;
+    }
+    return *this;
+}
+
+uint64_t ProgramStamp() {
+    static const uint64_t stamp = [] {
+        Hasher h;
+        std::error_code ec;
+        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            auto size = std::filesystem::file_size(exe, ec);
+            if (!ec) h.Add(uint64_t(size));
+            auto time = std::filesystem::last_write_time(exe, ec);
+            if (!ec) h.Add(int64_t(time.time_since_epoch().count()));
+        }
+        return h.value();
+    }();
+    return stamp;
+}
+
+std::filesystem::path Folder() {
+    if (const char* dir = std::getenv("TRIAD_CACHE_DIR"); dir && *dir)
+        return std::string_view(dir) == "off" ? std::filesystem::path() : std::filesystem::path(dir);
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "triad-ops";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "triad-ops";
+    return {};
+}
+
+bool Load(std::string_view kind, uint64_t key, std::vector<unsigned char>& out) {
+    std::filesystem::path path = EntryPath(kind, key);
+    if (path.empty()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    Header h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 ||
+        h.key != key || h.size > (uint64_t(1) << 32))
+        return false;
+    out.resize(std::size_t(h.size));
+    if (!in.read(reinterpret_cast<char*>(out.data()), std::streamsize(h.size)) || in.peek() != EOF ||
+        Checksum(out.data(), out.size()) != h.checksum) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+void Store(std::string_view kind, uint64_t key, const void* data, std::size_t size) {
+    std::filesystem::path path = EntryPath(kind, key);
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return;
+    // Written beside its place and renamed, so a reader sees the old entry or the new one whole.
+    std::filesystem::path tmp = path;
+    tmp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+        Header h{};
+        std::memcpy(h.magic, kMagic, sizeof kMagic);
+        h.key = key;
+        h.size = size;
+        h.checksum = Checksum(data, size);
+        o.write(reinterpret_cast<const char*>(&h), sizeof h);
+        o.write(static_cast<const char*>(data), std::streamsize(size));
+        if (!o) {
+            o.close();
+            std::filesystem::remove(tmp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) std::filesystem::remove(tmp, ec);
+}
+
+}  // namespace engine::DiskCache
