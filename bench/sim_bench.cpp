@@ -9,6 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -90,7 +91,7 @@ void BM_BakeLevel200m(benchmark::State& state) {
 BENCHMARK(BM_BakeLevel200m)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The floor of the bake: the same triangles through Recast and Detour with the same settings,
-// without the scene walk and the checks around it.
+// without the scene walk, and with nothing kept (BM_BakeLevel200m shows a level's bake once kept).
 void BM_BareBakeLevel200m(benchmark::State& state) {
     Runtime rt;
     rt.NewEmptyScene();
@@ -98,7 +99,17 @@ void BM_BareBakeLevel200m(benchmark::State& state) {
     const std::vector<Vector3> tris = NavMeshBuilder::CollectSources(rt.activeScene(), -1);
     NavMeshSettings settings;
     std::string error;
-    for (auto _ : state) benchmark::DoNotOptimize(NavMesh::Bake(tris, settings, error));
+    const char* saved = std::getenv("TRIAD_CACHE_DIR");
+    const std::string before = saved ? saved : "";
+    setenv("TRIAD_CACHE_DIR", "off", 1);
+    for (auto _ : state) {
+        NavMesh::ForgetKeptBakes();
+        benchmark::DoNotOptimize(NavMesh::Bake(tris, settings, error));
+    }
+    if (saved)
+        setenv("TRIAD_CACHE_DIR", before.c_str(), 1);
+    else
+        unsetenv("TRIAD_CACHE_DIR");
 }
 BENCHMARK(BM_BareBakeLevel200m)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -78,7 +78,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pos) const {
         ui_detail::WalkCanvas(*canvas, [&](const ui_detail::UiNode& n) {
             if (!n.blocks) return;
             for (auto& c : n.go->components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
+                auto* g = ui_detail::As<Graphic>(c.get());
                 if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
                 if (!ui_detail::FrameContains(n.frame, pos)) break;
                 RaycastResult r;

@@ -105,7 +105,7 @@ void UiSystem::Rebuild() {
         const float ppu = canvas->scaleFactor();
         ui_detail::WalkCanvas(*canvas, [&](const ui_detail::UiNode& n) {
             for (auto& comp : n.go->components()) {
-                auto* g = dynamic_cast<Graphic*>(comp.get());
+                auto* g = ui_detail::As<Graphic>(comp.get());
                 if (!g || !g->isActiveAndEnabled()) continue;
                 Color base = Mul(g->color, g->tint());
                 base.a *= n.alpha;
@@ -114,8 +114,9 @@ void UiSystem::Rebuild() {
                 g->Populate(n.frame.rect, ppu, prims);
                 if (prims.empty()) continue;
                 // Shadows and outlines are copies behind the graphic.
-                for (Shadow* s : n.go->GetComponents<Shadow>()) {
-                    if (!s->isActiveAndEnabled()) continue;
+                for (auto& effect : n.go->components()) {
+                    auto* s = ui_detail::As<Shadow>(effect.get());
+                    if (!s || !s->isActiveAndEnabled()) continue;
                     Color ec = s->effectColor;
                     if (s->useGraphicAlpha) ec.a *= base.a;
                     if (ec.a <= 0) continue;

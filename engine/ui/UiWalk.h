@@ -7,6 +7,13 @@
 
 namespace engine::ui_detail {
 
+/// `c` as a T, or nullptr: by the registered type's base chain, which the per-frame walks can
+/// afford on every component (a dynamic_cast there costs more than the drawing).
+template <typename T>
+T* As(Component* c) {
+    return c && c->GetType().IsA(TypeOf<T>()) ? static_cast<T*>(c) : nullptr;
+}
+
 struct UiNode {
     GameObject* go;
     const UiFrame& frame;
@@ -17,7 +24,7 @@ struct UiNode {
 template <typename F>
 void WalkObject(GameObject* go, const UiFrame& frame, float alpha, bool blocks, F& visit) {
     for (auto& c : go->components()) {
-        auto* g = dynamic_cast<CanvasGroup*>(c.get());
+        auto* g = As<CanvasGroup>(c.get());
         if (!g || !g->enabled()) continue;
         if (g->ignoreParentGroups) {
             alpha = g->alpha;
@@ -32,7 +39,10 @@ void WalkObject(GameObject* go, const UiFrame& frame, float alpha, bool blocks, 
         GameObject* child = t->gameObject();
         if (!child->activeInHierarchy()) continue;
         // A switched-off nested canvas hides its subtree.
-        if (auto* nested = child->GetComponent<Canvas>(); nested && !nested->enabled()) continue;
+        Canvas* nested = nullptr;
+        for (auto& c : child->components())
+            if ((nested = As<Canvas>(c.get()))) break;
+        if (nested && !nested->enabled()) continue;
         UiFrame f = ChildFrame(frame, *child);
         WalkObject(child, f, alpha, blocks, visit);
     }
