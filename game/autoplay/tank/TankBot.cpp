@@ -333,11 +333,10 @@ bool TankBot::AimAt(const Own& own, const Target& t, float dt) {
     return true;
 }
 
-void TankBot::AimHome(const Own& own) {
+void TankBot::AimHome(const Own& own, float dt) {
     // Nothing to fight: the turret back over the hull's nose, the gun level.
     const float yawErr = m::DeltaAngle(Yaw(own.gunForward), Yaw(own.heading));
     const float pitchErr = -Pitch(own.gunForward);
-    const float dt = engine::Time::deltaTime();
     const float maxX = config_.turretRate * 0.5f * dt / kYawPerUnit, maxY = config_.pitchRate * dt / kPitchPerUnit;
     Axis("TCamera X", m::Clamp(yawErr / kYawPerUnit, -maxX, maxX));
     Axis("TCamera Y", m::Clamp(pitchErr / kPitchPerUnit, -maxY, maxY));
@@ -511,7 +510,7 @@ void TankBot::TutorialStep(const Own& own, float dt) {
         Halt();
         Target t;
         bool aimed = PickTarget(own, t) && AimAt(own, t, dt);
-        if (!hasCurrent_) AimHome(own);
+        if (!hasCurrent_) AimHome(own, dt);
         Fire(aimed);
         return;
     }
@@ -560,7 +559,7 @@ void TankBot::Play(BotFrame& f) {
     const bool fighting = PickTarget(own, t);
     bool aimed = false;
     if (fighting) aimed = AimAt(own, t, dt);
-    else AimHome(own);
+    else AimHome(own, dt);
     const bool reloading = !HudText("TankHUD/Ammo").empty() && HudText("TankHUD/Ammo").back() == '%';
     Fire(aimed && !reloading);
     AskForHealth(fighting);

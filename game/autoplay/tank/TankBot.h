@@ -22,7 +22,6 @@
 #include "game/autoplay/common/ModeBot.h"
 
 namespace engine {
-class Camera;
 class GameObject;
 }  // namespace engine
 
@@ -48,7 +47,7 @@ public:
     /// Shots (the HUD's ammunition count going down), hits (an enemy's health bar in view
     /// growing shorter, or the enemy gone from it) and hit points lost (the HUD's HP readout).
     Tally Counted() const override { return tally_; }
-    /// True once the health bar is in the red with a fight on.
+    /// True while the health bar is below 45 %.
     bool WantsHealth() const override { return wantsHealth_; }
     /// The step it is on ("tutorial: drive", "fight", "goal"...).
     std::string Status() const override { return phase_; }
@@ -76,7 +75,7 @@ private:
     void Halt();
     /// Turns the turret and gun towards `t` at the thumb's pace; true when the shot would hit.
     bool AimAt(const Own& own, const Target& t, float dt);
-    void AimHome(const Own& own);
+    void AimHome(const Own& own, float dt);
     void Fire(bool on);
     void UseGunnerView(bool on);
     void AskForHealth(bool fighting);
