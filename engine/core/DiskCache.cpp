@@ -31,8 +31,18 @@ std::filesystem::path EntryPath(std::string_view kind, uint64_t key) {
 }  // namespace
 
 Hasher& Hasher::Add(const void* data, std::size_t size) {
+    // FNV-1a over 8-byte words (then the odd bytes): keys of font files and checksums of atlases
+    // are taken at start-up, where a byte at a time would cost milliseconds.
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        h_ ^= word;
+        h_ *= 1099511628211ull;
+        h_ ^= h_ >> 29;  // folds the high bits down, which a word-wide multiply leaves weak
+    }
+    for (; i < size; ++i) {
         h_ ^= p[i];
         h_ *= 1099511628211ull;
     }

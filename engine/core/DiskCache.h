@@ -14,7 +14,7 @@
 
 namespace engine::DiskCache {
 
-/// 64-bit FNV-1a, fed piece by piece.
+/// A 64-bit FNV-1a hash (over words), fed piece by piece.
 class Hasher {
 public:
     Hasher& Add(const void* data, std::size_t size);
