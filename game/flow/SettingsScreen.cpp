@@ -9,6 +9,7 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Focus.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/MainMenu.h"
@@ -104,6 +105,12 @@ std::string SlotText(const BindAction& a, bool pad, int slot) {
     return name.empty() || name == "None" ? "-" : name;
 }
 
+/// While a slot listens, the keys and pad buttons are its own: the menus' focus does not move or
+/// press with them.
+void ListenForBinding(bool on) {
+    if (engine::FocusNavigator* nav = engine::FocusNavigator::current()) nav->readInput = !on;
+}
+
 engine::Text* TextAt(GameObject* root, const char* path) {
     engine::Transform* t = root ? root->transform()->Find(path) : nullptr;
     return t ? t->GetComponent<engine::Text>() : nullptr;
@@ -152,6 +159,7 @@ void SettingsScreen::BtnOpen() {
 void SettingsScreen::BtnClose() {
     if (!isOpen()) return;
     Click();
+    if (capture_.on) ListenForBinding(false);
     capture_.on = false;
     Step("hiding the settings", [&] { screen->SetActive(false); });
     if (MainMenu* menu = mainMenu.get()) menu->isPress = false;
@@ -164,12 +172,14 @@ void SettingsScreen::BtnTab(int p) {
     }
     Click();
     page_ = p;
+    if (capture_.on) ListenForBinding(false);
     capture_.on = false;
     Build();
 }
 
 void SettingsScreen::BtnReset() {
     Click();
+    if (capture_.on) ListenForBinding(false);
     capture_.on = false;
     switch (page_) {
         case Controls:
@@ -463,6 +473,7 @@ void SettingsScreen::Refresh() {
 void SettingsScreen::StartCapture(int action, bool pad, int slot) {
     Click();
     capture_ = {true, action, pad, slot, engine::Time::frameCount()};
+    ListenForBinding(true);
     const BindAction& a = BindActions()[std::size_t(action)];
     Say(std::string("Press a ") + (pad ? "pad button" : "key or mouse button") + " for " + a.label +
         " (Escape cancels, Backspace clears).");
@@ -471,8 +482,15 @@ void SettingsScreen::StartCapture(int action, bool pad, int slot) {
 
 void SettingsScreen::EndCapture(const std::string& text) {
     capture_.on = false;
+    ListenForBinding(false);
     Say(text);
     Refresh();
+}
+
+void SettingsScreen::OnDisable() {
+    // Gone while a slot listened (the scene left): the focus reads the keys again.
+    if (capture_.on) ListenForBinding(false);
+    capture_.on = false;
 }
 
 void SettingsScreen::Update() {

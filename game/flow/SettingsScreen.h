@@ -59,6 +59,7 @@ public:
     void MoveControl(const std::string& id, engine::Vector2 previewDelta, bool store);
 
     void Update() override;
+    void OnDisable() override;
 
 private:
     void Build();
