@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/Application.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -80,7 +81,10 @@ void InitUiAssets() {
         if (!f) Runtime::ErrorOnce("font:" + name, fmt::format("font \"{}\": {}", name, error));
         return f;
     });
-    // Sprites are made as scenes ask for them; the fonts are wanted by nearly every scene.
+    // In a window every sprite is there before the first frame (read from the cache once made),
+    // so no frame of play waits for painting; headless runs make only what their scenes ask for.
+    if (!Application::isHeadless())
+        for (const std::string& name : GeneratedSpriteNames()) Assets::Find<Sprite>(name);
     Font::Default(FontStyle::Normal);
     Font::Default(FontStyle::Bold);
 }
