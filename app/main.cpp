@@ -25,6 +25,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "game/autoplay/common/Driver.h"
 #include "packages/analytics/GameAnalytics.h"
@@ -36,13 +37,14 @@ struct Options {
     std::string scene;
     std::optional<long> frames;
     std::optional<double> seconds;
-    int seed = 1;
+    std::optional<int> seed;
     std::string dataDir;
     std::string events;
     std::string script;
     std::string settings;
     std::string content = triad::ContentPaths::BuiltIn().root.string();
     std::string screenshot;
+    std::string window;  ///< WxH: the window's client size (headless: the screen's)
     std::vector<std::string> set;
     bool verbose = false;
     bool autoplay = false;
@@ -76,6 +78,25 @@ std::string CheckSeconds(const std::string& word) {
     return {};
 }
 
+constexpr int kMinSide = 200, kMaxSide = 8192;
+
+/// "WxH" as two whole numbers of pixels; false when the word is anything else.
+bool ParseSize(const std::string& word, int& w, int& h) {
+    auto x = word.find('x');
+    if (x == std::string::npos) return false;
+    auto [p1, e1] = std::from_chars(word.data(), word.data() + x, w);
+    auto [p2, e2] = std::from_chars(word.data() + x + 1, word.data() + word.size(), h);
+    return e1 == std::errc() && p1 == word.data() + x && e2 == std::errc() && p2 == word.data() + word.size();
+}
+
+std::string CheckSize(const std::string& word) {
+    int w = 0, h = 0;
+    if (!ParseSize(word, w, h) || w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide)
+        return "\"" + word + "\" is not a size WIDTHxHEIGHT, each " + std::to_string(kMinSide) + " to " +
+               std::to_string(kMaxSide) + " pixels";
+    return {};
+}
+
 /// A finite speed-up above 0 and at most 1000.
 std::string CheckSpeed(const std::string& word) {
     double v = 0;
@@ -103,6 +124,11 @@ void CheckEventsPath(const Options& o) {
     }
 }
 
+int ClockSeed() {
+    auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
+    return int(std::uint32_t(ticks ^ (ticks >> 32)) & 0x7fffffff);
+}
+
 /// Writes the event stream to a file, one JSON object a line.
 class EventsFile {
 public:
@@ -117,7 +143,8 @@ public:
         // Text that is not UTF-8 (a script's bytes, a data folder's path) is written with U+FFFD
         // in place of the bad bytes, never refused.
         sink_ = engine::EventLog::AddSink([this](const nlohmann::json& j) {
-            out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+            // Flushed line by line, so a running game can be watched (tail -f).
+            out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
         });
     }
     ~EventsFile() {
@@ -145,7 +172,11 @@ int Play(const Options& o) {
             engine::Prefs::Close();
         }
     } closeStore;
-    engine::Random::InitState(int(o.seed));
+    // Headless runs repeat exactly; a game in a window varies its tips and ad order between
+    // launches unless a seed is given. The seed is logged, so a window run can be replayed.
+    const int seed = o.seed ? *o.seed : o.headless ? 1 : ClockSeed();
+    if (!o.seed && !o.headless) engine::Log::Info("random seed {} (from the clock; --seed to repeat)", seed);
+    engine::Random::InitState(seed);
 
     const triad::ContentPaths content{o.content};
     if (!o.settings.empty())
@@ -174,6 +205,12 @@ int Play(const Options& o) {
             analytics::GameAnalytics::EndSession();
         }
     } endRun{rt};
+    int sizeW = 1280, sizeH = 720;
+    if (!o.window.empty()) ParseSize(o.window, sizeW, sizeH);
+    if (o.headless) {  // the window sets the screen's size from what it gets
+        engine::Screen::width = sizeW;
+        engine::Screen::height = sizeH;
+    }
     triad::InstallSubsystems(rt, o.headless, content);
     for (const std::string& path : setBeyondFile)
         if (!engine::Options::Has(path))
@@ -189,7 +226,7 @@ int Play(const Options& o) {
         autoplay::DriverOptions d;
         autoplay::ParseModes(o.mode, d.modes);
         autoplay::ParseLevels(o.level, d.levels);
-        d.seed = unsigned(o.seed);
+        d.seed = unsigned(seed);
         d.tries = o.tries;
         d.makeBot = autoplay::MakeModeBot;
         bot.emplace(std::move(d));
@@ -228,6 +265,8 @@ int Play(const Options& o) {
         }
     } else {
         triad::WindowedOptions w;
+        w.width = sizeW;
+        w.height = sizeH;
         w.vsync = engine::Options::GetBool("display.vsync", true);
         w.fullscreen = engine::Options::GetBool("display.fullscreen", false);
         // A scripted window run (screenshots, demos) ends as a headless one does: at --frames or
@@ -287,12 +326,14 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", o.seconds, "Seconds of real time to run (headless), up to 1000000")
         ->check(CLI::Validator(CheckSeconds, "SECONDS"))
         ->excludes(frames);
-    cli.add_option("--seed", o.seed, "Seed of the random generator");
+    cli.add_option("--seed", o.seed, "Seed of the random generator (headless default 1; in a window the clock)");
     cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and analytics");
     cli.add_option("--events", o.events, "Write the event stream here, one JSON object a line");
     cli.add_option("--script", o.script, "Input script to play")->check(CLI::ExistingFile);
     cli.add_option("--settings", o.settings, "Settings file (default: content/settings.json)")->check(CLI::ExistingFile);
     cli.add_option("--content", o.content, "Content folder (scenes, templates, settings)")->check(CLI::ExistingDirectory);
+    cli.add_option("--window", o.window, "Client size WIDTHxHEIGHT of the window (headless: of the screen), default 1280x720")
+        ->check(CLI::Validator(CheckSize, "WxH"));
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the first frames, then quit");
     cli.add_option("--set", o.set, "PATH=VALUE over the settings file and the saved settings for this run "
                                    "(display.vsync=false); may be repeated")

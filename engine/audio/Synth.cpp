@@ -197,7 +197,7 @@ Buffer jingle(const std::vector<int>& melody, float step, float hold, float deca
 
 const std::vector<std::string>& AudioClip::GeneratedNames() {
     static const std::vector<std::string> names{"shot", "sniper_shot", "explosion", "click", "engine_hum", "footstep",
-                                                "reload", "menu_music", "battle_music", "win", "fail"};
+                                                "reload", "menu_music", "battle_music", "win", "fail", "denied"};
     return names;
 }
 
@@ -221,6 +221,7 @@ std::unique_ptr<AudioClip> AudioClip::Generate(const std::string& name) {
         return finish(song({{-12, -9, -5}, {-16, -12, -9}, {-9, -5, -2}, {-14, -10, -7}}, 1.6f, true), 0.65f);
     if (name == "win") return finish(jingle({-9, -5, -2, 3}, 0.14f, 0.9f, 6, 0));
     if (name == "fail") return finish(jingle({-2, -3, -4, -5}, 0.32f, 0.8f, 4, 0.006f));
+    if (name == "denied") return finish(jingle({-17, -21}, 0.09f, 0.12f, 16, 0), 0.5f);  // a short low "no"
     return nullptr;
 }
 

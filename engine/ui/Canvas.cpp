@@ -53,20 +53,29 @@ void Canvas::Describe(Describer<Canvas>& d) {
         .Field("sortingOrder", &Canvas::sortingOrder)
         .Field("referenceResolution", &Canvas::referenceResolution, Range::Above(0).In("canvas units"))
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, Range::Between(0, 1))
+        .Field("screenMatchMode", &Canvas::screenMatchMode)
+        .Field("keepClearOfTopInset", &Canvas::keepClearOfTopInset)
         .Field("worldCamera", &Canvas::worldCamera);
+}
+
+Vector2 Canvas::screenSize() const {
+    float w = float(std::max(Screen::width, 1)), h = float(std::max(Screen::height, 1));
+    // Never more than half the screen: a broken overlay size must not squeeze the UI away.
+    if (keepClearOfTopInset) h -= std::clamp(Screen::topInset, 0.f, h * 0.5f);
+    return {w, h};
 }
 
 float Canvas::scaleFactor() const {
     Vector2 ref = glm::max(referenceResolution, Vector2(1));
-    float w = float(std::max(Screen::width, 1)), h = float(std::max(Screen::height, 1));
+    const Vector2 px = screenSize();
+    float w = px.x, h = px.y;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(w / ref.x, h / ref.y);
     // Interpolating the logarithms keeps the scale fair between a wide and a tall screen.
     float logW = std::log2(w / ref.x), logH = std::log2(h / ref.y);
     return std::exp2(math::Lerp(logW, logH, math::Clamp01(matchWidthOrHeight)));
 }
 
-Vector2 Canvas::size() const {
-    return Vector2(float(Screen::width), float(Screen::height)) / scaleFactor();
-}
+Vector2 Canvas::size() const { return screenSize() / scaleFactor(); }
 
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
@@ -95,8 +104,9 @@ UiFrame CanvasFrame(const Canvas& canvas) {
     UiFrame f;
     f.canvas = const_cast<Canvas*>(&canvas);
     float s = canvas.scaleFactor();
-    float w = float(Screen::width), h = float(Screen::height);
-    // Canvas origin at the screen centre.
+    const Vector2 px = canvas.screenSize();
+    float w = px.x, h = px.y;
+    // Canvas origin at the centre of what it covers (the screen from its bottom edge up).
     f.toScreen = glm::mat3(1);
     f.toScreen[0] = {s, 0, 0};
     f.toScreen[1] = {0, s, 0};

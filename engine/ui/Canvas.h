@@ -24,6 +24,16 @@ struct EnumNames<RenderMode> {
     static constexpr std::array<const char*, 3> values{"ScreenSpaceOverlay", "ScreenSpaceCamera", "WorldSpace"};
 };
 
+/// How a screen canvas scales from its reference resolution: between matching the width and
+/// the height (matchWidthOrHeight), or Expand: the largest scale at which the whole reference
+/// rectangle still fits on the screen, so a layout made for it is never cut off at another aspect
+/// (4:3, ultra-wide, portrait); the canvas then grows beyond the reference on one side.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+template <>
+struct EnumNames<ScreenMatchMode> {
+    static constexpr std::array<const char*, 2> values{"MatchWidthOrHeight", "Expand"};
+};
+
 /// A root of UI elements drawn over the scene. Only enabled canvases on active objects draw or
 /// take pointer events; switching the component off hides everything under it, nested canvases
 /// included. Screen-space canvases are drawn by sortingOrder (higher on top); a world-space canvas
@@ -39,10 +49,17 @@ public:
     int sortingOrder = 0;                  ///< higher draws on top and is hit first
     Vector2 referenceResolution{1280, 720};  ///< canvas units the design was made for
     float matchWidthOrHeight = 0.5f;       ///< 0 matches the width, 1 the height
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    /// Lays the canvas out in the screen below Screen::topInset (a banner over the menus), so
+    /// its top row is never under it.
+    bool keepClearOfTopInset = false;
     Ref<Component> worldCamera;            ///< the camera of a camera or world canvas (the renderer's)
 
     /// Screen pixels per canvas unit for the current engine::Screen size.
     float scaleFactor() const;
+    /// The screen pixels the canvas covers: the whole screen, less the top inset when it keeps
+    /// clear of it.
+    Vector2 screenSize() const;
     /// The canvas's size in canvas units (the screen size over scaleFactor).
     Vector2 size() const;
     /// The outermost canvas this one sits in (itself when it is a root).

@@ -43,7 +43,7 @@ public:
     /// Seconds a direction must be held before it repeats, and between repeats.
     float repeatDelay = 0.4f;
     float repeatInterval = 0.12f;
-    Color ringColor{1.f, 0.82f, 0.18f, 1.f};
+    Color ringColor{0.35f, 0.85f, 1.f, 1.f};
 
     // ---- steps (what the keys do) ----
     /// Moves the focus to the nearest focusable button in that screen direction (x right, y up).

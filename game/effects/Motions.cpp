@@ -1,6 +1,9 @@
 #include "game/effects/Motions.h"
 
+#include <algorithm>
+
 #include "engine/core/Screen.h"
+#include "engine/ui/Canvas.h"
 #include "engine/core/Time.h"
 
 namespace triad {
@@ -77,8 +80,10 @@ void UISlideIn::Awake() {
 }
 
 void UISlideIn::OnEnable() {
-    // One whole screen off, in pixels: far enough to be out of sight at any canvas scale.
-    const float w = float(engine::Screen::width), h = float(engine::Screen::height);
+    // One whole canvas off (the screen in canvas units), so it starts out of sight at any scale.
+    float unit = 1;
+    if (auto* canvas = GetComponentInParent<engine::Canvas>()) unit = std::max(canvas->rootCanvas()->scaleFactor(), 1e-3f);
+    const float w = float(engine::Screen::width) / unit, h = float(engine::Screen::height) / unit;
     switch (slideType) {
         case SlideType::FromBottom: startingPosition.y -= h; break;
         case SlideType::FromTop: startingPosition.y += h; break;

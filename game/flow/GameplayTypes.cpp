@@ -4,6 +4,7 @@
 #include "game/flow/CutScene.h"
 #include "game/flow/FadeScript.h"
 #include "game/flow/GamePlayScript.h"
+#include "game/flow/LoadingBar.h"
 #include "game/flow/LoadingFactsText.h"
 
 namespace triad {
@@ -14,6 +15,7 @@ void RegisterGameplayTypes() {
     engine::TypeRegistry::Add<CutScene>();
     engine::TypeRegistry::Add<CheckLevelCompletion>();
     engine::TypeRegistry::Add<LoadingFactsText>();
+    engine::TypeRegistry::Add<LoadingBar>();
 }
 
 }  // namespace triad

@@ -1,6 +1,7 @@
 #include "game/flow/LevelSelection.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -18,6 +19,8 @@ namespace triad {
 namespace {
 
 constexpr int kLevels = 5;  // per mode
+constexpr float kAdDelay = 2, kLoadDelay = 4;  // seconds of game time from Start
+constexpr float kWaitShare = 0.9f;             // of the bar the wait before the load fills
 
 // What each mode's screen steps need, by mode number - 1.
 struct ModeInfo {
@@ -68,13 +71,17 @@ void LevelSelection::Describe(engine::Describer<LevelSelection>& d) {
         .Field("fillingAd", &LevelSelection::fillingAd)
         .Field("click", &LevelSelection::click)
         .Field("isOk", &LevelSelection::isOk)
-        .Field("levelNum", &LevelSelection::levelNum);
+        .Field("levelNum", &LevelSelection::levelNum)
+        .Field("lockedSound", &LevelSelection::lockedSound)
+        .Field("lockedNotice", &LevelSelection::lockedNotice)
+        .Field("noticeSeconds", &LevelSelection::noticeSeconds, engine::Range::AtLeast(0));
     d.Op("BtnBack", &LevelSelection::BtnBack)
         .Op("BtnLevel", &LevelSelection::BtnLevel)
         .Op("BtnStart", &LevelSelection::BtnStart)
         .Op("AdCall", &LevelSelection::AdCall)
         .Op("Load", &LevelSelection::Load)
         .Op("SetFade", &LevelSelection::SetFade)
+        .Op("HideNotice", &LevelSelection::HideNotice)
         .Op("CheckLevelAtStart", &LevelSelection::CheckLevelAtStart);
 }
 
@@ -122,8 +129,11 @@ void LevelSelection::CheckLevelAtStart() {
 
 void LevelSelection::Update() {
     if (menu::BackHeld()) BtnBack();
-    if (isOk && bar) {
-        float amount = bar->isDone() ? 1.f : bar->progress() + 0.1f;
+    // The bars fill over the wait before the load, then follow the load (never going back).
+    float amount = -1;
+    if (waitStart_ >= 0) amount = kWaitShare * std::clamp((engine::Time::time() - waitStart_) / kLoadDelay, 0.f, 1.f);
+    if (isOk && bar) amount = std::max(amount, bar->isDone() ? 1.f : bar->progress() + 0.1f);
+    if (amount >= 0) {
         SetFill(filling, amount);
         SetFill(fillingAd, amount);
     }
@@ -156,16 +166,33 @@ void LevelSelection::BtnLevel(int num) {
 void LevelSelection::BtnStart() {
     const ModeInfo* current = CurrentMode();
     if (!current) return;
-    if (current->unlocked() < levelNum) return;  // locked: not even the click sound
-    if (isOk || IsInvoking("Load")) return;      // already on the way to the level
+    if (current->unlocked() < levelNum) {
+        // Locked: no click and no start, but the player hears and reads why.
+        if (lockedSound) lockedSound->Play();
+        if (lockedNotice) {
+            if (auto* text = lockedNotice->GetComponentInChildren<engine::Text>(true))
+                text->text = "Win level " + std::to_string(levelNum - 1) + " first";
+            lockedNotice->SetActive(true);
+            CancelInvoke("HideNotice");
+            Invoke("HideNotice", noticeSeconds);
+        }
+        return;
+    }
+    if (isOk || IsInvoking("Load")) return;  // already on the way to the level
     menu::PlayClick(click, *this);
     current->setChosen(levelNum);
+    HideNotice();
     if (menu::NetworkReachable())
         loadingAd->SetActive(true);
     else
         loading->SetActive(true);
-    Invoke("AdCall", 2);
-    Invoke("Load", 4);
+    waitStart_ = engine::Time::time();
+    Invoke("AdCall", kAdDelay);
+    Invoke("Load", kLoadDelay);
+}
+
+void LevelSelection::HideNotice() {
+    if (lockedNotice) lockedNotice->SetActive(false);
 }
 
 void LevelSelection::AdCall() {

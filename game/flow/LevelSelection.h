@@ -43,15 +43,21 @@ public:
     engine::Ref<engine::AudioSource> click;     ///< button click sound
     bool isOk = false;                          ///< the background load has been started
     int levelNum = 0;                           ///< the highlighted level, 1..5
+    engine::Ref<engine::AudioSource> lockedSound;  ///< played when Start is pressed on a locked level
+    engine::Ref<engine::GameObject> lockedNotice;  ///< "Win level N first" (a Text on it or below), shown a while
+    float noticeSeconds = 2.5f;                    ///< how long the notice stays
 
     /// Click; loads "1_ModeSelection".
     void BtnBack();
     /// Click; highlights level `num` of the current mode (locked levels too).
     void BtnLevel(int num);
     /// Starts the highlighted level if it is unlocked: stores it as the chosen level, shows the
-    /// loading panel, and runs AdCall after 2 s and Load after 4 s (game time). A locked level,
-    /// or a start already under way, does nothing at all.
+    /// loading panel, and runs AdCall after 2 s and Load after 4 s (game time); the loading bars
+    /// fill over that wait. A locked level only answers with lockedSound and lockedNotice ("Win
+    /// level N first", N the level that opens it); a start already under way does nothing.
     void BtnStart();
+    /// Hides lockedNotice (run as a deferred call).
+    void HideNotice();
     /// The ad manager's ShowInterstitialInGame.
     void AdCall();
     /// Sends "LevelSelection:<Mode>ModeLevelSelected:1" and loads the mode's gameplay scene.
@@ -68,6 +74,7 @@ public:
 
 private:
     void ShowOutline(Objects& outlines, int level);
+    float waitStart_ = -1;  ///< game time Start was pressed; the bars fill over the wait from it
 };
 
 }  // namespace triad

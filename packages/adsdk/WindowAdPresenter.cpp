@@ -305,6 +305,7 @@ WindowAdPresenter::WindowAdPresenter()
 WindowAdPresenter::~WindowAdPresenter() {
     if (gCurrent != this) return;
     gCurrent = nullptr;
+    engine::Screen::topInset = 0;
     engine::Input::eventFilter = nullptr;
 }
 
@@ -330,6 +331,11 @@ std::vector<AdElement> WindowAdPresenter::Layout(const std::vector<BannerInfo>& 
 
 void WindowAdPresenter::Present(const std::vector<BannerInfo>& banners, const FullScreenInfo* fullScreen) {
     elements_ = Layout(banners, fullScreen, engine::Screen::width, engine::Screen::height);
+    // A banner along the top edge keeps the menus' top rows clear of it (canvases that ask).
+    float top = 0;
+    for (const AdElement& e : elements_)
+        if (e.part == AdPart::Banner && e.rect.y <= 0.5f) top = std::max(top, e.rect.y + e.rect.height);
+    engine::Screen::topInset = top;
     const bool rewarded = fullScreen && fullScreen->format == AdFormat::Rewarded;
     Draw(rewarded ? *artRewarded_ : *artInterstitial_);
 }

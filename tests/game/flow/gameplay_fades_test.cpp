@@ -24,6 +24,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GamePlayScript.h"
 #include "game/flow/LevelHooks.h"
+#include "game/flow/LoadingBar.h"
 #include "game/flow/LoadingFactsText.h"
 #include "game/flow/ProgressPrefs.h"
 
@@ -326,6 +327,26 @@ TEST_F(FadeTest, APanelWithoutTipsRunsQuietly) {
     GameObject::Create("Loading")->AddComponent<triad::LoadingFactsText>();
     RunTo(9);
     EXPECT_TRUE(cap.errors.empty());
+}
+
+// The loading bar fills over its wait in real seconds, at time scale 0 too, and starts empty
+// each time its panel shows.
+TEST_F(FadeTest, LoadingBarFillsOverItsWaitEachTimeItShows) {
+    GameObject* panel = GameObject::Create("Loading");
+    panel->SetActive(false);
+    auto* fill = GameObject::Create("Fill", panel->transform())->AddComponent<engine::Image>();
+    auto* bar = panel->AddComponent<triad::LoadingBar>();
+    bar->fill = fill;
+    engine::Time::timeScale = 0;
+    panel->SetActive(true);
+    RunTo(1);
+    EXPECT_NEAR(fill->fillAmount, 0.25f, 0.02f);
+    RunTo(5);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 1.f);
+    panel->SetActive(false);
+    panel->SetActive(true);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 0.f);
+    engine::Time::timeScale = 1;
 }
 
 }  // namespace

@@ -80,14 +80,45 @@ TEST_F(LevelSelectionTest, LockedLevelCanBeHighlightedButNotStarted) {
     l->BtnLevel(4);
     EXPECT_EQ(Of(l->tankOutlines), (Shown{false, false, false, true, false}));
     l->click->Stop();
+    l->lockedSound = Click("Denied");
+    l->lockedNotice = Make("Notice", false);
+    auto* text = GameObject::Create("Text", l->lockedNotice->transform())->AddComponent<engine::Text>();
     l->BtnStart();
-    EXPECT_FALSE(l->click->isPlaying()) << "a locked start makes no sound";
+    EXPECT_FALSE(l->click->isPlaying()) << "a locked start makes no click";
+    EXPECT_TRUE(l->lockedSound->isPlaying()) << "but answers with its own sound";
+    EXPECT_TRUE(l->lockedNotice->activeSelf());
+    EXPECT_EQ(text->text, "Win level 3 first");
     EXPECT_FALSE(l->loadingAd->activeSelf());
-    EXPECT_FALSE(l->IsInvoking());
+    EXPECT_FALSE(l->IsInvoking("Load"));
     EXPECT_EQ(ProgressPrefs::GetTankCurrentLevelNumber(), 2);
     rt->RunFor(5);
+    EXPECT_FALSE(l->lockedNotice->activeSelf()) << "the notice goes after a while";
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(designs.empty());
+}
+
+// The bars fill over the four seconds before the load instead of standing empty, then follow
+// the load without going back.
+TEST_F(LevelSelectionTest, BarsFillOverTheWaitBeforeTheLoad) {
+    scenes->steps = 40;
+    LevelSelection* l = Screen(1);
+    rt->Frame();
+    auto fill = [&] { return l->fillingAd->GetComponent<engine::Image>()->fillAmount; };
+    l->BtnStart();
+    rt->RunFor(1);
+    EXPECT_NEAR(fill(), 0.9f * 0.25f, 0.02f);
+    EXPECT_FLOAT_EQ(l->filling->GetComponent<engine::Image>()->fillAmount, fill());
+    rt->RunFor(2);
+    EXPECT_NEAR(fill(), 0.9f * 0.75f, 0.02f);
+    float last = fill();
+    engine::Ref<LevelSelection> alive = l;
+    while (alive) {
+        rt->Frame();
+        if (!alive) break;
+        EXPECT_GE(fill(), last);
+        last = fill();
+    }
+    EXPECT_GT(last, 0.9f);
 }
 
 TEST_F(LevelSelectionTest, StartShowsAnInterstitialAtTwoSecondsAndLoadsTheModeAtFour) {

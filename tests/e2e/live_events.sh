@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The events file fills while the game runs (not only at exit), and a window run without --seed
+# takes its seed from the clock. Usage: live_events.sh TRIAD CONTENT
+set -euo pipefail
+triad=$1 content=$2
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+# A long headless run: its first lines must show up while it still runs.
+"$triad" --headless --content "$content" --scene 0_MainMenu --seconds 100000 \
+  --data-dir "$work/data" --events "$work/events.jsonl" 2>/dev/null &
+pid=$!
+for _ in $(seq 100); do
+  grep -q '"kind":"scene"' "$work/events.jsonl" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || { echo "the run ended early" >&2; exit 1; }
+  sleep 0.1
+done
+grep -q '"kind":"scene"' "$work/events.jsonl" || { echo "no event written while the game runs" >&2; exit 1; }
+kill -0 "$pid" 2>/dev/null || { echo "the run ended before the check" >&2; exit 1; }
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+
+command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is missing: the seed check is skipped"; exit 0; }
+seed() {
+  xvfb-run -a -s "-screen 0 640x480x24" "$triad" --content "$content" --scene 0_MainMenu --frames 2 \
+    --data-dir "$work/data$1" 2>&1 | sed -nE 's/.*random seed ([0-9]+) \(from the clock.*/\1/p'
+}
+a=$(seed 1); b=$(seed 2)
+[ -n "$a" ] || { echo "a window run logs no clock seed" >&2; exit 1; }
+[ "$a" != "$b" ] || { echo "two window launches took the same seed $a" >&2; exit 1; }
