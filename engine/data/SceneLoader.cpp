@@ -446,6 +446,14 @@ std::unordered_map<std::string, Ref<GameObject>>& templateCache() {
 
 }  // namespace
 
+namespace {
+// A name the file system refuses (one too long, say) is as missing as one it does not hold.
+bool FileExists(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::exists(file, ec) && !ec;
+}
+}  // namespace
+
 SceneFiles::SceneFiles(std::filesystem::path contentDir) : content_(std::move(contentDir)) {
     SetTemplateFolder(content_ / "templates");
 }
@@ -454,7 +462,7 @@ std::unique_ptr<SceneBuilder> SceneFiles::Open(const std::string& nameOrPath, Sc
     bool isPath = nameOrPath.find('/') != std::string::npos ||
                   (nameOrPath.size() > 5 && nameOrPath.ends_with(".json"));
     std::filesystem::path file = isPath ? std::filesystem::path(nameOrPath) : content_ / "scenes" / (nameOrPath + ".json");
-    if (!isPath && !std::filesystem::exists(file))
+    if (!isPath && !FileExists(file))
         throw DataError(file.string(), "", "no scene called \"" + nameOrPath + "\"");
     return std::make_unique<SceneFileBuilder>(file.string(), ReadJsonFile(file), target);
 }
@@ -472,7 +480,7 @@ bool SafeTemplateName(const std::string& name) {
 
 bool SceneFiles::HasTemplate(const std::string& name) {
     if (auto it = templateCache().find(name); it != templateCache().end() && it->second) return true;
-    return SafeTemplateName(name) && std::filesystem::exists(templateFolder() / (name + ".json"));
+    return SafeTemplateName(name) && FileExists(templateFolder() / (name + ".json"));
 }
 
 GameObject* SceneFiles::Template(const std::string& name) {
@@ -481,7 +489,7 @@ GameObject* SceneFiles::Template(const std::string& name) {
     if (!SafeTemplateName(name))
         throw DataError(name, "", "bad template name \"" + name + "\"");
     std::filesystem::path file = templateFolder() / (name + ".json");
-    if (!std::filesystem::exists(file)) throw DataError(file.string(), "", "no template called \"" + name + "\"");
+    if (!FileExists(file)) throw DataError(file.string(), "", "no template called \"" + name + "\"");
     nlohmann::json j = ReadJsonFile(file);
     FileBuilder::TemplateScope scope(name);
     FileBuilder builder(file.string(), nullptr, true);

@@ -420,6 +420,20 @@ TEST_F(LoaderTest, MissingSceneNamesTheFile) {
     }
 }
 
+// A name longer than the file system takes is reported as missing, not as a bare file system error.
+TEST_F(LoaderTest, OverLongNamesAreMissingScenesAndTemplates) {
+    const std::string longName(300, 'x');
+    Write("scenes/Long.json", R"({"objects": [{"template": ")" + longName + R"("}]})");
+    for (const auto& [scene, message] : {std::pair{longName, "no scene called"}, std::pair{std::string("Long"), "no template called"}}) {
+        try {
+            rt.LoadSceneNow(scene);
+            ADD_FAILURE() << "loaded";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(LoaderTest, BackgroundLoadOfAFileSpreadsOverFrames) {
     std::string objects;
     for (int i = 0; i < 20; ++i) objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + "\"}";
