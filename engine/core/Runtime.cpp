@@ -596,6 +596,31 @@ void Runtime::runFixedSteps() {
         forEachUpdatable("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         for (auto& s : subsystems_) s->FixedStep(float(step));
         inFixed_ = false;
+#ifndef NDEBUG
+        checkTransformsFinite();
+#endif
+    }
+}
+
+void Runtime::checkTransformsFinite() {
+    auto finite = [](const auto& v) {
+        for (int i = 0; i < v.length(); ++i)
+            if (!std::isfinite(v[i])) return false;
+        return true;
+    };
+    std::vector<Transform*> stack;
+    for (Scene* scene : LoadedScenes())
+        for (GameObject* root : scene->GetRootGameObjects()) stack.push_back(root->transform());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (!finite(t->localPosition()) || !finite(t->localRotation()) || !finite(t->localScale())) {
+            std::string path = t->gameObject()->Path();
+            if (FirstReport("transform not finite:" + path))
+                Log::Error("transform of {} is not finite after the physics step: position ({}, {}, {})", path,
+                           t->localPosition().x, t->localPosition().y, t->localPosition().z);
+        }
+        stack.insert(stack.end(), t->children().begin(), t->children().end());
     }
 }
 

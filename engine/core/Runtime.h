@@ -324,6 +324,8 @@ private:
     void unlistEnabled(Component* c);
     void runStarts();
     void runFixedSteps();
+    /// Debug and sanitizer builds: reports (once per object) a transform that is no longer finite.
+    void checkTransformsFinite();
     template <typename F>
     void forEachUpdatable(const char* hook, F&& fn);
     void compactUpdateList();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/core/Application.h"
@@ -138,6 +139,10 @@ void GamePlayScript::Update() {
         BtnPause();
 
     const GameManager& gm = GameManager::Instance();
+    if (gm.Enemy < killsSeen_ && engine::Runtime::Get().FirstReport("kill counter down:" + gameObject()->Path()))
+        engine::Log::Error("{}: the kill counter went down during the level, from {} to {}", gameObject()->Path(),
+                           killsSeen_, gm.Enemy);
+    killsSeen_ = std::max(killsSeen_, gm.Enemy);
     int kills = gm.Enemy, target = gm.TotalEnemy;
     // Tank level 1 counts its tutorial target as the first kill; the HUD leaves it out.
     if (gm.Mode == 3 && ProgressPrefs::GetTankCurrentLevelNumber() == 1) {
@@ -171,6 +176,7 @@ void GamePlayScript::LevelWin() {
         if (!music) throw engine::MissingReference("no active object named \"Gameplay\"");
         if (auto* source = music->GetComponent<engine::AudioSource>()) source->volume = 0;
     });
+    NoteOutcome("LevelWin");
     std::optional<int> level = CurrentLevel();
     if (level) Analytics::LogLevelComplete(*level);
     CheckForRateUs();
@@ -185,11 +191,19 @@ void GamePlayScript::LevelFail() {
     gm.gameover = true;
     engine::Device::Vibrate();
     if (!gm.win && !gm.timeover) {
+        NoteOutcome("LevelFail");
         if (auto level = CurrentLevel()) Analytics::LogLevelFail(*level);
         SetPopup(kFailPopup, true);
         StartCoroutine(ShowChart());
     }
     engine::Time::timeScale = 0;
+}
+
+void GamePlayScript::NoteOutcome(const char* outcome) {
+    if (outcome_)
+        engine::Log::Error("{}: the level ended twice: {} after {}", gameObject()->Path(), outcome, outcome_);
+    else
+        outcome_ = outcome;
 }
 
 void GamePlayScript::OpenLock() {

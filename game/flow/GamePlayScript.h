@@ -126,6 +126,11 @@ private:
     void SetPopup(int index, bool active);
     /// Switches the Canvas component of `canvas`.
     void SetHudCanvas(bool on);
+    /// Records the level's outcome; a second one for the same level is reported as an error.
+    void NoteOutcome(const char* outcome);
+
+    const char* outcome_ = nullptr;  ///< "LevelWin" or "LevelFail" once the level has ended
+    int killsSeen_ = 0;              ///< the highest kill count of this level so far
 };
 
 }  // namespace triad

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Runtime.h"
@@ -334,3 +336,19 @@ TEST_F(LifecycleTest, BackgroundLoadReportsProgressThenSwitches) {
 }
 
 }  // namespace
+
+// Debug and sanitizer builds check every transform after each physics step: one that is no
+// longer finite is reported once, naming the object.
+TEST_F(LifecycleTest, ATransformThatIsNoLongerFiniteIsReportedOnceInDebugBuilds) {
+    GameObject* lid = GameObject::Create("Lid");
+    lid->transform()->SetParent(GameObject::Create("Crate")->transform());
+    lid->transform()->SetLocalPosition({0, std::numeric_limits<float>::quiet_NaN(), 0});
+    Log::Capture log;
+    rt.RunFor(0.5);
+#ifdef NDEBUG
+    EXPECT_TRUE(log.errors.empty());
+#else
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("transform of /Crate/Lid is not finite"), std::string::npos) << log.errors[0];
+#endif
+}

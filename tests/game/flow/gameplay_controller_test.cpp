@@ -31,6 +31,7 @@
 #include "game/flow/ProgressPrefs.h"
 #include "packages/adsdk/AdsSystem.h"
 #include "packages/analytics/GameAnalytics.h"
+#include "support/LogWatch.h"
 
 namespace {
 
@@ -288,6 +289,35 @@ TEST_F(GamePlayTest, LevelWinAfterTheLevelIsLostOnlySetsWinAndTheHud) {
     EXPECT_EQ(GameManager::Instance().CountForRateUs, 0) << "no rate-us count either";
 }
 
+// A level reports one outcome: a second one that gets through the rules' guards is an error line
+// (the event stream's error event), and the first outcome stands.
+TEST_F(GamePlayTest, ASecondOutcomeOfTheSameLevelIsReportedAsAnError) {
+    struct Case {
+        const char* name;
+        void (GamePlayScript::*first)();
+        void (GamePlayScript::*second)();
+        const char* error;  ///< nullptr: the second call is absorbed by the rules
+    } cases[] = {
+        {"win twice", &GamePlayScript::LevelWin, &GamePlayScript::LevelWin, "the level ended twice: LevelWin after LevelWin"},
+        {"fail twice", &GamePlayScript::LevelFail, &GamePlayScript::LevelFail, "the level ended twice: LevelFail after LevelFail"},
+        {"fail after a win", &GamePlayScript::LevelWin, &GamePlayScript::LevelFail, nullptr},
+        {"win after a fail", &GamePlayScript::LevelFail, &GamePlayScript::LevelWin, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Level(3, 2, 2);
+        (gp->*c.first)();
+        if (c.error) {
+            test_support::ExpectLog twice(c.error, engine::LogLevel::Error, 1);
+            (gp->*c.second)();
+        } else {
+            (gp->*c.second)();
+        }
+    }
+}
+
 TEST_F(GamePlayTest, LevelFailShowsItsPopupUnlessWonButAlwaysVibratesAndStops) {
     for (bool wonBefore : {false, true}) {
         SCOPED_TRACE(wonBefore ? "after a win" : "undecided");
@@ -320,6 +350,7 @@ TEST_F(GamePlayTest, LevelFailShowsItsPopupUnlessWonButAlwaysVibratesAndStops) {
 
 TEST_F(GamePlayTest, EveryThirdWinOfARunAsksForARatingUntilThePlayerRates) {
     AdsUp();
+    test_support::ExpectLog again("the level ended twice");  // one controller stands for a run's levels
     std::vector<int> promptedAt;
     for (int win = 1; win <= 9; ++win) {
         GameManager::Instance().win = false;
@@ -342,6 +373,7 @@ TEST_F(GamePlayTest, EveryThirdWinOfARunAsksForARatingUntilThePlayerRates) {
 }
 
 TEST_F(GamePlayTest, BtnNoClosesTheRatePromptAndTheCountStartsAgain) {
+    test_support::ExpectLog again("the level ended twice");  // one controller stands for a run's levels
     for (int i = 0; i < 3; ++i) gp->LevelWin();
     ASSERT_TRUE(popups[5]->activeSelf());
     gp->BtnNo();

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "game/sniper/SniperCutScene.h"
 #include "game/sniper/SniperLevels.h"
+#include "support/LogWatch.h"
 
 namespace sniper_test {
 namespace {
@@ -336,6 +337,7 @@ TEST_F(Level5Test, WavesFollowTheKillCounterThroughExactlyFourAndSeven) {
     // Each wave comes once: the counter back at 4 or 7 releases nothing again.
     enemies2->SetActive(false);
     enemies3->SetActive(false);
+    test_support::ExpectLog down("the kill counter went down");
     for (int kills : {4, 7}) {
         GameManager::Instance().Enemy = kills;
         RunTo(t += 0.1);

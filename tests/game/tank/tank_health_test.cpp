@@ -8,6 +8,7 @@
 #include "game/tank/Spawning.h"
 #include "game/tank/TankHealth.h"
 #include "game/tank/TankTutorial.h"
+#include "support/LogWatch.h"
 
 namespace tanktest {
 namespace {
@@ -122,6 +123,7 @@ TEST_F(HealthTest, ALostTankFailsTheLevelThreeSecondsLaterOnce) {
 
 TEST_F(HealthTest, KillsCountOnlyWhenThePlayersTankDealtTheLastHit) {
     GameObject* otherEnemy = GameObject::Create("OtherEnemy");
+    test_support::ExpectLog down("the kill counter went down");  // each case starts from no kills
     struct Case {
         GameObject* owner;
         int kills;
