@@ -176,7 +176,13 @@ void UiVerbs(ScriptRunner& runner) {
             return r.reason.empty() ? std::string("usage: ") + usage : r.reason;
         };
     };
-    runner.AddVerb("click", pointer("click /PATH", [](engine::EventSystem& es, const ScriptAction& a) {
+    // "click /PATH maybe" clicks only what is there to click, so long runs can offer a button that
+    // may or may not be on screen (a result popup, say) without failing.
+    runner.AddVerb("click", pointer("click /PATH [maybe]", [](engine::EventSystem& es, const ScriptAction& a) {
+        if (a.args.size() == 2 && a.args[1] == "maybe") {
+            es.ScriptClick(a.args[0]);
+            return engine::UiResult{};
+        }
         return a.args.size() == 1 ? es.ScriptClick(a.args[0]) : engine::UiResult{false, ""};
     }));
     runner.AddVerb("down", pointer("down /PATH", [](engine::EventSystem& es, const ScriptAction& a) {

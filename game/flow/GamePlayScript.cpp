@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
@@ -109,6 +110,7 @@ void GamePlayScript::SetHudCanvas(bool on) {
 void GamePlayScript::Awake() {
     Static = this;
     engine::Time::timeScale = 1;
+    RaiseOverlays();
     // The menus put the music object back to full volume.
     Step("muting \"AudioSource\"", [] {
         engine::GameObject* music = engine::GameObject::Find("AudioSource");
@@ -124,10 +126,28 @@ void GamePlayScript::Start() {
     if (auto level = CurrentLevel()) Analytics::LogLevelStart(*level);
 }
 
+void GamePlayScript::RaiseOverlays() {
+    std::vector<engine::Transform*> overlays;
+    auto add = [&](engine::GameObject* go) {
+        if (go && std::find(overlays.begin(), overlays.end(), go->transform()) == overlays.end())
+            overlays.push_back(go->transform());
+    };
+    add(ZeroAlphaImage.get());
+    for (const auto& popup : popups)
+        if (popup && popup->transform()->parent()) add(popup->transform()->parent()->gameObject());
+    add(loading.get());
+    add(loadingAd.get());
+    for (engine::Transform* t : overlays)
+        if (engine::Transform* parent = t->parent()) t->SetSiblingIndex(parent->childCount());
+}
+
 bool GamePlayScript::InPlay() const {
     if (Decided()) return false;
     for (const auto& popup : popups)
         if (popup && popup->activeInHierarchy()) return false;
+    // A cut scene switches the HUD off: a pause popup opened then could not be seen or pressed.
+    if (canvas)
+        if (auto* hud = canvas->GetComponent<engine::Canvas>(); hud && !hud->isActiveAndEnabled()) return false;
     return true;
 }
 

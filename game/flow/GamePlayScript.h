@@ -116,7 +116,8 @@ public:
     void OnApplicationFocus(bool focused) override;
 
 private:
-    /// The level is under way: not decided and no popup (pause, result, offer...) open.
+    /// The level is under way: not decided, no popup (pause, result, offer...) open and the HUD
+    /// showing (a cut scene hides it).
     bool InPlay() const;
     /// Unlocks the next level of the current mode when the current level is the highest open one.
     void OpenLock();
@@ -126,6 +127,10 @@ private:
     void SetPopup(int index, bool active);
     /// Switches the Canvas component of `canvas`.
     void SetHudCanvas(bool on);
+    /// Puts the touch blocker, the popups and the loading panels after the HUD's other parts, in
+    /// that order: the scene adds its on-screen controls after them, and a later sibling is drawn
+    /// on top and takes the touch.
+    void RaiseOverlays();
     /// Records the level's outcome; a second one for the same level is reported as an error.
     void NoteOutcome(const char* outcome);
 

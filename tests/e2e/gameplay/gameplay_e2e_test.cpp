@@ -154,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"0_MainMenu", "tank_goal.script", {{"TankLevel", 3}, {"TankTutorial", 1}},
              {"scene TankMode", "progression start 3", "progression complete 3", "design LevelComplete:levelNumber:3"},
              {"progression fail 3"}},
-        // Infantry level 5's bomb phase, played from the main menu with level 5 open.
+        Case{"0_MainMenu", "hud_overlays.script", {{"SniperLevel", 2}},
+             {"scene SniperMode", "progression start 2", "design GamePlay:Pause:1", "design GamePlay:Resume:1"},
+             {}},
         Case{"0_MainMenu", "sniper_level1.script", {},
              {"scene SniperMode", "progression start 1", "progression complete 1", "design LevelComplete:levelNumber:1"},
              {"progression fail 1"}},
@@ -165,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"0_MainMenu", "sniper_level5.script", {{"SniperLevel", 5}, {"SniperlevelConditions", 5}},
              {"scene SniperMode", "progression start 5", "progression complete 5", "design LevelComplete:levelNumber:5"},
              {"progression fail 5"}},
+        // Infantry level 5's bomb phase, played from the main menu with level 5 open.
         Case{"0_MainMenu", "infantry_bombs.script", {{"InfantoryLevel", 5}, {"InfantorylevelConditions", 5}},
              {"scene InfantoryMode", "progression start 5", "progression complete 5", "design LevelComplete:levelNumber:5"},
              {"progression fail 5"}}),

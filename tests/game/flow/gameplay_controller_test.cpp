@@ -619,7 +619,8 @@ TEST_F(GamePlayTest, StoriesBelongToSniperLevelOne) {
 }
 
 // P, the pad's Start and the window losing the focus pause a level being played, as the pause
-// button does; the back key does not, and none of them acts once a popup is open.
+// button does; the back key does not, and none of them acts once a popup is open or while a cut
+// scene has the HUD switched off.
 TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
     using Trigger = void (*)(engine::Runtime&);
     struct Case {
@@ -641,7 +642,7 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
         {"Escape", [](engine::Runtime& r) { engine::Input::ScriptKey("Escape", true), r.Frame(), engine::Input::ScriptKey("Escape", false); }, false},
     };
     for (const Case& c : cases)
-        for (const char* before : {"", "won", "paused"}) {
+        for (const char* before : {"", "won", "paused", "in a cut scene"}) {
             SCOPED_TRACE(std::string(c.name) + (*before ? std::string(" when ") + before : ""));
             TearDown();
             SetUp();
@@ -649,6 +650,7 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
             rt->Frame();
             if (std::string(before) == "won") gp->LevelWin();  // leaves the time scale at 1
             if (std::string(before) == "paused") gp->BtnPause();
+            if (std::string(before) == "in a cut scene") hud->GetComponent<engine::Canvas>()->SetEnabled(false);
             Strings popupsBefore = ActivePopups();
             design.clear();
             engine::AudioListener::pause = false;
@@ -660,7 +662,7 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
             if (pauses) {
                 EXPECT_EQ(Time::timeScale, 0.f);
                 EXPECT_TRUE(engine::AudioListener::pause) << "the music pauses with the level";
-            } else if (!*before || std::string(before) == "won") {
+            } else if (std::string(before) != "paused") {
                 EXPECT_EQ(Time::timeScale, 1.f);
             }
         }
