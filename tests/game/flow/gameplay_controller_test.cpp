@@ -668,6 +668,26 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
         }
 }
 
+// A scene adds its on-screen controls to the HUD after the template's own parts: the touch
+// blocker, the popups and the loading panels still end up on top of them, in that order.
+TEST_F(GamePlayTest, TheBlockerPopupsAndLoadingPanelsLieAboveTheScenesControls) {
+    GameObject* layer = GameObject::Create("Popups", hud->transform());
+    GameObject* blocker = Panel("ZeroAlphaImage", hud->transform());
+    GameObject* controller = GameObject::Create("Controller");
+    controller->SetActive(false);  // wakes once its references are set, as a loaded scene does
+    GamePlayScript* script = controller->AddComponent<GamePlayScript>();
+    for (const char* name : {"Pause", "Fail"}) script->popups.push_back(Panel(name, layer->transform()));
+    script->ZeroAlphaImage = blocker;
+    script->loading = loading;
+    script->loadingAd = loadingAd;
+    GameObject::Create("Pad", hud->transform());
+    controller->SetActive(true);
+    Strings order;
+    for (engine::Transform* child : hud->transform()->children()) order.push_back(child->gameObject()->name());
+    ASSERT_GE(order.size(), 5u);
+    EXPECT_EQ(Strings(order.end() - 5, order.end()), (Strings{"Pad", "ZeroAlphaImage", "Popups", "Loading", "LoadingAd"}));
+}
+
 TEST_F(GamePlayTest, HoldingTheKeyOPressesOkEveryFrame) {
     int cutScenes = 0;
     Hooks().startSniperCutScene = [&] { ++cutScenes; };
