@@ -292,28 +292,30 @@ TEST_F(GamePlayTest, LevelWinAfterTheLevelIsLostOnlySetsWinAndTheHud) {
 // A level reports one outcome: a second one that gets through the rules' guards is an error line
 // (the event stream's error event), and the first outcome stands.
 TEST_F(GamePlayTest, ASecondOutcomeOfTheSameLevelIsReportedAsAnError) {
+    using Outcome = void (*)(GamePlayScript&);
+    const Outcome win = [](GamePlayScript& g) { g.LevelWin(); };
+    const Outcome fail = [](GamePlayScript& g) { g.LevelFail(); };
     struct Case {
         const char* name;
-        void (GamePlayScript::*first)();
-        void (GamePlayScript::*second)();
+        Outcome first, second;
         const char* error;  ///< nullptr: the second call is absorbed by the rules
     } cases[] = {
-        {"win twice", &GamePlayScript::LevelWin, &GamePlayScript::LevelWin, "the level ended twice: LevelWin after LevelWin"},
-        {"fail twice", &GamePlayScript::LevelFail, &GamePlayScript::LevelFail, "the level ended twice: LevelFail after LevelFail"},
-        {"fail after a win", &GamePlayScript::LevelWin, &GamePlayScript::LevelFail, nullptr},
-        {"win after a fail", &GamePlayScript::LevelFail, &GamePlayScript::LevelWin, nullptr},
+        {"win twice", win, win, "the level ended twice: LevelWin after LevelWin"},
+        {"fail twice", fail, fail, "the level ended twice: LevelFail after LevelFail"},
+        {"fail after a win", win, fail, nullptr},
+        {"win after a fail", fail, win, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Level(3, 2, 2);
-        (gp->*c.first)();
+        c.first(*gp);
         if (c.error) {
             test_support::ExpectLog twice(c.error, engine::LogLevel::Error, 1);
-            (gp->*c.second)();
+            c.second(*gp);
         } else {
-            (gp->*c.second)();
+            c.second(*gp);
         }
     }
 }
