@@ -1,0 +1,212 @@
+// The shipped gameplay HUDs and popups at the window shapes players use (the reference 16:9, 4:3,
+// ultra-wide and portrait): every control and readout stays on the screen and off the others, so
+// none hides or swallows the touches of another; every popup's parts stay inside its panel, apart
+// from each other, and its labels fit their boxes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Wiring.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "game/flow/GameManager.h"
+
+namespace hud_layout {
+namespace {
+
+using engine::GameObject;
+using engine::Rect;
+using engine::RectTransform;
+
+struct Shape {
+    int w, h;
+};
+const Shape kShapes[] = {{1280, 720}, {960, 720}, {1280, 480}, {540, 680}};
+
+struct Widget {
+    std::string path;
+    Rect rect;
+};
+
+std::string PathOf(const GameObject* go) {
+    std::string p;
+    for (const engine::Transform* t = go->transform(); t; t = t->parent()) p = "/" + t->gameObject()->name() + p;
+    return p;
+}
+
+bool Overlap(const Rect& a, const Rect& b, float slack = 0.5f) {
+    return a.xMin() + slack < b.xMax() && b.xMin() + slack < a.xMax() && a.yMin() + slack < b.yMax() &&
+           b.yMin() + slack < a.yMax();
+}
+
+bool Inside(const Rect& inner, const Rect& outer, float slack = 0.5f) {
+    return inner.xMin() + slack >= outer.xMin() && inner.yMin() + slack >= outer.yMin() &&
+           inner.xMax() <= outer.xMax() + slack && inner.yMax() <= outer.yMax() + slack;
+}
+
+std::string Str(const Rect& r) {
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + " " + std::to_string(int(r.width)) +
+           "x" + std::to_string(int(r.height)) + ")";
+}
+
+/// Something that shows: a rect with an image or a label of its own, switched on and not shrunk to
+/// nothing (hints wait at scale 0 until they pop up).
+bool Shows(const GameObject* go) {
+    if (!go->activeInHierarchy() || !go->GetComponent<RectTransform>()) return false;
+    const auto* g = go->GetComponent<engine::Graphic>();
+    if (!g || !g->enabled() || g->color.a <= 0.01f) return false;
+    const Rect r = go->GetComponent<RectTransform>()->GetScreenRect();
+    return r.width > 1 && r.height > 1;
+}
+
+/// Where a label's letters are drawn, on the screen: a box larger than its text may reach over
+/// others, its ink may not.
+Rect InkRect(const engine::Text& text) {
+    const auto* rt = text.GetComponent<RectTransform>();
+    const Rect local = rt->rect(), screen = rt->GetScreenRect();
+    const engine::TextLayout& l = text.Layout(local);
+    if (l.glyphs.empty()) return {};
+    Rect ink = l.glyphs.front().rect;
+    for (const auto& g : l.glyphs) {
+        const float x0 = std::min(ink.xMin(), g.rect.xMin()), y0 = std::min(ink.yMin(), g.rect.yMin());
+        const float x1 = std::max(ink.xMax(), g.rect.xMax()), y1 = std::max(ink.yMax(), g.rect.yMax());
+        ink = Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    const float sx = screen.width / local.width, sy = screen.height / local.height;
+    return Rect(screen.x + (ink.x - local.x) * sx, screen.y + (ink.y - local.y) * sy, ink.width * sx, ink.height * sy);
+}
+
+/// The widgets under `parent`: its visible children, each taken whole with its parts (a bare
+/// label by its ink).
+void Collect(const GameObject* parent, std::vector<Widget>& out) {
+    for (const engine::Transform* t : parent->transform()->children()) {
+        const GameObject* go = t->gameObject();
+        if (!Shows(go)) continue;
+        const auto* text = go->GetComponent<engine::Text>();
+        if (text && go->transform()->childCount() == 0) out.push_back({PathOf(go), InkRect(*text)});
+        else out.push_back({PathOf(go), go->GetComponent<RectTransform>()->GetScreenRect()});
+    }
+}
+
+/// Labels under `root` whose text runs out of its own box.
+void ExpectLabelsFit(const GameObject* root) {
+    for (const auto* text : root->GetComponentsInChildren<engine::Text>()) {
+        if (!text->enabled() || text->text.empty()) continue;
+        const Rect r = text->GetComponent<RectTransform>()->rect();
+        const engine::TextLayout& l = text->Layout(r);
+        EXPECT_LE(l.width, r.width + 0.5f) << PathOf(text->gameObject()) << " \"" << text->text << "\" is wider than its box";
+        EXPECT_LE(l.height, r.height + 0.5f) << PathOf(text->gameObject()) << " \"" << text->text << "\" is taller than its box";
+    }
+}
+
+void ExpectApart(const std::vector<Widget>& ws, const std::string& what) {
+    for (size_t i = 0; i < ws.size(); ++i)
+        for (size_t j = i + 1; j < ws.size(); ++j)
+            EXPECT_FALSE(Overlap(ws[i].rect, ws[j].rect))
+                << what << ": " << ws[i].path << " " << Str(ws[i].rect) << " overlaps " << ws[j].path << " "
+                << Str(ws[j].rect);
+}
+
+struct Mode {
+    const char* scene;
+    int mode;
+    const char* levelKey;
+};
+
+class HudLayoutTest : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        engine::Screen::width = 1280;
+        engine::Screen::height = 720;
+        engine::Prefs::DeleteAll();
+        engine::Settings::Set(nlohmann::json::object());
+        // Level 2: no intro cut scene or tutorial stands in for the HUD.
+        engine::Prefs::SetInt(GetParam().levelKey, 2);
+        triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
+        rt = std::make_unique<engine::Runtime>();
+        triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
+        triad::GameManager::Instance().Mode = GetParam().mode;
+        rt->LoadSceneNow(GetParam().scene);
+        rt->RunFor(1.5);
+    }
+    void TearDown() override {
+        rt.reset();
+        engine::Prefs::DeleteAll();
+        engine::Screen::width = 1280;
+        engine::Screen::height = 720;
+    }
+    std::unique_ptr<engine::Runtime> rt;
+};
+
+TEST_P(HudLayoutTest, ControlsAndReadoutsStayOnScreenAndApart) {
+    GameObject* canvas = GameObject::FindByPath("/GamePlay/Canvas");
+    ASSERT_NE(canvas, nullptr);
+    for (const Shape& s : kShapes) {
+        engine::Screen::width = s.w;
+        engine::Screen::height = s.h;
+        const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h);
+        std::vector<Widget> ws;
+        Collect(canvas, ws);
+        if (GameObject* controls = GameObject::FindByPath("/GamePlay/Canvas/Controls")) Collect(controls, ws);
+        ASSERT_GE(ws.size(), 5u) << shape << ": the HUD is up";
+        const Rect screen(0, 0, float(s.w), float(s.h));
+        for (const Widget& w : ws) EXPECT_TRUE(Inside(w.rect, screen)) << shape << ": " << w.path << " " << Str(w.rect) << " leaves the screen";
+        ExpectApart(ws, shape);
+    }
+}
+
+TEST_P(HudLayoutTest, PopupsKeepTheirPartsApartInsideThePanel) {
+    std::vector<GameObject*> all;
+    for (const char* root : {"/GamePlay/Canvas/Popups", "/GamePlay/StoryCanvas"})
+        if (GameObject* go = GameObject::FindByPath(root))
+            for (const engine::Transform* t : go->transform()->children()) all.push_back(t->gameObject());
+    ASSERT_GE(all.size(), 7u);
+    for (GameObject* popup : all) {
+        SCOPED_TRACE(PathOf(popup));
+        popup->SetActive(true);
+        rt->RunFor(1.0);  // past any opening animation
+        GameObject* panel = GameObject::FindByPath(PathOf(popup) + "/Panel");
+        ASSERT_NE(panel, nullptr);
+        for (const Shape& s : kShapes) {
+            engine::Screen::width = s.w;
+            engine::Screen::height = s.h;
+            const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h);
+            const Rect frame = panel->GetComponent<RectTransform>()->GetScreenRect();
+            EXPECT_TRUE(Inside(frame, Rect(0, 0, float(s.w), float(s.h)))) << shape << ": the panel " << Str(frame) << " leaves the screen";
+            std::vector<Widget> ws;
+            Collect(panel, ws);
+            // The header is a band behind its title: what may not be covered is the title.
+            for (Widget& w : ws)
+                if (GameObject* title = GameObject::FindByPath(w.path + "/Title"); title && w.path.ends_with("/Header"))
+                    w = {PathOf(title), title->GetComponent<RectTransform>()->GetScreenRect()};
+            for (const Widget& w : ws) EXPECT_TRUE(Inside(w.rect, frame)) << shape << ": " << w.path << " " << Str(w.rect) << " leaves the panel " << Str(frame);
+            ExpectApart(ws, shape);
+            // A button's icon and label stay apart and inside it.
+            for (const Widget& w : ws) {
+                std::vector<Widget> parts;
+                Collect(GameObject::FindByPath(w.path), parts);
+                for (const Widget& part : parts)
+                    EXPECT_TRUE(Inside(part.rect, w.rect)) << shape << ": " << part.path << " " << Str(part.rect) << " leaves " << Str(w.rect);
+                ExpectApart(parts, shape);
+            }
+        }
+        ExpectLabelsFit(panel);
+        popup->SetActive(false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HudLayoutTest,
+                         ::testing::Values(Mode{"SniperMode", 1, "SniperlevelConditions"},
+                                           Mode{"InfantoryMode", 2, "InfantorylevelConditions"},
+                                           Mode{"TankMode", 3, "TanklevelConditions"}),
+                         [](const auto& p) { return std::string(p.param.scene); });
+
+}  // namespace
+}  // namespace hud_layout
