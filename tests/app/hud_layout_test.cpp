@@ -148,6 +148,13 @@ protected:
 TEST_P(HudLayoutTest, ControlsAndReadoutsStayOnScreenAndApart) {
     GameObject* canvas = GameObject::FindByPath("/GamePlay/Canvas");
     ASSERT_NE(canvas, nullptr);
+    // The tank's training panel shows over the controls while its first level teaches them.
+    if (GetParam().mode == 3) {
+        GameObject* training = GameObject::FindByPath("/GamePlay/Canvas/Tutorial");
+        ASSERT_NE(training, nullptr);
+        training->SetActive(true);
+        ExpectLabelsFit(training);
+    }
     for (const Shape& s : kShapes) {
         engine::Screen::width = s.w;
         engine::Screen::height = s.h;
