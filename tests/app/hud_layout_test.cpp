@@ -88,6 +88,22 @@ Rect InkRect(const engine::Text& text) {
 void Collect(const GameObject* parent, std::vector<Widget>& out) {
     for (const engine::Transform* t : parent->transform()->children()) {
         const GameObject* go = t->gameObject();
+        const auto* rt = go->GetComponent<RectTransform>();
+        if (!Shows(go) && go->activeInHierarchy() && rt && rt->anchorMin == rt->anchorMax) {
+            // A group of readouts placed at one point, with no backing of its own, counts by what
+            // its parts show.
+            std::vector<Widget> parts;
+            Collect(go, parts);
+            if (parts.empty()) continue;
+            Rect all = parts.front().rect;
+            for (const Widget& p : parts) {
+                const float x0 = std::min(all.xMin(), p.rect.xMin()), y0 = std::min(all.yMin(), p.rect.yMin());
+                const float x1 = std::max(all.xMax(), p.rect.xMax()), y1 = std::max(all.yMax(), p.rect.yMax());
+                all = Rect(x0, y0, x1 - x0, y1 - y0);
+            }
+            out.push_back({PathOf(go), all});
+            continue;
+        }
         if (!Shows(go)) continue;
         const auto* text = go->GetComponent<engine::Text>();
         if (text && go->transform()->childCount() == 0) out.push_back({PathOf(go), InkRect(*text)});
@@ -109,7 +125,8 @@ void ExpectLabelsFit(const GameObject* root) {
 void ExpectApart(const std::vector<Widget>& ws, const std::string& what) {
     for (size_t i = 0; i < ws.size(); ++i)
         for (size_t j = i + 1; j < ws.size(); ++j)
-            EXPECT_FALSE(Overlap(ws[i].rect, ws[j].rect))
+            // A ring drawn round a button (the reload gauge round fire) shares its centre.
+            EXPECT_FALSE(Overlap(ws[i].rect, ws[j].rect) && glm::distance(ws[i].rect.center(), ws[j].rect.center()) > 1)
                 << what << ": " << ws[i].path << " " << Str(ws[i].rect) << " overlaps " << ws[j].path << " "
                 << Str(ws[j].rect);
 }
@@ -169,6 +186,42 @@ TEST_P(HudLayoutTest, ControlsAndReadoutsStayOnScreenAndApart) {
     }
 }
 
+// The tank's first level teaches over the full HUD: its training panel with one step's hint, tick
+// or pointer at a time.
+class TankTrainingLayoutTest : public HudLayoutTest {};
+
+TEST_P(TankTrainingLayoutTest, StepsKeepClearOfTheHud) {
+    GameObject* texts = GameObject::FindByPath("/GamePlay/Canvas/TankTutorialTexts");
+    ASSERT_NE(texts, nullptr);
+    // Training hides the counter, the pause button and the map until it is done.
+    for (const char* hidden : {"EnemyCounter", "Pause", "Map"}) GameObject::FindByPath(std::string("/GamePlay/Canvas/") + hidden)->SetActive(false);
+    texts->SetActive(true);
+    std::vector<GameObject*> steps;
+    for (const engine::Transform* t : texts->transform()->children()) {
+        t->gameObject()->SetActive(false);
+        if (t->gameObject()->name() != "Training") steps.push_back(t->gameObject());
+    }
+    GameObject* training = GameObject::FindByPath("/GamePlay/Canvas/TankTutorialTexts/Training");
+    ASSERT_NE(training, nullptr);
+    training->SetActive(true);
+    ExpectLabelsFit(texts);
+    for (GameObject* step : steps) {
+        step->SetActive(true);
+        for (const Shape& s : kShapes) {
+            engine::Screen::width = s.w;
+            engine::Screen::height = s.h;
+            const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h);
+            std::vector<Widget> ws;
+            Collect(GameObject::FindByPath("/GamePlay/Canvas"), ws);
+            Collect(GameObject::FindByPath("/GamePlay/Canvas/Controls"), ws);
+            Collect(texts, ws);
+            ExpectApart(ws, shape);
+        }
+        ExpectLabelsFit(step);
+        step->SetActive(false);
+    }
+}
+
 TEST_P(HudLayoutTest, PopupsKeepTheirPartsApartInsideThePanel) {
     std::vector<GameObject*> all;
     for (const char* root : {"/GamePlay/Canvas/Popups", "/GamePlay/StoryCanvas"})
@@ -213,6 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, HudLayoutTest,
                          ::testing::Values(Mode{"SniperMode", 1, "SniperlevelConditions"},
                                            Mode{"InfantoryMode", 2, "InfantorylevelConditions"},
                                            Mode{"TankMode", 3, "TanklevelConditions"}),
+                         [](const auto& p) { return std::string(p.param.scene); });
+INSTANTIATE_TEST_SUITE_P(Tank, TankTrainingLayoutTest, ::testing::Values(Mode{"TankMode", 3, "TanklevelConditions"}),
                          [](const auto& p) { return std::string(p.param.scene); });
 
 }  // namespace
