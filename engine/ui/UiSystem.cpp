@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputPrompt.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiWalk.h"
 
@@ -69,6 +70,7 @@ void RegisterUiTypes() {
     TypeRegistry::Add<Button>();
     TypeRegistry::Add<Shadow>();
     TypeRegistry::Add<Outline>();
+    TypeRegistry::Add<InputPrompt>();
 }
 
 void InitUiAssets() {

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-/// Registers Canvas, RectTransform, CanvasGroup, Image, Text, Button, Shadow and Outline.
+/// Registers Canvas, RectTransform, CanvasGroup, Image, Text, Button, Shadow, Outline and InputPrompt.
 void RegisterUiTypes();
 /// Registers the "sprite" and "font" asset loaders and loads the two DejaVu fonts and, in a
 /// window, every sprite of GeneratedSpriteNames() now; headless, sprites are made when first asked

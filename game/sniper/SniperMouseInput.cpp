@@ -25,7 +25,9 @@ void SniperMouseInput::Describe(engine::Describer<SniperMouseInput> &d) {
 void SniperMouseInput::Update() {
   if (engine::Input::GetButtonDown("Fire2"))
     Press(zoomButton.get());
-  if (engine::Input::GetKeyDown(engine::KeyCode::Q))
+  // Q on the keyboard; the input definitions' weapon switch (the pad's LB) too.
+  if (engine::Input::GetKeyDown(engine::KeyCode::Q) ||
+      (engine::Input::HasAxis("SwitchWeapon") && engine::Input::GetButtonDown("SwitchWeapon")))
     Press(switchButton.get());
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/ui/Focus.h"
+#include "engine/ui/InputPrompt.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {
@@ -213,6 +214,27 @@ TEST_F(FocusTest, VirtualPadPluggedInMidRunDrivesTheFocus) {
     ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
     pump();
     Input::StopGamepads();
+}
+
+// A HUD text names the controls of the device used last: the pad's buttons after a pad press,
+// the scene's own words after a touch; a keyboard without words of its own reads the pointer's.
+TEST_F(FocusTest, PromptNamesTheButtonsOfTheDeviceUsedLast) {
+    GameObject* go = MakeRect("Hint", canvas, {0, 0}, {400, 80});
+    auto* text = go->AddComponent<Text>();
+    text->text = "tap FIRE to shoot";
+    go->AddComponent<InputPrompt>()->gamepad = "pull RT to shoot";
+    rt.Frame();
+    EXPECT_EQ(text->text, "tap FIRE to shoot");
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    Input::HandleEvent(pad);
+    rt.Frame();
+    EXPECT_EQ(text->text, "pull RT to shoot");
+    Key("LeftControl");
+    EXPECT_EQ(text->text, "tap FIRE to shoot");
+    pad.type = SDL_CONTROLLERBUTTONUP;
+    Input::HandleEvent(pad);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// A text that names the player's controls in the words of the device used last: the pointer's
+// (touch or mouse), the keyboard's, or the gamepad's buttons ("pull RT to shoot"). Put beside a
+// Text; an empty keyboard text falls back to the pointer's, an empty pointer text keeps what the
+// Text said in the scene data.
+
+#include <string>
+
+#include "engine/core/MonoBehaviour.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+class InputPrompt : public MonoBehaviour {
+    TRIAD_COMPONENT(InputPrompt, MonoBehaviour)
+
+public:
+    static void Describe(Describer<InputPrompt>& d);
+
+    std::string pointer;   ///< touch and mouse; empty: the Text's own text
+    std::string keyboard;  ///< empty: the pointer's
+    std::string gamepad;   ///< empty: the pointer's
+
+    /// The words for a device.
+    const std::string& TextFor(InputDevice device) const;
+
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    void Apply();
+    int shown_ = -1;  ///< the device whose words the Text shows
+};
+
+}  // namespace engine
