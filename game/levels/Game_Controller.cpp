@@ -81,11 +81,11 @@ void Game_Controller::SetInitial() {
     std::optional<int> n = CurrentLevel(GameManager::Instance().Mode);
     if (!n) return;
     step_(this, "activating the level", [&] { LPlay[*n - 1]->SetActive(true); });
-    // The scene's navmesh was baked while every level lay switched off: soldiers would walk
-    // through the chosen level's buildings and cover. Bake again around what now stands.
-    if (GameManager::Instance().Mode == 2)
-        if (engine::NavSystem* nav = engine::NavSystem::current(); nav && gameObject()->scene())
-            nav->Bake(*gameObject()->scene());
+    // The scene's navmesh was baked while every level lay switched off: soldiers and tanks would
+    // plan through the chosen level's buildings, walls and cover. Bake again around what now
+    // stands (a later load of the same level finds this bake in the cache).
+    if (engine::NavSystem* nav = engine::NavSystem::current(); nav && gameObject()->scene())
+        nav->Bake(*gameObject()->scene());
 }
 
 void Game_Controller::SetTotalEnemy() {

@@ -3,7 +3,6 @@
 #include "game/flow/LevelHooks.h"
 #include "game/sniper/BulletCamera.h"
 #include "game/sniper/CheckSniperDistance.h"
-#include "game/sniper/LevelNavMesh.h"
 #include "game/sniper/SniperController.h"
 #include "game/sniper/SniperCutScene.h"
 #include "game/sniper/SniperLevelCompletion.h"
@@ -29,7 +28,6 @@ void RegisterSniperTypes() {
     TypeRegistry::Add<SniperMouseInput>();
     TypeRegistry::Add<SniperCutScene>();
     TypeRegistry::Add<FlyForward>();
-    TypeRegistry::Add<LevelNavMesh>();
 
     // The story dialog of sniper level 1 hands over to the level's cut scene; a scene without
     // the level-1 script has none.

@@ -41,29 +41,38 @@ TEST_F(LevelsTest, SetUpPlacesActivatesAndWritesTheTotalPerMode) {
 }
 
 // The navmesh is baked when the scene loads, with the levels still switched off; the level that
-// is switched on brings its walls, and paths must go round them.
+// is switched on brings its walls, and paths must go round them, in every mode.
 TEST_F(LevelsTest, TheChosenLevelsWallsAreOnTheNavmesh) {
     rt->AddSubsystem(std::make_unique<NavSystem>());
-    rt->NewEmptyScene("InfantoryMode");
     auto box = [](const char* name, Vector3 at, Vector3 size) {
         GameObject* go = GameObject::Create(name);
         go->transform()->SetPosition(at);
         go->AddComponent<BoxCollider>()->size = size;
         return go;
     };
-    box("Ground", {0, -0.5f, 0}, {60, 1, 60});
-    BuildGameplay();
-    // A wall across the way from (0, 0, -10) to (0, 0, 10), in level 1's content.
-    box("Wall", {0, 1.5f, 0}, {30, 3, 1})->transform()->SetParent(levels[0]->transform(), true);
-    Level(2, 1);
-    StartController();
-    rt->Frame();
-    ASSERT_TRUE(levels[0]->activeSelf());
-    const NavMesh* mesh = NavSystem::current()->navMesh();
-    ASSERT_NE(mesh, nullptr);
-    float length = 0;
-    ASSERT_TRUE(mesh->PathLength({0, 0, -10}, {0, 0, 10}, length));
-    EXPECT_GT(length, 35) << "the way goes through the wall";
+    auto across = [] {
+        const NavMesh* mesh = NavSystem::current()->navMesh();
+        float length = 0;
+        EXPECT_TRUE(mesh && mesh->PathLength({0, 0, -10}, {0, 0, 10}, length));
+        return length;
+    };
+    for (auto [mode, scene] : {std::pair{1, "SniperMode"}, {2, "InfantoryMode"}, {3, "TankMode"}}) {
+        SCOPED_TRACE(scene);
+        GameManager::instance.reset();
+        rt->NewEmptyScene(scene);
+        levels.clear();
+        box("Ground", {0, -0.5f, 0}, {60, 1, 60});
+        BuildGameplay();
+        // A wall across the way from (0, 0, -10) to (0, 0, 10), in level 1's content.
+        box("Wall", {0, 1.5f, 0}, {30, 3, 1})->transform()->SetParent(levels[0]->transform(), true);
+        Level(mode, 1);
+        ASSERT_TRUE(NavSystem::current()->Bake(rt->activeScene()));  // as at scene ready
+        EXPECT_NEAR(across(), 20, 0.5f) << "straight through where the wall will stand";
+        StartController();
+        rt->Frame();
+        ASSERT_TRUE(levels[0]->activeSelf());
+        EXPECT_GT(across(), 35) << "the way goes through the wall";
+    }
 }
 
 TEST_F(LevelsTest, AModeOutsideOneToThreeTouchesNothing) {
