@@ -4,15 +4,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "app/Wiring.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
+#include "engine/nav/NavMesh.h"
 #include "game/autoplay/common/Driver.h"
+#include "game/flow/GameManager.h"
 #include "packages/analytics/GameAnalytics.h"
 
 namespace {
@@ -66,5 +71,55 @@ void BM_AutoplayLevel1(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AutoplayLevel1)->ArgName("mode")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kSecond)->Iterations(2);
+
+// The tank level's own bake, once its walls are switched on: cold (nothing kept, no disk cache:
+// a level's first load on a machine) and kept (a later load of the same level in the run).
+void BM_TankLevelBake(benchmark::State& state) {
+    const int level = int(state.range(0));
+    const bool cold = state.range(1) == 0;
+    const triad::ContentPaths content = triad::ContentPaths::BuiltIn();
+    engine::Log::SetVerbose(false);
+    engine::Application::SetHeadless(true);
+    engine::Settings::Load(content.settings());
+    triad::RegisterAllTypes(content);
+    fs::path data = fs::temp_directory_path() / "triad-tank-bake-bench";
+    fs::remove_all(data);
+    engine::Application::SetPersistentDataPath(data);
+    engine::Prefs::Open(data);
+    engine::Prefs::SetInt("TankTutorial", 1);
+    engine::Prefs::SetInt("TankLevel", 5);
+    engine::Prefs::SetInt("TanklevelConditions", level);
+    const char* saved = std::getenv("TRIAD_CACHE_DIR");
+    const std::string before = saved ? saved : "";
+    if (cold) setenv("TRIAD_CACHE_DIR", "off", 1);
+    {
+        engine::RuntimeConfig config;
+        config.headless = true;
+        engine::Runtime rt(config);
+        triad::InstallSubsystems(rt, true, content);
+        triad::GameManager::Instance().Mode = 3;
+        rt.LoadSceneNow("TankMode");
+        rt.Frame();  // the level set-up switches the level on and bakes
+        engine::NavSystem* nav = engine::NavSystem::current();
+        for (auto _ : state) {
+            if (cold) engine::NavMesh::ForgetKeptBakes();
+            benchmark::DoNotOptimize(nav->Bake(rt.activeScene()));
+        }
+        state.counters["polygons"] = nav->navMesh() ? nav->navMesh()->polygonCount() : 0;
+        rt.Quit();
+    }
+    if (saved)
+        setenv("TRIAD_CACHE_DIR", before.c_str(), 1);
+    else
+        unsetenv("TRIAD_CACHE_DIR");
+    engine::Prefs::Close();
+    fs::remove_all(data);
+}
+
+BENCHMARK(BM_TankLevelBake)
+    ->ArgNames({"level", "kept"})
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -1,0 +1,91 @@
+// Enemy tanks in the shipped tank levels: they drive by their transform, not by physics, so only
+// their route keeps them out of the level's walls, rocks and buildings. In every level, no enemy
+// tank ever stands inside one of the level's solid colliders while it hunts the player.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Wiring.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/flow/GameManager.h"
+#include "game/tank/TankAI.h"
+
+namespace {
+
+using engine::BoxCollider;
+using engine::GameObject;
+using engine::Vector3;
+
+// The wall a point stands in (an empty string when none): the level's static, solid boxes, not
+// the level's own tanks and turrets.
+std::string WallAt(GameObject* level, const Vector3& point) {
+    for (BoxCollider* box : level->GetComponentsInChildren<BoxCollider>()) {
+        if (box->isTrigger || box->attachedRigidbody() || !box->enabled()) continue;
+        if (box->GetComponentInParent<triad::TankAI>()) continue;
+        Vector3 local = box->transform()->InverseTransformPoint(point) - box->center;
+        Vector3 half = box->size * 0.5f;
+        if (std::abs(local.x) < half.x && std::abs(local.y) < half.y && std::abs(local.z) < half.z)
+            return box->gameObject()->Path();
+    }
+    return {};
+}
+
+class TankRoutesTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        engine::Screen::width = 1280;
+        engine::Screen::height = 720;
+        engine::Prefs::DeleteAll();
+        engine::Settings::Set(nlohmann::json::object());
+        engine::Prefs::SetInt("TankTutorial", 1);  // straight to the fight, level 1 too
+        engine::Prefs::SetInt("TankLevel", 5);
+        engine::Prefs::SetInt("TanklevelConditions", GetParam());
+        triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
+        rt = std::make_unique<engine::Runtime>();
+        triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
+        triad::GameManager::Instance().Mode = 3;
+        rt->LoadSceneNow("TankMode");
+    }
+    void TearDown() override {
+        rt.reset();
+        engine::Prefs::DeleteAll();
+    }
+    std::unique_ptr<engine::Runtime> rt;
+};
+
+TEST_P(TankRoutesTest, EnemyTanksNeverStandInsideTheLevelsWalls) {
+    rt->RunFrames(1);
+    GameObject* level = GameObject::FindByPath("/Level" + std::to_string(GetParam()));
+    ASSERT_TRUE(level && level->activeSelf());
+    int enemiesSeen = 0, framesWithEnemies = 0;
+    // The spawner wakes eight seconds in; half a minute after that every enemy has been driving.
+    for (int f = 0; f < 60 * 40; ++f) {
+        rt->Frame();
+        int live = 0;
+        for (GameObject* root : level->scene()->GetRootGameObjects())
+            for (triad::TankAI* ai : root->GetComponentsInChildren<triad::TankAI>()) {
+                ++live;
+                // A little above the hull's base: standing on the ground is not being in it.
+                Vector3 at = ai->transform()->position() + Vector3(0, 0.5f, 0);
+                std::string wall = WallAt(level, at);
+                ASSERT_EQ(wall, "") << ai->gameObject()->Path() << " is inside it at frame " << f << " ("
+                                    << at.x << ", " << at.y << ", " << at.z << ")";
+            }
+        enemiesSeen = std::max(enemiesSeen, live);
+        framesWithEnemies += live > 0;
+    }
+    EXPECT_GT(enemiesSeen, 0) << "no enemy tank drove in this level";
+    EXPECT_GT(framesWithEnemies, 60 * 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TankRoutesTest, ::testing::Range(1, 6),
+                         [](const auto& p) { return "Level" + std::to_string(p.param); });
+
+}  // namespace
