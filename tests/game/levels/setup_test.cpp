@@ -60,6 +60,7 @@ TEST_F(LevelsTest, TheChosenLevelsWallsAreOnTheNavmesh) {
         SCOPED_TRACE(scene);
         GameManager::instance.reset();
         rt->NewEmptyScene(scene);
+        popups.clear();
         levels.clear();
         box("Ground", {0, -0.5f, 0}, {60, 1, 60});
         BuildGameplay();
