@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedScene.h"
 #include "app/Wiring.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
@@ -140,25 +141,11 @@ struct Mode {
 class HudLayoutTest : public ::testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
-        engine::Screen::width = 1280;
-        engine::Screen::height = 720;
-        engine::Prefs::DeleteAll();
-        engine::Settings::Set(nlohmann::json::object());
         // Level 2: no intro cut scene or tutorial stands in for the HUD.
-        engine::Prefs::SetInt(GetParam().levelKey, 2);
-        triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
-        rt = std::make_unique<engine::Runtime>();
-        triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
-        triad::GameManager::Instance().Mode = GetParam().mode;
-        rt->LoadSceneNow(GetParam().scene);
+        rt = test_support::LoadShippedScene(GetParam().scene, GetParam().mode, {{GetParam().levelKey, 2}});
         rt->RunFor(1.5);
     }
-    void TearDown() override {
-        rt.reset();
-        engine::Prefs::DeleteAll();
-        engine::Screen::width = 1280;
-        engine::Screen::height = 720;
-    }
+    void TearDown() override { test_support::EndShippedScene(rt); }
     std::unique_ptr<engine::Runtime> rt;
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ShippedScene.h"
 #include "app/Wiring.h"
 #include "engine/core/Math.h"
 #include "engine/core/Options.h"
@@ -56,23 +57,11 @@ void GunnerView() {
 class ModeLookTest : public ::testing::TestWithParam<Mode> {
 protected:
     void SetUp() override {
-        engine::Screen::width = 1280;
-        engine::Screen::height = 720;
-        engine::Prefs::DeleteAll();
-        engine::Settings::Set(nlohmann::json::object());
         // Level 2 of each mode: no intro cut scene or tutorial holds the camera.
-        engine::Prefs::SetInt(GetParam().levelKey, 2);
-        triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
-        rt = std::make_unique<engine::Runtime>();
-        triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
-        triad::GameManager::Instance().Mode = GetParam().mode;
-        rt->LoadSceneNow(GetParam().scene);
+        rt = test_support::LoadShippedScene(GetParam().scene, GetParam().mode, {{GetParam().levelKey, 2}});
         rt->RunFor(1.5);
     }
-    void TearDown() override {
-        rt.reset();
-        engine::Prefs::DeleteAll();
-    }
+    void TearDown() override { test_support::EndShippedScene(rt); }
     /// How far a small steady look input turns the view over ten frames.
     float Turn() {
         const float before = GetParam().heading();

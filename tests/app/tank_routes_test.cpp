@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ShippedScene.h"
 #include "app/Wiring.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
@@ -40,23 +41,11 @@ std::string WallAt(GameObject* level, const Vector3& point) {
 class TankRoutesTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        engine::Screen::width = 1280;
-        engine::Screen::height = 720;
-        engine::Prefs::DeleteAll();
-        engine::Settings::Set(nlohmann::json::object());
-        engine::Prefs::SetInt("TankTutorial", 1);  // straight to the fight, level 1 too
-        engine::Prefs::SetInt("TankLevel", 5);
-        engine::Prefs::SetInt("TanklevelConditions", GetParam());
-        triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
-        rt = std::make_unique<engine::Runtime>();
-        triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
-        triad::GameManager::Instance().Mode = 3;
-        rt->LoadSceneNow("TankMode");
+        // The tutorial done: straight to the fight, level 1 too.
+        rt = test_support::LoadShippedScene("TankMode", 3,
+                                            {{"TankTutorial", 1}, {"TankLevel", 5}, {"TanklevelConditions", GetParam()}});
     }
-    void TearDown() override {
-        rt.reset();
-        engine::Prefs::DeleteAll();
-    }
+    void TearDown() override { test_support::EndShippedScene(rt); }
     std::unique_ptr<engine::Runtime> rt;
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+// A shipped gameplay scene played headless from the content folder, as a test fixture: a fresh
+// store holding the given progress values, the game's types and subsystems, the mode chosen, a
+// 1280x720 screen.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Wiring.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "game/flow/GameManager.h"
+
+namespace test_support {
+
+using PrefValues = std::vector<std::pair<std::string, int>>;
+
+inline std::unique_ptr<engine::Runtime> LoadShippedScene(const std::string& scene, int mode, const PrefValues& prefs) {
+    engine::Screen::width = 1280;
+    engine::Screen::height = 720;
+    engine::Prefs::DeleteAll();
+    engine::Settings::Set(nlohmann::json::object());
+    for (const auto& [key, value] : prefs) engine::Prefs::SetInt(key, value);
+    triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
+    auto rt = std::make_unique<engine::Runtime>();
+    triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
+    triad::GameManager::Instance().Mode = mode;
+    rt->LoadSceneNow(scene);
+    return rt;
+}
+
+/// Ends the run and leaves the store and the screen as the next test expects them.
+inline void EndShippedScene(std::unique_ptr<engine::Runtime>& rt) {
+    rt.reset();
+    engine::Prefs::DeleteAll();
+    engine::Screen::width = 1280;
+    engine::Screen::height = 720;
+}
+
+}  // namespace test_support
