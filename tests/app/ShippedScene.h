@@ -10,6 +10,7 @@
 
 #include "app/Wiring.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
@@ -24,6 +25,8 @@ inline std::unique_ptr<engine::Runtime> LoadShippedScene(const std::string& scen
     engine::Screen::height = 720;
     engine::Prefs::DeleteAll();
     engine::Settings::Set(nlohmann::json::object());
+    // The random stream outlives a run: restart it, so a test does not depend on the ones before it.
+    engine::Random::InitState(0);
     for (const auto& [key, value] : prefs) engine::Prefs::SetInt(key, value);
     triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
     auto rt = std::make_unique<engine::Runtime>();
