@@ -11,9 +11,8 @@
 #include "game/autoplay/common/Aim.h"
 #include "game/autoplay/common/Eyes.h"
 #include "game/autoplay/common/Hands.h"
+#include "game/autoplay/common/OnFootRecord.h"
 #include "game/autoplay/common/Steering.h"
-#include "packages/shooter/Health.h"
-#include "packages/shooter/Weapons.h"
 
 namespace autoplay {
 
@@ -90,11 +89,7 @@ public:
     }
 
     Tally Counted() const override {
-        Tally t;
-        t.shots = shots_;
-        t.hits = hits_;
-        t.damageTaken = damage_;
-        return t;
+        return {record_.shots(), record_.hits(), record_.damageTaken()};
     }
 
     bool WantsHealth() const override { return health_ < 0.5f; }
@@ -102,21 +97,9 @@ public:
     std::string Status() const override { return status_; }
 
 private:
-    /// Counters for the report, from the player's own weapon and health (never used to decide).
     void Watch() {
-        engine::GameObject* p = Eyes::Player();
-        if (!p) return;
-        if (auto* hp = p->GetComponent<shooter::Health>()) {
-            if (lastHp_ >= 0 && hp->currentHealth < lastHp_) damage_ += lastHp_ - hp->currentHealth;
-            lastHp_ = hp->currentHealth;
-        }
-        int shots = 0, hits = 0;
-        for (auto* w : p->GetComponentsInChildren<shooter::Weapon>(true)) {
-            shots += w->shotsFired;
-            hits += w->hitsLanded;
-        }
-        shots_ = shots;
-        hits_ = hits;
+        if (!Eyes::Player()) return;
+        record_.Watch();
         if (auto fill = Eyes::Fill(kHealthBar)) health_ = *fill;
         // Healed: the offer may be taken again the next time health runs low.
         if (health_ > 0.8f) askedForHealth_ = false;
@@ -283,8 +266,7 @@ private:
     bool askedForHealth_ = false;
     float grenadeHold_ = 0;
     float nextGrenade_ = 0;
-    float lastHp_ = -1, damage_ = 0;
-    int shots_ = 0, hits_ = 0;
+    OnFootRecord record_;
     std::string status_;
 };
 

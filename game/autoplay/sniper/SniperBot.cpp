@@ -9,9 +9,8 @@
 #include "game/autoplay/common/Aim.h"
 #include "game/autoplay/common/Eyes.h"
 #include "game/autoplay/common/Hands.h"
+#include "game/autoplay/common/OnFootRecord.h"
 #include "game/autoplay/common/Steering.h"
-#include "packages/shooter/Health.h"
-#include "packages/shooter/Weapons.h"
 
 namespace autoplay {
 
@@ -103,11 +102,7 @@ public:
     }
 
     Tally Counted() const override {
-        Tally t;
-        t.shots = shots_;
-        t.hits = hits_;
-        t.damageTaken = damage_;
-        return t;
+        return {record_.shots(), hits_, record_.damageTaken()};
     }
 
     bool WantsHealth() const override { return health_ < 0.5f; }
@@ -121,21 +116,10 @@ private:
     }
 
     void Watch() {
-        GameObject* p = Eyes::Player();
-        if (!p) return;
-        if (auto* hp = p->GetComponent<shooter::Health>()) {
-            if (lastHp_ >= 0 && hp->currentHealth < lastHp_) damage_ += lastHp_ - hp->currentHealth;
-            lastHp_ = hp->currentHealth;
-        }
-        int shots = 0, hits = 0;
-        for (auto* w : p->GetComponentsInChildren<shooter::Weapon>(true)) {
-            shots += w->shotsFired;
-            hits += w->hitsLanded;
-        }
-        shots_ = shots;
+        if (!Eyes::Player()) return;
+        record_.Watch();
         // A sniper round kills whatever it hits: a shot is a hit when the kill counter rises
         // before the next one (the bullet camera shows it land).
-        (void)hits;
         if (auto c = Eyes::ReadCounter("/GamePlay/Canvas/EnemyCounter/Text")) {
             if (shotPending_ && c->value > killsAtShot_) {
                 ++hits_;
@@ -319,8 +303,8 @@ private:
     const GameObject* shotAt_ = nullptr;
     float health_ = 1;
     bool askedForHealth_ = false;
-    float lastHp_ = -1, damage_ = 0;
-    int shots_ = 0, hits_ = 0;
+    OnFootRecord record_;
+    int hits_ = 0;
     int kills_ = 0, killsAtShot_ = 0;
     bool shotPending_ = false;
     std::string status_;
