@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "tests/support/VirtualPad.h"
 
 using namespace engine;
 
@@ -269,35 +270,20 @@ TEST(InputAxesFile, NumberBeyondDoubleRangeNamesFileAndPath) {
 TEST_F(InputTest, VirtualPadHotPlugDrivesNamedAxesAndButtons) {
     Input::LoadAxes(std::filesystem::path(TRIAD_TEST_DATA) / "../content/input/axes.json");
     ASSERT_TRUE(Input::StartGamepads());
-    auto pump = [&] {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) Input::HandleEvent(e);
-        rt.Frame();
-    };
-    pump();
+    rt.Frame();
     const int before = Input::gamepadCount();
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "test pad";
     static int rumbles = 0;
     rumbles = 0;
+    SDL_VirtualJoystickDesc desc{};
     desc.Rumble = [](void*, Uint16, Uint16) { return ++rumbles, 0; };
-    int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
-    pump();
+    test_support::VirtualPad pad([&] { rt.Frame(); }, "test pad", desc);
+    ASSERT_TRUE(pad.plugged());
     ASSERT_EQ(Input::gamepadCount(), before + 1);
-    SDL_Joystick* joy = SDL_JoystickFromInstanceID(id);
-    ASSERT_NE(joy, nullptr);
 
-    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // SDL's down
-    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
-    pump();
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);  // SDL's down
+    pad.Hold(SDL_CONTROLLER_BUTTON_A, true);
     EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.f);
     EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), -1.f);
     EXPECT_TRUE(Input::GetButtonDown("Jump"));
@@ -305,8 +291,7 @@ TEST_F(InputTest, VirtualPadHotPlugDrivesNamedAxesAndButtons) {
     Device::Vibrate();  // the pad can rumble, so vibrating reaches it
     EXPECT_EQ(rumbles, 1);
 
-    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
-    pump();
+    pad.Unplug();
     EXPECT_EQ(Input::gamepadCount(), before);
     EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.f);
     EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.f);

@@ -4,6 +4,7 @@
 #include "engine/ui/Focus.h"
 #include "engine/ui/InputPrompt.h"
 #include "tests/engine/ui/UiFixture.h"
+#include "tests/support/VirtualPad.h"
 
 namespace {
 
@@ -176,43 +177,20 @@ TEST_F(FocusTest, VirtualPadPluggedInMidRunDrivesTheFocus) {
     MakeButton("Middle", canvas, {0, 0})->defaultFocus = true;
     MakeButton("Right", canvas, {200, 0});
     ASSERT_TRUE(Input::StartGamepads());
-    auto pump = [&] {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) Input::HandleEvent(e);
-        rt.Frame();
-    };
-    pump();
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "menu pad";
-    int device = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    pump();
-    SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
-    ASSERT_NE(joy, nullptr);
-    auto button = [&](int b) {
-        SDL_JoystickSetVirtualButton(joy, b, SDL_PRESSED);
-        pump();
-        SDL_JoystickSetVirtualButton(joy, b, SDL_RELEASED);
-        pump();
-    };
-    button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // shows the focus
-    EXPECT_EQ(Focused(), "Middle");
-    EXPECT_EQ(Input::lastDevice(), InputDevice::Gamepad);
-    button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    EXPECT_EQ(Focused(), "Right");
-    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, -32768);
-    pump();
-    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 0);
-    pump();
-    EXPECT_EQ(Focused(), "Middle");
-    button(SDL_CONTROLLER_BUTTON_A);
-    EXPECT_EQ(pressed, std::vector<std::string>{"Middle"});
-    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
-    pump();
+    {
+        test_support::VirtualPad pad([&] { rt.Frame(); }, "menu pad");
+        ASSERT_TRUE(pad.plugged());
+        pad.Press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // shows the focus
+        EXPECT_EQ(Focused(), "Middle");
+        EXPECT_EQ(Input::lastDevice(), InputDevice::Gamepad);
+        pad.Press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        EXPECT_EQ(Focused(), "Right");
+        pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+        pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        EXPECT_EQ(Focused(), "Middle");
+        pad.Press(SDL_CONTROLLER_BUTTON_A);
+        EXPECT_EQ(pressed, std::vector<std::string>{"Middle"});
+    }
     Input::StopGamepads();
 }
 
