@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/LowDetailMeshes.h"
 #include "engine/render/Material.h"
+#include "engine/render/MipChain.h"
 #include "engine/ui/DrawList.h"
 // Generated at build time from shaders/*.glsl (EmbedShaders.cmake).
 #include "engine/render/ShaderSources.h"
@@ -105,9 +106,6 @@ GlResources::GlResources() {
     glVertexAttribDivisor(1, 1);
     glBindVertexArray(0);
 
-    MakeShadowMap(stillTex, stillFbo);
-    MakeShadowMap(movingTex, movingFbo);
-
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTex);
     glBindTexture(GL_TEXTURE_2D, whiteTex);
@@ -198,6 +196,12 @@ GlResources::MeshBuffers GlResources::MakeMesh(const MeshData& m) {
     return b;
 }
 
+void GlResources::EnsureShadowMaps() {
+    if (stillFbo) return;
+    MakeShadowMap(stillTex, stillFbo);
+    MakeShadowMap(movingTex, movingFbo);
+}
+
 // A depth texture of the shadow map's size, compared when sampled, and its framebuffer.
 void GlResources::MakeShadowMap(GLuint& tex, GLuint& fbo) {
     glGenTextures(1, &tex);
@@ -221,12 +225,12 @@ void GlResources::MakeShadowMap(GLuint& tex, GLuint& fbo) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-GLuint GlResources::Texture(const Texture2D* t) {
+GLuint GlResources::Texture(const Texture2D* t, bool mipmapped) {
     if (!t || t->width <= 0 || t->height <= 0 || t->pixels.size() < std::size_t(t->width) * t->height * 4)
         return whiteTex;
     uint64_t key = (uint64_t(t->id().generation) << 32) | t->id().index;
     TexEntry& e = textures[key];
-    if (e.tex && e.version == t->version) return e.tex;
+    if (e.tex && e.version == t->version && (e.mipmapped || !mipmapped)) return e.tex;
     if (!e.tex) glGenTextures(1, &e.tex);
     glBindTexture(GL_TEXTURE_2D, e.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -235,10 +239,19 @@ GLuint GlResources::Texture(const Texture2D* t) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
     else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Once a mesh has asked for the smaller levels, the image keeps them through later uploads.
+    mipmapped = mipmapped || e.mipmapped;
+    int levels = 1;
+    if (mipmapped)
+        for (const MipLevel& l : MipChainRgba8(t->pixels.data(), t->width, t->height))
+            glTexImage2D(GL_TEXTURE_2D, levels++, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         l.pixels.data());
+    // Complete with the levels it has, whatever filter samples it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     e.version = t->version;
     e.width = t->width;
     e.height = t->height;
+    e.mipmapped = mipmapped;
     return e.tex;
 }
 

@@ -107,6 +107,7 @@ struct GlResources {
         GLuint tex = 0;
         uint64_t version = 0;
         int width = 0, height = 0;
+        bool mipmapped = false;
     };
     std::unordered_map<uint64_t, TexEntry> textures;
     long frames = 0;
@@ -130,8 +131,9 @@ struct GlResources {
     GlResources& operator=(const GlResources&) = delete;
 
     /// The GL texture of an image, uploaded again when its version changed; the white one for
-    /// none (or an image without pixels).
-    GLuint Texture(const Texture2D* t);
+    /// none (or an image without pixels). `mipmapped`: with its smaller levels, for a sampler
+    /// that filters between them (meshes); the UI samples the full level only and goes without.
+    GLuint Texture(const Texture2D* t, bool mipmapped = false);
     /// Drops the textures of images that no longer exist.
     void SweepTextures();
 
@@ -145,6 +147,9 @@ struct GlResources {
     void UploadBatches(std::size_t count);
     /// Draws one batch's instances from the uploaded buffer with the bound program.
     void DrawBatch(const Batch& b);
+    /// Makes the sun's two shadow maps on first use: 32 MB a scene without shadows (the menus)
+    /// never touches.
+    void EnsureShadowMaps();
 
 private:
     static MeshBuffers MakeMesh(const MeshData& m);

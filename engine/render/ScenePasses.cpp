@@ -167,7 +167,7 @@ void DrawLit(GlResources& g, const FrameView& frame, std::size_t from, std::size
     for (std::size_t i = from; i < to; ++i) {
         const Batch& b = g.batches[i];
         const Material* mat = b.material;
-        glBindTexture(GL_TEXTURE_2D, mat ? g.Texture(mat->mainTexture.get()) : g.whiteTex);
+        glBindTexture(GL_TEXTURE_2D, mat ? g.Texture(mat->mainTexture.get(), true) : g.whiteTex);
         Vector4 st = mat ? Vector4(mat->mainTextureScale, mat->mainTextureOffset) : Vector4(1, 1, 0, 0);
         glUniform4fv(g.lit["uUvST"], 1, &st.x);
         Vector3 emission = mat && mat->IsKeywordEnabled("_EMISSION") ? Rgb(mat->emissionColor) : Vector3(0);

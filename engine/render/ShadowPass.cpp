@@ -13,6 +13,7 @@
 namespace engine {
 
 void ShadowPass(GlResources& g, FrameView& frame, Renderer::Stats& stats) {
+    g.EnsureShadowMaps();
     const Vector3 focus = frame.focusEye + frame.focus->transform()->forward() * (kShadowRadius * 0.6f);
     const Matrix4 lightVp = ShadowLightViewProj(focus, frame.lights.sunDir, kShadowRadius, kShadowStep);
     const Frustum fr(lightVp);
