@@ -21,6 +21,7 @@ void Button::Describe(Describer<Button>& d) {
         .Field("onClick", &Button::onClick)
         .Field("navigation", &Button::navigation)
         .Field("defaultFocus", &Button::defaultFocus)
+        .Field("cancel", &Button::cancel)
         .Op("Press", &Button::Press);
 }
 

@@ -91,6 +91,9 @@ public:
     NavigationMode navigation = NavigationMode::Automatic;
     /// Focused first when its screen, dialog or popup comes up under keyboard or gamepad use.
     bool defaultFocus = false;
+    /// The dialog's cancel ("No", "Resume", "Back"): the pad's back button presses it while a
+    /// pointer could press it (so only the top dialog's answers).
+    bool cancel = false;
 
     /// Adds a listener to onClick.
     void AddListener(std::function<void()> listener) { onClick.AddListener(std::move(listener)); }

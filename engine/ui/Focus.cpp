@@ -157,6 +157,15 @@ void FocusNavigator::Submit() {
     if (Button* b = Resolve(Entries())) b->Press();
 }
 
+bool FocusNavigator::Cancel() {
+    for (const Entry& e : Entries())
+        if (e.button->cancel) {
+            e.button->Press();
+            return true;
+        }
+    return false;
+}
+
 Button* FocusNavigator::focused() {
     if (!shown_) return nullptr;
     return Resolve(Entries());
@@ -173,6 +182,16 @@ void FocusNavigator::ReadInput() {
         seen_ = nullptr;
         heldDir_ = {0, 0};
         return;
+    }
+    // The pad's back button answers the dialog; what it pressed must not act again under it.
+    if (Input::HasAxis("Cancel")) {
+        bool back = false;
+        for (GamepadButton b : Input::Binding("Cancel", true).second) back = back || Input::GetGamepadButtonDown(b);
+        if (back && Cancel()) {
+            Input::IgnoreHeld();
+            heldDir_ = {0, 0};
+            return;
+        }
     }
     auto key = [](KeyCode k) { return Input::GetKey(k); };
     auto pad = [](GamepadButton b) { return Input::GetGamepadButton(b); };

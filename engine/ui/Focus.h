@@ -14,6 +14,11 @@
 // to the nearest button when it was only made not interactable (a page arrow at the last page),
 // else to the one focused most recently that is focusable again (back where it was when a dialog
 // closes), else to a button marked defaultFocus, else to the first in reading order.
+//
+// The pad's back buttons (the pad side of "Cancel" in the input definitions: B, Back) press the
+// focusable button marked `cancel`, focus shown or not: a dialog's No, the pause popup's Resume,
+// the settings' Back. A screen with none (the privacy panel) ignores them here, and the menus'
+// own back-key rules still read them; the keyboard's Escape is left to those rules alone.
 
 #include <vector>
 
@@ -52,6 +57,8 @@ public:
     void Step(int by);
     /// Presses the focused button.
     void Submit();
+    /// Presses the focusable button marked cancel; false when there is none.
+    bool Cancel();
 
     // ---- state ----
     /// The focused button, when the focus is shown and it is focusable; else nullptr.

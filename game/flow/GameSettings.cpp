@@ -51,9 +51,42 @@ std::string BindPath(const BindAction& action, bool pad, int slot) {
 }
 
 const std::vector<TouchControl>& TouchControls() {
+    using engine::Color;
+    const Color stick{1, 1, 1, 0.8f}, fire{0.75f, 0.2f, 0.15f, 0.75f}, dark{0.1f, 0.1f, 0.1f, 0.55f},
+        tank{0.15f, 0.18f, 0.15f, 0.85f}, pause{0.12f, 0.12f, 0.12f, 0.8f};
     static const std::vector<TouchControl> controls{
-        {"joystick", "Joystick"}, {"Fire1", "Fire"}, {"Fire2", "Zoom"}, {"Grenade", "Grenade"}};
+        {"sniper.joystick", "Joystick", 1, {190, 190}, 240, stick},
+        {"sniper.fire", "Fire", 1, {1130, 170}, 132, dark},
+        {"sniper.zoom", "Zoom", 1, {1130, 170}, 132, dark},
+        {"sniper.switch", "Switch", 1, {970, 120}, 132, dark},
+        {"sniper.briefing", "Briefing", 1, {1114, 656}, 84, pause},
+        {"sniper.pause", "Pause", 1, {1210, 656}, 84, pause},
+        {"infantry.joystick", "Joystick", 2, {190, 190}, 240, stick},
+        {"infantry.fire", "Fire", 2, {1130, 170}, 150, fire},
+        {"infantry.grenade", "Grenade", 2, {980, 110}, 110, {0.25f, 0.35f, 0.2f, 0.8f}},
+        {"infantry.pause", "Pause", 2, {1210, 656}, 84, pause},
+        {"tank.stick", "Drive stick", 3, {190, 190}, 240, stick},
+        {"tank.fire", "Fire", 3, {1130, 170}, 150, fire},
+        {"tank.view", "View", 3, {990, 330}, 110, tank},
+        {"tank.arms", "Arms", 3, {1130, 330}, 110, tank},
+        {"tank.pause", "Pause", 3, {1210, 656}, 84, pause},
+    };
     return controls;
+}
+
+const TouchControl* FindTouchControl(std::string_view id) {
+    for (const TouchControl& c : TouchControls())
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+const char* ModeName(int mode) {
+    switch (mode) {
+        case 1: return "Sniper";
+        case 2: return "Infantry";
+        case 3: return "Tank";
+        default: return "?";
+    }
 }
 
 namespace {

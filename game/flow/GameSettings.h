@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
 
 namespace triad {
@@ -31,12 +32,22 @@ const std::vector<BindAction>& BindActions();
 /// "controls.bind.<id>.key1" / ".key2" / ".pad1" / ".pad2".
 std::string BindPath(const BindAction& action, bool pad, int slot);
 
-/// The controls the touch layout places: the layout id and what the editor calls it.
+/// What a touch player presses in play, per mode, that the touch layout places: the layout id its
+/// HUD element's TouchLayout carries, what the editor calls it, and where the shipped HUD has it
+/// (the editor's preview draws it there).
 struct TouchControl {
-    std::string id;     ///< "joystick", or the on-screen button's name
-    std::string label;
+    std::string id;     ///< "<mode>.<control>": "sniper.zoom"
+    std::string label;  ///< "Zoom"
+    int mode = 1;       ///< 1 sniper, 2 infantry, 3 tank (GameManager's Mode)
+    engine::Vector2 centre{0, 0};  ///< on the 1280x720 reference HUD, from its bottom-left
+    float size = 100;              ///< its width and height there
+    engine::Color color{1, 1, 1, 1};
 };
 const std::vector<TouchControl>& TouchControls();
+/// The one with layout id `id`, or nullptr.
+const TouchControl* FindTouchControl(std::string_view id);
+/// "Sniper", "Infantry", "Tank" for modes 1..3.
+const char* ModeName(int mode);
 
 /// Defines every option and applies them; from then on each change applies at once. Call once a
 /// run has its input definitions and services (InstallSubsystems).

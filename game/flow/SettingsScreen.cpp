@@ -10,6 +10,8 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Focus.h"
+#include "engine/core/Scene.h"
+#include "packages/controls/CrossPlatformInput.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/MainMenu.h"
@@ -30,25 +32,46 @@ constexpr float kBindRowPitch = 37;
 /// The preview shows the 1280x720 HUD at this scale.
 constexpr float kPreviewScale = 0.5f;
 
-/// Where each laid-out control sits on the reference HUD (centre, canvas units from the
-/// bottom-left) and how big it is, as the gameplay scenes place them.
-struct PreviewPlace {
-    const char* id;
-    Vector2 centre;
-    float size;
-    engine::Color color;
+/// Keys and pads move a control this far per step (reference units).
+constexpr float kMoveStep = 10;
+
+/// The readouts of a mode's HUD drawn on the preview around the controls, so the player places
+/// them against what they would cover (centre and size on the reference HUD).
+struct PreviewDecor {
+    const char* name;
+    int modes;  ///< bit 1 << mode
+    Vector2 centre, size;
 };
-constexpr PreviewPlace kPreview[] = {
-    {"joystick", {190, 190}, 240, {1, 1, 1, 0.8f}},
-    {"Fire1", {1130, 170}, 150, {0.75f, 0.2f, 0.15f, 0.75f}},
-    {"Fire2", {990, 330}, 110, {0.3f, 0.45f, 0.7f, 0.8f}},
-    {"Grenade", {980, 110}, 110, {0.45f, 0.55f, 0.3f, 0.8f}},
+constexpr int kAllModes = 2 | 4 | 8;
+constexpr PreviewDecor kDecor[] = {
+    {"HEALTH", kAllModes, {208, 674}, {360, 40}},
+    {"ENEMIES", kAllModes, {640, 666}, {250, 64}},
+    {"MAP", kAllModes, {1157, 499}, {190, 190}},
+    {"HP  AMMO  SCORE", 8, {208, 594}, {360, 100}},
+    {"RELOAD", 8, {1130, 170}, {176, 176}},
 };
 
-const PreviewPlace* PlaceOf(const std::string& id) {
-    for (const PreviewPlace& p : kPreview)
-        if (id == p.id) return &p;
-    return nullptr;
+/// A laid-out control of the mode the preview shows.
+const TouchControl* ControlOf(const std::string& id, int mode) {
+    const TouchControl* c = FindTouchControl(id);
+    return c && c->mode == mode ? c : nullptr;
+}
+
+/// The player's layout of a control as the HUD shows it: kept on screen.
+controls::ControlLayout LayoutOf(const TouchControl& c) {
+    const std::string p = "touch." + c.id + ".";
+    controls::ControlLayout l;
+    l.offset = {float(Options::Get(p + "x")), float(Options::Get(p + "y"))};
+    l.size = float(Options::Get(p + "size", 1));
+    l.opacity = float(Options::Get(p + "opacity", 1));
+    l.offset = controls::KeepOnScreen(c.centre, {c.size, c.size}, l);
+    return l;
+}
+
+/// The gameplay mode of the running scene, or 0 in the menus.
+int SceneMode() {
+    const std::string& name = engine::SceneManager::GetActiveScene().name();
+    return name == "SniperMode" ? 1 : name == "InfantoryMode" ? 2 : name == "TankMode" ? 3 : 0;
 }
 
 struct RowLabel {
@@ -134,12 +157,15 @@ void SettingsScreen::Describe(engine::Describer<SettingsScreen>& d) {
         .Field("preview", &SettingsScreen::preview)
         .Field("touchRows", &SettingsScreen::touchRows)
         .Field("selectedLabel", &SettingsScreen::selectedLabel)
+        .Field("previewLabel", &SettingsScreen::previewLabel)
+        .Field("modeTabs", &SettingsScreen::modeTabs)
         .Field("mainMenu", &SettingsScreen::mainMenu)
         .Field("click", &SettingsScreen::click)
         .Op("BtnOpen", &SettingsScreen::BtnOpen)
         .Op("BtnClose", &SettingsScreen::BtnClose)
         .Op("BtnTab", &SettingsScreen::BtnTab)
-        .Op("BtnReset", &SettingsScreen::BtnReset);
+        .Op("BtnReset", &SettingsScreen::BtnReset)
+        .Op("BtnTouchMode", &SettingsScreen::BtnTouchMode);
 }
 
 bool SettingsScreen::isOpen() const { return screen && screen->activeSelf(); }
@@ -153,6 +179,12 @@ void SettingsScreen::BtnOpen() {
     Click();
     Step("showing the settings", [&] { screen->SetActive(true); });
     page_ = Controls;
+    // In a level the touch page shows that level's HUD; in the menus the mode last chosen.
+    const int mode = SceneMode() ? SceneMode() : GameManager::Instance().Mode;
+    if (mode != touchMode_ && mode >= 1 && mode <= 3) {
+        touchMode_ = mode;
+        selected_.clear();
+    }
     Build();
 }
 
@@ -161,6 +193,7 @@ void SettingsScreen::BtnClose() {
     Click();
     if (capture_.on) ListenForBinding(false);
     capture_.on = false;
+    StopMoving("");
     Step("hiding the settings", [&] { screen->SetActive(false); });
     if (MainMenu* menu = mainMenu.get()) menu->isPress = false;
 }
@@ -174,6 +207,7 @@ void SettingsScreen::BtnTab(int p) {
     page_ = p;
     if (capture_.on) ListenForBinding(false);
     capture_.on = false;
+    StopMoving("");
     Build();
 }
 
@@ -186,7 +220,14 @@ void SettingsScreen::BtnReset() {
             for (const RowLabel& r : kControlRows) Options::Reset(r.path);
             break;
         case Keys: ResetBindings(); break;
-        case Touch: ResetOptions("touch."); break;
+        case Touch: {
+            StopMoving("");
+            const std::string prefix = std::string("touch.") + (touchMode_ == 1 ? "sniper." : touchMode_ == 2 ? "infantry." : "tank.");
+            ResetOptions(prefix);
+            Say(std::string("The ") + ModeName(touchMode_) + " touch layout is back to its defaults.");
+            Refresh();
+            return;
+        }
         case Sound: ResetOptions("sound."); break;
         case Display: ResetOptions("display."); break;
         default: break;
@@ -225,7 +266,7 @@ void SettingsScreen::Build() {
     if (GameObject* editor = touchEditor.get()) editor->SetActive(page_ == Touch);
     parent->gameObject()->SetActive(page_ != Touch);
     Say(page_ == Keys    ? "Pick a slot, then press the key, mouse button or pad button for it."
-        : page_ == Touch ? "Drag a control to move it; pick one to change its size and opacity."
+        : page_ == Touch ? "Drag a control, or press it and use the arrows; pick one for size and opacity."
                          : "");
     switch (page_) {
         case Controls: BuildControls(); break;
@@ -338,8 +379,16 @@ void SettingsScreen::BuildTouch() {
         engine::Log::Error("{}: the touch layout editor has no preview", Path());
         return;
     }
+    if (!ControlOf(selected_, touchMode_))
+        for (const TouchControl& c : TouchControls())
+            if (c.mode == touchMode_) {
+                selected_ = c.id;
+                break;
+            }
+    BuildPreviewHud();
     engine::Ref<SettingsScreen> self(this);
     for (const TouchControl& c : TouchControls()) {
+        if (c.mode != touchMode_) continue;
         GameObject* handle = GameObject::Instantiate(engine::SceneFiles::Template("settings_touch_handle"), area->transform());
         handle->SetName(c.id);
         handle->SetActive(true);
@@ -347,9 +396,119 @@ void SettingsScreen::BuildTouch() {
             h->control = c.id;
             h->owner = self;
         }
+        if (auto* b = handle->GetComponent<engine::Button>())
+            b->AddListener([self, id = c.id] {
+                if (SettingsScreen* s = self.get()) s->PressHandle(id);
+            });
         if (engine::Text* t = TextAt(handle, "Label")) t->text = c.label;
     }
     BuildTouchRows();
+}
+
+void SettingsScreen::BuildPreviewHud() {
+    // The readouts first: the handles are drawn over them.
+    for (const PreviewDecor& d : kDecor) {
+        if (!(d.modes & (1 << touchMode_))) continue;
+        GameObject* go = GameObject::Create(std::string("Hud ") + d.name, preview->transform());
+        auto* rect = go->AddComponent<RectTransform>();
+        rect->anchorMin = rect->anchorMax = {0, 0};
+        rect->anchoredPosition = d.centre * kPreviewScale;
+        rect->sizeDelta = d.size * kPreviewScale;
+        auto* img = go->AddComponent<engine::Image>();
+        img->color = {0.1f, 0.1f, 0.1f, 0.55f};
+        img->raycastTarget = false;
+        GameObject* label = GameObject::Create("Label", go->transform());
+        auto* lr = label->AddComponent<RectTransform>();
+        lr->anchorMin = {0, 0};
+        lr->anchorMax = {1, 1};
+        lr->sizeDelta = {0, 0};
+        auto* text = label->AddComponent<engine::Text>();
+        text->text = d.name;
+        text->fontSize = 13;
+        text->alignment = engine::TextAnchor::MiddleCenter;
+        text->color = {0.8f, 0.8f, 0.75f, 0.9f};
+        text->raycastTarget = false;
+    }
+}
+
+void SettingsScreen::BtnTouchMode(int mode) {
+    if (mode < 1 || mode > 3) {
+        engine::Log::Error("{}: there is no mode {} (1 sniper, 2 infantry, 3 tank)", Path(), mode);
+        return;
+    }
+    Click();
+    StopMoving("");
+    touchMode_ = mode;
+    if (page_ == Touch) Build();
+    else Refresh();
+}
+
+void SettingsScreen::PressHandle(const std::string& id) {
+    SelectControl(id);
+    // A pointer drags the handle; the keys and pads take it up and move it.
+    engine::FocusNavigator* nav = engine::FocusNavigator::current();
+    if (!nav || !nav->shown() || !ControlOf(id, touchMode_)) return;
+    moving_ = id;
+    movingFrame_ = engine::Time::frameCount();
+    heldDir_ = {0, 0};
+    ListenForBinding(true);
+    Say("Move " + FindTouchControl(id)->label + " with the arrows or the D-pad; Return puts it down.");
+    Refresh();
+}
+
+void SettingsScreen::StopMoving(const std::string& text) {
+    if (moving_.empty()) return;
+    moving_.clear();
+    ListenForBinding(false);
+    if (!text.empty()) Say(text);
+    Refresh();
+}
+
+void SettingsScreen::UpdateMoving() {
+    using engine::Input;
+    using engine::KeyCode;
+    if (engine::Time::frameCount() <= movingFrame_) return;
+    const bool done = Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space) ||
+                      Input::GetKeyDown(KeyCode::Escape) || (Input::HasAxis("Submit") && Input::GetButtonDown("Submit")) ||
+                      (Input::HasAxis("Cancel") && Input::GetButtonDown("Cancel"));
+    if (done) {
+        const TouchControl* c = FindTouchControl(moving_);
+        StopMoving(c ? c->label + " is placed." : "");
+        // The key that put it down must not also press or close what is under it.
+        Input::IgnoreHeld();
+        return;
+    }
+    const float lx = Input::GetGamepadAxis(engine::GamepadAxis::LeftX), ly = Input::GetGamepadAxis(engine::GamepadAxis::LeftY);
+    auto pad = [](engine::GamepadButton b) { return Input::GetGamepadButton(b); };
+    Vector2 dir{0, 0};
+    if (Input::GetKey(KeyCode::UpArrow) || pad(engine::GamepadButton::DPadUp) || ly > 0.5f) dir.y = 1;
+    if (Input::GetKey(KeyCode::DownArrow) || pad(engine::GamepadButton::DPadDown) || ly < -0.5f) dir.y = -1;
+    if (Input::GetKey(KeyCode::LeftArrow) || pad(engine::GamepadButton::DPadLeft) || lx < -0.5f) dir.x = -1;
+    if (Input::GetKey(KeyCode::RightArrow) || pad(engine::GamepadButton::DPadRight) || lx > 0.5f) dir.x = 1;
+    // One step per press, then steps at the menus' repeat rate while held.
+    const float t = engine::Time::realtimeSinceStartup();
+    bool step = false;
+    if (dir != heldDir_) {
+        heldDir_ = dir;
+        step = dir != Vector2(0, 0);
+        nextRepeat_ = t + 0.4f;
+    } else if (dir != Vector2(0, 0) && t >= nextRepeat_) {
+        step = true;
+        nextRepeat_ = t + 0.05f;
+    }
+    if (step) NudgeControl(moving_, dir * kMoveStep);
+}
+
+void SettingsScreen::NudgeControl(const std::string& id, Vector2 delta) {
+    const TouchControl* c = FindTouchControl(id);
+    if (!c) return;
+    const std::string p = "touch." + id + ".";
+    controls::ControlLayout l = LayoutOf(*c);
+    l.offset += delta;
+    const Vector2 at = controls::KeepOnScreen(c->centre, {c->size, c->size}, l);
+    Options::Set(p + "x", std::round(at.x));
+    Options::Set(p + "y", std::round(at.y));
+    Refresh();
 }
 
 // ---- values
@@ -379,7 +538,7 @@ void SettingsScreen::StepOption(const std::string& path, int direction) {
 }
 
 void SettingsScreen::SelectControl(const std::string& id) {
-    if (id == selected_ || !PlaceOf(id)) return;
+    if (id == selected_ || !ControlOf(id, touchMode_)) return;
     selected_ = id;
     if (page_ == Touch) BuildTouchRows();
     Refresh();
@@ -411,12 +570,8 @@ void SettingsScreen::MoveControl(const std::string& id, Vector2 previewDelta, bo
     if (it == dragged_.end()) return;
     const Vector2 moved = it->second;
     dragged_.erase(it);
-    // The control's centre stays on the screen, where a thumb can still reach it.
-    const PreviewPlace* place = PlaceOf(id);
-    const Vector2 base = place ? place->centre : Vector2{0, 0};
-    Options::Set(p + "x", std::clamp(std::round(Options::Get(p + "x") + moved.x), -double(base.x), 1280.0 - base.x));
-    Options::Set(p + "y", std::clamp(std::round(Options::Get(p + "y") + moved.y), -double(base.y), 720.0 - base.y));
-    Refresh();
+    // The whole control stays on the screen, where a thumb can still reach it.
+    NudgeControl(id, moved);
 }
 
 void SettingsScreen::Refresh() {
@@ -446,25 +601,31 @@ void SettingsScreen::Refresh() {
         for (engine::Transform* row : side->transform()->children())
             if (engine::Text* t = TextAt(row->gameObject(), "Value")) t->text = ValueText(row->gameObject()->name());
     if (engine::Text* t = selectedLabel.get())
-        for (const TouchControl& c : TouchControls())
-            if (c.id == selected_) t->text = "Selected: " + c.label;
+        if (const TouchControl* c = FindTouchControl(selected_)) t->text = "Selected: " + c->label;
+    if (engine::Text* t = previewLabel.get()) t->text = std::string(ModeName(touchMode_)) + " HUD";
+    for (int i = 0; i < modeTabs.Length(); ++i)
+        if (engine::Image* tab = modeTabs[std::size_t(i)].get())
+            tab->color = i + 1 == touchMode_ ? engine::Color(0.36f, 0.45f, 0.25f, 1) : engine::Color(0.25f, 0.27f, 0.24f, 1);
     if (RectTransform* area = preview.get())
         for (engine::Transform* h : area->transform()->children()) {
-            const PreviewPlace* place = PlaceOf(h->gameObject()->name());
+            const TouchControl* c = ControlOf(h->gameObject()->name(), touchMode_);
             auto* rect = h->GetComponent<RectTransform>();
-            if (!place || !rect || h->gameObject()->name() == "~old") continue;
-            const std::string p = "touch." + std::string(place->id) + ".";
-            const Vector2 at = place->centre + Vector2{float(Options::Get(p + "x")), float(Options::Get(p + "y"))};
-            const float size = place->size * float(Options::Get(p + "size", 1)) * kPreviewScale;
+            if (!c || !rect) continue;
+            const controls::ControlLayout l = LayoutOf(*c);
+            const float size = c->size * l.size * kPreviewScale;
             rect->anchorMin = rect->anchorMax = {0, 0};
-            rect->anchoredPosition = at * kPreviewScale;
+            // A handle being dragged follows the finger; it settles when the drag ends.
+            if (!dragged_.count(c->id)) rect->anchoredPosition = (c->centre + l.offset) * kPreviewScale;
             rect->sizeDelta = {size, size};
             if (auto* img = h->GetComponent<engine::Image>()) {
-                img->color = place->color;
-                img->color.a = place->color.a * float(Options::Get(p + "opacity", 1));
+                img->color = c->color;
+                img->color.a = std::max(c->color.a, 0.5f) * l.opacity;
             }
-            if (auto* outline = h->transform()->Find("Selected"))
-                outline->gameObject()->SetActive(place->id == selected_);
+            if (auto* outline = h->transform()->Find("Selected")) {
+                outline->gameObject()->SetActive(c->id == selected_ || c->id == moving_);
+                if (auto* ring = outline->GetComponent<engine::Image>())
+                    ring->color = c->id == moving_ ? engine::Color(0.35f, 0.85f, 1, 1) : engine::Color(1, 0.85f, 0.3f, 1);
+            }
         }
 }
 
@@ -495,6 +656,10 @@ void SettingsScreen::OnDisable() {
 
 void SettingsScreen::Update() {
     if (!isOpen()) return;
+    if (!moving_.empty()) {
+        UpdateMoving();
+        return;
+    }
     if (capture_.on) {
         // The press that began the capture (Return on a focused slot) is not the new key.
         if (engine::Time::frameCount() <= capture_.frame) return;

@@ -6,7 +6,10 @@
 //
 // Rows are named after their option ("controls.lookSensitivityX") with the buttons "Minus" and
 // "Plus"; key rows after their action ("bind.fire") with "Key1", "Key2", "Pad1", "Pad2"; the
-// touch layout's handles after their control ("joystick", "Fire1").
+// touch layout's handles after their control ("sniper.zoom"), on a preview of one mode's HUD at a
+// time (the buttons "Mode1".."Mode3" pick it). Without a pointer a handle is focused and pressed,
+// then moved with the arrows, the D-pad or the left stick until Return, Escape or a pad button
+// puts it down.
 
 #include <map>
 #include <string>
@@ -37,6 +40,8 @@ public:
     engine::Ref<engine::RectTransform> preview;    ///< the HUD preview the handles sit on
     engine::Ref<engine::RectTransform> touchRows;  ///< size and opacity of the selected control
     engine::Ref<engine::Text> selectedLabel;       ///< which control the touch rows change
+    engine::Ref<engine::Text> previewLabel;        ///< whose HUD the preview shows
+    engine::Array<engine::Ref<engine::Image>> modeTabs;  ///< the preview's mode buttons, modes 1..3
     engine::Ref<MainMenu> mainMenu;                ///< the main menu's, when opened there
     engine::Ref<engine::AudioSource> click;        ///< button click sound
 
@@ -46,17 +51,25 @@ public:
     void BtnClose();
     /// Shows page `page` (0 controls .. 4 display).
     void BtnTab(int page);
-    /// The shown page's options back to their defaults.
+    /// The shown page's options back to their defaults (on the touch page, the shown mode's).
     void BtnReset();
+    /// The touch page previews mode `mode`'s HUD (1 sniper, 2 infantry, 3 tank).
+    void BtnTouchMode(int mode);
 
     bool isOpen() const;
     int page() const { return page_; }
     /// The touch control the size and opacity rows change.
     const std::string& selectedControl() const { return selected_; }
+    /// The mode whose HUD the touch page shows.
+    int touchMode() const { return touchMode_; }
+    /// The control being moved with keys or a pad, or empty.
+    const std::string& movingControl() const { return moving_; }
 
     /// The touch page: `id` is selected; moved by `canvasDelta` (preview units) when given.
     void SelectControl(const std::string& id);
     void MoveControl(const std::string& id, engine::Vector2 previewDelta, bool store);
+    /// A handle was pressed: selects it, and with the keys or a pad in use starts moving it.
+    void PressHandle(const std::string& id);
 
     void Update() override;
     void OnDisable() override;
@@ -76,6 +89,11 @@ private:
     void AddSoundSwitchRow(int index);
     void StepOption(const std::string& path, int direction);
     void ToggleSound();
+    void BuildPreviewHud();
+    void StopMoving(const std::string& text);
+    void UpdateMoving();
+    /// Moves the control by `delta` reference units, kept on screen, and stores it.
+    void NudgeControl(const std::string& id, engine::Vector2 delta);
     void StartCapture(int action, bool pad, int slot);
     void EndCapture(const std::string& text);
     void Say(const std::string& text);
@@ -83,7 +101,12 @@ private:
 
     int page_ = Controls;
     std::map<std::string, engine::Vector2> dragged_;  ///< moves of handles still being dragged
-    std::string selected_ = "joystick";
+    std::string selected_ = "sniper.joystick";
+    int touchMode_ = 1;
+    std::string moving_;     ///< the control the keys move
+    long movingFrame_ = 0;   ///< the frame moving began (its key is not a move)
+    engine::Vector2 heldDir_{0, 0};
+    float nextRepeat_ = 0;
     long seen_ = -1;  ///< options generation the labels show
     struct Capture {
         bool on = false;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Codec.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Math.h"
 #include "engine/ui/EventSystem.h"
 
@@ -34,30 +37,7 @@ PointerControl::~PointerControl() {
 }
 
 void PointerControl::OnEnable() {
-    if (ControlsSystem* sys = ControlsSystem::current()) {
-        sys->Register(this);
-        ApplyLayout(*sys);
-    }
-}
-
-void PointerControl::ApplyLayout(const ControlsSystem& sys) {
-    layoutSeen_ = sys.layoutGeneration();
-    const std::string id = layoutId();
-    if (id.empty()) return;
-    auto* rect = GetComponent<RectTransform>();
-    if (!rect) return;
-    if (!scenePlace_.known) {
-        scenePlace_.known = true;
-        scenePlace_.position = rect->anchoredPosition;
-        scenePlace_.scale = transform()->localScale();
-        for (engine::Graphic* g : GetComponentsInChildren<engine::Graphic>(true))
-            scenePlace_.alphas.emplace_back(engine::Ref<engine::Graphic>(g), g->color.a);
-    }
-    const ControlLayout l = sys.layout(id);
-    rect->anchoredPosition = scenePlace_.position + l.offset;
-    transform()->SetLocalScale(scenePlace_.scale * std::clamp(l.size, 0.25f, 4.f));
-    for (auto& [g, alpha] : scenePlace_.alphas)
-        if (engine::Graphic* graphic = g.get()) graphic->color.a = alpha * std::clamp(l.opacity, 0.f, 1.f);
+    if (ControlsSystem* sys = ControlsSystem::current()) sys->Register(this);
 }
 
 void PointerControl::OnDisable() {
@@ -68,7 +48,6 @@ void PointerControl::OnDisable() {
 }
 
 void PointerControl::Poll(ControlsSystem& sys, engine::EventSystem* events, float dt) {
-    if (layoutSeen_ != sys.layoutGeneration()) ApplyLayout(sys);
     bool held = false;
     if (owner_ >= 0) {
         const PointerEventData* p = events ? events->pointer(owner_) : nullptr;
@@ -194,12 +173,66 @@ void ButtonHandler::Describe(engine::Describer<ButtonHandler>& d) { d.Field("Nam
 
 void ButtonHandler::Held(ControlsSystem& sys, Vector2, bool, float) { sys.ReportButton(Name); }
 
+// ---------------------------------------------------------------- layout
+
+void TouchLayout::Describe(engine::Describer<TouchLayout>& d) { d.Field("id", &TouchLayout::id); }
+
+TouchLayout::~TouchLayout() {
+    if (ControlsSystem* sys = ControlsSystem::current()) sys->UnregisterLaidOut(this);
+}
+
+void TouchLayout::OnEnable() {
+    if (ControlsSystem* sys = ControlsSystem::current()) sys->RegisterLaidOut(this);
+}
+
+void TouchLayout::OnDisable() {
+    if (ControlsSystem* sys = ControlsSystem::current()) sys->UnregisterLaidOut(this);
+}
+
+void TouchLayout::ApplyLayout(const ControlLayout& l) {
+    if (id.empty()) return;
+    auto* rect = GetComponent<RectTransform>();
+    if (!rect) {
+        engine::Runtime::ErrorOnce("touch layout:" + Path(), fmt::format("{}: a laid-out element needs a RectTransform", Path()));
+        return;
+    }
+    if (!scenePlace_.known) {
+        scenePlace_.known = true;
+        scenePlace_.position = rect->anchoredPosition;
+        scenePlace_.scale = transform()->localScale();
+        if (auto* g = GetComponent<engine::CanvasGroup>()) {
+            group_ = g;
+            scenePlace_.alpha = g->alpha;
+        }
+    }
+    ControlLayout placed = l;
+    placed.size = std::clamp(l.size, 0.25f, 4.f);
+    // Only an element anchored at a point has a place of its own to move from.
+    Vector2 offset = placed.offset;
+    if (rect->anchorMin == rect->anchorMax) {
+        // The element grows about its pivot, so its centre moves with the size.
+        const Vector2 size = rect->sizeDelta * Vector2{std::abs(scenePlace_.scale.x), std::abs(scenePlace_.scale.y)};
+        const Vector2 centre = rect->anchorMin * kReferenceScreen + scenePlace_.position +
+                               (Vector2{0.5f, 0.5f} - rect->pivot) * size * placed.size;
+        offset = KeepOnScreen(centre, size, placed);
+    }
+    rect->anchoredPosition = scenePlace_.position + offset;
+    transform()->SetLocalScale(scenePlace_.scale * placed.size);
+    // A pulse on the element (a tutorial's) scales from its rest size: that is the player's now.
+    if (auto* a = GetComponent<engine::Animator>()) a->Rebind();
+    const float opacity = std::clamp(l.opacity, 0.f, 1.f);
+    if (!group_ && opacity >= 1) return;  // nothing to fade: no group needed
+    if (!group_) group_ = gameObject()->AddComponent<engine::CanvasGroup>();
+    if (engine::CanvasGroup* g = group_.get()) g->alpha = scenePlace_.alpha * opacity;
+}
+
 // ---------------------------------------------------------------- registration
 
 void RegisterControlsTypes() {
     engine::TypeRegistry::Add<Joystick>();
     engine::TypeRegistry::Add<TouchPad>();
     engine::TypeRegistry::Add<ButtonHandler>();
+    engine::TypeRegistry::Add<TouchLayout>();
 }
 
 }  // namespace controls

@@ -52,9 +52,6 @@ public:
     int ownerPointer() const override { return owner_; }
     void Poll(ControlsSystem& sys, engine::EventSystem* events, float dt) override;
 
-    /// The id the player's layout knows this control by; empty for one that is not laid out.
-    virtual std::string layoutId() const { return {}; }
-
 protected:
     /// The pointer that holds the control moved to `screen` (pixels, bottom-left origin).
     virtual void Held(ControlsSystem& sys, engine::Vector2 screen, bool justPressed, float dt) = 0;
@@ -68,16 +65,6 @@ protected:
     bool ToLocal(engine::Vector2 screen, engine::Vector2& local) const;
 
 private:
-    /// Puts the control where the player's layout says, from its place in the scene.
-    void ApplyLayout(const ControlsSystem& sys);
-    struct Placed {
-        bool known = false;
-        engine::Vector2 position{0, 0};
-        engine::Vector3 scale{1, 1, 1};
-        std::vector<std::pair<engine::Ref<engine::Graphic>, float>> alphas;
-    } scenePlace_;
-    long layoutSeen_ = -1;
-
     int owner_ = -1;
     bool pressedSince_ = false;  ///< pressed since the last poll (a tap within one frame counts)
     bool releasedSince_ = false;
@@ -103,7 +90,6 @@ public:
     engine::Ref<engine::RectTransform> knob;  ///< the element that shows the stick
 
     void Awake() override;
-    std::string layoutId() const override { return "joystick"; }
     /// The axes this frame, -1..1 each.
     engine::Vector2 value() const { return value_; }
 
@@ -157,11 +143,43 @@ public:
     static void Describe(engine::Describer<ButtonHandler>& d);
 
     std::string Name = "Fire1";  ///< the button name the game reads
-    std::string layoutId() const override { return Name; }
 
 protected:
     void Held(ControlsSystem& sys, engine::Vector2, bool, float) override;
     void Idle(ControlsSystem&, bool, float) override {}
+};
+
+/// The player's placement of a HUD element: any element a touch player presses in play (an
+/// on-screen control, a mode's own button) carries one, and is moved, sized and faded by the
+/// layout the ControlsSystem holds under `id`, from its place in the scene. The element stays
+/// wholly on the reference screen whatever the layout says, so with a canvas that expands to the
+/// window's shape it stays on screen at any shape (its parents fill the canvas, as a HUD's do).
+/// The fade goes through a CanvasGroup on the element, so scripts that tint its pictures keep
+/// doing so.
+class TouchLayout : public engine::MonoBehaviour, public LaidOut {
+    TRIAD_COMPONENT(TouchLayout, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<TouchLayout>& d);
+    ~TouchLayout() override;
+
+    std::string id;  ///< the layout's id ("sniper.zoom"); empty: the element keeps its place
+
+    void OnEnable() override;
+    void OnDisable() override;
+    bool WantsUpdates() const override { return false; }
+
+    const std::string& layoutId() const override { return id; }
+    void ApplyLayout(const ControlLayout& layout) override;
+
+private:
+    struct Placed {
+        bool known = false;
+        engine::Vector2 position{0, 0};
+        engine::Vector3 scale{1, 1, 1};
+        float alpha = 1;
+    } scenePlace_;
+    engine::Ref<engine::CanvasGroup> group_;
 };
 
 /// Registers the controls' component types (idempotent).

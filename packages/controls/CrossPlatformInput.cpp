@@ -129,6 +129,29 @@ void ControlsSystem::SetLayout(const std::string& id, const ControlLayout& layou
     if (l == layout) return;
     l = layout;
     ++layoutGeneration_;
+    // A copy: applying may enable or disable elements.
+    const std::vector<LaidOut*> elements = laidOut_;
+    for (LaidOut* e : elements)
+        if (std::find(laidOut_.begin(), laidOut_.end(), e) != laidOut_.end() && e->layoutId() == id)
+            e->ApplyLayout(layout);
+}
+
+void ControlsSystem::RegisterLaidOut(LaidOut* element) {
+    if (std::find(laidOut_.begin(), laidOut_.end(), element) == laidOut_.end()) laidOut_.push_back(element);
+    element->ApplyLayout(layout(element->layoutId()));
+}
+
+void ControlsSystem::UnregisterLaidOut(LaidOut* element) { std::erase(laidOut_, element); }
+
+engine::Vector2 KeepOnScreen(engine::Vector2 centre, engine::Vector2 size, const ControlLayout& layout) {
+    Vector2 offset = layout.offset;
+    const Vector2 half = size * (std::max(layout.size, 0.f) * 0.5f);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float lo = half[axis], hi = kReferenceScreen[axis] - half[axis];
+        const float at = lo > hi ? kReferenceScreen[axis] * 0.5f : std::clamp(centre[axis] + offset[axis], lo, hi);
+        offset[axis] = at - centre[axis];
+    }
+    return offset;
 }
 
 ControlLayout ControlsSystem::layout(std::string_view id) const {

@@ -55,6 +55,23 @@ struct ControlLayout {
     bool operator==(const ControlLayout&) const = default;
 };
 
+/// A HUD element the player's layout places (TouchLayout); the service tells it of its layout when
+/// it registers and whenever the layout changes.
+class LaidOut {
+public:
+    virtual ~LaidOut() = default;
+    virtual const std::string& layoutId() const = 0;
+    virtual void ApplyLayout(const ControlLayout& layout) = 0;
+};
+
+/// The reference screen HUDs are designed for (canvas units).
+inline constexpr engine::Vector2 kReferenceScreen{1280, 720};
+
+/// The offset that keeps an element whose centre is `centre` and whose size is `size` (canvas units
+/// of the reference screen, at its scene size) wholly on the reference screen once `layout` moves
+/// and sizes it; an element larger than the screen is centred on it.
+engine::Vector2 KeepOnScreen(engine::Vector2 centre, engine::Vector2 size, const ControlLayout& layout);
+
 /// Holds the on-screen axes and buttons. Add it after the engine's EventSystem, so a frame's
 /// pointer events are in before the controls are read.
 class ControlsSystem : public engine::Subsystem {
@@ -98,8 +115,10 @@ public:
     /// Every joystick's dead zone (fraction of its range); below 0 each keeps its own.
     void SetJoystickDeadZone(float fraction) { joystickDeadZone_ = fraction; }
     float joystickDeadZone() const { return joystickDeadZone_; }
-    /// Placement of the controls with layout id `id` ("joystick", or a button's name).
+    /// Placement of the HUD elements with layout id `id` ("sniper.zoom"); applied to them at once.
     void SetLayout(const std::string& id, const ControlLayout& layout);
+    void RegisterLaidOut(LaidOut* element);
+    void UnregisterLaidOut(LaidOut* element);
     ControlLayout layout(std::string_view id) const;
     /// Rises with every SetLayout, so the controls notice a change.
     long layoutGeneration() const { return layoutGeneration_; }
@@ -120,6 +139,7 @@ private:
     bool pointerZeroOnControl_ = false;
     float joystickDeadZone_ = -1;
     std::map<std::string, ControlLayout, std::less<>> layouts_;
+    std::vector<LaidOut*> laidOut_;
     long layoutGeneration_ = 0;
 };
 

@@ -142,10 +142,10 @@ TEST_F(GameSettingsTest, ChangesReachTheInputTheControlsAndTheAudioAtOnce) {
     ASSERT_TRUE(Options::Set("controls.joystickDeadZone", 0.3));
     EXPECT_FLOAT_EQ(controls->joystickDeadZone(), 0.3f);
 
-    ASSERT_TRUE(Options::Set("touch.Fire1.x", -40));
-    ASSERT_TRUE(Options::Set("touch.Fire1.opacity", 0.5));
-    EXPECT_EQ(controls->layout("Fire1").offset, engine::Vector2(-40, 0));
-    EXPECT_FLOAT_EQ(controls->layout("Fire1").opacity, 0.5f);
+    ASSERT_TRUE(Options::Set("touch.tank.view.x", -40));
+    ASSERT_TRUE(Options::Set("touch.tank.view.opacity", 0.5));
+    EXPECT_EQ(controls->layout("tank.view").offset, engine::Vector2(-40, 0));
+    EXPECT_FLOAT_EQ(controls->layout("tank.view").opacity, 0.5f);
 
     ASSERT_TRUE(Options::Set("sound.music", 0.3));
     ASSERT_TRUE(Options::Set("sound.effects", 0.7));

@@ -310,23 +310,24 @@ TEST_F(ControlsTest, MouseOnAControlIsNotAlsoTheMouseButton) {
 TEST_F(ControlsTest, PlayersLayoutAndTuningApplyAtOnce) {
     auto* sys = controls::ControlsSystem::current();
     auto* rect = fire->GetComponent<RectTransform>();
-    auto* image = fire->GetComponent<Image>();
-    const float alpha = image->color.a;
-    sys->SetLayout("Fire1", {{-200, 50}, 1.5f, 0.5f});
+    fire->gameObject()->AddComponent<controls::TouchLayout>()->id = "fire";
+    sys->SetLayout("fire", {{-200, 50}, 1.5f, 0.5f});
     rt.Frame();
     EXPECT_EQ(rect->anchoredPosition, Vector2(300, -200));
     EXPECT_FLOAT_EQ(fire->transform()->localScale().x, 1.5f);
-    EXPECT_FLOAT_EQ(image->color.a, alpha * 0.5f);
+    auto* group = fire->GetComponent<engine::CanvasGroup>();
+    ASSERT_NE(group, nullptr) << "faded through a group";
+    EXPECT_FLOAT_EQ(group->alpha, 0.5f);
     // It takes touches where it is now, not where it was.
     events->PointerDown(0, At(300, -200));
     rt.Frame();
     EXPECT_TRUE(In::GetButton("Fire1"));
     events->PointerUp(0, At(300, -200));
     rt.Frame();
-    sys->SetLayout("Fire1", {});
+    sys->SetLayout("fire", {});
     rt.Frame();
     EXPECT_EQ(rect->anchoredPosition, Vector2(500, -250));
-    EXPECT_FLOAT_EQ(image->color.a, alpha);
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);
     EXPECT_EQ(stick->GetComponent<RectTransform>()->anchoredPosition, Vector2(-400, -200)) << "no layout of its own";
 
     // A wider dead zone swallows what the scene's 0.1 lets through.
