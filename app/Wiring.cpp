@@ -116,6 +116,27 @@ void InputVerbs(ScriptRunner& runner) {
         engine::Runtime::Get().SetFocused(a.args[0] == "gained");
         return {};
     });
+    // A pad's button as the pad would report it (no pad need be plugged in): A, B, Start, DPadUp...
+    runner.AddVerb("pad", [](const ScriptAction& a) -> std::string {
+        const char* usage = "usage: pad BUTTON down|up|tap (A, B, X, Y, Back, Start, LeftShoulder, DPadUp, ...)";
+        if (a.args.size() != 2) return usage;
+        const auto b = engine::GamepadButtonFromName(a.args[0]);
+        // SDL reports the buttons up to the D-pad; the triggers are axes.
+        if (!b || int(*b) > int(engine::GamepadButton::DPadRight)) return "unknown pad button \"" + a.args[0] + "\"";
+        bool down = true;
+        const bool tap = a.args[1] == "tap";
+        if (!tap && !ParseUpDown(a.args[1], down)) return usage;
+        SDL_Event e{};
+        e.cbutton.button = Uint8(*b);
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        engine::Input::HandleEvent(e);
+        if (tap) {
+            // Pressed for this frame; the release lands before the next one.
+            e.type = SDL_CONTROLLERBUTTONUP;
+            engine::Input::HandleEvent(e);
+        }
+        return {};
+    });
     runner.AddVerb("button", [](const ScriptAction& a) -> std::string {
         bool down;
         if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";

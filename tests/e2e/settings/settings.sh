@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings end to end: changed from the main menu in one run, then, on the same data folder
 # (a restart), found in force in a level and changed again from its pause popup; and rebinding
-# with keys only, on a data folder of its own.
+# with keys only, and the pad's back button and the touch editor with a pad, on data folders of
+# their own.
 # Usage: settings.sh TRIAD CONTENT DIR
 set -euo pipefail
 triad=$1 content=$2 dir=$3
@@ -20,3 +21,4 @@ run() {
 run 0_MainMenu from_menu.script
 run InfantoryMode from_pause.script
 run 0_MainMenu keys.script keys-data
+run 0_MainMenu pad.script pad-data

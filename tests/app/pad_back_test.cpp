@@ -1,0 +1,163 @@
+// The pad's back button (B) in the shipped screens: it answers a dialog with its cancel (the exit
+// dialog's No, the settings' Back, the pause popup's Resume), never the privacy panel, and the
+// keyboard's Escape keeps the game's rules. On the touch layout page the keys and the pad pick a
+// control up, move it and put it down.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+
+#include "ShippedScene.h"
+#include "app/Wiring.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Options.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Focus.h"
+#include "game/flow/SettingsScreen.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Input;
+
+bool Active(const char* path) {
+    GameObject* go = GameObject::FindByPath(path);
+    return go && go->activeInHierarchy();
+}
+
+class PadBackTest : public ::testing::Test {
+protected:
+    void Menu(bool policyAccepted) {
+        engine::Screen::width = 1280;
+        engine::Screen::height = 720;
+        engine::Prefs::DeleteAll();
+        if (policyAccepted) engine::Prefs::SetInt("Policy", 1);
+        engine::Settings::Load(triad::ContentPaths::BuiltIn().settings());
+        triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
+        rt = std::make_unique<engine::Runtime>();
+        triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
+        rt->LoadSceneNow("0_MainMenu");
+        rt->RunFor(1.0);
+    }
+    void TearDown() override { test_support::EndShippedScene(rt); }
+
+    void Pad(SDL_GameControllerButton b) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = Uint8(b);
+        Input::HandleEvent(e);
+        rt->Frame();
+        e.type = SDL_CONTROLLERBUTTONUP;
+        Input::HandleEvent(e);
+        rt->RunFor(0.5);
+    }
+    void Key(const char* name) {
+        Input::ScriptKey(name, true);
+        rt->Frame();
+        Input::ScriptKey(name, false);
+        rt->RunFor(0.5);
+    }
+    triad::SettingsScreen* Settings() {
+        return GameObject::FindByPath("/Canvas/Settings")->GetComponent<triad::SettingsScreen>();
+    }
+
+    std::unique_ptr<engine::Runtime> rt;
+};
+
+TEST_F(PadBackTest, BLeavesThePrivacyPanelUp) {
+    Menu(false);
+    ASSERT_TRUE(Active("/Canvas/Policy"));
+    Pad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_TRUE(Active("/Canvas/Policy"));
+    EXPECT_FALSE(Active("/Canvas/Dailog"));
+}
+
+TEST_F(PadBackTest, BAnswersTheExitDialogNoWhereEscapeDoesNothing) {
+    Menu(true);
+    Pad(SDL_CONTROLLER_BUTTON_B);  // the menu's back: the exit dialog
+    ASSERT_TRUE(Active("/Canvas/Dailog"));
+    Key("Escape");
+    EXPECT_TRUE(Active("/Canvas/Dailog")) << "the back key does nothing while the dialog is up";
+    Pad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(Active("/Canvas/Dailog")) << "B is No";
+    rt->RunFor(0.5);
+    EXPECT_FALSE(Active("/Canvas/Dailog")) << "the B that closed it does not open it again";
+}
+
+TEST_F(PadBackTest, BClosesTheSettingsAsBack) {
+    Menu(true);
+    Settings()->BtnOpen();
+    Settings()->BtnTab(triad::SettingsScreen::Display);
+    rt->RunFor(0.3);
+    ASSERT_TRUE(Settings()->isOpen());
+    Pad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(Settings()->isOpen());
+    EXPECT_FALSE(Active("/Canvas/Dailog")) << "one press closes one screen";
+}
+
+TEST_F(PadBackTest, KeysAndPadMoveAControlOnTheTouchPage) {
+    Menu(true);
+    auto* s = Settings();
+    s->BtnOpen();
+    s->BtnTab(triad::SettingsScreen::Touch);
+    s->BtnTouchMode(3);
+    rt->RunFor(0.3);
+    ASSERT_EQ(s->touchMode(), 3);
+    GameObject* handle = GameObject::FindByPath("/Canvas/Settings/Screen/Panel/TouchEditor/Preview/tank.view");
+    ASSERT_NE(handle, nullptr);
+    Key("DownArrow");  // the keys lead: the focus shows
+    ASSERT_TRUE(engine::FocusNavigator::current()->shown());
+    handle->GetComponent<engine::Button>()->Press();
+    rt->Frame();
+    EXPECT_EQ(s->movingControl(), "tank.view");
+    EXPECT_EQ(s->selectedControl(), "tank.view");
+    Key("LeftArrow");
+    Key("LeftArrow");
+    Pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    EXPECT_DOUBLE_EQ(engine::Options::Get("touch.tank.view.x"), -20);
+    EXPECT_DOUBLE_EQ(engine::Options::Get("touch.tank.view.y"), 10);
+    Pad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(s->movingControl(), "") << "B puts it down";
+    EXPECT_TRUE(s->isOpen()) << "and does not close the settings too";
+    // Pushed off the top, it stops with its whole rim on the screen.
+    handle->GetComponent<engine::Button>()->Press();
+    rt->Frame();
+    Input::ScriptKey("UpArrow", true);
+    rt->RunFor(3.0);
+    Input::ScriptKey("UpArrow", false);
+    Key("Return");
+    EXPECT_EQ(s->movingControl(), "");
+    EXPECT_DOUBLE_EQ(engine::Options::Get("touch.tank.view.y"), 720 - 55 - 330);
+}
+
+TEST(PadBackGameplayTest, BResumesFromThePausePopup) {
+    auto rt = test_support::LoadShippedScene("InfantoryMode", 2, {{"InfantorylevelConditions", 2}});
+    rt->RunFor(1.0);
+    Input::ScriptKey("P", true);
+    rt->Frame();
+    Input::ScriptKey("P", false);
+    rt->RunFor(0.5);
+    ASSERT_TRUE(Active("/GamePlay/Canvas/Popups/Pause"));
+    ASSERT_EQ(engine::Time::timeScale, 0);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+    Input::HandleEvent(e);
+    rt->Frame();
+    e.type = SDL_CONTROLLERBUTTONUP;
+    Input::HandleEvent(e);
+    rt->RunFor(0.5);
+    EXPECT_FALSE(Active("/GamePlay/Canvas/Popups/Pause"));
+    EXPECT_EQ(engine::Time::timeScale, 1);
+    test_support::EndShippedScene(rt);
+}
+
+}  // namespace
