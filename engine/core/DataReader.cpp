@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace engine {
 
@@ -100,7 +101,9 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(status)) throw DataError(file.string(), "", "is not a regular file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw DataError(file.string(), "", "cannot read the file");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream whole;  // one bulk copy, not a character at a time
+    whole << in.rdbuf();
+    const std::string text = std::move(whole).str();
     if (in.bad()) throw DataError(file.string(), "", "cannot read the file");
     return Parse(text, file.string());
 }

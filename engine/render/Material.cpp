@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/DataReader.h"
+#include "engine/core/DiskCache.h"
 
 namespace engine {
 
@@ -237,21 +239,35 @@ PatternTable& Patterns() {
 
 const std::vector<std::string>& PatternNames() { return Patterns().names; }
 
-Texture2D* PatternTexture(std::string_view name) {
-    auto& t = Patterns();
-    if (auto it = t.textures.find(name); it != t.textures.end()) return it->second.get();
-    if (std::find(t.names.begin(), t.names.end(), name) == t.names.end()) return nullptr;
-    auto tex = std::make_unique<Texture2D>(kPatternSize, kPatternSize);
-    tex->SetName(std::string(name));
+std::vector<uint8_t> PatternPixels(std::string_view name, bool cached) {
+    const auto& names = Patterns().names;
+    if (std::find(names.begin(), names.end(), name) == names.end()) return {};
+    const std::size_t bytes = std::size_t(kPatternSize) * kPatternSize * 4;
+    const uint64_t key = DiskCache::Hasher().Add(DiskCache::ProgramStamp()).Add(name).Add(kPatternSize).value();
+    std::vector<uint8_t> px;
+    if (cached && DiskCache::Load("pattern", key, px) && px.size() == bytes) return px;
+    px.resize(bytes);
     for (int y = 0; y < kPatternSize; ++y)
         for (int x = 0; x < kPatternSize; ++x) {
             Color c = PatternPixel(name, (float(x) + 0.5f) / kPatternSize, (float(y) + 0.5f) / kPatternSize);
-            uint8_t* p = &tex->pixels[(std::size_t(y) * kPatternSize + x) * 4];
+            uint8_t* p = &px[(std::size_t(y) * kPatternSize + x) * 4];
             p[0] = uint8_t(math::Clamp01(c.r) * 255.f + 0.5f);
             p[1] = uint8_t(math::Clamp01(c.g) * 255.f + 0.5f);
             p[2] = uint8_t(math::Clamp01(c.b) * 255.f + 0.5f);
             p[3] = 255;
         }
+    if (cached) DiskCache::Store("pattern", key, px.data(), px.size());
+    return px;
+}
+
+Texture2D* PatternTexture(std::string_view name) {
+    auto& t = Patterns();
+    if (auto it = t.textures.find(name); it != t.textures.end()) return it->second.get();
+    std::vector<uint8_t> px = PatternPixels(name);
+    if (px.empty()) return nullptr;
+    auto tex = std::make_unique<Texture2D>(kPatternSize, kPatternSize);
+    tex->SetName(std::string(name));
+    std::memcpy(tex->pixels.data(), px.data(), px.size());
     Texture2D* raw = tex.get();
     t.textures.emplace(std::string(name), std::move(tex));
     return raw;

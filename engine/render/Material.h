@@ -96,6 +96,9 @@ private:
 /// "white"), 128x128 and tileable; nullptr for other names. Lives as long as the program.
 Texture2D* PatternTexture(std::string_view name);
 const std::vector<std::string>& PatternNames();
+/// A pattern's RGBA pixels, rows top first: read from the disk cache once painted, or painted
+/// afresh with `cached` false. Empty for names that are no pattern.
+std::vector<uint8_t> PatternPixels(std::string_view name, bool cached = true);
 
 /// Registers the material loader with Assets (idempotent).
 void RegisterMaterialAssets();

@@ -106,7 +106,15 @@ std::unique_ptr<Font> Font::Load(const std::string& file, std::string* error) {
     std::unique_ptr<Font> font(new Font());
     font->impl_ = std::make_unique<Impl>();
     Impl& f = *font->impl_;
-    f.ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: byte by byte through the stream costs milliseconds of every start.
+    in.seekg(0, std::ios::end);
+    const std::streamoff fileSize = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (fileSize > 0) {
+        f.ttf.resize(std::size_t(fileSize));
+        in.read(reinterpret_cast<char*>(f.ttf.data()), fileSize);
+        if (in.gcount() != fileSize) return fail("cannot be read");
+    }
     int offset = f.ttf.empty() ? -1 : stbtt_GetFontOffsetForIndex(f.ttf.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&f.info, f.ttf.data(), offset)) return fail("is not a TrueType font");
     f.emScale = stbtt_ScaleForMappingEmToPixels(&f.info, 1.f);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/Log.h"
@@ -160,6 +164,28 @@ TEST(Patterns, AreMadeOnceAndAreNotFlat) {
         EXPECT_GT(hi - lo, 10) << "a pattern should vary";
     }
     EXPECT_EQ(PatternTexture("marble"), nullptr);
+}
+
+// Patterns are painted once and read back from the cache the same, also after damage.
+TEST(Patterns, CachedPatternsAreThePaintedOnes) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("triad-pattern-cache-" + std::to_string(::getpid()));
+    setenv("TRIAD_CACHE_DIR", dir.c_str(), 1);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 2)
+            for (auto& e : fs::recursive_directory_iterator(dir))
+                if (e.is_regular_file()) fs::resize_file(e.path(), fs::file_size(e.path()) - 3);
+        for (const char* name : {"camo", "sand"}) {
+            const std::vector<uint8_t> painted = PatternPixels(name, false);
+            ASSERT_EQ(painted.size(), 128u * 128u * 4u);
+            EXPECT_EQ(PatternPixels(name), painted);
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir / "pattern"));
+    EXPECT_TRUE(PatternPixels("marble").empty());
+    unsetenv("TRIAD_CACHE_DIR");
+    fs::remove_all(dir);
 }
 
 TEST(RenderSettings, SceneSettingsAreReadAndBadValuesReported) {
