@@ -59,7 +59,7 @@ const std::vector<TouchControl>& TouchControls() {
         {"sniper.fire", "Fire", 1, {1130, 170}, 132, dark},
         {"sniper.zoom", "Zoom", 1, {1130, 170}, 132, dark},
         {"sniper.switch", "Switch", 1, {970, 120}, 132, dark},
-        {"sniper.briefing", "Briefing", 1, {1114, 656}, 84, pause},
+        {"sniper.briefing", "Brief", 1, {1114, 656}, 84, pause},
         {"sniper.pause", "Pause", 1, {1210, 656}, 84, pause},
         {"infantry.joystick", "Joystick", 2, {190, 190}, 240, stick},
         {"infantry.fire", "Fire", 2, {1130, 170}, 150, fire},

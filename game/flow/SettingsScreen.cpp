@@ -48,7 +48,6 @@ constexpr PreviewDecor kDecor[] = {
     {"ENEMIES", kAllModes, {640, 666}, {250, 64}},
     {"MAP", kAllModes, {1157, 499}, {190, 190}},
     {"HP  AMMO  SCORE", 8, {208, 594}, {360, 100}},
-    {"RELOAD", 8, {1130, 170}, {176, 176}},
 };
 
 /// A laid-out control of the mode the preview shows.
@@ -400,7 +399,11 @@ void SettingsScreen::BuildTouch() {
             b->AddListener([self, id = c.id] {
                 if (SettingsScreen* s = self.get()) s->PressHandle(id);
             });
-        if (engine::Text* t = TextAt(handle, "Label")) t->text = c.label;
+        if (engine::Text* t = TextAt(handle, "Label")) {
+            t->text = c.label;
+            // Small controls (the pause button) get small labels, so neighbours stay readable.
+            t->fontSize = int(std::clamp(c.size * kPreviewScale * 0.32f, 12.f, 18.f));
+        }
     }
     BuildTouchRows();
 }
@@ -429,6 +432,18 @@ void SettingsScreen::BuildPreviewHud() {
         text->color = {0.8f, 0.8f, 0.75f, 0.9f};
         text->raycastTarget = false;
     }
+}
+
+void SettingsScreen::CycleControl(int by) {
+    std::vector<const TouchControl*> mine;
+    for (const TouchControl& c : TouchControls())
+        if (c.mode == touchMode_) mine.push_back(&c);
+    if (mine.empty()) return;
+    Click();
+    std::size_t at = 0;
+    while (at < mine.size() && mine[at]->id != selected_) ++at;
+    const long n = long(mine.size());
+    SelectControl(mine[std::size_t(((long(at) + by) % n + n) % n)]->id);
 }
 
 void SettingsScreen::BtnTouchMode(int mode) {
@@ -540,7 +555,6 @@ void SettingsScreen::StepOption(const std::string& path, int direction) {
 void SettingsScreen::SelectControl(const std::string& id) {
     if (id == selected_ || !ControlOf(id, touchMode_)) return;
     selected_ = id;
-    if (page_ == Touch) BuildTouchRows();
     Refresh();
 }
 
@@ -552,8 +566,25 @@ void SettingsScreen::BuildTouchRows() {
         child->gameObject()->SetActive(false);
         engine::Object::Destroy(child->gameObject());
     }
-    AddOptionRow("touch." + selected_ + ".size", "Size", side, 0);
-    AddOptionRow("touch." + selected_ + ".opacity", "Opacity", side, 1);
+    // The control picker reaches each control, also those under another (the sniper's Fire and
+    // Zoom share a place: one shows at a time in play).
+    GameObject* pick = AddRow("settings_row", "touch.control", "Control", side, 0);
+    engine::Ref<SettingsScreen> self(this);
+    for (auto [name, by] : {std::pair{"Minus", -1}, std::pair{"Plus", 1}})
+        if (engine::Button* b = ButtonAt(pick, name))
+            b->AddListener([self, step = by] {
+                if (SettingsScreen* s = self.get()) s->CycleControl(step);
+            });
+    // The rows change whichever control is selected when pressed: picking another keeps them (and
+    // the focus on them) in place.
+    for (auto [part, label, index] : {std::tuple{"size", "Size", 1}, std::tuple{"opacity", "Opacity", 2}}) {
+        GameObject* row = AddRow("settings_row", std::string("touch.selected.") + part, label, side, index);
+        for (auto [name, by] : {std::pair{"Minus", -1}, std::pair{"Plus", 1}})
+            if (engine::Button* b = ButtonAt(row, name))
+                b->AddListener([self, what = std::string(part), step = by] {
+                    if (SettingsScreen* s = self.get()) s->StepOption("touch." + s->selected_ + "." + what, step);
+                });
+    }
 }
 
 void SettingsScreen::MoveControl(const std::string& id, Vector2 previewDelta, bool store) {
@@ -599,7 +630,12 @@ void SettingsScreen::Refresh() {
         }
     if (RectTransform* side = touchRows.get())
         for (engine::Transform* row : side->transform()->children())
-            if (engine::Text* t = TextAt(row->gameObject(), "Value")) t->text = ValueText(row->gameObject()->name());
+            if (engine::Text* t = TextAt(row->gameObject(), "Value")) {
+                const TouchControl* c = FindTouchControl(selected_);
+                const std::string& name = row->gameObject()->name();
+                if (name == "touch.control") t->text = c ? c->label : "-";
+                else if (name.starts_with("touch.selected.")) t->text = ValueText("touch." + selected_ + name.substr(14));
+            }
     if (engine::Text* t = selectedLabel.get())
         if (const TouchControl* c = FindTouchControl(selected_)) t->text = "Selected: " + c->label;
     if (engine::Text* t = previewLabel.get()) t->text = std::string(ModeName(touchMode_)) + " HUD";
@@ -618,8 +654,10 @@ void SettingsScreen::Refresh() {
             if (!dragged_.count(c->id)) rect->anchoredPosition = (c->centre + l.offset) * kPreviewScale;
             rect->sizeDelta = {size, size};
             if (auto* img = h->GetComponent<engine::Image>()) {
-                img->color = c->color;
-                img->color.a = std::max(c->color.a, 0.5f) * l.opacity;
+                // Lighter than in play, so the dark buttons show on the preview's ground.
+                auto lighter = [](float v) { return v + (1 - v) * 0.3f; };
+                img->color = {lighter(c->color.r), lighter(c->color.g), lighter(c->color.b), 1};
+                img->color.a = std::max(c->color.a, 0.6f) * l.opacity;
             }
             if (auto* outline = h->transform()->Find("Selected")) {
                 outline->gameObject()->SetActive(c->id == selected_ || c->id == moving_);

@@ -9,7 +9,8 @@
 // touch layout's handles after their control ("sniper.zoom"), on a preview of one mode's HUD at a
 // time (the buttons "Mode1".."Mode3" pick it). Without a pointer a handle is focused and pressed,
 // then moved with the arrows, the D-pad or the left stick until Return, Escape or a pad button
-// puts it down.
+// puts it down. The touch rows ("touch.control", "touch.selected.size", "touch.selected.opacity")
+// pick the control and change the one selected.
 
 #include <map>
 #include <string>
@@ -70,6 +71,8 @@ public:
     void MoveControl(const std::string& id, engine::Vector2 previewDelta, bool store);
     /// A handle was pressed: selects it, and with the keys or a pad in use starts moving it.
     void PressHandle(const std::string& id);
+    /// Selects the shown mode's next (`by` 1) or previous (-1) control.
+    void CycleControl(int by);
 
     void Update() override;
     void OnDisable() override;

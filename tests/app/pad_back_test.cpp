@@ -136,6 +136,17 @@ TEST_F(PadBackTest, KeysAndPadMoveAControlOnTheTouchPage) {
     Key("Return");
     EXPECT_EQ(s->movingControl(), "");
     EXPECT_DOUBLE_EQ(engine::Options::Get("touch.tank.view.y"), 720 - 55 - 330);
+
+    // The picker reaches a control hidden under another: the sniper's Fire shares Zoom's place.
+    s->BtnTouchMode(1);
+    s->SelectControl("sniper.zoom");
+    s->CycleControl(-1);
+    EXPECT_EQ(s->selectedControl(), "sniper.fire");
+    GameObject::FindByPath("/Canvas/Settings/Screen/Panel/TouchEditor/TouchRows/touch.selected.size/Plus")
+        ->GetComponent<engine::Button>()
+        ->Press();
+    EXPECT_DOUBLE_EQ(engine::Options::Get("touch.sniper.fire.size"), 1.1);
+    EXPECT_DOUBLE_EQ(engine::Options::Get("touch.sniper.zoom.size"), 1);
 }
 
 TEST(PadBackGameplayTest, BResumesFromThePausePopup) {
