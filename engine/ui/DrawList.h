@@ -2,6 +2,7 @@
 // What the canvas UI asks the renderer to draw each frame, in screen pixels, back to front.
 // Built by the UI layer (also headless, where nothing consumes it); drawn by the renderer.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,15 +49,49 @@ struct DrawItem {
     DrawFan fan;
 };
 
+/// Names one finished content of a draw list, so the renderer can keep the vertices of a list it
+/// has drawn before. Zero names nothing (drawn from scratch). A copy holds zero: a list copied and
+/// then edited is never taken for its original.
+class DrawListStamp {
+public:
+    DrawListStamp() = default;
+    DrawListStamp(const DrawListStamp&) {}
+    DrawListStamp& operator=(const DrawListStamp&) {
+        value_ = 0;
+        return *this;
+    }
+    uint64_t value() const { return value_; }
+    /// A stamp no other list content had.
+    void Renew() {
+        static std::atomic<uint64_t> next{0};
+        value_ = ++next;
+    }
+    void Forget() { value_ = 0; }
+
+private:
+    uint64_t value_ = 0;
+};
+
 /// The frame's UI, in the order to draw (earlier items are behind later ones).
 struct DrawList {
     int screenWidth = 1280;
     int screenHeight = 720;
     std::vector<DrawItem> items;
+    /// Set by the builder once the list is whole; the edits below clear it.
+    DrawListStamp stamp;
 
-    void Clear() { items.clear(); }
-    void AddQuad(const DrawQuad& q) { items.push_back({DrawItem::Kind::Quad, q, {}}); }
-    void AddFan(DrawFan f) { items.push_back({DrawItem::Kind::Fan, {}, std::move(f)}); }
+    void Clear() {
+        items.clear();
+        stamp.Forget();
+    }
+    void AddQuad(const DrawQuad& q) {
+        items.push_back({DrawItem::Kind::Quad, q, {}});
+        stamp.Forget();
+    }
+    void AddFan(DrawFan f) {
+        items.push_back({DrawItem::Kind::Fan, {}, std::move(f)});
+        stamp.Forget();
+    }
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiWalk.h"
 
 namespace engine {
@@ -73,6 +74,20 @@ EventSystem* EventSystem::current() {
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pos) const {
     std::vector<RaycastResult> hits;
+    // The UI system keeps where its last layout put every target, valid while nothing changed.
+    if (UiSystem* ui = UiSystem::current()) {
+        const std::vector<UiRayTarget>& targets = ui->RayTargets();
+        for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+            if (!it->Contains(pos)) continue;
+            RaycastResult r;
+            r.gameObject = it->go;
+            r.graphic = it->graphic;
+            r.screenPosition = pos;
+            r.sortingOrder = it->sortingOrder;
+            hits.push_back(r);
+        }
+        return hits;
+    }
     for (Canvas* canvas : Canvas::ScreenCanvases()) {
         int order = canvas->sortingOrder;
         ui_detail::WalkCanvas(*canvas, [&](const ui_detail::UiNode& n) {

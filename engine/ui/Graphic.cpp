@@ -105,6 +105,23 @@ std::vector<Vector2> RadialFillPolygon(FillMethod method, int origin, bool clock
     return pts;
 }
 
+void Image::AppendDrawState(UiState& s) const {
+    const Sprite* sp = sprite.get();
+    s.Add(sp);
+    if (sp) {
+        s.Add(sp->texture.get());
+        s.Add(sp->rect);
+        s.Add(sp->border);
+    }
+    s.Add(type);
+    s.Add(fillMethod);
+    s.Add(fillAmount);
+    s.Add(fillOrigin);
+    s.Add(fillClockwise);
+    s.Add(preserveAspect);
+    s.Add(pixelsPerUnitMultiplier);
+}
+
 void Image::Populate(const Rect& rect, float, std::vector<UiPrimitive>& out) const {
     const Sprite* s = sprite.get();
     const Texture2D* tex = s ? s->texture.get() : nullptr;
@@ -268,6 +285,22 @@ const TextLayout& Text::Layout(const Rect& rect, float ppu) const {
     s.truncate = flags & 2;
     c.layout = f->Layout(text, rect, s);
     return c.layout;
+}
+
+void Text::AppendDrawState(UiState& s) const {
+    const Font* f = activeFont();
+    s.Add(f);
+    if (f) s.Add(f->atlas());
+    s.AddText(text);
+    s.Add(fontStyle);
+    s.Add(fontSize);
+    s.Add(lineSpacing);
+    s.Add(alignment);
+    s.Add(horizontalOverflow);
+    s.Add(verticalOverflow);
+    s.Add(resizeTextForBestFit);
+    s.Add(resizeTextMinSize);
+    s.Add(resizeTextMaxSize);
 }
 
 void Text::Populate(const Rect& rect, float ppu, std::vector<UiPrimitive>& out) const {

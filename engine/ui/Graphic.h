@@ -13,6 +13,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/UiState.h"
 
 namespace engine {
 
@@ -75,6 +76,10 @@ public:
     /// Appends this graphic's pieces for the rectangle `rect` (its own space) to `out`;
     /// `pixelsPerUnit` is the screen scale (texts pick their atlas size from it).
     virtual void Populate(const Rect& rect, float pixelsPerUnit, std::vector<UiPrimitive>& out) const {}
+    /// Adds to `s` everything Populate reads besides its arguments (the UI records colour, tint
+    /// and the rectangle itself), so an unchanged graphic is not drawn anew. A graphic that does
+    /// not override it is drawn anew every frame.
+    virtual void AppendDrawState(UiState& s) const { s.Volatile(); }
 
     bool WantsUpdates() const override { return false; }
 
@@ -115,6 +120,7 @@ public:
     float pixelsPerUnitMultiplier = 1;
 
     void Populate(const Rect& rect, float pixelsPerUnit, std::vector<UiPrimitive>& out) const override;
+    void AppendDrawState(UiState& s) const override;
 };
 
 /// The filled part of the unit square for a radial fill: points[0] is the centre of the turn,
@@ -174,6 +180,7 @@ public:
     float preferredWidth() const;
 
     void Populate(const Rect& rect, float pixelsPerUnit, std::vector<UiPrimitive>& out) const override;
+    void AppendDrawState(UiState& s) const override;
 
 private:
     struct Cache {

@@ -10,7 +10,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Rect.h"
+#include "engine/ui/UiState.h"
 
 namespace engine {
 
@@ -22,24 +24,80 @@ void RegisterUiTypes();
 /// reported and texts then draw nothing.
 void InitUiAssets();
 
+namespace ui_detail {
+struct UiNode;
+}
+
+/// A raycast target where the last layout put it.
+struct UiRayTarget {
+    GameObject* go = nullptr;
+    Graphic* graphic = nullptr;
+    glm::mat3 fromScreen{1};  ///< screen pixels (bottom-left origin) to the element's own space
+    Rect rect;                ///< in its own space
+    int sortingOrder = 0;
+    bool hasArea = false;     ///< false when its map to the screen is degenerate
+
+    bool Contains(Vector2 screen) const {
+        if (!hasArea) return false;
+        Vector2 l = Vector2(fromScreen * glm::vec3(screen, 1));
+        return l.x >= rect.xMin() && l.x <= rect.xMax() && l.y >= rect.yMin() && l.y <= rect.yMax();
+    }
+};
+
 class UiSystem : public Subsystem {
 public:
+    /// The running frame loop's UI system, or nullptr.
+    static UiSystem* current();
+
     const char* name() const override { return "ui"; }
-    /// Builds the draw list (also headless: it is cheap, and tests read it).
+    /// Brings the draw list up to date (also headless: tests read it).
     void Render() override;
 
-    /// The UI of the last Render: canvases back to front, then the labels of the OnGUI pass
-    /// before it (OnGUI runs after Render, so labels show one frame late). Valid until the next
-    /// Render.
+    /// The UI of the last layout (the last Render, or a ray cast after a change): canvases back
+    /// to front, then the labels of the OnGUI pass before it (OnGUI runs after Render, so labels
+    /// show one frame late).
     const DrawList& drawList() const { return list_; }
-    /// Builds the draw list now, from the canvases as they are (tests, screenshots).
+    /// Lays the canvases out and builds the draw list now, from the canvases as they are.
     void Rebuild();
+    /// Lays out and builds again only when something the canvases show differs from the last
+    /// layout (a record of every input, compared whole; see UiState). True when it did.
+    bool Refresh();
+    /// The raycast targets of the canvases as they are now, back to front (from the last layout
+    /// when nothing changed since).
+    const std::vector<UiRayTarget>& RayTargets();
+    /// Layouts made so far.
+    uint64_t layouts() const { return layouts_; }
 
     /// For GUI::Label: adds a label to the next draw list.
     void AddLabel(std::vector<DrawItem> items);
 
 private:
+    /// What one element drew in the last layout, and what from.
+    struct NodeCache {
+        const GameObject* go = nullptr;
+        glm::mat3 toScreen{1};
+        Rect rect;
+        float alpha = 1, ppu = 1;
+        std::size_t bytesBegin = 0, bytesEnd = 0;  ///< its own record in nodeBytes_
+        std::size_t itemsBegin = 0, itemsEnd = 0;  ///< its items in the list
+    };
+
+    void Record(UiState& s);
+    void Build();
+    void EmitNode(const ui_detail::UiNode& n, float ppu);
+
     DrawList list_;
+    std::vector<UiRayTarget> targets_;
+    UiState state_;    ///< what the last layout was made from
+    UiState scratch_;  ///< the record of now, kept to reuse its memory
+    DrawList ring_;    ///< scratch for recording the focus ring
+    std::vector<DrawItem> spare_;  ///< the items of the layout before, while building
+    std::vector<NodeCache> nodes_, spareNodes_;
+    UiState nodeBytes_, spareBytes_;  ///< the elements' own records, end to end
+    UiState own_;
+    std::vector<UiPrimitive> prims_;
+    bool laidOut_ = false;
+    uint64_t layouts_ = 0;
     std::vector<DrawItem> labels_;   ///< from the OnGUI pass, shown by the next Render
     std::vector<DrawItem> shown_;    ///< the labels in list_
 };

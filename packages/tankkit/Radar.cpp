@@ -23,6 +23,15 @@ void RadarDisplay::Describe(engine::Describer<RadarDisplay>& d) {
         .Field("BlipSize", &RadarDisplay::BlipSize);
 }
 
+void RadarDisplay::AppendDrawState(engine::UiState& s) const {
+    s.Add(BlipColor);
+    s.Add(PlayerColor);
+    s.Add(RingColor);
+    s.Add(BlipSize);
+    s.Add(blips.size());
+    for (const engine::Vector2& b : blips) s.Add(b);
+}
+
 void RadarDisplay::Populate(const engine::Rect& rect, float, std::vector<engine::UiPrimitive>& out) const {
     if (rect.width <= 0 || rect.height <= 0) return;
     const engine::Vector2 c = rect.center();

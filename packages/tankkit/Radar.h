@@ -26,6 +26,7 @@ public:
     std::vector<engine::Vector2> blips;
 
     void Populate(const engine::Rect& rect, float pixelsPerUnit, std::vector<engine::UiPrimitive>& out) const override;
+    void AppendDrawState(engine::UiState& s) const override;
 };
 
 class Radar : public engine::MonoBehaviour {
