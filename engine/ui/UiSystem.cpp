@@ -4,7 +4,6 @@
 #include <cstring>
 #include <set>
 
-#include "engine/core/Application.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -84,10 +83,8 @@ void InitUiAssets() {
         if (!f) Runtime::ErrorOnce("font:" + name, fmt::format("font \"{}\": {}", name, error));
         return f;
     });
-    // In a window every sprite is there before the first frame (read from the cache once made),
-    // so no frame of play waits for painting; headless runs make only what their scenes ask for.
-    if (!Application::isHeadless())
-        for (const std::string& name : GeneratedSpriteNames()) Assets::Find<Sprite>(name);
+    // Sprites are made when a scene first asks for one (read from the cache once painted), in a
+    // window as headless: the scene's own are there before its first frame.
     Font::Default(FontStyle::Normal);
     Font::Default(FontStyle::Bold);
 }

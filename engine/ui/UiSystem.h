@@ -18,10 +18,9 @@ namespace engine {
 
 /// Registers Canvas, RectTransform, CanvasGroup, Image, Text, Button, Shadow, Outline and InputPrompt.
 void RegisterUiTypes();
-/// Registers the "sprite" and "font" asset loaders and loads the two DejaVu fonts and, in a
-/// window, every sprite of GeneratedSpriteNames() now; headless, sprites are made when first asked
-/// for. Safe to call again (after Assets::Clear it makes them anew). A missing font file is
-/// reported and texts then draw nothing.
+/// Registers the "sprite" and "font" asset loaders and loads the two DejaVu fonts now; the
+/// sprites of GeneratedSpriteNames() are made when first asked for. Safe to call again (after
+/// Assets::Clear it makes them anew). A missing font file is reported and texts then draw nothing.
 void InitUiAssets();
 
 namespace ui_detail {

@@ -292,12 +292,7 @@ void AddText(engine::DrawList& list, const AdElement& e) {
 
 }  // namespace
 
-WindowAdPresenter::WindowAdPresenter()
-    : disc_(MakeDisc(64)),
-      artInterstitial_(MakeArt({{0.33f, 0.62f, 0.98f}, {0.74f, 0.87f, 1}, {1, 0.86f, 0.35f}, {0.24f, 0.64f, 0.34f},
-                                {0.13f, 0.45f, 0.24f}})),
-      artRewarded_(MakeArt({{0.36f, 0.2f, 0.62f}, {0.98f, 0.56f, 0.38f}, {1, 0.93f, 0.6f}, {0.27f, 0.16f, 0.42f},
-                            {0.14f, 0.09f, 0.25f}})) {
+WindowAdPresenter::WindowAdPresenter() : disc_(MakeDisc(64)) {
     gCurrent = this;
     engine::Input::eventFilter = [](const SDL_Event& e) { return gCurrent && gCurrent->HandleEvent(e); };
 }
@@ -337,20 +332,35 @@ void WindowAdPresenter::Present(const std::vector<BannerInfo>& banners, const Fu
         if (e.part == AdPart::Banner && e.rect.y <= 0.5f) top = std::max(top, e.rect.y + e.rect.height);
     engine::Screen::topInset = top;
     const bool rewarded = fullScreen && fullScreen->format == AdFormat::Rewarded;
-    Draw(rewarded ? *artRewarded_ : *artInterstitial_);
+    Draw(rewarded);
 }
 
-void WindowAdPresenter::Draw(const engine::Texture2D& picture) {
+// Painted when an ad first shows one rather than at start: most runs show none.
+const engine::Texture2D& WindowAdPresenter::Art(bool rewarded) {
+    if (rewarded) {
+        if (!artRewarded_)
+            artRewarded_ = MakeArt({{0.36f, 0.2f, 0.62f}, {0.98f, 0.56f, 0.38f}, {1, 0.93f, 0.6f}, {0.27f, 0.16f, 0.42f},
+                                    {0.14f, 0.09f, 0.25f}});
+        return *artRewarded_;
+    }
+    if (!artInterstitial_)
+        artInterstitial_ = MakeArt({{0.33f, 0.62f, 0.98f}, {0.74f, 0.87f, 1}, {1, 0.86f, 0.35f},
+                                    {0.24f, 0.64f, 0.34f}, {0.13f, 0.45f, 0.24f}});
+    return *artInterstitial_;
+}
+
+void WindowAdPresenter::Draw(bool rewarded) {
     list_.Clear();
     list_.screenWidth = engine::Screen::width;
     list_.screenHeight = engine::Screen::height;
-    const engine::Texture2D* art = &picture;
     for (const AdElement& e : elements_) {
         if (e.color.a > 0) {
-            if (e.part == AdPart::Image)
+            if (e.part == AdPart::Image) {
+                const engine::Texture2D* art = &Art(rewarded);
                 AddQuad(list_, e.rect.min(), e.rect.max(), CoverUv(*art, e.rect), e.color, art);
-            else
+            } else {
                 AddRounded(list_, e.rect, e.radius, e.color, disc_.get());
+            }
         }
         AddText(list_, e);
     }

@@ -120,8 +120,11 @@ private:
         std::string unit;  ///< the banner's unit
     };
     const AdElement* HitAt(engine::Vector2 topLeftPos, bool covered) const;
-    /// Builds list_ from elements_; `picture` fills the Image piece.
-    void Draw(const engine::Texture2D& picture);
+    /// Builds list_ from elements_; the picture of the `rewarded` kind or the other fills the
+    /// Image piece.
+    void Draw(bool rewarded);
+    /// The picture of an ad kind, painted when first shown.
+    const engine::Texture2D& Art(bool rewarded);
     /// Hands the game the release `e` moved off the screen; true.
     bool ReleaseOffScreen(const SDL_Event& e);
 
@@ -131,7 +134,7 @@ private:
     std::map<int64_t, Press> presses_;  ///< pointers the ads hold, by id
     bool forwarding_ = false;           ///< ReleaseOffScreen is handing an event to Input
     std::shared_ptr<engine::Texture2D> disc_;             ///< white disc: round corners, the close button
-    std::shared_ptr<engine::Texture2D> artInterstitial_;  ///< the pictures of the two kinds
+    std::shared_ptr<engine::Texture2D> artInterstitial_;  ///< the pictures of the two kinds, once shown
     std::shared_ptr<engine::Texture2D> artRewarded_;
 };
 
