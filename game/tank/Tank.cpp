@@ -1,8 +1,10 @@
 #include "game/tank/Tank.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Time.h"
+#include "engine/nav/NavMesh.h"
 #include "game/tank/TankAI.h"
 #include "game/tank/TankUtil.h"
 #include "packages/tankkit/CameraShake.h"
@@ -13,6 +15,27 @@ namespace {
 constexpr float kRightingDelay = 2;  // seconds overturned before the tank is set upright
 constexpr float kRightingLift = 2;   // metres it is lifted
 constexpr float kRadToDeg = 57.29578f;
+constexpr float kMeshSearch = 3;        // metres around a point searched for the navmesh
+constexpr float kOnMeshTolerance = 0.1f;  // metres off the mesh still counted as on it
+
+/// How far `p` lies off the navmesh, horizontally: 0 on it, infinity with none near.
+float OffNavMesh(const engine::NavMesh& mesh, const engine::Vector3& p) {
+    engine::Vector3 nearest;
+    if (!mesh.SamplePosition(p, kMeshSearch, nearest)) return std::numeric_limits<float>::infinity();
+    return std::hypot(nearest.x - p.x, nearest.z - p.z);
+}
+
+/// True when a step from `from` to `to` takes the hull off the navmesh, or farther off it. The
+/// mesh is baked with a tank's clearance, so a hull that keeps to it keeps off walls even where its
+/// navigator stops short (at a path's end, or short of a point it cannot reach) while the hull
+/// drives on. Without a navmesh nothing is held back.
+bool StepLeavesNavMesh(const engine::Vector3& from, const engine::Vector3& to) {
+    engine::NavSystem* nav = engine::NavSystem::current();
+    const engine::NavMesh* mesh = nav ? nav->navMesh() : nullptr;
+    if (!mesh) return false;
+    const float off = OffNavMesh(*mesh, to);
+    return off > kOnMeshTolerance && off > OffNavMesh(*mesh, from);
+}
 
 /// (1 - axis) * rest + value * axis, componentwise: `value` goes into the axis' components.
 engine::Vector3 Mix(const engine::Vector3& rest, float value, const engine::Vector3& axis) {
@@ -181,7 +204,9 @@ void Tank::MoveTo(NavigatorInstance& navigator) {
     engine::Quaternion goal = engine::math::Euler(own.x, nav.y, own.z);
     t->SetRotation(tank::Nlerp(t->rotation(), goal, TurnSpeed * 0.1f * dt));
     positionTemp = t->position();
-    t->SetPosition(t->position() + t->forward() * TankSpeed * dt);
+    const engine::Vector3 next = t->position() + t->forward() * TankSpeed * dt;
+    // The hull still turns toward its navigator where the step is held back.
+    if (!StepLeavesNavMesh(positionTemp, next)) t->SetPosition(next);
     SetTracks(1);
     DriveSound();
 }

@@ -1,10 +1,12 @@
 // Enemy tanks in the shipped tank levels: they drive by their transform, not by physics, so only
 // their route keeps them out of the level's walls, rocks and buildings. In every level, no enemy
-// tank ever stands inside one of the level's solid colliders while it hunts the player.
+// tank ever stands inside one of the level's solid colliders while it hunts the player, whichever
+// random stream drives the spawner and the AI's choices.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "ShippedScene.h"
 #include "app/Wiring.h"
@@ -38,20 +40,25 @@ std::string WallAt(GameObject* level, const Vector3& point) {
     return {};
 }
 
-class TankRoutesTest : public ::testing::TestWithParam<int> {
+// (level, random seed). Every level on seed 0, and the streams that once drove a hull into a wall,
+// a building or a rock within the time checked: patrol and attack points the navigator could not
+// reach (on a roof, inside a wall) left it standing at the end of its path while the hull drove on.
+class TankRoutesTest : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:
     void SetUp() override {
         // The tutorial done: straight to the fight, level 1 too.
         rt = test_support::LoadShippedScene("TankMode", 3,
-                                            {{"TankTutorial", 1}, {"TankLevel", 5}, {"TanklevelConditions", GetParam()}});
+                                            {{"TankTutorial", 1}, {"TankLevel", 5}, {"TanklevelConditions", Level()}});
+        engine::Random::InitState(std::get<1>(GetParam()));
     }
+    int Level() const { return std::get<0>(GetParam()); }
     void TearDown() override { test_support::EndShippedScene(rt); }
     std::unique_ptr<engine::Runtime> rt;
 };
 
 TEST_P(TankRoutesTest, EnemyTanksNeverStandInsideTheLevelsWalls) {
     rt->RunFrames(1);
-    GameObject* level = GameObject::FindByPath("/Level" + std::to_string(GetParam()));
+    GameObject* level = GameObject::FindByPath("/Level" + std::to_string(Level()));
     ASSERT_TRUE(level && level->activeSelf());
     int enemiesSeen = 0, framesWithEnemies = 0;
     // The spawner wakes eight seconds in; half a minute after that every enemy has been driving.
@@ -74,7 +81,13 @@ TEST_P(TankRoutesTest, EnemyTanksNeverStandInsideTheLevelsWalls) {
     EXPECT_GT(framesWithEnemies, 60 * 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, TankRoutesTest, ::testing::Range(1, 6),
-                         [](const auto& p) { return "Level" + std::to_string(p.param); });
+INSTANTIATE_TEST_SUITE_P(Levels, TankRoutesTest,
+                         ::testing::Values(std::tuple{1, 0}, std::tuple{2, 0}, std::tuple{3, 0}, std::tuple{4, 0},
+                                           std::tuple{5, 0}, std::tuple{2, 32}, std::tuple{2, 40}, std::tuple{4, 26},
+                                           std::tuple{4, 39}, std::tuple{5, 8}, std::tuple{5, 25}),
+                         [](const auto& p) {
+                             return "Level" + std::to_string(std::get<0>(p.param)) + "_Seed" +
+                                    std::to_string(std::get<1>(p.param));
+                         });
 
 }  // namespace
