@@ -90,6 +90,8 @@ struct WorldImpl {
     uint64_t nextSerial = 1;
     uint64_t layerEpoch = 0;
     bool bindsPending = false;
+    int batches = 0;        ///< query batches alive (Physics::QueryBatch)
+    bool prepared = false;  ///< brought up to date for the batches alive
     Vector3 gravity{0, 0, 0};
 
     WorldImpl() {
@@ -419,10 +421,12 @@ struct WorldImpl {
         if (bindsPending) Flush(-1);
     }
 
-    /// Before a query: placements, shapes and moved transforms up to date.
+    /// Before a query: placements, shapes and moved transforms up to date; once for a batch.
     void Prepare() {
+        if (prepared) return;
         Flush(-1);
         SyncIn();
+        prepared = batches > 0;
     }
 
     /// Writes simulated poses back to the transforms.
@@ -748,19 +752,43 @@ bool RayMayHit(btBroadphaseProxy* proxy, int mask) {
     return o->getUserIndex() == detail::kBodyObject;
 }
 
+bool Below(const Transform* t, const Transform* root) {
+    for (; t; t = t->parent())
+        if (t == root) return true;
+    return false;
+}
+
+/// A collider the ray leaves out: on `ignore` or below it.
+bool Ignored(const ColliderEntry* e, const Transform* ignore) {
+    return ignore && e && Below(e->collider->transform(), ignore);
+}
+
 struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
-    ClosestHit(const btVector3& from, const btVector3& to, detail::WorldImpl& w, int mask)
-        : ClosestRayResultCallback(from, to), world(w), layerMask(mask) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return RayMayHit(proxy, layerMask); }
+    ClosestHit(const btVector3& from, const btVector3& to, detail::WorldImpl& w, int mask,
+               const Transform* ignore = nullptr)
+        : ClosestRayResultCallback(from, to), world(w), layerMask(mask), ignore(ignore) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!RayMayHit(proxy, layerMask)) return false;
+        if (!ignore) return true;
+        // Objects wholly left out are not tested at all (a body cast from inside of).
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == detail::kColliderObject)
+            return !Ignored(static_cast<ColliderEntry*>(o->getUserPointer()), ignore);
+        const auto* b = static_cast<const detail::BodyEntry*>(o->getUserPointer());
+        return b->members.empty() ||
+               !std::all_of(b->members.begin(), b->members.end(), [&](const ColliderEntry* m) { return Ignored(m, ignore); });
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         ColliderEntry* e = world.Resolve(r.m_collisionObject, child);
-        if (!Hittable(e, layerMask, false) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        if (!Hittable(e, layerMask, false) || Ignored(e, ignore) || r.m_hitFraction > m_closestHitFraction)
+            return m_closestHitFraction;
         hit = e;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
     detail::WorldImpl& world;
     int layerMask;
+    const Transform* ignore;
     ColliderEntry* hit = nullptr;
 };
 
@@ -809,6 +837,11 @@ bool RayArgs(const Vector3& direction, float maxDistance, Vector3& dir, float& l
 }  // namespace
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask) {
+    return Raycast(origin, direction, hit, maxDistance, layerMask, nullptr);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      const Transform* ignore) {
     PhysicsWorld* pw = PhysicsWorld::current();
     Vector3 dir;
     float length;
@@ -816,7 +849,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     detail::WorldImpl& w = pw->impl();
     w.Prepare();
     btVector3 from = detail::ToBt(origin), to = detail::ToBt(origin + dir * length);
-    ClosestHit cb(from, to, w, layerMask);
+    ClosestHit cb(from, to, w, layerMask, ignore);
     w.world.rayTest(from, to, cb);
     if (!cb.hasHit() || !cb.hit) return false;
     hit = MakeHit(cb.hit, origin, dir, float(cb.m_closestHitFraction) * length, cb.m_hitNormalWorld);
@@ -850,6 +883,16 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
     for (auto& h : cb.hits) out.push_back(MakeHit(h.entry, origin, dir, h.fraction * length, h.normal));
     return out;
+}
+
+Physics::QueryBatch::QueryBatch() : world_(PhysicsWorld::current()) {
+    if (world_) ++world_->impl().batches;
+}
+
+Physics::QueryBatch::~QueryBatch() {
+    if (world_ != PhysicsWorld::current() || !world_) return;  // the world went with its run
+    detail::WorldImpl& w = world_->impl();
+    if (--w.batches == 0) w.prepared = false;
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask, bool includeTriggers) {

@@ -30,6 +30,8 @@ struct RaycastHit {
     float distance = 0;        ///< from the ray origin, world units
 };
 
+class PhysicsWorld;
+
 /// Scene-wide physics settings and queries. Queries use the running PhysicsWorld; without one
 /// they find nothing.
 class Physics {
@@ -50,6 +52,10 @@ public:
                         int layerMask = DefaultRaycastLayers);
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                         RaycastHit& hit);
+    /// The same, leaving out every collider on `ignore` or below it (a body's own colliders, for a
+    /// ray cast from inside it); objects wholly left out are not tested at all.
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                        int layerMask, const Transform* ignore);
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
                         int layerMask = DefaultRaycastLayers);
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,
@@ -60,6 +66,20 @@ public:
     /// Colliders overlapping the sphere (triggers only if asked), in registration order.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = AllLayers,
                                                 bool includeTriggers = false);
+
+    /// While one lives, queries see the world as the first of them found it: placements, shapes
+    /// and moved transforms are brought up to date once, not before every query. For a burst of
+    /// queries with nothing added, moved or changed in between (one frame's sight lines).
+    class QueryBatch {
+    public:
+        QueryBatch();
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+
+    private:
+        PhysicsWorld* world_;
+    };
 
     /// Switches contacts between two layers (0..31) off or back on for the rest of the run;
     /// applies at once. Every run starts with all pairs colliding.

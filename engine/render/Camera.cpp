@@ -78,8 +78,20 @@ Matrix4 Camera::projectionMatrix() const {
     return glm::perspective(glm::radians(fov), aspect(), n, f);
 }
 
+const Matrix4& Camera::viewProjection() const {
+    ViewProjection& c = viewProjection_;
+    const uint64_t version = transform()->version();
+    if (c.version != version || c.fieldOfView != fieldOfView || c.nearClipPlane != nearClipPlane ||
+        c.farClipPlane != farClipPlane || c.rect != rect || c.screenWidth != Screen::width ||
+        c.screenHeight != Screen::height) {
+        c = {version, fieldOfView, nearClipPlane, farClipPlane, rect, Screen::width, Screen::height,
+             projectionMatrix() * worldToCameraMatrix()};
+    }
+    return c.matrix;
+}
+
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    Vector4 clip = projectionMatrix() * worldToCameraMatrix() * Vector4(world, 1);
+    Vector4 clip = viewProjection() * Vector4(world, 1);
     // clip.w is the distance along the view axis; points behind the camera mirror, as usual.
     float w = std::abs(clip.w) < 1e-7f ? 1e-7f : clip.w;
     return {(clip.x / w + 1) * 0.5f, (clip.y / w + 1) * 0.5f, clip.w};

@@ -68,7 +68,19 @@ public:
     bool WantsUpdates() const override { return false; }
 
 private:
+    /// projectionMatrix() * worldToCameraMatrix(), kept while the camera, its transform and the
+    /// screen stay as they were (points are projected many times a frame).
+    const Matrix4& viewProjection() const;
+
     uint64_t enableOrder_ = 0;  ///< when it was last enabled in this run (ties of depth)
+    struct ViewProjection {
+        uint64_t version = ~0ull;  ///< transform version
+        float fieldOfView = 0, nearClipPlane = 0, farClipPlane = 0;
+        Vector4 rect{0};
+        int screenWidth = 0, screenHeight = 0;
+        Matrix4 matrix{1};
+    };
+    mutable ViewProjection viewProjection_;
 };
 
 }  // namespace engine

@@ -45,13 +45,8 @@ const engine::Text* LabelOf(GameObject* go) {
 /// The nearest hit along the ray that is not part of `ignore`.
 bool FirstHit(const Vector3& origin, const Vector3& dir, float length, const engine::Transform* ignore,
               engine::RaycastHit& out) {
-    for (engine::RaycastHit& h : engine::Physics::RaycastAll(origin, dir, length)) {
-        engine::Collider* c = h.collider.get();
-        if (!c || (ignore && Below(c->transform(), ignore))) continue;
-        out = h;
-        return true;
-    }
-    return false;
+    return engine::Physics::Raycast(origin, dir, out, length, engine::Physics::DefaultRaycastLayers, ignore) &&
+           out.collider.get();
 }
 
 const engine::Transform* PlayerTransform() {
@@ -148,6 +143,8 @@ std::vector<Sighting> Eyes::Visible(std::string_view tag, float maxDistance) {
     const engine::Transform* self = PlayerTransform();
     // Points of a standing body, chest first: whichever is in plain sight is aimed at.
     constexpr float kHeights[] = {1.25f, 1.5f, 0.95f, 0.6f};
+    // Nothing moves while the eyes look: the world is brought up to date once for all the rays.
+    engine::Physics::QueryBatch batch;
     for (GameObject* go : GameObject::FindGameObjectsWithTag(tag)) {
         if (!go->activeInHierarchy()) continue;
         const Vector3 base = go->transform()->position();

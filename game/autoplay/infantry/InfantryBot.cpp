@@ -116,12 +116,12 @@ private:
         Vector3 d = point - from;
         float len = glm::length(d);
         if (len < 1e-3f) return true;
-        for (engine::RaycastHit& hit : engine::Physics::RaycastAll(from, d / len, len + 0.5f)) {
-            engine::Collider* c = hit.collider.get();
-            if (!c || Below(c->transform(), player->transform())) continue;
-            return Below(c->transform(), target->transform());
-        }
-        return true;
+        engine::RaycastHit hit;
+        if (!engine::Physics::Raycast(from, d / len, hit, len + 0.5f, engine::Physics::DefaultRaycastLayers,
+                                      player->transform()))
+            return true;
+        engine::Collider* c = hit.collider.get();
+        return !c || Below(c->transform(), target->transform());
     }
 
     void Fight(BotFrame& f, const std::vector<Sighting>& seen) {
