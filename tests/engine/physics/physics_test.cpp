@@ -234,6 +234,42 @@ TEST_F(PhysicsFixture, DisabledCollidersLeaveQueriesAtOnceAndMovedOnesFollow) {
     EXPECT_EQ(world->colliderCount(), 0);
 }
 
+TEST_F(PhysicsFixture, RaysCanLeaveOutABodyAndABatchPreparesTheWorldOnce) {
+    // A body with a head and a crate carried in front of it, and a wall behind.
+    GameObject* body = Ball("Body", {0, 0, 0});
+    body->GetComponent<Rigidbody>()->isKinematic = true;
+    GameObject* head = GameObject::Create("Head");
+    head->transform()->SetParent(body->transform(), false);
+    head->AddComponent<SphereCollider>()->radius = 0.2f;
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform()->SetParent(body->transform(), false);
+    crate->transform()->SetLocalPosition({0, 0, -2});
+    crate->AddComponent<BoxCollider>();
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({0, 0, 5});
+    wall->AddComponent<BoxCollider>();
+    struct Case {
+        const char* what;
+        const Transform* ignore;
+        const char* hits;
+    } cases[] = {{"nothing left out", nullptr, "Crate"},
+                 {"the crate alone", crate->transform(), "Body"},
+                 {"the body with all below it", body->transform(), "Wall"}};
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, 20, Physics::DefaultRaycastLayers, c.ignore)) << c.what;
+        EXPECT_EQ(hit.collider->gameObject()->name(), c.hits) << c.what;
+    }
+
+    {
+        Physics::QueryBatch batch;
+        EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, 0, 1}));
+        wall->transform()->SetPosition({0, 3, 5});
+        EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, 0, 1})) << "a batch reads the world as its first query found it";
+    }
+    EXPECT_TRUE(Physics::Raycast({0, 3, 0}, {0, 0, 1})) << "after the batch, queries see the moved wall";
+}
+
 TEST_F(PhysicsFixture, IgnoredLayersPassThroughEachOther) {
     Ground();
     GameObject* ghost = Ball("Ghost", {0, 2, 0});
