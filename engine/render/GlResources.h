@@ -69,6 +69,7 @@ struct UiRun {
     std::size_t first = 0, count = 0;  // in vertices
     const Texture2D* texture = nullptr;
     Vector4 clip{0, 0, -1, -1};
+    float depth = -1;  // below 0: no depth test
 };
 
 struct GlResources {

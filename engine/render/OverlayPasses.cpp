@@ -37,14 +37,14 @@ void DebugLinePass(GlResources& g, Camera* cam, int width, int height, Renderer:
     lines.clear();
 }
 
-void UiPass(GlResources& g, const DrawList& list, int width, int height, Renderer::Stats& stats) {
+void UiPass(GlResources& g, const DrawList& list, int width, int height, Renderer::Stats& stats, GLuint target) {
     if (list.items.empty()) return;
     const int W = width, H = height;
     const float listW = float(std::max(1, list.screenWidth)), listH = float(std::max(1, list.screenHeight));
     const float sx = float(W) / listW, sy = float(H) / listH;
     stats.uiItems += int(list.items.size());
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, W, H);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -58,9 +58,9 @@ void UiPass(GlResources& g, const DrawList& list, int width, int height, Rendere
     glBindVertexArray(g.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
 
-    // Items join one draw while their clip stays the same and their textures agree; an item
-    // without a texture agrees with any, as its vertices skip the texture. All runs go up in one
-    // buffer, then draw in order.
+    // Items join one draw while their clip and depth stay the same and their textures agree; an
+    // item without a texture agrees with any, as its vertices skip the texture. All runs go up in
+    // one buffer, then draw in order.
     auto& verts = g.uiVerts;
     auto& runs = g.uiRuns;
     verts.clear();
@@ -73,9 +73,11 @@ void UiPass(GlResources& g, const DrawList& list, int width, int height, Rendere
         const Texture2D* tex = isQuad ? item.quad.texture : item.fan.texture;
         Vector4 clip = isQuad ? item.quad.clip : Vector4(0, 0, -1, -1);
         if (clip.z < clip.x) clip = Vector4(0, 0, -1, -1);  // every "no clip" alike
+        float depth = isQuad ? item.quad.depth : item.fan.depth;
+        if (depth < 0) depth = -1;  // every "no depth" alike
         UiRun* run = runs.empty() ? nullptr : &runs.back();
-        if (!run || run->clip != clip || (tex && run->texture && tex != run->texture)) {
-            runs.push_back({verts.size() / kUiFloats, 0, tex, clip});
+        if (!run || run->clip != clip || run->depth != depth || (tex && run->texture && tex != run->texture)) {
+            runs.push_back({verts.size() / kUiFloats, 0, tex, clip, depth});
             run = &runs.back();
         }
         if (tex && !run->texture) run->texture = tex;
@@ -102,9 +104,19 @@ void UiPass(GlResources& g, const DrawList& list, int width, int height, Rendere
         run->count = verts.size() / kUiFloats - run->first;
     }
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
+    GLint depthFunc = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glDepthFunc(GL_LEQUAL);
     for (const UiRun& run : runs) {
         if (run.count == 0) continue;
         glBindTexture(GL_TEXTURE_2D, g.Texture(run.texture));
+        if (run.depth >= 0) {
+            glEnable(GL_DEPTH_TEST);
+            glUniform1f(g.ui["uDepth"], run.depth * 2 - 1);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glUniform1f(g.ui["uDepth"], 0);
+        }
         const Vector4& clip = run.clip;
         if (clip.z >= clip.x) {
             int x0 = int(std::floor(clip.x * sx)), x1 = int(std::ceil(clip.z * sx));
@@ -118,6 +130,8 @@ void UiPass(GlResources& g, const DrawList& list, int width, int height, Rendere
         ++stats.uiDrawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GLenum(depthFunc));
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindSampler(0, 0);

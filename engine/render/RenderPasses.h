@@ -98,6 +98,8 @@ void EndCameraPass();
 /// The debug lines of this frame through `cam`, over the scene; empties the list.
 void DebugLinePass(GlResources& g, Camera* cam, int width, int height, Renderer::Stats& stats);
 /// A UI draw list over what is in the back buffer (`width` x `height` pixels).
-void UiPass(GlResources& g, const DrawList& list, int width, int height, Renderer::Stats& stats);
+/// Draws into `target` (the window's framebuffer by default); items with a depth are tested
+/// against the target's depth.
+void UiPass(GlResources& g, const DrawList& list, int width, int height, Renderer::Stats& stats, GLuint target = 0);
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include "engine/render/RenderPasses.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Window.h"
+#include "engine/render/WorldCanvasDepth.h"
 #include "engine/ui/WorldCanvas.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -55,6 +56,35 @@ bool Renderer::ShadowsAllowed() {
         gl_->shadowSettingReported = true;
         return true;
     }
+}
+
+namespace {
+/// The camera world-space canvases face: the last one drawn that covers the whole screen (not an
+/// inset such as a map view).
+Camera* FullScreenCamera(const std::vector<Camera*>& all) {
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const Vector4 r = (*it)->rect;
+        if (r.x <= 0 && r.y <= 0 && r.z >= 1 && r.w >= 1) return *it;
+    }
+    return Camera::main();
+}
+}  // namespace
+
+void Renderer::WorldCanvasPass(Camera& view, unsigned target, int width, int height) {
+    worldUi_.Clear();
+    worldUi_.screenWidth = Screen::width;
+    worldUi_.screenHeight = Screen::height;
+    const float tanHalf = std::tan(glm::radians(view.fieldOfView) * 0.5f);
+    const float viewHeight = view.pixelRect().w;
+    BuildWorldCanvases(worldUi_, [&](const Transform& canvas, WorldCanvasPlace& place) {
+        Vector3 s = view.WorldToScreenPoint(canvas.position());
+        if (s.z <= view.nearClipPlane || s.z > view.farClipPlane || tanHalf <= 0) return false;
+        place.screen = {s.x, s.y};
+        place.pixelsPerMetre = viewHeight / (2 * s.z * tanHalf);
+        place.depth = WorldCanvasDepth(view, canvas);
+        return true;
+    });
+    UiPass(*gl_, worldUi_, width, height, stats_, target);
 }
 
 void Renderer::Render() {
@@ -119,6 +149,7 @@ void Renderer::Render() {
     frame.shadows = frame.lights.sun && frame.lights.sun->shadows != LightShadows::None && ShadowsAllowed();
 
     if (frame.shadows) ShadowPass(g, frame, stats_);
+    Camera* const worldCanvasView = FullScreenCamera(frame.cameras);
     g.counted.assign(frame.renderers.size(), 0);
     for (Camera* cam : frame.cameras) {
         const Vector4 px = cam->pixelRect();
@@ -131,24 +162,14 @@ void Renderer::Render() {
         BlendedPass(g, frame, cv, stats_);
         ParticlePass(g, frame, cv, stats_);
         EndCameraPass();
+        // World-space canvases face the camera that fills the screen, drawn while its depth is
+        // there to hide them behind the scene, and under any inset view drawn after it.
+        if (cam == worldCanvasView) WorldCanvasPass(*cam, frame.target, frame.width, frame.height);
     }
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, frame.width, frame.height);
     glBindVertexArray(0);
 }
-
-namespace {
-/// The camera world-space canvases face: the last one drawn that covers the whole screen (not an
-/// inset such as a map view).
-Camera* FullScreenCamera() {
-    auto all = Camera::allCameras();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        const Vector4 r = (*it)->rect;
-        if (r.x <= 0 && r.y <= 0 && r.z >= 1 && r.w >= 1) return *it;
-    }
-    return Camera::main();
-}
-}  // namespace
 
 void Renderer::EndFrame() {
     if (!gl_) return;
@@ -164,22 +185,7 @@ void Renderer::EndFrame() {
     }
     DebugLinePass(*gl_, cam, W, H, stats_);
 
-    // ---- world-space canvases, facing the camera that fills the screen, then the UI over all
-    if (Camera* view = FullScreenCamera()) {
-        worldUi_.Clear();
-        worldUi_.screenWidth = Screen::width;
-        worldUi_.screenHeight = Screen::height;
-        const float tanHalf = std::tan(glm::radians(view->fieldOfView) * 0.5f);
-        const float viewHeight = view->pixelRect().w;
-        BuildWorldCanvases(worldUi_, [&](const Vector3& p, Vector2& screen, float& pixelsPerMetre) {
-            Vector3 s = view->WorldToScreenPoint(p);
-            if (s.z <= view->nearClipPlane || s.z > view->farClipPlane || tanHalf <= 0) return false;
-            screen = {s.x, s.y};
-            pixelsPerMetre = viewHeight / (2 * s.z * tanHalf);
-            return true;
-        });
-        DrawUi(worldUi_);
-    }
+    // ---- the UI over all
     if (uiSource_)
         if (const DrawList* list = uiSource_()) DrawUi(*list);
 

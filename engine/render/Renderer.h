@@ -17,6 +17,7 @@
 
 namespace engine {
 
+class Camera;
 class Window;
 struct GlResources;
 
@@ -75,6 +76,9 @@ public:
 private:
     /// "display.shadows" from the settings; a wrong type is reported once and leaves them on.
     bool ShadowsAllowed();
+    /// The world-space canvases facing `view`, into `target` (width x height), depth-tested
+    /// against the scene just drawn there.
+    void WorldCanvasPass(Camera& view, unsigned target, int width, int height);
 
     std::unique_ptr<GlResources> gl_;
     Window* window_;

@@ -26,6 +26,8 @@ public:
 
 /// One textured, tinted quad. `texture` null draws flat colour. `uv` is (u0, v0, u1, v1) with
 /// v0 the top edge. `clip` (x0, y0, x1, y1) in pixels limits where it draws (x1 < x0: no clip).
+/// `depth` (0 near .. 1 far) is tested against the 3D view's depth, so the scene in front hides
+/// it (world-space canvases); below 0 it draws over everything.
 struct DrawQuad {
     Vector2 min;  ///< top-left corner, pixels from the window's top-left
     Vector2 max;  ///< bottom-right corner
@@ -33,6 +35,7 @@ struct DrawQuad {
     Color color = Color::white();
     const Texture2D* texture = nullptr;
     Vector4 clip{0, 0, -1, -1};
+    float depth = -1;
 };
 
 /// A convex polygon (radial fills): a triangle fan around `points[0]`, with matching `uvs`.
@@ -41,6 +44,7 @@ struct DrawFan {
     std::vector<Vector2> uvs;
     Color color = Color::white();
     const Texture2D* texture = nullptr;
+    float depth = -1;  ///< as a quad's
 };
 
 struct DrawItem {

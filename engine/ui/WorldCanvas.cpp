@@ -16,7 +16,7 @@ Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * 
 
 /// A piece of an element in the draw list's pixels (top-left origin). The panel never turns, so
 /// a quad stays a quad; anything else is a fan.
-void EmitFacing(DrawList& list, const UiPrimitive& prim, const glm::mat3& toScreen, const Color& color) {
+void EmitFacing(DrawList& list, const UiPrimitive& prim, const glm::mat3& toScreen, const Color& color, float depth) {
     const float h = float(list.screenHeight);
     std::vector<Vector2> pts;
     pts.reserve(prim.points.size());
@@ -34,6 +34,7 @@ void EmitFacing(DrawList& list, const UiPrimitive& prim, const glm::mat3& toScre
         q.uv = {prim.uvs[1].x, prim.uvs[1].y, prim.uvs[3].x, prim.uvs[3].y};
         q.color = c;
         q.texture = prim.texture;
+        q.depth = depth;
         list.AddQuad(q);
         return;
     }
@@ -42,6 +43,7 @@ void EmitFacing(DrawList& list, const UiPrimitive& prim, const glm::mat3& toScre
     f.uvs.assign(prim.uvs.begin(), prim.uvs.end());
     f.color = c;
     f.texture = prim.texture;
+    f.depth = depth;
     list.AddFan(std::move(f));
 }
 
@@ -53,14 +55,16 @@ void BuildWorldCanvases(DrawList& out, const WorldToScreen& project) {
         UiFrame frame;
         float pixelsPerUnit;
         float size;  ///< pixels a metre spans: smaller is farther
+        float depth;
     };
     std::vector<Placed> placed;
     for (Canvas* c : Runtime::Enabled<Canvas>()) {
         if (c->renderMode != RenderMode::WorldSpace || !c->isRootCanvas() || !c->isActiveAndEnabled()) continue;
         Transform* t = c->transform();
-        Vector2 at;
-        float ppm = 0;
-        if (!project(t->position(), at, ppm) || ppm <= 0) continue;
+        WorldCanvasPlace place;
+        if (!project(*t, place) || place.pixelsPerMetre <= 0) continue;
+        const Vector2 at = place.screen;
+        const float ppm = place.pixelsPerMetre;
         const Vector3 scale = t->lossyScale();
         const float ppu = ppm * std::abs(scale.x);
         if (ppu <= 0) continue;
@@ -77,7 +81,7 @@ void BuildWorldCanvases(DrawList& out, const WorldToScreen& project) {
         f.toScreen[1] = {0, ppm * std::abs(scale.y), 0};
         f.toScreen[2] = {at.x, at.y, 1};
         f.rect = Rect(-pivot.x * size.x, -pivot.y * size.y, size.x, size.y);
-        placed.push_back({c, f, ppu, ppm});
+        placed.push_back({c, f, ppu, ppm, place.depth});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.size < b.size; });
     std::vector<UiPrimitive> prims;
@@ -91,7 +95,7 @@ void BuildWorldCanvases(DrawList& out, const WorldToScreen& project) {
                 if (base.a <= 0) continue;
                 prims.clear();
                 g->Populate(n.frame.rect, p.pixelsPerUnit, prims);
-                for (const UiPrimitive& prim : prims) EmitFacing(out, prim, n.frame.toScreen, base);
+                for (const UiPrimitive& prim : prims) EmitFacing(out, prim, n.frame.toScreen, base, p.depth);
             }
         };
         ui_detail::WalkObject(p.canvas->gameObject(), p.frame, 1.f, false, visit);

@@ -10,10 +10,20 @@
 
 namespace engine {
 
-/// Where a world point lands for the camera that shows the canvases: screen pixels from the
-/// bottom-left, and the pixels a metre spans at that point's distance. False when the point is
+class Transform;
+
+/// Where a canvas lands for the camera that shows the canvases: screen pixels from the
+/// bottom-left, the pixels a metre spans at its distance, and the depth its graphics are tested
+/// at against the 3D view (below 0: drawn over it; see DrawQuad).
+struct WorldCanvasPlace {
+    Vector2 screen{0, 0};
+    float pixelsPerMetre = 0;
+    float depth = -1;
+};
+
+/// Places the canvas on `canvas` (its position is the canvas's point). False when that point is
 /// not in front of the camera (or past its far plane).
-using WorldToScreen = std::function<bool(const Vector3& world, Vector2& screen, float& pixelsPerMetre)>;
+using WorldToScreen = std::function<bool(const Transform& canvas, WorldCanvasPlace& place)>;
 
 /// Appends the enabled world-space root canvases on active objects to `out` (sized for the
 /// current engine::Screen), farthest first.

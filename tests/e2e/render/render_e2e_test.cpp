@@ -18,6 +18,8 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -184,6 +186,45 @@ TEST_F(RenderE2E, SceneAndHudLandWhereTheyShould) {
     Vector3 ground = cam->WorldToScreenPoint({-10, 0, -6});
     Color grass = img.atScreen(ground);
     EXPECT_GT(grass.g, grass.b) << Text(grass);
+}
+
+TEST_F(RenderE2E, WorldSpaceBarsHideBehindTheSceneButNeverBehindTheirOwnObject) {
+    constexpr Color kMagenta{1, 0, 1};
+    // Magenta bars, 3 m by 0.6 m: one behind the house as the camera sees it, one in the open,
+    // and one sunk into the tank's hull it belongs to (its own models never hide it).
+    auto bar = [&](const char* name, Vector3 at, Transform* parent) {
+        GameObject* go = GameObject::Create(name);
+        if (parent) go->transform()->SetParent(parent, false);
+        go->transform()->SetPosition(at);
+        go->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+        go->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+        go->AddComponent<RectTransform>()->sizeDelta = {300, 60};
+        go->AddComponent<engine::Image>()->color = kMagenta;
+        return at;
+    };
+    const Vector3 eye = cam->transform()->position();
+    const Vector3 behind = bar("Behind", eye + (Vector3{-8, 3, 12} - eye) * 1.35f, nullptr);
+    const Vector3 open = bar("Open", {-3, 5, 8}, nullptr);
+    GameObject* tank = GameObject::FindByPath("/Tank");
+    ASSERT_TRUE(tank);
+    const Vector3 sunk = bar("Sunk", {3, 1, 2}, tank->transform());
+
+    auto opt = Options();
+    opt.screenshotPath = dir / "bars.png";
+    opt.screenshotAfterFrames = 2;
+    opt.quitAfterScreenshot = true;
+    int code = triad::RunWindowed(rt, opt);
+    if (code == 2) GTEST_SKIP() << "no display to open a window on";
+    ASSERT_EQ(code, 0);
+    Image img(opt.screenshotPath);
+    auto at = [&](const Vector3& p) { return img.atScreen(cam->WorldToScreenPoint(p)); };
+    EXPECT_FALSE(Near(at(behind), kMagenta, 0.1f)) << "shows through the house: " << Text(at(behind));
+    EXPECT_TRUE(Near(at(open), kMagenta, 0.03f)) << Text(at(open));
+    // Across the sunk bar: the hull's nearest face is in front of its middle.
+    for (float dx : {-1.2f, 0.f, 1.2f}) {
+        Vector3 p = sunk + cam->transform()->right() * dx;
+        EXPECT_TRUE(Near(at(p), kMagenta, 0.03f)) << "hidden by its own hull at " << dx << ": " << Text(at(p));
+    }
 }
 
 TEST_F(RenderE2E, ScreenshotsFollowTheSkyRotationAndShowDebugLines) {

@@ -24,11 +24,14 @@ protected:
         f->AddComponent<Image>()->color = fill;
         return go;
     }
-    /// A pinhole looking down +z from the origin: 500 pixels a metre at 1 m, centre (640, 360).
-    static bool Project(const Vector3& p, Vector2& screen, float& ppm) {
+    /// A pinhole looking down +z from the origin: 500 pixels a metre at 1 m, centre (640, 360);
+    /// the depth a hundredth of the distance.
+    static bool Project(const Transform& canvas, WorldCanvasPlace& place) {
+        const Vector3 p = canvas.position();
         if (p.z <= 0.1f) return false;
-        ppm = 500 / p.z;
-        screen = {640 + p.x * ppm, 360 + p.y * ppm};
+        place.pixelsPerMetre = 500 / p.z;
+        place.screen = {640 + p.x * place.pixelsPerMetre, 360 + p.y * place.pixelsPerMetre};
+        place.depth = p.z / 100;
         return true;
     }
 };
@@ -46,6 +49,8 @@ TEST_F(WorldCanvasTest, PlacedAndSizedByDistanceFarthestFirstNothingBehindTheCam
     ASSERT_EQ(list.items.size(), 4u) << "two graphics for each bar in front of the camera";
     EXPECT_EQ(list.items[1].quad.color, Color::red()) << "the far bar first";
     EXPECT_EQ(list.items[3].quad.color, Color::green());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(list.items[i].quad.depth, i < 2 ? 0.2f : 0.1f) << "every graphic at its canvas's depth";
     // Near bar: 50 px a metre at 10 m, so 80 x 10 px around (740, 360), y from the top.
     const DrawQuad& back = list.items[2].quad;
     EXPECT_NEAR(back.min.x, 700, 1e-3f);
