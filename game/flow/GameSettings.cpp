@@ -6,6 +6,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
+#include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
 #include "packages/controls/CrossPlatformInput.h"
 
@@ -231,6 +232,28 @@ void CheckConflicts() {
     }
 }
 
+/// Layouts stored before each mode had its own (one "touch.joystick" for every mode's stick) go
+/// to the controls of each mode they placed, so a player's placement is not lost; the old keys go.
+void MoveOldTouchLayout() {
+    static const std::pair<const char*, std::vector<const char*>> moves[] = {
+        {"joystick", {"sniper.joystick", "infantry.joystick", "tank.stick"}},
+        {"Fire1", {"sniper.fire", "infantry.fire", "tank.fire"}},
+        {"Fire2", {"tank.view"}},
+        {"Grenade", {"infantry.grenade"}},
+    };
+    for (const auto& [old, now] : moves)
+        for (const char* part : {"x", "y", "size", "opacity"}) {
+            const std::string from = Options::PrefsKey(std::string("touch.") + old + "." + part);
+            if (!engine::Prefs::HasKey(from)) continue;
+            const int value = engine::Prefs::GetInt(from);
+            for (const char* id : now) {
+                const std::string to = Options::PrefsKey(std::string("touch.") + id + "." + part);
+                if (!engine::Prefs::HasKey(to)) engine::Prefs::SetInt(to, value);
+            }
+            engine::Prefs::DeleteKey(from);
+        }
+}
+
 void DefineAll() {
     Options::Define(Number("controls.lookSensitivityX", 1, 0.1, 5, 0.1));
     Options::Define(Number("controls.lookSensitivityY", 1, 0.1, 5, 0.1));
@@ -256,6 +279,7 @@ void DefineAll() {
     }
     CheckConflicts();
 
+    MoveOldTouchLayout();
     for (const TouchControl& c : TouchControls()) {
         const std::string p = "touch." + c.id + ".";
         Options::Define(Number(p + "x", 0, -1280, 1280, 10, 0));

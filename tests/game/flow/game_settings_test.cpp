@@ -134,6 +134,21 @@ TEST_F(GameSettingsTest, ADamagedStoreWithTwoActionsOnOneKeyFallsBackToTheDefaul
     EXPECT_EQ(Options::GetChoiceName(triad::BindPath(Action("grenade"), false, 1)), "G");
 }
 
+// A layout stored when one stick placement served every mode places each mode's stick; a mode's
+// own placement already stored is kept.
+TEST_F(GameSettingsTest, LayoutStoredForEveryModeAtOnceMovesToEachModesControl) {
+    engine::Prefs::SetInt("option.touch.joystick.x", -40);
+    engine::Prefs::SetInt("option.touch.Fire2.size", 150);
+    engine::Prefs::SetInt("option.touch.infantry.joystick.x", 30);
+    Start();
+    EXPECT_DOUBLE_EQ(Options::Get("touch.sniper.joystick.x"), -40);
+    EXPECT_DOUBLE_EQ(Options::Get("touch.tank.stick.x"), -40);
+    EXPECT_DOUBLE_EQ(Options::Get("touch.infantry.joystick.x"), 30);
+    EXPECT_DOUBLE_EQ(Options::Get("touch.tank.view.size"), 1.5);
+    EXPECT_FALSE(engine::Prefs::HasKey("option.touch.joystick.x"));
+    EXPECT_EQ(controls->layout("tank.stick").offset, engine::Vector2(-40, 0));
+}
+
 TEST_F(GameSettingsTest, ChangesReachTheInputTheControlsAndTheAudioAtOnce) {
     ASSERT_TRUE(Options::Set("controls.lookSensitivityY", 2.5));
     ASSERT_TRUE(Options::Set("controls.invertY", 1));
