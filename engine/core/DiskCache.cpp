@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <tuple>
 
 namespace engine::DiskCache {
 
@@ -27,6 +32,20 @@ std::filesystem::path EntryPath(std::string_view kind, uint64_t key) {
     char name[32];
     std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(key));
     return folder / std::string(kind) / name;
+}
+// The entries this run read or wrote (never pruned), and the kinds it has pruned.
+struct RunEntries {
+    std::mutex mutex;
+    std::set<std::string> used;
+    std::set<std::string, std::less<>> pruned;
+};
+RunEntries& Run() {
+    static RunEntries run;
+    return run;
+}
+void NoteUsed(const std::filesystem::path& path) {
+    std::lock_guard lock(Run().mutex);
+    Run().used.insert(path.string());
 }
 }  // namespace
 
@@ -89,6 +108,13 @@ bool Load(std::string_view kind, uint64_t key, std::vector<unsigned char>& out) 
         out.clear();
         return false;
     }
+    NoteUsed(path);
+    // Read entries count as recently used for pruning; a day's resolution is enough and spares
+    // a metadata write on most starts.
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (!ec && now - written > std::chrono::hours(24)) std::filesystem::last_write_time(path, now, ec);
     return true;
 }
 
@@ -117,7 +143,55 @@ void Store(std::string_view kind, uint64_t key, const void* data, std::size_t si
         }
     }
     std::filesystem::rename(tmp, path, ec);
-    if (ec) std::filesystem::remove(tmp, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return;
+    }
+    NoteUsed(path);
+    bool first = false;
+    {
+        std::lock_guard lock(Run().mutex);
+        first = Run().pruned.emplace(kind).second;
+    }
+    if (first) Prune(kind, kKindBudget);
+}
+
+void Prune(std::string_view kind, std::uintmax_t budget) {
+    const std::filesystem::path folder = Folder();
+    if (folder.empty()) return;
+    namespace fs = std::filesystem;
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    std::vector<std::tuple<fs::file_time_type, std::uintmax_t, fs::path>> entries;
+    std::uintmax_t total = 0;
+    for (fs::directory_iterator it(folder / std::string(kind), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (!it->is_regular_file(fe)) continue;
+        const fs::path& p = it->path();
+        const auto time = it->last_write_time(fe);
+        const auto size = it->file_size(fe);
+        if (fe) continue;
+        if (p.extension() != ".bin") {
+            // A temporary file: its writer finished long ago or died.
+            if (now - time > std::chrono::hours(1)) fs::remove(p, fe);
+            continue;
+        }
+        total += size;
+        entries.emplace_back(time, size, p);
+    }
+    if (total <= budget) return;
+    std::sort(entries.begin(), entries.end());
+    std::set<std::string> used;
+    {
+        std::lock_guard lock(Run().mutex);
+        used = Run().used;
+    }
+    for (const auto& [time, size, p] : entries) {
+        if (total <= budget) break;
+        if (used.count(p.string())) continue;
+        std::error_code fe;
+        if (fs::remove(p, fe)) total -= size;
+    }
 }
 
 }  // namespace engine::DiskCache

@@ -48,7 +48,16 @@ std::filesystem::path Folder();
 
 /// Reads the entry `kind`/`key` into `out`; false when there is none or it is damaged.
 bool Load(std::string_view kind, uint64_t key, std::vector<unsigned char>& out);
-/// Writes the entry (whole or not at all: a temporary file renamed into place).
+/// Writes the entry (whole or not at all: a temporary file renamed into place). The first store
+/// of a kind in a run prunes that kind to kKindBudget.
 void Store(std::string_view kind, uint64_t key, const void* data, std::size_t size);
+
+/// Bytes each kind may hold. Every build keys its entries anew, so without a bound the folder
+/// would grow by a build's worth (a few MB) with each one.
+constexpr std::uintmax_t kKindBudget = std::uintmax_t(256) << 20;
+/// Removes the least recently used entries of `kind` (by their file times) until it holds at
+/// most `budget` bytes, and temporary files a writer left over an hour ago. Entries this run read
+/// or wrote stay, whatever the budget.
+void Prune(std::string_view kind, std::uintmax_t budget);
 
 }  // namespace engine::DiskCache

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -87,6 +88,45 @@ TEST_F(DiskCacheTest, OffKeepsNothingAndHashesFollowEveryByte) {
     // Lengths are part of the hash: ("ab", "c") and ("a", "bc") differ.
     EXPECT_NE(DiskCache::Hasher().Add(std::string_view("ab")).Add(std::string_view("c")).value(),
               DiskCache::Hasher().Add(std::string_view("a")).Add(std::string_view("bc")).value());
+}
+
+// Entries of older builds (files this run never touched) go oldest first once a kind is over
+// its budget; what this run read or wrote stays, and so does everything under the budget.
+TEST_F(DiskCacheTest, PruningDropsTheLeastRecentlyUsedEntriesOfOtherRuns) {
+    const std::vector<unsigned char> data(1000, 5);
+    DiskCache::Store("thing", 1, data.data(), data.size());  // this run's
+    const fs::path mine = Entry();
+    ASSERT_FALSE(mine.empty());
+    const auto now = fs::file_time_type::clock::now();
+    // Three entries of other builds, 1 to 3 days old, and a writer's leftover of two hours ago.
+    std::vector<fs::path> old;
+    for (int age = 1; age <= 3; ++age) {
+        old.push_back(mine.parent_path() / ("old" + std::to_string(age) + ".bin"));
+        fs::copy_file(mine, old.back());
+        fs::last_write_time(old.back(), now - std::chrono::hours(24 * age));
+    }
+    const fs::path leftover = mine.parent_path() / "x.bin.tmp99";
+    fs::copy_file(mine, leftover);
+    fs::last_write_time(leftover, now - std::chrono::hours(2));
+    // This run's entry is the oldest of all, yet stays.
+    fs::last_write_time(mine, now - std::chrono::hours(24 * 9));
+    const std::uintmax_t entry = fs::file_size(mine);
+
+    DiskCache::Prune("thing", 4 * entry);  // all four fit: only the leftover goes
+    EXPECT_FALSE(fs::exists(leftover));
+    for (const fs::path& p : old) EXPECT_TRUE(fs::exists(p));
+
+    DiskCache::Prune("thing", 2 * entry);  // two go, the oldest of the others' first
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(old[0]));
+    EXPECT_FALSE(fs::exists(old[1]));
+    EXPECT_FALSE(fs::exists(old[2]));
+
+    DiskCache::Prune("thing", 0);  // never this run's
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_FALSE(fs::exists(old[0]));
+    std::vector<unsigned char> out;
+    EXPECT_TRUE(DiskCache::Load("thing", 1, out));
 }
 
 }  // namespace
