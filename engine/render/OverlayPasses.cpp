@@ -37,38 +37,26 @@ void DebugLinePass(GlResources& g, Camera* cam, int width, int height, Renderer:
     lines.clear();
 }
 
-void UiPass(GlResources& g, const DrawList& list, int width, int height, Renderer::Stats& stats, GLuint target) {
-    if (list.items.empty()) return;
-    const int W = width, H = height;
-    const float listW = float(std::max(1, list.screenWidth)), listH = float(std::max(1, list.screenHeight));
-    const float sx = float(W) / listW, sy = float(H) / listH;
-    stats.uiItems += int(list.items.size());
+namespace {
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, W, H);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.ui.program);
-    glUniform2f(g.ui["uScreen"], listW, listH);
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, g.uiSampler);
-    glBindVertexArray(g.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-
-    // Items join one draw while their clip and depth stay the same and their textures agree; an
-    // item without a texture agrees with any, as its vertices skip the texture. All runs go up in
-    // one buffer, then draw in order.
+void BuildUiVertices(GlResources& g, const DrawList& list, bool skipCovered) {
     auto& verts = g.uiVerts;
     auto& runs = g.uiRuns;
     verts.clear();
     runs.clear();
+    // What an opaque panel above covers whole would only be painted over: leave it out.
+    if (skipCovered) {
+        g.uiHiddenCount = FindHiddenItems(list, g.uiHidden, g.uiCovers);
+    } else {
+        g.uiHidden.assign(list.items.size(), 0);
+        g.uiHiddenCount = 0;
+    }
     auto vertex = [&](Vector2 p, Vector2 uv, const Color& c, float textured) {
         verts.insert(verts.end(), {p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a, textured});
     };
-    for (const DrawItem& item : list.items) {
+    for (std::size_t n = 0; n < list.items.size(); ++n) {
+        if (g.uiHidden[n]) continue;
+        const DrawItem& item = list.items[n];
         const bool isQuad = item.kind == DrawItem::Kind::Quad;
         const Texture2D* tex = isQuad ? item.quad.texture : item.fan.texture;
         Vector4 clip = isQuad ? item.quad.clip : Vector4(0, 0, -1, -1);
@@ -103,7 +91,44 @@ void UiPass(GlResources& g, const DrawList& list, int width, int height, Rendere
         }
         run->count = verts.size() / kUiFloats - run->first;
     }
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
+}
+
+}  // namespace
+
+void UiPass(GlResources& g, const DrawList& list, int width, int height, Renderer::Stats& stats, GLuint target) {
+    if (list.items.empty()) return;
+    const int W = width, H = height;
+    const float listW = float(std::max(1, list.screenWidth)), listH = float(std::max(1, list.screenHeight));
+    const float sx = float(W) / listW, sy = float(H) / listH;
+    stats.uiItems += int(list.items.size());
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, W, H);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(g.ui.program);
+    glUniform2f(g.ui["uScreen"], listW, listH);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, g.uiSampler);
+    glBindVertexArray(g.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+
+    // Items join one draw while their clip and depth stay the same and their textures agree; an
+    // item without a texture agrees with any, as its vertices skip the texture. All runs go up in
+    // one buffer, then draw in order. A list drawn before (same stamp) is still in the buffer.
+    auto& runs = g.uiRuns;
+    const uint64_t stamp = list.stamp.value();
+    const bool skip = Renderer::skipCoveredUi;
+    if (stamp == 0 || stamp != g.uiStamp || skip != g.uiSkipped) {
+        BuildUiVertices(g, list, skip);
+        g.uiSkipped = skip;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.uiVerts.size() * sizeof(float)), g.uiVerts.data(), GL_STREAM_DRAW);
+        g.uiStamp = stamp;
+    }
+    stats.uiHidden += int(g.uiHiddenCount);
     GLint depthFunc = GL_LESS;
     glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     glDepthFunc(GL_LEQUAL);

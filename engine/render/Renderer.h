@@ -34,9 +34,14 @@ public:
         int shadowPasses = 0;    ///< shadow maps drawn this frame: 0 when the last ones still hold
         int particles = 0;       ///< particles drawn, over every camera
         int uiItems = 0;
+        int uiHidden = 0;        ///< UI items left out, covered whole by an opaque quad above
         int uiDrawCalls = 0;
         int debugLines = 0;
     };
+
+    /// Leaves out UI items that an opaque quad above covers whole (no pixel changes); off only
+    /// to compare frames with and without.
+    static inline bool skipCoveredUi = true;
 
     /// Builds the GL resources in `window`'s context, which must be current and stay open until
     /// Shutdown (or the renderer's end).

@@ -98,4 +98,28 @@ struct DrawList {
     }
 };
 
+/// What FindHiddenItems keeps between calls: the opacity of texture regions it looked at.
+struct UiCoverCache {
+    struct Entry {
+        const Texture2D* texture;
+        uint64_t version;
+        Vector4 uv;
+        bool opaque;
+    };
+    struct Box {
+        Vector2 min, max;
+    };
+    std::vector<Entry> entries;
+    std::vector<Box> covers;  // scratch
+};
+
+/// True when every texel the uv rectangle (u0, v0, u1, v1) samples, filtering included, is
+/// fully opaque.
+bool OpaqueRegion(const Texture2D& t, const Vector4& uv, UiCoverCache& cache);
+
+/// Marks (1 in `hidden`, one entry per item) the items that an opaque quad drawn after them
+/// covers whole, so drawing them changes no pixel of the frame; returns how many. Opaque: full
+/// alpha, flat or over texels that are all opaque.
+std::size_t FindHiddenItems(const DrawList& list, std::vector<uint8_t>& hidden, UiCoverCache& cache);
+
 }  // namespace engine

@@ -106,9 +106,17 @@ namespace {
 void RecordItem(UiState& s, const DrawItem& i) {
     s.Add(i.kind);
     if (i.kind == DrawItem::Kind::Quad) {
-        s.Add(i.quad);
+        const DrawQuad& q = i.quad;
+        s.Add(q.min);
+        s.Add(q.max);
+        s.Add(q.uv);
+        s.Add(q.color);
+        s.Add(q.texture);
+        s.Add(q.clip);
+        s.Add(q.depth);
         return;
     }
+    s.Add(i.fan.depth);
     s.Add(i.fan.color);
     s.Add(i.fan.texture);
     s.Add(i.fan.points.size());

@@ -227,6 +227,71 @@ TEST_F(RenderE2E, WorldSpaceBarsHideBehindTheSceneButNeverBehindTheirOwnObject) 
     }
 }
 
+TEST_F(RenderE2E, CoveredUiIsLeftOutWithoutChangingAPixel) {
+    // Menus as they stack: a dimmer over the scene, a panel sliding in (half off the screen), a
+    // dialog of opaque panels with what lies under them, and over all a few things to see.
+    DrawList ui;
+    ui.screenWidth = 1280;
+    ui.screenHeight = 720;
+    for (int i = 0; i < 12; ++i)
+        ui.AddQuad({{40.f + 100 * float(i), 500}, {130.f + 100 * float(i), 700}, {0, 0, 1, 1},
+                    {0.1f * float(i % 5), 0.6f, 0.9f - 0.07f * float(i), 1}});
+    ui.AddQuad({{0, 0}, {1280, 720}, {0, 0, 1, 1}, {0, 0, 0, 0.62f}});
+    ui.AddQuad({{-300.5f, 80}, {400.25f, 460}, {0, 0, 1, 1}, {0.3f, 0.3f, 0.35f, 1}});  // sliding, partly covered
+    Texture2D rounded(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = &rounded.pixels[(std::size_t(y) * 16 + x) * 4];
+            p[0] = uint8_t(120 + 8 * x), p[1] = uint8_t(90 + 9 * y), p[2] = 60;
+            p[3] = (x == 0 || y == 0 || x == 15 || y == 15) ? 0 : 255;
+        }
+    // Under the dialog: its shadow, labels, an icon, a radial fill and a clipped bar.
+    ui.AddQuad({{306, 158}, {1012.5f, 568.5f}, {0, 0, 1, 1}, {0, 0, 0, 0.5f}});
+    for (int i = 0; i < 8; ++i) ui.AddQuad({{320.f + 40 * float(i), 200}, {350.f + 40 * float(i), 240}, {0, 0, 1, 1}, {1, 1, 1, 0.9f}});
+    ui.AddQuad({{700, 300}, {780, 380}, {0, 0, 1, 1}, Color::white(), icon.get()});
+    DrawFan fan;
+    fan.points = {{850, 400}, {900, 400}, {850, 350}, {800, 400}};
+    fan.uvs = {{0.5f, 0.5f}, {1, 0.5f}, {0.5f, 0}, {0, 0.5f}};
+    fan.color = {0.9f, 0.2f, 0.2f, 0.7f};
+    ui.AddFan(fan);
+    DrawQuad bar{{320, 480}, {980, 520}, {0, 0, 1, 1}, {0.2f, 0.9f, 0.3f, 1}};
+    bar.clip = {320, 480, 640, 520};
+    ui.AddQuad(bar);
+    ui.AddQuad({{300.5f, 150.5f}, {1000.5f, 560.5f}, {0, 0, 1, 1}, {0.13f, 0.16f, 0.11f, 1}});  // the dialog
+    ui.AddQuad({{340, 180}, {960, 540}, {4 / 16.f, 4 / 16.f, 12 / 16.f, 12 / 16.f}, Color::white(), &rounded});
+    ui.AddQuad({{400, 250}, {600, 300}, {0, 0, 1, 1}, {0.9f, 0.8f, 0.2f, 1}});  // on top: drawn
+    ui.AddQuad({{0, 0}, {1280, 60}, {0, 0, 1, 1}, {0.2f, 0.5f, 1, 1}});       // a banner
+
+    auto shoot = [&](bool skip, const char* name, Renderer::Stats& stats) {
+        Renderer::skipCoveredUi = skip;
+        auto opt = Options();
+        opt.drawList = [&] { return &ui; };
+        opt.screenshotPath = dir / name;
+        opt.screenshotAfterFrames = 3;
+        opt.quitAfterScreenshot = true;
+        opt.beforeFrame = [&] {
+            if (auto* r = Renderer::current()) stats = r->stats();
+            return true;
+        };
+        const int code = triad::RunWindowed(rt, opt);
+        Renderer::skipCoveredUi = true;
+        return code;
+    };
+    Renderer::Stats all, skipped;
+    const int code = shoot(false, "all.png", all);
+    if (code == 2) GTEST_SKIP() << "no display to open a window on";
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(shoot(true, "skipped.png", skipped), 0);
+    EXPECT_EQ(all.uiHidden, 0);
+    EXPECT_EQ(skipped.uiHidden, 11) << "the labels, the icon, the fill and the bar (the shadow reaches out)";
+    Image a(dir / "all.png"), b(dir / "skipped.png");
+    ASSERT_EQ(a.px.size(), b.px.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.px.size(); ++i) differ += a.px[i] != b.px[i];
+    EXPECT_EQ(differ, 0u);
+    EXPECT_TRUE(Near(a.at(500, 275), {0.9f, 0.8f, 0.2f})) << Text(a.at(500, 275));
+}
+
 TEST_F(RenderE2E, ScreenshotsFollowTheSkyRotationAndShowDebugLines) {
     auto opt = Options();
     opt.drawList = [] { return nullptr; };
