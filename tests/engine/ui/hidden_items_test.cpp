@@ -54,16 +54,19 @@ TEST(HiddenItems, OnlyWhatAnOpaqueQuadAboveSpansWholeIsLeftOut) {
     }
 }
 
-TEST(HiddenItems, TranslucentClippedOrEarlierQuadsCoverNothing) {
+TEST(HiddenItems, TranslucentDepthTestedClippedOrEarlierQuadsCoverNothing) {
     const DrawQuad small = Quad({150, 150}, {300, 300});
     DrawList list;
     list.AddQuad(Quad({100, 100}, {500, 400}));        // drawn before: covers nothing
     list.AddQuad(small);                                // over the first: stays
     list.AddQuad(Quad({100, 100}, {500, 400}, 0.99f));  // not opaque
+    DrawQuad deep = Quad({100, 100}, {500, 400});
+    deep.depth = 0.5f;  // the scene in front may hide it
+    list.AddQuad(deep);
     DrawQuad clipped = Quad({100, 100}, {500, 400});
     clipped.clip = {100, 100, 200, 400};  // draws only the left quarter
     list.AddQuad(clipped);
-    EXPECT_EQ(Hidden(list), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Hidden(list), (std::vector<uint8_t>{0, 0, 0, 0, 0}));
 
     // A clipped cover still hides what lies inside its clip; a hidden quad hides nothing more.
     DrawList clip;
