@@ -189,8 +189,11 @@ void Prune(std::string_view kind, std::uintmax_t budget) {
     for (const auto& [time, size, p] : entries) {
         if (total <= budget) break;
         if (used.count(p.string())) continue;
+        // Gone already counts as removed: another run pruning at the same time took it, and
+        // counting on would remove what both should keep.
         std::error_code fe;
-        if (fs::remove(p, fe)) total -= size;
+        fs::remove(p, fe);
+        if (!fe) total -= size;
     }
 }
 
