@@ -109,7 +109,12 @@ void Image::AppendDrawState(UiState& s) const {
     const Sprite* sp = sprite.get();
     s.Add(sp);
     if (sp) {
-        s.Add(sp->texture.get());
+        const Texture2D* tex = sp->texture.get();
+        s.Add(tex);
+        if (tex) {
+            s.Add(tex->width);  // its uvs are fractions of the texture's size
+            s.Add(tex->height);
+        }
         s.Add(sp->rect);
         s.Add(sp->border);
     }
