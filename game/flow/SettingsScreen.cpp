@@ -155,7 +155,6 @@ void SettingsScreen::Describe(engine::Describer<SettingsScreen>& d) {
         .Field("touchEditor", &SettingsScreen::touchEditor)
         .Field("preview", &SettingsScreen::preview)
         .Field("touchRows", &SettingsScreen::touchRows)
-        .Field("selectedLabel", &SettingsScreen::selectedLabel)
         .Field("previewLabel", &SettingsScreen::previewLabel)
         .Field("modeTabs", &SettingsScreen::modeTabs)
         .Field("mainMenu", &SettingsScreen::mainMenu)
@@ -636,8 +635,6 @@ void SettingsScreen::Refresh() {
                 if (name == "touch.control") t->text = c ? c->label : "-";
                 else if (name.starts_with("touch.selected.")) t->text = ValueText("touch." + selected_ + name.substr(14));
             }
-    if (engine::Text* t = selectedLabel.get())
-        if (const TouchControl* c = FindTouchControl(selected_)) t->text = "Selected: " + c->label;
     if (engine::Text* t = previewLabel.get()) t->text = std::string(ModeName(touchMode_)) + " HUD";
     for (int i = 0; i < modeTabs.Length(); ++i)
         if (engine::Image* tab = modeTabs[std::size_t(i)].get())
@@ -665,6 +662,39 @@ void SettingsScreen::Refresh() {
                     ring->color = c->id == moving_ ? engine::Color(0.35f, 0.85f, 1, 1) : engine::Color(1, 0.85f, 0.3f, 1);
             }
         }
+    LabelStackedHandles();
+}
+
+void SettingsScreen::LabelStackedHandles() {
+    RectTransform* area = preview.get();
+    if (!area) return;
+    struct Handle {
+        const TouchControl* control;
+        RectTransform* rect;
+        engine::Text* label;
+    };
+    std::vector<Handle> handles;  // in drawing order: later ones lie over earlier ones
+    for (engine::Transform* h : area->transform()->children())
+        if (const TouchControl* c = ControlOf(h->gameObject()->name(), touchMode_))
+            if (auto* rect = h->GetComponent<RectTransform>()) handles.push_back({c, rect, TextAt(h->gameObject(), "Label")});
+    // Controls that share a place in play (only one shows at a time) would print their names over
+    // each other: the top one names them all, the ones under it stay quiet.
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        std::string text = handles[i].control->label;
+        bool covered = false;
+        for (std::size_t j = 0; j < handles.size(); ++j) {
+            if (j == i) continue;
+            const Vector2 d = handles[j].rect->anchoredPosition - handles[i].rect->anchoredPosition;
+            const float reach = 0.5f * std::min(handles[i].rect->sizeDelta.x, handles[j].rect->sizeDelta.x);
+            if (std::hypot(d.x, d.y) > reach) continue;
+            if (j > i) covered = true;
+            else text += "\n" + handles[j].control->label;
+        }
+        if (handles[i].label) {
+            handles[i].label->SetEnabled(!covered);
+            handles[i].label->text = text;
+        }
+    }
 }
 
 // ---- rebinding

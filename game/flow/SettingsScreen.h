@@ -40,7 +40,6 @@ public:
     engine::Ref<engine::GameObject> touchEditor;   ///< the touch page's preview and rows
     engine::Ref<engine::RectTransform> preview;    ///< the HUD preview the handles sit on
     engine::Ref<engine::RectTransform> touchRows;  ///< size and opacity of the selected control
-    engine::Ref<engine::Text> selectedLabel;       ///< which control the touch rows change
     engine::Ref<engine::Text> previewLabel;        ///< whose HUD the preview shows
     engine::Array<engine::Ref<engine::Image>> modeTabs;  ///< the preview's mode buttons, modes 1..3
     engine::Ref<MainMenu> mainMenu;                ///< the main menu's, when opened there
@@ -85,6 +84,8 @@ private:
     void BuildTouchRows();
     void BuildSound();
     void BuildDisplay();
+    /// Handles that lie on one another (controls sharing a place in play) show one label.
+    void LabelStackedHandles();
     void Refresh();
     engine::GameObject* AddRow(const char* templateName, const std::string& name, const std::string& label,
                                engine::RectTransform* parent, int index);

@@ -149,6 +149,34 @@ TEST_F(PadBackTest, KeysAndPadMoveAControlOnTheTouchPage) {
     EXPECT_DOUBLE_EQ(engine::Options::Get("touch.sniper.zoom.size"), 1);
 }
 
+// Controls sharing a place in play (the sniper's Fire and Zoom) show one label naming both on the
+// preview, not two names printed over each other; moved apart, each names itself.
+TEST_F(PadBackTest, StackedControlsShareOneLabelOnThePreview) {
+    Menu(true);
+    auto* s = Settings();
+    s->BtnOpen();
+    s->BtnTab(triad::SettingsScreen::Touch);
+    s->BtnTouchMode(1);
+    rt->Frame();
+    auto label = [](const char* id) {
+        GameObject* h = GameObject::FindByPath(std::string("/Canvas/Settings/Screen/Panel/TouchEditor/Preview/") + id);
+        return h ? h->transform()->Find("Label")->GetComponent<engine::Text>() : nullptr;
+    };
+    engine::Text* fire = label("sniper.fire");
+    engine::Text* zoom = label("sniper.zoom");
+    ASSERT_TRUE(fire && zoom);
+    ASSERT_NE(fire->enabled(), zoom->enabled()) << "one of the two shows";
+    engine::Text* shown = fire->enabled() ? fire : zoom;
+    EXPECT_NE(shown->text.find("Fire"), std::string::npos) << shown->text;
+    EXPECT_NE(shown->text.find("Zoom"), std::string::npos) << shown->text;
+
+    engine::Options::Set("touch.sniper.fire.x", -300);
+    rt->Frame();
+    EXPECT_TRUE(fire->enabled() && zoom->enabled());
+    EXPECT_EQ(fire->text, "Fire");
+    EXPECT_EQ(zoom->text, "Zoom");
+}
+
 TEST(PadBackGameplayTest, BResumesFromThePausePopup) {
     auto rt = test_support::LoadShippedScene("InfantoryMode", 2, {{"InfantorylevelConditions", 2}});
     rt->RunFor(1.0);
