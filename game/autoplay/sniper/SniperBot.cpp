@@ -230,23 +230,21 @@ private:
                 for (auto& [obj, p] : seenAt_) towards += p;
                 towards /= float(seenAt_.size());
             } else {
-                float yaw = startYaw_ * float(M_PI) / 180.f;
-                towards = me + Vector3(std::sin(yaw), 0, std::cos(yaw)) * 40.f;
+                towards = me + StartHeading() * 40.f;
             }
             // A stretch of the way, never into the soldiers' midst.
             Vector3 d = towards - me;
             d.y = 0;
             float len = glm::length(d);
-            if (len < 30) {
+            const float stretch = std::min(20.f, len - 30.f);
+            Vector3 goal = me + d / std::max(len, 1e-3f) * stretch, on;
+            // A step of a metre or two changes nothing: then the view needs another angle.
+            if (stretch >= 5 && Steering::OnMesh(goal, 6, on) && steer_.Plan(me, on)) {
+                advancing_ = true;
+            } else if (!Sidestep(me, len > 1 ? d / len : StartHeading())) {
                 scanned_ = 0;
                 return false;
             }
-            Vector3 goal = me + d / len * std::min(20.f, len - 30.f), on;
-            if (!Steering::OnMesh(goal, 6, on) || !steer_.Plan(me, on)) {
-                scanned_ = 0;
-                return false;
-            }
-            advancing_ = true;
         }
         Walk(f, 1.0f);
         status_ = fmt::format("moving up, {:.0f} m to go", glm::distance(me, steer_.goal()));
@@ -256,6 +254,26 @@ private:
             steer_.Clear();
         }
         return true;
+    }
+
+    /// Close enough and still nobody in sight: something stands between (a wall, a corner). Steps
+    /// to one side of the way there for another line of sight, the other side the next time.
+    bool Sidestep(const Vector3& me, const Vector3& ahead) {
+        for (int tries = 0; tries < 2; ++tries) {
+            side_ = -side_;
+            Vector3 across(ahead.z * side_, 0, -ahead.x * side_);
+            Vector3 on;
+            if (Steering::OnMesh(me + across * 10.f, 6, on) && steer_.Plan(me, on)) {
+                advancing_ = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Vector3 StartHeading() const {
+        float yaw = startYaw_ * float(M_PI) / 180.f;
+        return Vector3(std::sin(yaw), 0, std::cos(yaw));
     }
 
     void Walk(BotFrame& f, float arrive) {
@@ -295,6 +313,7 @@ private:
     bool haveLast_ = false;
     float scanned_ = 0, scanDir_ = 1;
     bool advancing_ = false, started_ = false;
+    float side_ = 1;
     Vector3 startPos_{0};
     float startYaw_ = 0;
     float replanAt_ = 0, nextBeaconLook_ = 0;
