@@ -147,8 +147,17 @@ private:
             ignored_[pick->object.get()] = f.realTime + 15;
             blockedFor_ = 0;
         }
-        if (pick->distance > 40 || blockedFor_ > 0.5f || stale) {
-            const Vector3 me = Eyes::PlayerPosition();
+        const Vector3 me = Eyes::PlayerPosition();
+        Vector3 away = me - pick->object->transform()->position();
+        away.y = 0;
+        const float apart = glm::length(away);
+        if (apart < 3) {
+            // At arm's length every step of either body swings the aim round: back off a few
+            // paces and shoot from there.
+            engine::Vector2 stick = Steering::StickFor(away, Eyes::ViewYaw());
+            h.Axis("Horizontal", stick.x);
+            h.Axis("Vertical", stick.y);
+        } else if (pick->distance > 40 || blockedFor_ > 0.5f || (stale && apart > 8)) {
             if (!steer_.hasPath() || f.realTime >= replanAt_) {
                 steer_.Plan(me, pick->object->transform()->position());
                 replanAt_ = f.realTime + 1;
