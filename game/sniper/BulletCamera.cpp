@@ -2,9 +2,12 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Canvas.h"
 #include "game/flow/GameManager.h"
 #include "game/sniper/SniperLinks.h"
+#include "packages/shooter/Weapons.h"
 
 namespace triad {
 
@@ -43,6 +46,40 @@ engine::Routine FollowEffect::ShowImpact() {
     Step("showing the HUD", [] { HudCanvas().SetEnabled(true); });
     Step("showing the scope overlay", [] { ScopeOverlay().SetEnabled(true); });
     Destroy(gameObject());
+}
+
+// ---------------------------------------------------------------- SkyShotWatch
+
+void SkyShotWatch::Describe(engine::Describer<SkyShotWatch>& d) {
+    d.Field("watchedDistance", &SkyShotWatch::watchedDistance);
+}
+
+void SkyShotWatch::Start() { start_ = transform()->position(); }
+
+void SkyShotWatch::FixedUpdate() {
+    if (done_) return;
+    engine::Camera* camera = nullptr;
+    for (engine::Camera* c : GetComponentsInChildren<engine::Camera>())
+        if (c->enabled()) camera = c;
+    auto* body = GetComponent<engine::Rigidbody>();
+    auto* projectile = GetComponent<shooter::Projectile>();
+    if (!camera || !body || !projectile || projectile->spent()) {
+        done_ = true;  // not a watched flight, or already over
+        return;
+    }
+    const engine::Vector3 at = transform()->position();
+    const engine::Vector3 velocity = body->velocity();
+    if (glm::length(at - start_) < watchedDistance || glm::length(velocity) < 1e-3f) return;
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(at, glm::normalize(velocity), hit, engine::Physics::Infinity, projectile->hitMask,
+                                 transform()))
+        return;  // it will strike something: its impact ends the slow motion
+    done_ = true;
+    camera->SetEnabled(false);
+    Step("switching the main camera on", [] { MainCamera().SetEnabled(true); });
+    Step("showing the HUD", [] { HudCanvas().SetEnabled(true); });
+    if (GameManager::Instance().isZoom) Step("showing the scope overlay", [] { ScopeOverlay().SetEnabled(true); });
+    Step("ending the slow motion", [] { TimeManager::Static->ResetDeltaTime(); });
 }
 
 // ---------------------------------------------------------------- SniperDestroyObject

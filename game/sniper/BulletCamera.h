@@ -53,6 +53,27 @@ public:
     bool WantsUpdates() const override { return false; }
 };
 
+/// On the sniper's round. A round fired with the aim locked whose way ahead meets nothing at all
+/// (the aim left the enemy for the empty sky) would be watched in slow motion for its whole life,
+/// minutes of real time; once it has flown `watchedDistance` so, the main view, the HUD (and the
+/// scope overlay while zoomed) and normal time come back, and its camera goes off. It flies on
+/// unwatched until its life runs out. A round that will strike something is left to its impact.
+class SkyShotWatch : public engine::MonoBehaviour {
+    TRIAD_COMPONENT(SkyShotWatch, engine::MonoBehaviour)
+
+public:
+    static void Describe(engine::Describer<SkyShotWatch>& d);
+
+    float watchedDistance = 20;  ///< metres of a sky-bound flight shown before the view returns
+
+    void Start() override;
+    void FixedUpdate() override;
+
+private:
+    engine::Vector3 start_{0, 0, 0};
+    bool done_ = false;
+};
+
 /// A timed clean-up: time scale 1 when enabled, and `time` game seconds later the HUD back (the
 /// scope overlay too while zoomed) and its object removed; disabled, it removes its object at
 /// once, also at time scale 1.

@@ -18,6 +18,7 @@ void RegisterSniperTypes() {
     TypeRegistry::Add<CheckSniperDistance>();
     TypeRegistry::Add<TimeManager>();
     TypeRegistry::Add<FollowEffect>();
+    TypeRegistry::Add<SkyShotWatch>();
     TypeRegistry::Add<SniperDestroyObject>();
     TypeRegistry::Add<CameraFollow>();
     TypeRegistry::Add<FOV>();
