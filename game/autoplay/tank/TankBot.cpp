@@ -39,8 +39,8 @@ constexpr float kRad = 57.29578f;
 constexpr float kYawPerUnit = 3;
 constexpr float kPitchPerUnit = 2;
 constexpr float kShellSpeed = 90;
-constexpr float kAimHeight = 1.1f;
-constexpr float kFieldHalf = 250;   // metres from the centre a tank may go: the ground ends at 300  // metres above an enemy's feet: the middle of a hull
+constexpr float kAimHeight = 1.1f;  // metres above an enemy's feet: the middle of a hull
+constexpr float kFieldHalf = 250;   // metres from the centre a tank may go: the ground ends at 300
 
 // The HUD as the player sees it.
 constexpr const char* kCanvas = "/GamePlay/Canvas/";
