@@ -4,16 +4,16 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Codec.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/ui/Focus.h"
 
 namespace triad {
 
-using engine::GameObject;
+using engine::SceneObject;
 
 std::string Unquote(const std::string& word) {
     if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
@@ -41,11 +41,11 @@ std::string ReadFieldPath(const std::string& path, nlohmann::json& out) {
     if (dot == std::string::npos) return "expected /Path#Type.field";
     std::string objPath = path.substr(0, hash);
     std::string typeName = path.substr(hash + 1, dot - hash - 1);
-    GameObject* go = GameObject::FindByPath(objPath);
+    SceneObject* go = SceneObject::FindByPath(objPath);
     if (!go) return "no object at " + objPath;
     const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
     if (!type) return "unknown component type " + typeName;
-    engine::Component* c = typeName == "Transform" ? go->transform() : go->GetComponent(*type);
+    engine::Component* c = typeName == "Transform" ? go->transform() : go->Get(*type);
     if (!c) return "no " + typeName + " on " + objPath;
     std::string rest = path.substr(dot + 1);
     while (true) {
@@ -76,16 +76,16 @@ std::string needArgs(const ScriptAction& a, std::size_t n, const char* usage) {
 void AddCoreVerbs(ScriptRunner& runner) {
     runner.AddVerb("expect scene", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 2, "expect scene NAME"); !e.empty()) return e;
-        const std::string& now = engine::SceneManager::GetActiveScene().name();
+        const std::string& now = engine::Scenes::Active().name();
         return now == Unquote(a.args[1]) ? "" : "the scene is " + now;
     });
     runner.AddVerb("expect active", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 3, "expect active /PATH true|false"); !e.empty()) return e;
         bool want = a.args[2] == "true";
         if (!want && a.args[2] != "false") return "usage: expect active /PATH true|false";
-        GameObject* go = GameObject::FindByPath(a.args[1]);
+        SceneObject* go = SceneObject::FindByPath(a.args[1]);
         if (!go) return want ? "no object at " + a.args[1] : "";  // a missing object is not active
-        return go->activeSelf() == want ? "" : std::string("it is ") + (go->activeSelf() ? "active" : "inactive");
+        return go->ownActive() == want ? "" : std::string("it is ") + (go->ownActive() ? "active" : "inactive");
     });
     runner.AddVerb("expect field", [](const ScriptAction& a) -> std::string {
         if (a.args.size() < 3) return "usage: expect field /PATH#Type.field VALUE";
@@ -99,8 +99,8 @@ void AddCoreVerbs(ScriptRunner& runner) {
     runner.AddVerb("expect pref", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 3, "expect pref KEY VALUE"); !e.empty()) return e;
         std::string key = Unquote(a.args[1]);
-        if (!engine::Prefs::HasKey(key)) return a.args[2] == "none" ? "" : "no value is stored";
-        int v = engine::Prefs::GetInt(key);
+        if (!engine::PrefsStore::Has(key)) return a.args[2] == "none" ? "" : "no value is stored";
+        int v = engine::PrefsStore::Read(key);
         return MatchesExpected(v, a.words[2]) ? "" : "the value is " + std::to_string(v);
     });
     // Stores a value as the game would (one committed write): sets up a run's saved state, and
@@ -112,7 +112,7 @@ void AddCoreVerbs(ScriptRunner& runner) {
         auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || ptr != word.data() + word.size())
             return "bad value \"" + word + "\" (a whole number that fits in 32 bits)";
-        engine::Prefs::SetInt(Unquote(a.args[0]), v);
+        engine::PrefsStore::Write(Unquote(a.args[0]), v);
         return {};
     });
     // The button keyboard and pad focus is on ("none" while the focus is hidden or has nowhere to go).
@@ -120,12 +120,12 @@ void AddCoreVerbs(ScriptRunner& runner) {
         if (auto e = needArgs(a, 2, "expect focus /PATH|none"); !e.empty()) return e;
         engine::FocusNavigator* nav = engine::FocusNavigator::current();
         engine::Button* b = nav ? nav->focused() : nullptr;
-        std::string now = b ? b->gameObject()->Path() : "none";
+        std::string now = b ? b->sceneObject()->Path() : "none";
         return now == a.args[1] ? "" : "the focus is on " + now;
     });
     runner.AddVerb("expect timescale", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 2, "expect timescale VALUE"); !e.empty()) return e;
-        nlohmann::json v = engine::Time::timeScale;
+        nlohmann::json v = engine::Clock::scale;
         return MatchesExpected(v, a.args[1]) ? "" : "the time scale is " + v.dump();
     });
     // Damage through the object's own "ApplyDamage" receivers (health components), so a script
@@ -135,19 +135,19 @@ void AddCoreVerbs(ScriptRunner& runner) {
         float amount = 0;
         if (!ParseFinite(a.args[1], amount) || amount < 0)
             return "bad damage amount \"" + a.args[1] + "\" (a finite number, 0 or more)";
-        GameObject* go = GameObject::FindByPath(a.args[0]);
+        SceneObject* go = SceneObject::FindByPath(a.args[0]);
         if (!go) return "no object at " + a.args[0];
         bool takes = false;
         for (const auto& c : go->components()) takes = takes || c->GetType().FindOperation("ApplyDamage");
         if (!takes) return "nothing on " + a.args[0] + " takes damage (no component has \"ApplyDamage\")";
-        go->SendMessage("ApplyDamage", std::any(amount));
+        go->Send("ApplyDamage", std::any(amount));
         return {};
     });
     runner.AddVerb("network", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 1, "network none|carrier|lan"); !e.empty()) return e;
-        engine::NetworkReachability r;
-        if (!engine::Application::ParseReachability(a.args[0], r)) return "usage: network none|carrier|lan";
-        engine::Application::SetInternetReachability(r);
+        engine::NetworkState r;
+        if (!engine::App::ParseNetwork(a.args[0], r)) return "usage: network none|carrier|lan";
+        engine::App::SetNetwork(r);
         return {};
     });
 }

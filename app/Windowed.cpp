@@ -6,13 +6,13 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/input/Input.h"
+#include "engine/render/SceneLook.h"
+#include "engine/input/Controls.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiSystem.h"
 #include "packages/adsdk/WindowAdPresenter.h"
@@ -32,20 +32,20 @@ namespace {
 void AddLoadError(const std::string& text, engine::DrawList& out) {
     engine::DrawQuad banner;
     banner.min = {0, 0};
-    banner.max = {float(engine::Screen::width), float(kErrorBannerHeight)};
+    banner.max = {float(engine::Viewport::width), float(kErrorBannerHeight)};
     banner.color = kErrorBannerColor;
     out.AddQuad(banner);
-    engine::GUIStyle style;
+    engine::LabelStyle style;
     style.fontSize = 18;
     style.wordWrap = true;
-    for (engine::DrawItem& item : engine::GUI::LabelItems(
-             engine::Rect(12, 8, float(engine::Screen::width) - 24, float(kErrorBannerHeight) - 16), text, style))
+    for (engine::DrawItem& item : engine::Labels::LabelItems(
+             engine::Rect(12, 8, float(engine::Viewport::width) - 24, float(kErrorBannerHeight) - 16), text, style))
         out.items.push_back(std::move(item));
 }
 }  // namespace
 
 int FrameRateLimit() {
-    int rate = engine::Application::targetFrameRate > 0 ? engine::Application::targetFrameRate : 0;
+    int rate = engine::App::frameRateTarget > 0 ? engine::App::frameRateTarget : 0;
     const std::string cap = engine::Options::GetChoiceName("display.frameRateCap");
     int capped = 0;
     std::from_chars(cap.data(), cap.data() + cap.size(), capped);  // "unlimited" reads 0
@@ -54,7 +54,7 @@ int FrameRateLimit() {
 }
 
 int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
-    using Clock = std::chrono::steady_clock;
+    using SteadyClock = std::chrono::steady_clock;
     engine::Window window;
     engine::WindowConfig config;
     config.title = opt.title;
@@ -67,10 +67,10 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         engine::Log::Error("cannot open the window: {}", error);
         return 2;
     }
-    engine::Application::SetHeadless(false);
-    if (!rt.GetSubsystem<engine::RenderSettingsSystem>()) {
-        rt.AddSubsystem(std::make_unique<engine::RenderSettingsSystem>());
-        engine::RenderSettings::Load(rt.activeScene());
+    engine::App::SetHeadless(false);
+    if (!rt.GetSubsystem<engine::SceneLookSystem>()) {
+        rt.AddSubsystem(std::make_unique<engine::SceneLookSystem>());
+        engine::SceneLook::Load(rt.activeScene());
     }
     // The runtime owns the renderer and may outlive this window: it is shut down (inert) below.
     auto* renderer = rt.AddSubsystem(std::make_unique<engine::Renderer>(window));
@@ -102,12 +102,12 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         const engine::DrawList* list = ui ? ui() : nullptr;
         if (loadError.empty()) return list;
         withError = list ? *list : engine::DrawList{};
-        withError.screenWidth = engine::Screen::width;
-        withError.screenHeight = engine::Screen::height;
+        withError.screenWidth = engine::Viewport::width;
+        withError.screenHeight = engine::Viewport::height;
         AddLoadError(loadError, withError);
         return &withError;
     });
-    window.AddEventListener([](const SDL_Event& e) { engine::Input::HandleEvent(e); });
+    window.AddEventListener([](const SDL_Event& e) { engine::Controls::HandleEvent(e); });
     // The player's display options apply at once; full screen by F11 is the player's choice too.
     bool lastFullscreen = window.fullscreen();
     const int optionsListener = engine::Options::AddListener([&](const engine::OptionDef& def, double value) {
@@ -133,16 +133,16 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         ~Teardown() {
             renderer->Shutdown();
             window.Close();
-            engine::Application::SetHeadless(true);
+            engine::App::SetHeadless(true);
         }
     } teardown{renderer, window};
 
     int frames = 0;
     bool shotTaken = false;
-    auto last = Clock::now();
+    auto last = SteadyClock::now();
     double realDelta = rt.config().fixedFrameTime;
     while (true) {
-        const auto frameStart = Clock::now();
+        const auto frameStart = SteadyClock::now();
         if (frames > 0) realDelta = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
 
@@ -164,12 +164,12 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
             shotTaken = true;
             if (opt.quitAfterScreenshot) break;
         }
-        if (engine::Application::quitRequested()) break;
+        if (engine::App::quitRequested()) break;
 
         // With a target rate (the game's or the player's cap, the lower), sleep out the rest of
         // the frame; vsync paces the rest.
         if (int rate = FrameRateLimit(); rate > 0) {
-            auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+            auto due = frameStart + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / rate));
             std::this_thread::sleep_until(due);
         }
     }

@@ -43,7 +43,7 @@ inline constexpr engine::Color kErrorBannerColor{0.55f, 0.f, 0.f, 1.f};
 /// beforeFrame, or after the screenshot), 2 when the window cannot be opened (logged).
 /// A scene that fails to load during play (bad data) is logged, the current scene plays on and
 /// the error shows in a banner at the top of the window until another scene is switched to.
-/// Runs OnApplicationQuit before returning.
+/// Runs OnQuit before returning.
 int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt);
 
 /// Frames per second the window aims for: the game's target rate or the player's cap

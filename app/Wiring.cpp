@@ -4,16 +4,16 @@
 #include "app/Windowed.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Transform.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/SettingSwitch.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/SceneLook.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
@@ -91,7 +91,7 @@ void RenderTypes(const ContentPaths& content) {
 void RenderVerbs(ScriptRunner& runner) {
     runner.AddVerb("shot", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 1) return "usage: shot FILE.png";
-        if (engine::Application::isHeadless()) return {};  // nothing is drawn headless
+        if (engine::App::isHeadless()) return {};  // nothing is drawn headless
         return Screenshot(Unquote(a.args[0]));
     });
 }
@@ -102,13 +102,13 @@ void InputVerbs(ScriptRunner& runner) {
         const std::string& name = a.args[0];
         if (a.args[1] == "tap") {
             // Pressed for this frame; the release lands before the next one.
-            if (!engine::Input::ScriptKey(name, true)) return "unknown key \"" + name + "\"";
-            engine::Input::ScriptKey(name, false);
+            if (!engine::Controls::ScriptKey(name, true)) return "unknown key \"" + name + "\"";
+            engine::Controls::ScriptKey(name, false);
             return {};
         }
         bool down;
         if (!ParseUpDown(a.args[1], down)) return "usage: key NAME down|up|tap";
-        return engine::Input::ScriptKey(name, down) ? "" : "unknown key \"" + name + "\"";
+        return engine::Controls::ScriptKey(name, down) ? "" : "unknown key \"" + name + "\"";
     });
     // The window losing or regaining the focus, as a window would report it.
     runner.AddVerb("focus", [](const ScriptAction& a) -> std::string {
@@ -129,24 +129,24 @@ void InputVerbs(ScriptRunner& runner) {
         SDL_Event e{};
         e.cbutton.button = Uint8(*b);
         e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-        engine::Input::HandleEvent(e);
+        engine::Controls::HandleEvent(e);
         if (tap) {
             // Pressed for this frame; the release lands before the next one.
             e.type = SDL_CONTROLLERBUTTONUP;
-            engine::Input::HandleEvent(e);
+            engine::Controls::HandleEvent(e);
         }
         return {};
     });
     runner.AddVerb("button", [](const ScriptAction& a) -> std::string {
         bool down;
         if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
-        return engine::Input::ScriptButton(a.args[0], down) ? "" : "unknown button \"" + a.args[0] + "\"";
+        return engine::Controls::ScriptButton(a.args[0], down) ? "" : "unknown button \"" + a.args[0] + "\"";
     });
     runner.AddVerb("axis", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 2) return "usage: axis NAME VALUE";
         float v = 0;
         if (!ParseFinite(a.args[1], v)) return "bad axis value \"" + a.args[1] + "\" (a finite number)";
-        return engine::Input::ScriptAxis(a.args[0], v) ? "" : "unknown axis \"" + a.args[0] + "\"";
+        return engine::Controls::ScriptAxis(a.args[0], v) ? "" : "unknown axis \"" + a.args[0] + "\"";
     });
     // Touches at screen pixels (bottom-left origin, as the rest of the input), fed to the input
     // layer as a finger would be: the UI takes them through its raycast, the game sees them among
@@ -156,8 +156,8 @@ void InputVerbs(ScriptRunner& runner) {
         if (a.args.size() != 2 || !ParseFinite(a.args[0], at.x) || !ParseFinite(a.args[1], at.y))
             return "usage: tap X Y (pixels from the bottom-left corner)";
         // Down and up before the next frame: a touch of one frame on its own finger.
-        engine::Input::ScriptPointer(kScriptFinger + kTapFinger, at, true);
-        engine::Input::ScriptPointer(kScriptFinger + kTapFinger, at, false);
+        engine::Controls::ScriptPointer(kScriptFinger + kTapFinger, at, true);
+        engine::Controls::ScriptPointer(kScriptFinger + kTapFinger, at, false);
         return {};
     });
     runner.AddVerb("press", [](const ScriptAction& a) -> std::string {
@@ -175,7 +175,7 @@ void InputVerbs(ScriptRunner& runner) {
             if (f.size() != 1 || f[0] < '0' || f[0] > '9') return usage;
             finger = f[0] - '0';
         }
-        engine::Input::ScriptPointer(kScriptFinger + finger, at, down);
+        engine::Controls::ScriptPointer(kScriptFinger + finger, at, down);
         return {};
     });
 }
@@ -333,7 +333,7 @@ void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& c
     rt.AddSubsystem(std::make_unique<engine::AnimationSystem>());
     rt.AddSubsystem(
         std::make_unique<engine::AudioSystem>(headless ? engine::AudioOutput::None : engine::AudioOutput::Device));
-    rt.AddSubsystem(std::make_unique<engine::RenderSettingsSystem>());
+    rt.AddSubsystem(std::make_unique<engine::SceneLookSystem>());
     rt.AddSubsystem(std::make_unique<engine::UiSystem>());
     // The renderer joins last, in a window only (RunWindowed).
     // The player's settings, once the input definitions and the controls are there to take them.

@@ -18,17 +18,17 @@
 #include "app/Windowed.h"
 #include "app/Wiring.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
 #include "game/autoplay/common/Driver.h"
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 
 namespace {
 
@@ -160,16 +160,16 @@ int Play(const Options& o) {
     engine::Log::SetVerbose(o.verbose || !o.headless);
     CheckEventsPath(o);
     EventsFile events(o.events);
-    engine::Application::SetHeadless(o.headless);
-    std::filesystem::path dataDir = o.dataDir.empty() ? engine::Prefs::DefaultFolder() : std::filesystem::path(o.dataDir);
-    engine::Application::SetPersistentDataPath(dataDir);
-    engine::Prefs::Open(dataDir);
+    engine::App::SetHeadless(o.headless);
+    std::filesystem::path dataDir = o.dataDir.empty() ? engine::PrefsStore::DefaultFolder() : std::filesystem::path(o.dataDir);
+    engine::App::SetDataFolder(dataDir);
+    engine::PrefsStore::Open(dataDir);
     // However the run ends (done, quit, window closed, bad data, a scene that fails to load), the
     // analytics session ends and the store closes, in that order.
     struct CloseStore {
         ~CloseStore() {
-            analytics::GameAnalytics::EndSession();
-            engine::Prefs::Close();
+            analytics::Sdk::EndSession();
+            engine::PrefsStore::Close();
         }
     } closeStore;
     // Headless runs repeat exactly; a game in a window varies its tips and ad order between
@@ -196,20 +196,20 @@ int Play(const Options& o) {
     engine::RuntimeConfig config;
     config.headless = o.headless;
     engine::Runtime rt(config);
-    // OnApplicationQuit and the session's end while the run still exists (the session's length
+    // OnQuit and the session's end while the run still exists (the session's length
     // reads its clock), on every way out of here.
     struct EndRun {
         engine::Runtime& rt;
         ~EndRun() {
             rt.Quit();
-            analytics::GameAnalytics::EndSession();
+            analytics::Sdk::EndSession();
         }
     } endRun{rt};
     int sizeW = 1280, sizeH = 720;
     if (!o.window.empty()) ParseSize(o.window, sizeW, sizeH);
     if (o.headless) {  // the window sets the screen's size from what it gets
-        engine::Screen::width = sizeW;
-        engine::Screen::height = sizeH;
+        engine::Viewport::width = sizeW;
+        engine::Viewport::height = sizeH;
     }
     triad::InstallSubsystems(rt, o.headless, content);
     for (const std::string& path : setBeyondFile)
@@ -246,7 +246,7 @@ int Play(const Options& o) {
         // --speed paces the deterministic clock against the wall clock; without it a run goes
         // as fast as the machine allows.
         const auto wallStart = std::chrono::steady_clock::now();
-        while (more() && !engine::Application::quitRequested()) {
+        while (more() && !engine::App::quitRequested()) {
             if (!runner.Tick(rt.realTime())) break;
             if (bot && !bot->Tick(rt)) break;
             rt.Frame();

@@ -5,7 +5,7 @@
 
 #include <SDL2/SDL_events.h>
 
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/ui/UiSystem.h"
 #include "packages/adsdk/WindowAdPresenter.h"
 
@@ -22,8 +22,8 @@ adsdk::FullScreenInfo RewardedAt(double shown) {
 
 void BM_PresentRewardedAndBanner(benchmark::State& state) {
     engine::InitUiAssets();
-    engine::Screen::width = 1280;
-    engine::Screen::height = 720;
+    engine::Viewport::width = 1280;
+    engine::Viewport::height = 720;
     adsdk::WindowAdPresenter p;
     const std::vector<adsdk::BannerInfo> banners{{adsdk::TestAdUnits::Banner}};
     double t = 0;

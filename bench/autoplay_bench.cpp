@@ -9,16 +9,16 @@
 #include <string>
 
 #include "app/Wiring.h"
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
 #include "engine/nav/NavMesh.h"
 #include "game/autoplay/common/Driver.h"
 #include "game/flow/GameManager.h"
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void BM_AutoplayLevel1(benchmark::State& state) {
     const int mode = int(state.range(0));
     const triad::ContentPaths content = triad::ContentPaths::BuiltIn();
     engine::Log::SetVerbose(false);
-    engine::Application::SetHeadless(true);
+    engine::App::SetHeadless(true);
     engine::Settings::Load(content.settings());
     triad::RegisterAllTypes(content);
     long frames = 0;
@@ -37,8 +37,8 @@ void BM_AutoplayLevel1(benchmark::State& state) {
         state.PauseTiming();
         fs::path data = fs::temp_directory_path() / ("triad-autoplay-bench-" + std::to_string(mode));
         fs::remove_all(data);
-        engine::Application::SetPersistentDataPath(data);
-        engine::Prefs::Open(data);
+        engine::App::SetDataFolder(data);
+        engine::PrefsStore::Open(data);
         engine::Random::InitState(1);
         autoplay::DriverOptions o;
         o.modes = {mode};
@@ -61,8 +61,8 @@ void BM_AutoplayLevel1(benchmark::State& state) {
             rt.Quit();
         }
         won = won && bot.allWon();
-        analytics::GameAnalytics::EndSession();
-        engine::Prefs::Close();
+        analytics::Sdk::EndSession();
+        engine::PrefsStore::Close();
         fs::remove_all(data);
         state.ResumeTiming();
     }
@@ -79,16 +79,16 @@ void BM_TankLevelBake(benchmark::State& state) {
     const bool cold = state.range(1) == 0;
     const triad::ContentPaths content = triad::ContentPaths::BuiltIn();
     engine::Log::SetVerbose(false);
-    engine::Application::SetHeadless(true);
+    engine::App::SetHeadless(true);
     engine::Settings::Load(content.settings());
     triad::RegisterAllTypes(content);
     fs::path data = fs::temp_directory_path() / "triad-tank-bake-bench";
     fs::remove_all(data);
-    engine::Application::SetPersistentDataPath(data);
-    engine::Prefs::Open(data);
-    engine::Prefs::SetInt("TankTutorial", 1);
-    engine::Prefs::SetInt("TankLevel", 5);
-    engine::Prefs::SetInt("TanklevelConditions", level);
+    engine::App::SetDataFolder(data);
+    engine::PrefsStore::Open(data);
+    engine::PrefsStore::Write("TankTutorial", 1);
+    engine::PrefsStore::Write("TankLevel", 5);
+    engine::PrefsStore::Write("TanklevelConditions", level);
     const char* saved = std::getenv("TRIAD_CACHE_DIR");
     const std::string before = saved ? saved : "";
     if (cold) setenv("TRIAD_CACHE_DIR", "off", 1);
@@ -112,7 +112,7 @@ void BM_TankLevelBake(benchmark::State& state) {
         setenv("TRIAD_CACHE_DIR", before.c_str(), 1);
     else
         unsetenv("TRIAD_CACHE_DIR");
-    engine::Prefs::Close();
+    engine::PrefsStore::Close();
     fs::remove_all(data);
 }
 

@@ -3,24 +3,24 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/DataReader.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
 
 using namespace engine;
 
 namespace {
 
-class Spinner : public MonoBehaviour {
-    TRIAD_COMPONENT(Spinner, MonoBehaviour)
+class Spinner : public Behaviour {
+    TRIAD_COMPONENT(Spinner, Behaviour)
 
 public:
-    void Update() override { transform()->Rotate({0, 90 * Time::deltaTime(), 0}); }
-    void FixedUpdate() override { ++steps; }
+    void OnFrame() override { transform()->Rotate({0, 90 * Clock::frameTime(), 0}); }
+    void OnPhysicsStep() override { ++steps; }
     int steps = 0;
 };
 
-class Idle : public MonoBehaviour {
-    TRIAD_COMPONENT(Idle, MonoBehaviour)
+class Idle : public Behaviour {
+    TRIAD_COMPONENT(Idle, Behaviour)
 };
 
 // objects: range(0); each has a Spinner and two components that do nothing per frame; half of
@@ -30,10 +30,10 @@ void BM_FrameWithObjects(benchmark::State& state) {
     rt.NewEmptyScene();
     Transform* parent = nullptr;
     for (int i = 0; i < state.range(0); ++i) {
-        GameObject* go = GameObject::Create("O" + std::to_string(i), i % 2 ? parent : nullptr);
-        go->AddComponent<Spinner>();
-        go->AddComponent<Idle>();
-        go->AddComponent<Idle>();
+        SceneObject* go = SceneObject::Create("O" + std::to_string(i), i % 2 ? parent : nullptr);
+        go->Add<Spinner>();
+        go->Add<Idle>();
+        go->Add<Idle>();
         parent = go->transform();
     }
     rt.Frame();
@@ -46,11 +46,11 @@ BENCHMARK(BM_FrameWithObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosec
 void BM_FrameWithChurn(benchmark::State& state) {
     Runtime rt;
     rt.NewEmptyScene();
-    for (int i = 0; i < 1000; ++i) GameObject::Create("Static")->AddComponent<Idle>();
+    for (int i = 0; i < 1000; ++i) SceneObject::Create("Static")->Add<Idle>();
     for (auto _ : state) {
         for (int i = 0; i < state.range(0); ++i) {
-            GameObject* go = GameObject::Create("Shot");
-            go->AddComponent<Spinner>();
+            SceneObject* go = SceneObject::Create("Shot");
+            go->Add<Spinner>();
             Object::Destroy(go, 0.1f);
         }
         rt.Frame();
@@ -62,9 +62,9 @@ BENCHMARK(BM_FrameWithChurn)->Arg(50)->Unit(benchmark::kMicrosecond);
 // frame, or the scene holding them unloaded. Building them is not timed.
 void MakeRoots(int n) {
     for (int i = 0; i < n; ++i) {
-        GameObject* go = GameObject::Create("R" + std::to_string(i));
+        SceneObject* go = SceneObject::Create("R" + std::to_string(i));
         if (i % 4 == 0) go->SetTag("Enemy");
-        go->AddComponent<Idle>();
+        go->Add<Idle>();
     }
 }
 
@@ -74,9 +74,9 @@ void BM_DestroyRoots(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         MakeRoots(int(state.range(0)));
-        std::vector<GameObject*> roots = rt.activeScene().GetRootGameObjects();
+        std::vector<SceneObject*> roots = rt.activeScene().roots();
         state.ResumeTiming();
-        for (GameObject* go : roots) Object::Destroy(go);
+        for (SceneObject* go : roots) Object::Destroy(go);
         rt.Frame();
     }
 }

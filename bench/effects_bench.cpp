@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Runtime.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/tween/Tween.h"
 #include "game/effects/Glow.h"
 #include "game/effects/Motions.h"
@@ -23,19 +23,19 @@ void BM_FrameWithEffects(benchmark::State& state) {
     rt.AddSubsystem(std::make_unique<TweenSystem>());
     rt.NewEmptyScene();
     for (int i = 0; i < state.range(0); ++i) {
-        GameObject* go = GameObject::Create("Prop" + std::to_string(i));
+        SceneObject* go = SceneObject::Create("Prop" + std::to_string(i));
         switch (i % 4) {
             case 0: {
-                auto* spin = go->AddComponent<triad::LoopRotate>();
+                auto* spin = go->Add<triad::LoopRotate>();
                 spin->movement = triad::rotateType::yRotate;
                 spin->speed = 90;
                 break;
             }
-            case 1: go->AddComponent<triad::boatEffect>()->movement = triad::moveType::yMove; break;
-            case 2: go->AddComponent<triad::AS_rotation>()->Speed = {0, 1, 0}; break;
+            case 1: go->Add<triad::boatEffect>()->movement = triad::moveType::yMove; break;
+            case 2: go->Add<triad::AS_rotation>()->Speed = {0, 1, 0}; break;
             case 3: {
-                go->AddComponent<MeshRenderer>();
-                auto* glow = go->AddComponent<triad::GlowObject>();
+                go->Add<MeshView>();
+                auto* glow = go->Add<triad::GlowObject>();
                 glow->firstDelay = glow->secondDelay = 0.05f;
                 break;
             }

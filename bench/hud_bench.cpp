@@ -34,28 +34,28 @@ struct Hud {
         rt.AddSubsystem(std::make_unique<controls::ControlsSystem>());
         rt.AddSubsystem(std::make_unique<minimap::MiniMapSystem>());
         rt.NewEmptyScene();
-        auto add = [](GameObject* parent, const char* name, Vector2 pos, Vector2 size) {
-            GameObject* go = GameObject::Create(name, parent->transform());
-            auto* r = go->AddComponent<RectTransform>();
-            r->anchoredPosition = pos;
-            r->sizeDelta = size;
-            go->AddComponent<Image>();
+        auto add = [](SceneObject* parent, const char* name, Vector2 pos, Vector2 size) {
+            SceneObject* go = SceneObject::Create(name, parent->transform());
+            auto* r = go->Add<UiRect>();
+            r->offset = pos;
+            r->size = size;
+            go->Add<Image>();
             return go;
         };
-        GameObject* canvas = GameObject::Create("Canvas");
-        canvas->AddComponent<Canvas>();
-        add(canvas, "Look", {320, 0}, {640, 720})->AddComponent<controls::TouchPad>();
-        GameObject* joy = add(canvas, "Joystick", {-400, -200}, {200, 200});
-        joy->AddComponent<controls::Joystick>()->knob = add(joy, "Knob", {0, 0}, {80, 80})->GetComponent<RectTransform>();
+        SceneObject* canvas = SceneObject::Create("Canvas");
+        canvas->Add<Canvas>();
+        add(canvas, "Look", {320, 0}, {640, 720})->Add<controls::TouchPad>();
+        SceneObject* joy = add(canvas, "Joystick", {-400, -200}, {200, 200});
+        joy->Add<controls::Joystick>()->knob = add(joy, "Knob", {0, 0}, {80, 80})->Get<UiRect>();
         for (const char* name : {"Fire1", "Fire2", "Grenade", "SwitchWeapon"})
-            add(canvas, name, {500, -250}, {100, 100})->AddComponent<controls::ButtonHandler>()->Name = name;
-        add(canvas, "Map", {500, 250}, {200, 200})->AddComponent<minimap::MiniMapView>();
-        player = GameObject::Create("Player");
+            add(canvas, name, {500, -250}, {100, 100})->Add<controls::ButtonHandler>()->Name = name;
+        add(canvas, "Map", {500, 250}, {200, 200})->Add<minimap::MiniMapView>();
+        player = SceneObject::Create("Player");
         player->SetTag("Player");
         for (int i = 0; i < markers; ++i) {
-            GameObject* m = GameObject::Create("Enemy");
+            SceneObject* m = SceneObject::Create("Enemy");
             m->transform()->SetPosition({float(i % 16) * 8 - 60, 0, float(i / 16) * 8 - 60});
-            m->AddComponent<minimap::MiniMapMarker>()->showDirection = true;
+            m->Add<minimap::MiniMapMarker>()->showDirection = true;
             enemies.push_back(m);
         }
         events->PointerDown(0, {240, 160});
@@ -64,8 +64,8 @@ struct Hud {
     }
     Runtime rt;
     EventSystem* events;
-    GameObject* player;
-    std::vector<GameObject*> enemies;
+    SceneObject* player;
+    std::vector<SceneObject*> enemies;
 };
 
 void BM_HudFrame(benchmark::State& state) {
@@ -80,8 +80,8 @@ void BM_HudFrame(benchmark::State& state) {
         for (std::size_t i = 0; i < hud.enemies.size(); i += 4)
             hud.enemies[i]->transform()->SetPosition({float(i % 16) * 8 - 60 + float(frame % 10), 0, float(i / 16) * 8 - 60});
         hud.rt.Frame();
-        sink += controls::CrossPlatformInputManager::GetAxisRaw("Horizontal") +
-                controls::CrossPlatformInputManager::GetAxis("Camera X");
+        sink += controls::OnScreenInput::RawAxis("Horizontal") +
+                controls::OnScreenInput::Axis("Camera X");
     }
     benchmark::DoNotOptimize(sink);
     state.SetLabel(std::to_string(state.range(0)) + " markers");

@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "app/Wiring.h"
-#include "engine/core/Application.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/App.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Settings.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ void BM_MenuFrame(benchmark::State& state, const char* scene) {
     const triad::ContentPaths content = triad::ContentPaths::BuiltIn();
     std::filesystem::path data = std::filesystem::temp_directory_path() / ("triad-menu-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data);
-    engine::Application::SetHeadless(true);
-    engine::Application::SetPersistentDataPath(data);
-    engine::Prefs::Open(data);
+    engine::App::SetHeadless(true);
+    engine::App::SetDataFolder(data);
+    engine::PrefsStore::Open(data);
     engine::Settings::Load(content.settings());
     triad::RegisterAllTypes(content);
     {
@@ -37,13 +37,13 @@ void BM_MenuFrame(benchmark::State& state, const char* scene) {
             ++frame;
             // Back and forth over the middle of a 1280 x 720 screen, pixels from the bottom-left.
             float x = 200 + float(frame % 880);
-            engine::Input::ScriptPointer(900, {x, 360}, true);
+            engine::Controls::ScriptPointer(900, {x, 360}, true);
             rt.Frame();
         }
-        engine::Input::ScriptPointer(900, {0, 0}, false);
+        engine::Controls::ScriptPointer(900, {0, 0}, false);
         rt.Quit();
     }
-    engine::Prefs::Close();
+    engine::PrefsStore::Close();
     std::filesystem::remove_all(data);
 }
 BENCHMARK_CAPTURE(BM_MenuFrame, 0_MainMenu, "0_MainMenu")->Unit(benchmark::kMicrosecond);

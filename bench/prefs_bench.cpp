@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Random.h"
 
 namespace {
@@ -19,10 +19,10 @@ struct TempStore {
     TempStore() {
         std::string tmpl = (fs::temp_directory_path() / "triad-prefs-bench-XXXXXX").string();
         if (mkdtemp(tmpl.data())) dir = tmpl;
-        engine::Prefs::Open(dir);
+        engine::PrefsStore::Open(dir);
     }
     ~TempStore() {
-        engine::Prefs::Close();
+        engine::PrefsStore::Close();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -32,14 +32,14 @@ struct TempStore {
 void BM_PrefsSetInt(benchmark::State& state) {
     TempStore store;
     int i = 0;
-    for (auto _ : state) engine::Prefs::SetInt("InfantoryLevel", ++i);
+    for (auto _ : state) engine::PrefsStore::Write("InfantoryLevel", ++i);
 }
 BENCHMARK(BM_PrefsSetInt);
 
 void BM_PrefsGetInt(benchmark::State& state) {
     TempStore store;
-    for (int k = 0; k < 100; ++k) engine::Prefs::SetInt("key" + std::to_string(k), k);
-    for (auto _ : state) benchmark::DoNotOptimize(engine::Prefs::GetInt("key42"));
+    for (int k = 0; k < 100; ++k) engine::PrefsStore::Write("key" + std::to_string(k), k);
+    for (auto _ : state) benchmark::DoNotOptimize(engine::PrefsStore::Read("key42"));
 }
 BENCHMARK(BM_PrefsGetInt);
 

@@ -21,9 +21,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/SceneLook.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -51,7 +51,7 @@ void BM_FullScreenPass(benchmark::State& state) {
     Runtime rt;
     rt.NewEmptyScene("Floor");
     RegisterRenderTypes();
-    RenderSettings::Reset();
+    SceneLook::Reset();
     auto* renderer = rt.AddSubsystem(std::make_unique<Renderer>(window));
     DrawList pass;
     DrawQuad q{{0, 0}, {float(config.width), float(config.height)}};
@@ -93,23 +93,23 @@ void BM_RenderFrame(benchmark::State& state) {
     Runtime rt;
     rt.NewEmptyScene("Bench");
     RegisterRenderTypes();
-    RenderSettings::Reset();
-    RenderSettings::fog = true;
-    RenderSettings::fogDensity = 0.006f;
+    SceneLook::Reset();
+    SceneLook::fog = true;
+    SceneLook::fogDensity = 0.006f;
     auto* renderer = rt.AddSubsystem(std::make_unique<Renderer>(window));
 
-    GameObject* cam = GameObject::Create("Main Camera");
+    SceneObject* cam = SceneObject::Create("Main Camera");
     cam->SetTag("MainCamera");
     cam->transform()->SetPosition({0, 12, -45});
     cam->transform()->LookAt(Vector3{0, 0, 10});
-    cam->AddComponent<Camera>();
-    GameObject* sun = GameObject::Create("Sun");
+    cam->Add<Camera>();
+    SceneObject* sun = SceneObject::Create("Sun");
     sun->transform()->SetEulerAngles({50, -30, 0});
-    sun->AddComponent<Light>()->shadows = shadows ? LightShadows::Soft : LightShadows::None;
+    sun->Add<Light>()->shadows = shadows ? LightShadows::Soft : LightShadows::None;
 
-    auto* ground = GameObject::Create("Ground");
+    auto* ground = SceneObject::Create("Ground");
     ground->transform()->SetLocalScale({12, 1, 12});
-    auto* gr = ground->AddComponent<MeshRenderer>();
+    auto* gr = ground->Add<MeshView>();
     gr->mesh = "plane";
     gr->material = Material::Find("grass");
 
@@ -117,10 +117,10 @@ void BM_RenderFrame(benchmark::State& state) {
     Material* mats[] = {Material::Find("camo"), Material::Find("concrete"), Material::Find("sand"), nullptr};
     std::vector<std::pair<Transform*, Vector3>> movers;  // and where each walks around
     for (int i = 0; i < objects; ++i) {
-        GameObject* go = GameObject::Create("Obj");
+        SceneObject* go = SceneObject::Create("Obj");
         go->transform()->SetPosition({float(i % 40) * 2.5f - 50, 0, float(i / 40) * 2.5f - 10});
         go->transform()->SetEulerAngles({0, float(i * 37 % 360), 0});
-        auto* r = go->AddComponent<MeshRenderer>();
+        auto* r = go->Add<MeshView>();
         r->mesh = models[i % std::size(models)];
         r->material = mats[i % std::size(mats)];
         // Spread over the field: every k-th object walks.
@@ -128,9 +128,9 @@ void BM_RenderFrame(benchmark::State& state) {
             movers.emplace_back(go->transform(), go->transform()->position());
     }
     for (int i = 0; i < particleSystems; ++i) {
-        GameObject* go = GameObject::Create("Smoke");
+        SceneObject* go = SceneObject::Create("Smoke");
         go->transform()->SetPosition({float(i) * 9 - 20, 0.5f, float(i % 3) * 8});
-        auto* ps = go->AddComponent<ParticleSystem>();
+        auto* ps = go->Add<ParticleSystem>();
         ps->rateOverTime = 100;
         ps->startLifetime = 2;
         ps->startSize = 0.8f;

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Runtime.h"
 #include "packages/adsdk/AdsSystem.h"
-#include "packages/adsdk/MobileAds.h"
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/adsdk/AdsSdk.h"
+#include "packages/analytics/AnalyticsSdk.h"
 
 // One frame that delivers the load answers of `n` interstitials, each reloading at once.
 static void BM_AdAnswersPerFrame(benchmark::State& state) {
@@ -21,10 +21,10 @@ static void BM_AdAnswersPerFrame(benchmark::State& state) {
     config.loadLatency = 0;
     config.fillRate = 0.5;
     rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>(config));
-    std::vector<std::shared_ptr<adsdk::InterstitialAd>> ads;
+    std::vector<std::shared_ptr<adsdk::Interstitial>> ads;
     for (int i = 0; i < state.range(0); ++i) {
-        auto ad = adsdk::InterstitialAd::Create(adsdk::TestAdUnits::Interstitial);
-        adsdk::InterstitialAd* raw = ad.get();
+        auto ad = adsdk::Interstitial::Create(adsdk::TestAdUnits::Interstitial);
+        adsdk::Interstitial* raw = ad.get();
         ad->OnAdLoaded += [raw] { raw->LoadAd(adsdk::AdRequest{}); };
         ad->OnAdFailedToLoad += [raw](const adsdk::AdError&) { raw->LoadAd(adsdk::AdRequest{}); };
         ad->LoadAd(adsdk::AdRequest{});
@@ -41,12 +41,12 @@ static void BM_AnalyticsDesignEvent(benchmark::State& state) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    engine::Application::SetPersistentDataPath(tmpl);
-    analytics::GameAnalytics::Reset();
-    analytics::GameAnalytics::Initialize();
-    for (auto _ : state) analytics::GameAnalytics::NewDesignEvent("GamePlay:Pause:1");
+    engine::App::SetDataFolder(tmpl);
+    analytics::Sdk::Reset();
+    analytics::Sdk::Initialize();
+    for (auto _ : state) analytics::Sdk::SendDesign("GamePlay:Pause:1");
     state.SetItemsProcessed(state.iterations());
-    analytics::GameAnalytics::Reset();
+    analytics::Sdk::Reset();
     std::filesystem::remove_all(tmpl);
 }
 BENCHMARK(BM_AnalyticsDesignEvent);

@@ -15,7 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
 
 using namespace engine;
@@ -33,16 +33,16 @@ float Spread(int i, int salt, float range) {
 
 /// A 200 x 200 m floor with ~100 static boxes (walls and crates) scattered over it.
 void BuildLevel() {
-    GameObject* floor = GameObject::Create("Floor");
+    SceneObject* floor = SceneObject::Create("Floor");
     floor->transform()->SetPosition({0, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->size = {200, 1, 200};
+    floor->Add<BoxCollider>()->size = {200, 1, 200};
     for (int i = 0; i < 100; ++i) {
-        GameObject* b = GameObject::Create("Box" + std::to_string(i));
+        SceneObject* b = SceneObject::Create("Box" + std::to_string(i));
         Vector3 size = i % 3 ? Vector3(2 + std::fabs(Spread(i, 7, 2)), 2, 2 + std::fabs(Spread(i, 8, 2)))
                              : Vector3(12, 3, 1);  // every third one a wall
         b->transform()->SetPosition({Spread(i, 1, 90), size.y / 2, Spread(i, 2, 90)});
         b->transform()->SetRotation(math::Euler(0, Spread(i, 3, 180), 0));
-        b->AddComponent<BoxCollider>()->size = size;
+        b->Add<BoxCollider>()->size = size;
     }
 }
 
@@ -59,25 +59,25 @@ Vector3 AgentGoal(int i, int round) { return {Spread(i, 20 + round, 80), 0, Spre
 
 void AddBodies() {
     for (int i = 0; i < 200; ++i) {
-        GameObject* b = GameObject::Create("Body" + std::to_string(i));
+        SceneObject* b = SceneObject::Create("Body" + std::to_string(i));
         b->transform()->SetPosition(BodyStart(i));
-        if (i % 2) b->AddComponent<SphereCollider>(); else b->AddComponent<BoxCollider>();
-        b->AddComponent<Rigidbody>();
+        if (i % 2) b->Add<SphereCollider>(); else b->Add<BoxCollider>();
+        b->Add<Rigidbody>();
     }
 }
 
-std::vector<NavMeshAgent*> AddAgents() {
-    std::vector<NavMeshAgent*> agents;
+std::vector<NavAgent*> AddAgents() {
+    std::vector<NavAgent*> agents;
     for (int i = 0; i < 100; ++i) {
-        GameObject* a = GameObject::Create("Agent" + std::to_string(i));
+        SceneObject* a = SceneObject::Create("Agent" + std::to_string(i));
         a->transform()->SetPosition(AgentStart(i));
-        agents.push_back(a->AddComponent<NavMeshAgent>());
+        agents.push_back(a->Add<NavAgent>());
     }
     return agents;
 }
 
-void Retarget(const std::vector<NavMeshAgent*>& agents, int round) {
-    for (std::size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(AgentGoal(int(i), round));
+void Retarget(const std::vector<NavAgent*>& agents, int round) {
+    for (std::size_t i = 0; i < agents.size(); ++i) agents[i]->MoveTo(AgentGoal(int(i), round));
 }
 
 void BM_BakeLevel200m(benchmark::State& state) {
@@ -119,8 +119,8 @@ void BM_PhysicsStep(benchmark::State& state) {
     rt.NewEmptyScene();
     BuildLevel();
     AddBodies();
-    for (int i = 0; i < 60; ++i) physics->FixedStep(Time::fixedDeltaTime);  // heaps falling
-    for (auto _ : state) physics->FixedStep(Time::fixedDeltaTime);
+    for (int i = 0; i < 60; ++i) physics->FixedStep(Clock::stepTime);  // heaps falling
+    for (auto _ : state) physics->FixedStep(Clock::stepTime);
     state.counters["bodies"] = physics->bodyCount();
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
@@ -177,8 +177,8 @@ struct BareBullet {
 
 void BM_BareBulletStep(benchmark::State& state) {
     auto bare = std::make_unique<BareBullet>();
-    for (int i = 0; i < 60; ++i) bare->world.stepSimulation(Time::fixedDeltaTime, 0);
-    for (auto _ : state) bare->world.stepSimulation(Time::fixedDeltaTime, 0);
+    for (int i = 0; i < 60; ++i) bare->world.stepSimulation(Clock::stepTime, 0);
+    for (auto _ : state) bare->world.stepSimulation(Clock::stepTime, 0);
     state.counters["bodies"] = double(bare->bodies.size());
 }
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
@@ -189,7 +189,7 @@ void BM_CrowdStep(benchmark::State& state) {
     rt.NewEmptyScene();
     BuildLevel();
     nav->Bake(rt.activeScene());
-    std::vector<NavMeshAgent*> agents = AddAgents();
+    std::vector<NavAgent*> agents = AddAgents();
     nav->Step(1.f / 60.f);  // placed
     Retarget(agents, 1);
     int frame = 0;
@@ -260,13 +260,13 @@ void BM_PhysicsAndCrowdFrame(benchmark::State& state) {
     BuildLevel();
     nav->Bake(rt.activeScene());
     AddBodies();
-    std::vector<NavMeshAgent*> agents = AddAgents();
+    std::vector<NavAgent*> agents = AddAgents();
     Retarget(agents, 1);
     rt.RunFor(1);  // paths planned, heaps falling
     int frame = 0;
     for (auto _ : state) {
         if (++frame % kRetargetEvery == 0) Retarget(agents, 1 + frame / kRetargetEvery);
-        physics->FixedStep(Time::fixedDeltaTime);
+        physics->FixedStep(Clock::stepTime);
         nav->Step(1.f / 60.f);
     }
     state.counters["bodies"] = physics->bodyCount();

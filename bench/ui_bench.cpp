@@ -28,27 +28,27 @@ struct Menu {
         events = rt.AddSubsystem(std::make_unique<EventSystem>());
         events->readInput = false;
         ui = rt.AddSubsystem(std::make_unique<UiSystem>());
-        GameObject* canvas = GameObject::Create("Canvas");
-        canvas->AddComponent<Canvas>();
+        SceneObject* canvas = SceneObject::Create("Canvas");
+        canvas->Add<Canvas>();
         for (int i = 0; i < panels; ++i) {
-            auto add = [](GameObject* parent, const char* name, Vector2 pos, Vector2 size) {
-                GameObject* go = GameObject::Create(name, parent->transform());
-                auto* r = go->AddComponent<RectTransform>();
-                r->anchoredPosition = pos;
-                r->sizeDelta = size;
+            auto add = [](SceneObject* parent, const char* name, Vector2 pos, Vector2 size) {
+                SceneObject* go = SceneObject::Create(name, parent->transform());
+                auto* r = go->Add<UiRect>();
+                r->offset = pos;
+                r->size = size;
                 return go;
             };
             Vector2 at(float(i % 10) * 120 - 540, float(i / 10) * 90 - 300);
-            GameObject* panel = add(canvas, "Panel", at, {110, 80});
-            panel->AddComponent<Image>()->sprite = Assets::Find<Sprite>("rounded");
-            panel->AddComponent<Outline>();
-            GameObject* button = add(panel, "Button", {0, -10}, {90, 30});
-            button->AddComponent<Image>();
-            button->AddComponent<Button>();
-            auto* label = add(button, "Label", {0, 0}, {90, 30})->AddComponent<Text>();
+            SceneObject* panel = add(canvas, "Panel", at, {110, 80});
+            panel->Add<Image>()->sprite = Assets::Find<Sprite>("rounded");
+            panel->Add<Outline>();
+            SceneObject* button = add(panel, "Button", {0, -10}, {90, 30});
+            button->Add<Image>();
+            button->Add<Button>();
+            auto* label = add(button, "Label", {0, 0}, {90, 30})->Add<Text>();
             label->text = "Level " + std::to_string(i + 1);
             label->alignment = TextAnchor::MiddleCenter;
-            auto* timer = add(panel, "Timer", {0, 20}, {30, 30})->AddComponent<Image>();
+            auto* timer = add(panel, "Timer", {0, 20}, {30, 30})->Add<Image>();
             timer->sprite = Assets::Find<Sprite>("circle");
             timer->type = ImageType::Filled;
             timer->fillAmount = 0.6f;

@@ -202,7 +202,7 @@ void reportOnce(const std::string& text) { Runtime::ErrorOnce(text, text); }
 Transform* findBone(Transform* root, std::string_view name) {
     if (name == ".") return root;
     for (Transform* c : root->children()) {
-        if (c->gameObject()->name() == name) return c;
+        if (c->sceneObject()->name() == name) return c;
         if (Transform* t = findBone(c, name)) return t;
     }
     return nullptr;
@@ -273,12 +273,12 @@ void Animator::Play(const std::string& stateName) { CrossFade(stateName, 0); }
 
 void Animator::CrossFade(const std::string& stateName, float duration) {
     if (!ensureBound()) {
-        reportOnce(fmt::format("Animator on {}: Play(\"{}\") without a controller", gameObject()->Path(), stateName));
+        reportOnce(fmt::format("Animator on {}: Play(\"{}\") without a controller", sceneObject()->Path(), stateName));
         return;
     }
     int s = bound_->FindState(stateName);
     if (s < 0) {
-        reportOnce(fmt::format("Animator on {}: state \"{}\" could not be found in controller {}", gameObject()->Path(),
+        reportOnce(fmt::format("Animator on {}: state \"{}\" could not be found in controller {}", sceneObject()->Path(),
                                stateName, bound_->name()));
         return;
     }
@@ -290,7 +290,7 @@ int Animator::paramIndex(const std::string& name, AnimatorController::ParamType 
     int i = bound_->FindParam(name);
     if (i < 0 || bound_->parameters()[std::size_t(i)].type != want) {
         reportOnce(fmt::format("Animator on {}: {}: parameter \"{}\" does not exist in controller {}",
-                               gameObject()->Path(), call, name, bound_->name()));
+                               sceneObject()->Path(), call, name, bound_->name()));
         return -1;
     }
     return i;
@@ -317,8 +317,8 @@ void Animator::ResetTrigger(const std::string& name) {
     if (int i = paramIndex(name, AnimatorController::ParamType::Trigger, "ResetTrigger"); i >= 0) params_[std::size_t(i)] = 0;
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
-    AnimatorStateInfo info;
+AnimState Animator::CurrentState(int layer) const {
+    AnimState info;
     if (layer != 0 || !const_cast<Animator*>(this)->ensureBound() || state_ < 0) return info;
     const auto& s = bound_->states()[std::size_t(state_)];
     info.name = s.name;
@@ -330,17 +330,17 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
 bool Animator::IsInTransition(int layer) const { return layer == 0 && previous_ >= 0; }
 
 namespace {
-std::size_t goalIndex(AvatarIKGoal g) { return std::size_t(std::clamp(int(g), 0, 3)); }
+std::size_t goalIndex(IkGoal g) { return std::size_t(std::clamp(int(g), 0, 3)); }
 }  // namespace
 
-void Animator::SetIKPosition(AvatarIKGoal goal, const Vector3& p) { goals_[goalIndex(goal)].position = p; }
-void Animator::SetIKRotation(AvatarIKGoal goal, const Quaternion& q) { goals_[goalIndex(goal)].rotation = q; }
-void Animator::SetIKPositionWeight(AvatarIKGoal goal, float w) { goals_[goalIndex(goal)].positionWeight = math::Clamp01(w); }
-void Animator::SetIKRotationWeight(AvatarIKGoal goal, float w) { goals_[goalIndex(goal)].rotationWeight = math::Clamp01(w); }
-Vector3 Animator::GetIKPosition(AvatarIKGoal goal) const { return goals_[goalIndex(goal)].position; }
-Quaternion Animator::GetIKRotation(AvatarIKGoal goal) const { return goals_[goalIndex(goal)].rotation; }
-float Animator::GetIKPositionWeight(AvatarIKGoal goal) const { return goals_[goalIndex(goal)].positionWeight; }
-float Animator::GetIKRotationWeight(AvatarIKGoal goal) const { return goals_[goalIndex(goal)].rotationWeight; }
+void Animator::SetIKPosition(IkGoal goal, const Vector3& p) { goals_[goalIndex(goal)].position = p; }
+void Animator::SetIKRotation(IkGoal goal, const Quaternion& q) { goals_[goalIndex(goal)].rotation = q; }
+void Animator::SetIKPositionWeight(IkGoal goal, float w) { goals_[goalIndex(goal)].positionWeight = math::Clamp01(w); }
+void Animator::SetIKRotationWeight(IkGoal goal, float w) { goals_[goalIndex(goal)].rotationWeight = math::Clamp01(w); }
+Vector3 Animator::GetIKPosition(IkGoal goal) const { return goals_[goalIndex(goal)].position; }
+Quaternion Animator::GetIKRotation(IkGoal goal) const { return goals_[goalIndex(goal)].rotation; }
+float Animator::GetIKPositionWeight(IkGoal goal) const { return goals_[goalIndex(goal)].positionWeight; }
+float Animator::GetIKRotationWeight(IkGoal goal) const { return goals_[goalIndex(goal)].rotationWeight; }
 
 void Animator::Tick(float dt) {
     if (!ensureBound() || state_ < 0) return;
@@ -441,22 +441,22 @@ void Animator::ApplyIK() {
 
 void AnimationSystem::Animate(float dt) {
     Runtime& rt = Runtime::Get();
-    const float realDt = Time::unscaledDeltaTime();
+    const float realDt = Clock::realFrameTime();
     // Copies: hooks may enable animators (which then join next frame).
     std::vector<Ref<Animator>> active;
     for (Animator* a : Runtime::Enabled<Animator>()) active.emplace_back(a);
     for (auto& r : active) {
         Animator* a = r.get();
-        if (!a || !a->isActiveAndEnabled()) continue;
+        if (!a || !a->activeAndEnabled()) continue;
         rt.Guard(a, "animation", [&] { a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? realDt : dt); });
     }
     for (auto& r : active) {
         Animator* a = r.get();
-        if (!a || !a->isActiveAndEnabled() || !a->controller) continue;
-        GameObject* go = a->gameObject();
+        if (!a || !a->activeAndEnabled() || !a->controller) continue;
+        SceneObject* go = a->sceneObject();
         for (std::size_t i = 0; i < go->components().size(); ++i) {
             Component* c = go->components()[i].get();
-            if (c != a && c->isActiveAndEnabled()) rt.Guard(c, "OnAnimatorIK", [&] { c->OnAnimatorIK(0); });
+            if (c != a && c->activeAndEnabled()) rt.Guard(c, "OnIkPass", [&] { c->OnIkPass(0); });
         }
         if (r) rt.Guard(a, "IK", [&] { a->ApplyIK(); });
     }

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -106,10 +106,10 @@ private:
     int defaultState_ = 0;
 };
 
-enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
+enum class IkGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
 
-/// What GetCurrentAnimatorStateInfo returns: a copy, valid for as long as it is kept.
-struct AnimatorStateInfo {
+/// What CurrentState returns: a copy, valid for as long as it is kept.
+struct AnimState {
     std::string name;
     float normalizedTime = 0;  ///< seconds in the state / its length
     float length = 1;
@@ -139,18 +139,18 @@ public:
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
     /// The state playing on `layer` (only layer 0 exists).
-    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    AnimState CurrentState(int layer) const;
     bool IsInTransition(int layer) const;
 
-    void SetIKPosition(AvatarIKGoal goal, const Vector3& position);
-    void SetIKRotation(AvatarIKGoal goal, const Quaternion& rotation);
+    void SetIKPosition(IkGoal goal, const Vector3& position);
+    void SetIKRotation(IkGoal goal, const Quaternion& rotation);
     /// 0..1; kept until set again.
-    void SetIKPositionWeight(AvatarIKGoal goal, float weight);
-    void SetIKRotationWeight(AvatarIKGoal goal, float weight);
-    Vector3 GetIKPosition(AvatarIKGoal goal) const;
-    Quaternion GetIKRotation(AvatarIKGoal goal) const;
-    float GetIKPositionWeight(AvatarIKGoal goal) const;
-    float GetIKRotationWeight(AvatarIKGoal goal) const;
+    void SetIKPositionWeight(IkGoal goal, float weight);
+    void SetIKRotationWeight(IkGoal goal, float weight);
+    Vector3 GetIKPosition(IkGoal goal) const;
+    Quaternion GetIKRotation(IkGoal goal) const;
+    float GetIKPositionWeight(IkGoal goal) const;
+    float GetIKRotationWeight(IkGoal goal) const;
 
     /// Takes the bones' current local values as their rest pose again.
     void Rebind();
@@ -193,7 +193,7 @@ private:
     std::array<Ref<Transform>, 4> ikBones_{};
 };
 
-/// Runs every enabled animator in phase 6, then the IK pass: OnAnimatorIK(0) on the components of
+/// Runs every enabled animator in phase 6, then the IK pass: OnIkPass(0) on the components of
 /// each animated object, then the IK goals.
 class AnimationSystem : public Subsystem {
 public:

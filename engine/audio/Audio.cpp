@@ -112,7 +112,7 @@ void AudioSource::Describe(Describer<AudioSource>& d) {
     d.Field("pitch", &AudioSource::pitch, Range::Above(0));
     d.Field("spatialBlend", &AudioSource::spatialBlend, Range::Between(0, 1));
     d.Field("loop", &AudioSource::loop);
-    d.Field("playOnAwake", &AudioSource::playOnAwake);
+    d.Field("playOnCreate", &AudioSource::playOnCreate);
     d.Field("mute", &AudioSource::mute);
     d.Field("ignoreListenerPause", &AudioSource::ignoreListenerPause);
     d.Field("group", &AudioSource::group);
@@ -125,8 +125,8 @@ void AudioSource::Describe(Describer<AudioSource>& d) {
 }
 
 void AudioSource::Play() {
-    if (!isActiveAndEnabled()) {
-        Log::Info("AudioSource on {}: Play on a disabled source is ignored", gameObject()->Path());
+    if (!activeAndEnabled()) {
+        Log::Info("AudioSource on {}: Play on a disabled source is ignored", sceneObject()->Path());
         return;
     }
     if (voice_ >= 0  && Audio()) Audio()->backend().Stop(voice_);
@@ -136,7 +136,7 @@ void AudioSource::Play() {
     paused_ = false;
     time_ = 0;
     if (!c) return;
-    startedFrame_ = Time::frameCount();
+    startedFrame_ = Clock::frameCount();
     if (Audio()) voice_ = Audio()->backend().Start(*c, loop, 0, voiceOf(*this, 1));
 }
 
@@ -170,8 +170,8 @@ void AudioSource::UnPause() {
 
 void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
     if (!oneShot) return;
-    if (!isActiveAndEnabled()) {
-        Log::Info("AudioSource on {}: PlayOneShot on a disabled source is ignored", gameObject()->Path());
+    if (!activeAndEnabled()) {
+        Log::Info("AudioSource on {}: PlayOneShot on a disabled source is ignored", sceneObject()->Path());
         return;
     }
     OneShot o;
@@ -179,7 +179,7 @@ void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
     o.volumeScale = volumeScale;
     if (Audio()) o.voice = Audio()->backend().Start(*oneShot, false, 0, voiceOf(*this, volumeScale));
     oneShots_.push_back(o);
-    startedFrame_ = Time::frameCount();
+    startedFrame_ = Clock::frameCount();
 }
 
 bool AudioSource::isPlaying() const { return (playing_ && !paused_) || !oneShots_.empty(); }
@@ -194,13 +194,13 @@ void AudioSource::SetTime(float seconds) {
     }
 }
 
-void AudioSource::OnEnable() {
-    if (playOnAwake && clip) Play();
+void AudioSource::OnEnabled() {
+    if (playOnCreate && clip) Play();
 }
 
 // Disabling a source stops it, as in the usual engines.
-void AudioSource::OnDisable() { Stop(); }
-void AudioSource::OnDestroy() { stopVoices(); }
+void AudioSource::OnDisabled() { Stop(); }
+void AudioSource::OnRemoved() { stopVoices(); }
 
 
 // ---------------------------------------------------------------- system
@@ -241,8 +241,8 @@ void AudioSystem::Render() {
     const bool globalPause = AudioListener::pause;
     const bool pauseChanged = globalPause != listenerPaused_;
     listenerPaused_ = globalPause;
-    const double dt = Time::unscaledDeltaTime();
-    const long frame = Time::frameCount();
+    const double dt = Clock::realFrameTime();
+    const long frame = Clock::frameCount();
 
     // Only enabled sources play (disabling one stops it).
     for (AudioSource* source : Runtime::Enabled<AudioSource>()) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/Codec.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -63,7 +63,7 @@ public:
     float pitch = 1;         ///< playback speed, > 0
     float spatialBlend = 0;  ///< 0 flat (2D) .. 1 positional (3D)
     bool loop = false;
-    bool playOnAwake = true;  ///< play `clip` whenever the source is enabled
+    bool playOnCreate = true;  ///< play `clip` whenever the source is enabled
     bool mute = false;
     bool ignoreListenerPause = false;
     AudioGroup group = AudioGroup::Effects;  ///< the player's volume it follows
@@ -84,9 +84,9 @@ public:
     float time() const { return float(time_); }
     void SetTime(float seconds);
 
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnDestroy() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnRemoved() override;
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -148,7 +148,7 @@ public:
     virtual bool hasDevice() const = 0;
 };
 
-/// Keeps sources and the listener in step with the scene once per frame (after LateUpdate).
+/// Keeps sources and the listener in step with the scene once per frame (after OnLateFrame).
 class AudioSystem : public Subsystem {
 public:
     explicit AudioSystem(AudioOutput output = AudioOutput::None);

@@ -66,17 +66,17 @@ void Assets::Clear() {
 
 namespace detail {
 
-GameObject* AsGameObject(Object* o) {
-    if (auto* go = dynamic_cast<GameObject*>(o)) return go;
-    if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject();
+SceneObject* AsGameObject(Object* o) {
+    if (auto* go = dynamic_cast<SceneObject*>(o)) return go;
+    if (auto* c = dynamic_cast<Component*>(o)) return c->sceneObject();
     return nullptr;
 }
 
 std::string RefText(const Object* o) {
-    if (auto* go = dynamic_cast<const GameObject*>(o))
+    if (auto* go = dynamic_cast<const SceneObject*>(o))
         return go->isTemplate() ? "template:" + go->name() : go->Path();
     if (auto* c = dynamic_cast<const Component*>(o)) {
-        std::string base = RefText(c->gameObject());
+        std::string base = RefText(c->sceneObject());
         return base + "#" + c->GetType().name;
     }
     return Assets::NameOf(o);
@@ -127,10 +127,10 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& c, LoadContext& ctx
     c = Color(f[0], f[1], f[2], f[3]);
 }
 
-void Binding::Invoke() const {
+void Binding::Fire() const {
     if (call == kSetActive && object.assigned()) {
-        if (GameObject* go = object.get()) go->SetActive(arg.value_or(1) != 0);
-        else Log::Error("binding SetActive: its object is missing");
+        if (SceneObject* go = object.get()) go->Activate(arg.value_or(1) != 0);
+        else Log::Error("binding Activate: its object is missing");
         return;
     }
     Component* c = target.get();
@@ -165,11 +165,11 @@ void FieldCodec<Binding>::Read(const nlohmann::json& j, Binding& b, LoadContext&
     std::string text = j["target"].get<std::string>();
     Binding* field = &b;
     ctx.DeferRef(text, [field, text, &ctx](Object* o) {
-        GameObject* go = detail::AsGameObject(o);
+        SceneObject* go = detail::AsGameObject(o);
         if (!go) ctx.Fail("binding target \"" + text + "\" does not resolve");
         Component* c = dynamic_cast<Component*>(o);
         if (!c && field->call == Binding::kSetActive) {
-            if (field->arg && *field->arg != 0 && *field->arg != 1) ctx.Fail("SetActive takes 0 or 1");
+            if (field->arg && *field->arg != 0 && *field->arg != 1) ctx.Fail("Activate takes 0 or 1");
             field->object = go;
             return;
         }
@@ -198,7 +198,7 @@ nlohmann::json FieldCodec<Binding>::Write(const Binding& b) {
 
 void FieldCodec<Binding>::Copy(const Binding& s, Binding& d, const CloneMap& map) {
     FieldCodec<Ref<Component>>::Copy(s.target, d.target, map);
-    FieldCodec<Ref<GameObject>>::Copy(s.object, d.object, map);
+    FieldCodec<Ref<SceneObject>>::Copy(s.object, d.object, map);
     d.call = s.call;
     d.arg = s.arg;
 }

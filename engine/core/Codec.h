@@ -1,6 +1,6 @@
 #pragma once
 // JSON codecs of field types, the context a loader gives them, assets by name and operation
-// bindings. Included by GameObject.h, so every component's Describe sees them.
+// bindings. Included by SceneObject.h, so every component's Describe sees them.
 
 #include <array>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Type.h"
 
@@ -81,7 +81,7 @@ public:
 
 namespace detail {
 /// A game object or a component's game object; nullptr otherwise.
-GameObject* AsGameObject(Object* o);
+SceneObject* AsGameObject(Object* o);
 /// Reference text of an object for writing: its path, "path#Type", or an asset name.
 std::string RefText(const Object* o);
 std::string JsonTypeName(const nlohmann::json& j);
@@ -296,10 +296,10 @@ struct FieldCodec<Ref<T>> {
 
     static T* Convert(Object* o) {
         if (auto* t = dynamic_cast<T*>(o)) return t;
-        if constexpr (std::is_same_v<T, GameObject>) {
+        if constexpr (std::is_same_v<T, SceneObject>) {
             return detail::AsGameObject(o);
         } else if constexpr (std::is_base_of_v<Component, T>) {
-            if (GameObject* go = detail::AsGameObject(o)) return go->GetComponent<T>();
+            if (SceneObject* go = detail::AsGameObject(o)) return go->Get<T>();
         }
         return nullptr;
     }
@@ -495,13 +495,13 @@ struct FieldCodec<S> {
 };
 
 /// A set of layers: read as a bit mask (-1 for all) or a list of layer numbers 0..31.
-struct LayerMask {
+struct LayerSet {
     int value = -1;
 };
 
 template <>
-struct FieldCodec<LayerMask> {
-    static void Read(const nlohmann::json& j, LayerMask& v, LoadContext& ctx) {
+struct FieldCodec<LayerSet> {
+    static void Read(const nlohmann::json& j, LayerSet& v, LoadContext& ctx) {
         if (j.is_array()) {
             std::vector<int> layers;
             FieldCodec<std::vector<int>>::Read(j, layers, ctx);
@@ -513,27 +513,27 @@ struct FieldCodec<LayerMask> {
         if (!j.is_number_integer()) ctx.Fail("expected a layer mask or a list of layers, found " + detail::JsonTypeName(j));
         FieldCodec<int>::Read(j, v.value, ctx);
     }
-    static nlohmann::json Write(const LayerMask& v) { return v.value; }
-    static void Copy(const LayerMask& s, LayerMask& d, const CloneMap&) { d = s; }
+    static nlohmann::json Write(const LayerSet& v) { return v.value; }
+    static void Copy(const LayerSet& s, LayerSet& d, const CloneMap&) { d = s; }
 };
 
 // ---- bindings ----
 
 /// A call to a named operation of a component, with an optional argument: what a button's click
 /// or a tween's completion runs. JSON: {"target": "/Canvas#Menu", "call": "Play", "arg": 2}.
-/// A bare object path with "call": "SetActive" and "arg" 0 or 1 switches that object, as the
+/// A bare object path with "call": "Activate" and "arg" 0 or 1 switches that object, as the
 /// usual engines' button events can (scene data opening a panel).
 struct Binding {
     Ref<Component> target;
     std::string call;
     std::optional<int> arg;
-    Ref<GameObject> object;  ///< set instead of `target` for SetActive
+    Ref<SceneObject> object;  ///< set instead of `target` for Activate
 
-    static constexpr const char* kSetActive = "SetActive";
+    static constexpr const char* kSetActive = "Activate";
 
     /// Calls the operation; logs an error naming the binding when the target is missing or has no
     /// such operation.
-    void Invoke() const;
+    void Fire() const;
 };
 
 template <>

@@ -1,6 +1,6 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -13,22 +13,22 @@ void Component::Describe(Describer<Component>& d) {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name(); }
-void Component::SetName(std::string name) { gameObject_->SetName(std::move(name)); }
-const std::string& Component::tag() const { return gameObject_->tag(); }
-bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+Transform* Component::transform() const { return sceneObject_->transform(); }
+const std::string& Component::name() const { return sceneObject_->name(); }
+void Component::SetName(std::string name) { sceneObject_->SetName(std::move(name)); }
+const std::string& Component::tag() const { return sceneObject_->tag(); }
+bool Component::HasTag(std::string_view tag) const { return sceneObject_->HasTag(tag); }
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (gameObject_ && Runtime::Exists()) Runtime::Get().SetComponentEnabled(this, on);
+    if (sceneObject_ && Runtime::Exists()) Runtime::Get().SetComponentEnabled(this, on);
 }
 
-void Component::SendMessage(std::string_view op, const std::any& arg, bool requireReceiver) const {
-    gameObject_->SendMessage(op, arg, requireReceiver);
+void Component::Send(std::string_view op, const std::any& arg, bool requireReceiver) const {
+    sceneObject_->Send(op, arg, requireReceiver);
 }
 
-std::string Component::Path() const { return gameObject_->Path() + "#" + GetType().name; }
+std::string Component::Path() const { return sceneObject_->Path() + "#" + GetType().name; }
 
 }  // namespace engine

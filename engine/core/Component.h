@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 class Transform;
 class Collider;
 class Collision;
@@ -26,74 +26,69 @@ public:
     Component() = default;
     ~Component() override;
 
-    GameObject* gameObject() const { return gameObject_; }
+    SceneObject* sceneObject() const { return sceneObject_; }
     Transform* transform() const;
     const std::string& name() const override;
     void SetName(std::string name) override;
     const std::string& tag() const;
-    bool CompareTag(std::string_view tag) const;
+    bool HasTag(std::string_view tag) const;
 
     /// The component's own switch; hooks run only while it and its object are active.
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     /// True while the object is active in the hierarchy and the component enabled.
-    bool isActiveAndEnabled() const { return activeAndEnabled_; }
+    bool activeAndEnabled() const { return activeAndEnabled_; }
 
     template <typename T>
-    T* GetComponent() const;
+    T* Get() const;
     template <typename T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
+    T* FindInChildren(bool includeInactive = false) const;
     template <typename T>
-    T* GetComponentInParent() const;
+    T* FindInParents() const;
     template <typename T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    std::vector<T*> AllInChildren(bool includeInactive = false) const;
 
     /// Calls the operation `op` on every component of this object that has it; logs an error
     /// when none has.
-    void SendMessage(std::string_view op, const std::any& arg = {}, bool requireReceiver = true) const;
+    void Send(std::string_view op, const std::any& arg = {}, bool requireReceiver = true) const;
 
     /// "/Root/Child#Type", for messages.
     std::string Path() const;
 
     // Lifecycle hooks, called by the frame loop. Never call them directly.
-    virtual void Awake() {}
-    virtual void OnEnable() {}
-    virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnGUI() {}
-    virtual void OnDisable() {}
-    virtual void OnDestroy() {}
-    virtual void OnApplicationQuit() {}
+    virtual void OnCreate() {}
+    virtual void OnEnabled() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnLabels() {}
+    virtual void OnDisabled() {}
+    virtual void OnRemoved() {}
+    virtual void OnQuit() {}
     /// The window gained (true) or lost (false) the focus; losing it includes being minimised.
-    virtual void OnApplicationFocus(bool focused) {}
-    virtual void OnTriggerEnter(Collider& other) {}
-    virtual void OnTriggerExit(Collider& other) {}
-    virtual void OnCollisionEnter(Collision& collision) {}
-    virtual void OnAnimatorIK(int layerIndex) {}
+    virtual void OnFocusChanged(bool focused) {}
+    virtual void OnTriggerBegin(Collider& other) {}
+    virtual void OnTriggerEnd(Collider& other) {}
+    virtual void OnContactBegin(Collision& collision) {}
+    virtual void OnIkPass(int layerIndex) {}
 
     /// True if the type overrides any of the per-frame hooks (kept on the update list).
     virtual bool WantsUpdates() const { return true; }
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class Runtime;
 
-    GameObject* gameObject_ = nullptr;
+    SceneObject* sceneObject_ = nullptr;
     bool enabled_ = true;
     bool activeAndEnabled_ = false;
-    bool awoken_ = false;
+    bool created_ = false;
     bool started_ = false;
     bool startQueued_ = false;
     bool destroying_ = false;
     int updateSlot_ = -1;   ///< index in the runtime's update list, -1 when not on it
     int enabledSlot_ = -1;  ///< index in the runtime's list of enabled components of its type
-};
-
-/// A component that can be switched on and off (cameras, audio sources, scripts).
-class Behaviour : public Component {
-    TRIAD_COMPONENT(Behaviour, Component)
 };
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -62,16 +62,16 @@ void Object::Destroy(Object* obj, float delay) {
     if (!obj) return;
     Runtime::Get().QueueDestroy(obj, delay);
 }
-void Object::Destroy(GameObject* obj, float delay) { Destroy(static_cast<Object*>(obj), delay); }
+void Object::Destroy(SceneObject* obj, float delay) { Destroy(static_cast<Object*>(obj), delay); }
 void Object::Destroy(Component* obj, float delay) { Destroy(static_cast<Object*>(obj), delay); }
 
-void Object::DontDestroyOnLoad(Object* obj) {
-    GameObject* go = dynamic_cast<GameObject*>(obj);
+void Object::KeepAcrossScenes(Object* obj) {
+    SceneObject* go = dynamic_cast<SceneObject*>(obj);
     if (!go)
-        if (auto* c = dynamic_cast<Component*>(obj)) go = c->gameObject();
+        if (auto* c = dynamic_cast<Component*>(obj)) go = c->sceneObject();
     if (!go) return;
     if (go->transform()->parent()) {
-        Log::Error("DontDestroyOnLoad only works for root objects ({} has a parent)", go->Path());
+        Log::Error("KeepAcrossScenes only works for root objects ({} has a parent)", go->Path());
         return;
     }
     Runtime::Get().MakePersistent(go);

@@ -24,7 +24,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class GameObject;
+class SceneObject;
 class Component;
 
 /// An engine object: a game object, a component or an asset. Registered in the handle table
@@ -42,10 +42,10 @@ public:
 
     /// Destroys `obj` at the end of this frame, or `delay` game seconds later.
     static void Destroy(Object* obj, float delay = 0);
-    static void Destroy(GameObject* obj, float delay = 0);
+    static void Destroy(SceneObject* obj, float delay = 0);
     static void Destroy(Component* obj, float delay = 0);
     /// Keeps a root game object (or the root of a component's object) across scene loads.
-    static void DontDestroyOnLoad(Object* obj);
+    static void KeepAcrossScenes(Object* obj);
 
     /// The live object of an id, or nullptr.
     static Object* Lookup(ObjectId id);

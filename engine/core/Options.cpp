@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
 
@@ -89,8 +89,8 @@ double resolve(const OptionDef& def) {
         return def.defaultValue;
     }
     const std::string key = Options::PrefsKey(def.path);
-    if (Prefs::HasKey(key)) {
-        int stored = Prefs::GetInt(key);
+    if (PrefsStore::Has(key)) {
+        int stored = PrefsStore::Read(key);
         if (decode(def, stored, v)) return v;
         Log::Error("setting {}: the stored value {} (prefs key \"{}\") is not usable: {}; using the default {}", def.path,
                    stored, key, refuse(def, v), describe(def, def.defaultValue));
@@ -158,7 +158,7 @@ bool Options::Set(std::string_view path, double value) {
     Entry* e = entry(path);
     if (!e || !refuse(e->def, value).empty()) return false;
     if (e->def.kind == OptionKind::Number) value = double(encode(e->def, value)) / scaleOf(e->def);
-    Prefs::SetInt(PrefsKey(path), encode(e->def, value));
+    PrefsStore::Write(PrefsKey(path), encode(e->def, value));
     if (e->value == value) return true;
     e->value = value;
     changed(*e);
@@ -175,7 +175,7 @@ bool Options::SetChoice(std::string_view path, std::string_view name) {
 void Options::Reset(std::string_view path) {
     Entry* e = entry(path);
     if (!e) return;
-    Prefs::DeleteKey(PrefsKey(path));
+    PrefsStore::Remove(PrefsKey(path));
     double v = resolve(e->def);
     if (v == e->value) return;
     e->value = v;

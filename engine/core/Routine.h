@@ -1,8 +1,8 @@
 #pragma once
 // Timed sequences: C++20 coroutines owned by a component and resumed by the frame loop.
 //
-//   engine::Routine Blink() { while (true) { co_await engine::WaitForSeconds{0.5f}; Toggle(); } }
-//   StartCoroutine(Blink());
+//   engine::Routine Blink() { while (true) { co_await engine::Wait{0.5f}; Toggle(); } }
+//   StartSequence(Blink());
 
 #include <coroutine>
 #include <cstdint>
@@ -33,7 +33,7 @@ struct RoutinePromise {
 };
 }  // namespace detail
 
-/// A timed sequence, not yet started. Pass it to MonoBehaviour::StartCoroutine, or co_await it
+/// A timed sequence, not yet started. Pass it to Behaviour::StartSequence, or co_await it
 /// inside another routine to run it as a step (it then belongs to the same component).
 class Routine {
 public:
@@ -81,15 +81,15 @@ struct TimedWait {
 }  // namespace detail
 
 /// Waits `seconds` of game time (scaled; stands still at time scale 0).
-struct WaitForSeconds : detail::TimedWait<RoutineWait::Kind::GameTime> {
-    explicit WaitForSeconds(double s) { seconds = s; }
+struct Wait : detail::TimedWait<RoutineWait::Kind::GameTime> {
+    explicit Wait(double s) { seconds = s; }
 };
 /// Waits `seconds` of real time (runs during a pause).
-struct WaitForSecondsRealtime : detail::TimedWait<RoutineWait::Kind::RealTime> {
-    explicit WaitForSecondsRealtime(double s) { seconds = s; }
+struct WaitReal : detail::TimedWait<RoutineWait::Kind::RealTime> {
+    explicit WaitReal(double s) { seconds = s; }
 };
 /// Waits until the end of the current frame, after rendering.
-struct WaitForEndOfFrame : detail::TimedWait<RoutineWait::Kind::EndOfFrame> {};
+struct EndOfFrame : detail::TimedWait<RoutineWait::Kind::EndOfFrame> {};
 /// Waits until the routine step of the next frame.
 struct NextFrame : detail::TimedWait<RoutineWait::Kind::NextFrame> {};
 

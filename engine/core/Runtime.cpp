@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 
 namespace engine {
 
@@ -36,16 +36,16 @@ std::vector<void (*)()>& RunDefaults() {
 /// this process left (tests run many).
 void ResetRunDefaults(const RuntimeConfig& config) {
     for (auto reset : RunDefaults()) reset();
-    Time::timeScale = 1.f;
-    Time::fixedDeltaTime = 0.02f;
-    Time::maximumDeltaTime = 1.f / 3.f;
-    Application::ResetQuit();
-    Application::SetHeadless(config.headless);
-    Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-    Application::targetFrameRate = -1;
-    Screen::width = 1280;
-    Screen::height = 720;
-    Screen::fullScreen = false;
+    Clock::scale = 1.f;
+    Clock::stepTime = 0.02f;
+    Clock::maxFrameTime = 1.f / 3.f;
+    App::ResetQuit();
+    App::SetHeadless(config.headless);
+    App::SetNetwork(NetworkState::Lan);
+    App::frameRateTarget = -1;
+    Viewport::width = 1280;
+    Viewport::height = 720;
+    Viewport::fullScreen = false;
     DebugDraw::enabled = false;
     DebugDraw::lines().clear();
 }
@@ -62,7 +62,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
     active_->name_ = "Untitled";
     active_->loaded_ = true;
     persistent_ = std::make_unique<Scene>();
-    persistent_->name_ = "DontDestroyOnLoad";
+    persistent_->name_ = "KeepAcrossScenes";
     persistent_->loaded_ = true;
     EventLog::SetClock(0, 0);
 }
@@ -74,7 +74,7 @@ Runtime::~Runtime() {
         if (r.handle) r.handle.destroy();
     routines_.clear();
     discardPendingLoad();
-    // The lists go first: components leave without their OnDisable while the run ends.
+    // The lists go first: components leave without their OnDisabled while the run ends.
     enabled_.clear();
     for (auto& o : objects_)
         for (auto& c : o->components_) c->enabledSlot_ = -1;
@@ -83,7 +83,7 @@ Runtime::~Runtime() {
     states_.clear();
     g_runtime = nullptr;
     // Between runs nothing has a window.
-    Application::SetHeadless(true);
+    App::SetHeadless(true);
 }
 
 Runtime& Runtime::Get() {
@@ -125,7 +125,7 @@ void Runtime::reportOnce(Component* c, const char* hook, const char* what) {
 
 void Runtime::reportBug(Component* c, const char* hook, const char* what) {
     const bool live = c && Object::Lookup(c->id());
-    const bool disable = live && !c->destroying_ && c->enabled_ && c->gameObject_;
+    const bool disable = live && !c->destroying_ && c->enabled_ && c->sceneObject_;
     Log::Bug("{}: {} failed with an unexpected error: {} (a fault in the program, not in the data){}", WhereOf(c), hook,
              what, disable ? "; the component is disabled" : "");
     if (disable) c->SetEnabled(false);
@@ -155,9 +155,9 @@ void Runtime::unlistEnabled(Component* c) {
 
 // ---------------------------------------------------------------- objects
 
-GameObject* Runtime::NewObject(std::string name, Scene* scene, bool isTemplate) {
-    auto go = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
-    GameObject* raw = go.get();
+SceneObject* Runtime::NewObject(std::string name, Scene* scene, bool isTemplate) {
+    auto go = std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
+    SceneObject* raw = go.get();
     raw->isTemplate_ = isTemplate;
     raw->storeIndex_ = int(objects_.size());
     objects_.push_back(std::move(go));
@@ -165,25 +165,25 @@ GameObject* Runtime::NewObject(std::string name, Scene* scene, bool isTemplate) 
     return raw;
 }
 
-void Runtime::AddRoot(GameObject* go, Scene* scene) {
+void Runtime::AddRoot(SceneObject* go, Scene* scene) {
     if (go->isTemplate_) return;
     go->scene_ = scene;
     scene->addRoot(go);
 }
 
-void Runtime::RemoveRoot(GameObject* go) {
+void Runtime::RemoveRoot(SceneObject* go) {
     if (!go->scene_) return;
     go->scene_->removeRoot(go);
     go->scene_ = nullptr;
 }
 
-void Runtime::MakePersistent(GameObject* root) {
+void Runtime::MakePersistent(SceneObject* root) {
     if (root->scene_ == persistent_.get() || root->isTemplate_) return;
     RemoveRoot(root);
     AddRoot(root, persistent_.get());
 }
 
-void Runtime::TagChanged(GameObject* go, const std::string& oldTag) {
+void Runtime::TagChanged(SceneObject* go, const std::string& oldTag) {
     // "Untagged" is the default of nearly every object and is not indexed.
     if (oldTag != "Untagged") untag(go, oldTag);
     if (go->tag_ != "Untagged" && !go->destroying_) {
@@ -193,7 +193,7 @@ void Runtime::TagChanged(GameObject* go, const std::string& oldTag) {
     }
 }
 
-void Runtime::untag(GameObject* go, const std::string& tag) {
+void Runtime::untag(SceneObject* go, const std::string& tag) {
     auto it = tags_.find(tag);
     int slot = go->tagSlot_;
     if (it == tags_.end() || slot < 0 || std::size_t(slot) >= it->second.objects.size() ||
@@ -204,9 +204,9 @@ void Runtime::untag(GameObject* go, const std::string& tag) {
     go->tagSlot_ = -1;
 }
 
-const std::vector<GameObject*>& Runtime::Tagged(std::string_view tag) const {
-    static const std::vector<GameObject*> none;
-    static std::vector<GameObject*> untagged;
+const std::vector<SceneObject*>& Runtime::Tagged(std::string_view tag) const {
+    static const std::vector<SceneObject*> none;
+    static std::vector<SceneObject*> untagged;
     if (tag == "Untagged") {
         untagged.clear();
         for (auto& o : objects_)
@@ -218,7 +218,7 @@ const std::vector<GameObject*>& Runtime::Tagged(std::string_view tag) const {
     TagList& t = it->second;
     if (t.holes) {
         std::size_t out = 0;
-        for (GameObject* go : t.objects) {
+        for (SceneObject* go : t.objects) {
             if (!go) continue;
             go->tagSlot_ = int(out);
             t.objects[out++] = go;
@@ -261,16 +261,16 @@ void Runtime::compactUpdateList() {
 
 void Runtime::activateComponent(Component* c) {
     if (c->destroying_) return;
-    if (!c->awoken_) {
-        c->awoken_ = true;
-        Guard(c, "Awake", [&] { c->Awake(); });
+    if (!c->created_) {
+        c->created_ = true;
+        Guard(c, "OnCreate", [&] { c->OnCreate(); });
     }
-    // Awake may have switched the object or the component off.
-    if (!c->enabled_ || !c->gameObject_->activeInHierarchy_ || c->activeAndEnabled_ || c->destroying_) return;
+    // OnCreate may have switched the object or the component off.
+    if (!c->enabled_ || !c->sceneObject_->active_ || c->activeAndEnabled_ || c->destroying_) return;
     c->activeAndEnabled_ = true;
     addToUpdateList(c);
     listEnabled(c);
-    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+    Guard(c, "OnEnabled", [&] { c->OnEnabled(); });
     if (!c->started_ && !c->startQueued_ && c->activeAndEnabled_) {
         c->startQueued_ = true;
         startQueue_.emplace_back(c);
@@ -282,26 +282,26 @@ void Runtime::deactivateComponent(Component* c) {
     c->activeAndEnabled_ = false;
     removeFromUpdateList(c);
     unlistEnabled(c);
-    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+    Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
 }
 
 void Runtime::ComponentAdded(Component* c) { activateComponent(c); }
 
 void Runtime::SetComponentEnabled(Component* c, bool on) {
-    if (!c->gameObject_->activeInHierarchy_) return;
+    if (!c->sceneObject_->active_) return;
     if (on)
         activateComponent(c);
     else
         deactivateComponent(c);
 }
 
-void Runtime::ObjectActivated(GameObject* go) {
+void Runtime::ObjectActivated(SceneObject* go) {
     // By index: hooks may add components.
-    for (std::size_t i = 0; i < go->components_.size() && go->activeInHierarchy_; ++i)
+    for (std::size_t i = 0; i < go->components_.size() && go->active_; ++i)
         activateComponent(go->components_[i].get());
 }
 
-void Runtime::ObjectDeactivated(GameObject* go) {
+void Runtime::ObjectDeactivated(SceneObject* go) {
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
         deactivateComponent(c);
@@ -323,48 +323,48 @@ void Runtime::QueueDestroy(Object* obj, float delay) {
 }
 
 namespace {
-void collectTree(GameObject* go, std::vector<GameObject*>& out) {
+void collectTree(SceneObject* go, std::vector<SceneObject*>& out) {
     out.push_back(go);
-    for (Transform* c : go->transform()->children()) collectTree(c->gameObject(), out);
+    for (Transform* c : go->transform()->children()) collectTree(c->sceneObject(), out);
 }
 }  // namespace
 
-void Runtime::destroyObjectTree(GameObject* go) {
+void Runtime::destroyObjectTree(SceneObject* go) {
     if (go->destroying_) return;
-    std::vector<GameObject*> tree;
+    std::vector<SceneObject*> tree;
     collectTree(go, tree);
-    for (GameObject* o : tree) o->destroying_ = true;
-    // OnDisable for what was running (the cascade sees destroying_ and switches everything off).
-    if (go->activeInHierarchy_) go->updateActiveInHierarchy(false);
-    // OnDestroy only for objects that were once active.
-    for (GameObject* o : tree)
+    for (SceneObject* o : tree) o->destroying_ = true;
+    // OnDisabled for what was running (the cascade sees destroying_ and switches everything off).
+    if (go->active_) go->updateActive(false);
+    // OnRemoved only for objects that were once active.
+    for (SceneObject* o : tree)
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
-            if (c->awoken_ && !c->destroying_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+            if (c->created_ && !c->destroying_) Guard(c, "OnRemoved", [&] { c->OnRemoved(); });
         }
-    for (GameObject* o : tree)
+    for (SceneObject* o : tree)
         for (auto& c : o->components_) {
             c->destroying_ = true;
             StopRoutines(c.get());
-            CancelInvokes(c.get());
+            CancelCalls(c.get());
         }
     Transform* t = go->transform_;
     if (t->parent_)
         t->detachFromParent();
     else
         RemoveRoot(go);
-    for (GameObject* o : tree)
+    for (SceneObject* o : tree)
         if (o->tag_ != "Untagged") untag(o, o->tag_);
     // Children first, so no freed transform is left in a live list.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) freeObject(*it);
 }
 
-void Runtime::freeObject(GameObject* go) {
+void Runtime::freeObject(SceneObject* go) {
     go->transform_->children_.clear();
     go->transform_->parent_ = nullptr;
     int index = go->storeIndex_;
     assert(index >= 0 && objects_[index].get() == go);
-    std::unique_ptr<GameObject> doomed = std::move(objects_[index]);
+    std::unique_ptr<SceneObject> doomed = std::move(objects_[index]);
     if (index != int(objects_.size()) - 1) {
         objects_[index] = std::move(objects_.back());
         objects_[index]->storeIndex_ = index;
@@ -379,12 +379,12 @@ void Runtime::freeObject(GameObject* go) {
 
 void Runtime::destroyComponent(Component* c) {
     if (c->destroying_) return;
-    GameObject* go = c->gameObject_;
+    SceneObject* go = c->sceneObject_;
     deactivateComponent(c);
-    if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+    if (c->created_) Guard(c, "OnRemoved", [&] { c->OnRemoved(); });
     c->destroying_ = true;
     StopRoutines(c);
-    CancelInvokes(c);
+    CancelCalls(c);
     removeFromUpdateList(c);
     unlistEnabled(c);
     auto& list = go->components_;
@@ -399,7 +399,7 @@ void Runtime::flushDestroys() {
         for (ObjectId id : queue) {
             Object* o = Object::Lookup(id);
             if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o))
+            if (auto* go = dynamic_cast<SceneObject*>(o))
                 destroyObjectTree(go);
             else if (auto* c = dynamic_cast<Component*>(o))
                 destroyComponent(c);
@@ -417,7 +417,7 @@ Runtime::RoutineEntry* Runtime::findRoutine(uint64_t id) {
     return nullptr;
 }
 
-uint64_t Runtime::StartRoutine(MonoBehaviour* owner, Routine::Handle h, uint64_t parent) {
+uint64_t Runtime::StartRoutine(Behaviour* owner, Routine::Handle h, uint64_t parent) {
     ObjectId ownerId;
     if (owner) {
         ownerId = owner->id();
@@ -448,7 +448,7 @@ bool Runtime::resumeRoutine(RoutineEntry& e) {
     return !e.dead;
 }
 
-void Runtime::StopRoutine(MonoBehaviour* owner, uint64_t id) {
+void Runtime::StopRoutine(Behaviour* owner, uint64_t id) {
     for (auto& r : routines_)
         if (r.id == id && r.owner == owner->id()) {
             r.dead = true;
@@ -510,16 +510,16 @@ void Runtime::runRoutines(bool endOfFrame) {
     sweepRoutines();
 }
 
-void Runtime::AddInvoke(MonoBehaviour* owner, std::string op, double delay, double period) {
+void Runtime::AddCall(Behaviour* owner, std::string op, double delay, double period) {
     invokes_.push_back({owner->id(), std::move(op), time_ + std::max(0.0, delay), period});
 }
 
-void Runtime::CancelInvokes(const Component* owner, std::string_view op) {
+void Runtime::CancelCalls(const Component* owner, std::string_view op) {
     for (auto& e : invokes_)
         if (e.owner == owner->id() && (op.empty() || e.op == op)) e.dead = true;
 }
 
-bool Runtime::IsInvoking(const Component* owner, std::string_view op) const {
+bool Runtime::HasCall(const Component* owner, std::string_view op) const {
     for (auto& e : invokes_)
         if (!e.dead && e.owner == owner->id() && (op.empty() || e.op == op)) return true;
     return false;
@@ -541,7 +541,7 @@ void Runtime::runInvokes() {
             invokes_[i].due += invokes_[i].period;
         const OperationInfo* info = owner->GetType().FindOperation(op);
         if (!info) {
-            Log::Error("Invoke: {} has no operation {}", owner->Path(), op);
+            Log::Error("Fire: {} has no operation {}", owner->Path(), op);
             invokes_[i].dead = true;
             continue;
         }
@@ -575,15 +575,15 @@ void Runtime::runStarts() {
         c->startQueued_ = false;
         if (!c->activeAndEnabled_ || c->started_) continue;
         c->started_ = true;
-        Guard(c, "Start", [&] { c->Start(); });
+        Guard(c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
     }
 }
 
 void Runtime::runFixedSteps() {
-    const double step = double(Time::fixedDeltaTime);
+    const double step = double(Clock::stepTime);
     if (step <= 0) return;
-    accumulator_ += deltaTime_;
-    const int maxSteps = int(std::ceil(double(Time::maximumDeltaTime) / step));
+    accumulator_ += frameTime_;
+    const int maxSteps = int(std::ceil(double(Clock::maxFrameTime) / step));
     int steps = 0;
     while (accumulator_ + kEpsilon >= step) {
         if (steps++ >= maxSteps) {
@@ -593,7 +593,7 @@ void Runtime::runFixedSteps() {
         accumulator_ -= step;
         fixedTime_ += step;
         inFixed_ = true;
-        forEachUpdatable("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+        forEachUpdatable("OnPhysicsStep", [](Component* c) { c->OnPhysicsStep(); });
         for (auto& s : subsystems_) s->FixedStep(float(step));
         inFixed_ = false;
 #ifndef NDEBUG
@@ -610,12 +610,12 @@ void Runtime::checkTransformsFinite() {
     };
     std::vector<Transform*> stack;
     for (Scene* scene : LoadedScenes())
-        for (GameObject* root : scene->GetRootGameObjects()) stack.push_back(root->transform());
+        for (SceneObject* root : scene->roots()) stack.push_back(root->transform());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
         if (!finite(t->localPosition()) || !finite(t->localRotation()) || !finite(t->localScale())) {
-            std::string path = t->gameObject()->Path();
+            std::string path = t->sceneObject()->Path();
             if (FirstReport("transform not finite:" + path))
                 Log::Error("transform of {} is not finite after the physics step: position ({}, {}, {})", path,
                            t->localPosition().x, t->localPosition().y, t->localPosition().z);
@@ -636,19 +636,19 @@ void Runtime::Frame(double realDelta) {
         clockBase_ = realTime_;
         clockFrames_ = 0;
     }
-    unscaledDeltaTime_ = float(unscaled);
-    float scale = std::max(0.f, Time::timeScale);
-    deltaTime_ = float(std::min(unscaled, double(Time::maximumDeltaTime)) * scale);
-    time_ += deltaTime_;
+    realFrameTime_ = float(unscaled);
+    float scale = std::max(0.f, Clock::scale);
+    frameTime_ = float(std::min(unscaled, double(Clock::maxFrameTime)) * scale);
+    time_ += frameTime_;
     // A fifth of the way towards each new frame time: one long frame barely shows.
-    smoothDeltaTime_ = frame_ == 1 ? deltaTime_ : smoothDeltaTime_ + (deltaTime_ - smoothDeltaTime_) * 0.2f;
+    smoothFrameTime_ = frame_ == 1 ? frameTime_ : smoothFrameTime_ + (frameTime_ - smoothFrameTime_) * 0.2f;
     EventLog::SetClock(frame_, realTime_);
 
     for (auto& s : subsystems_) s->BeginFrame();
     runStarts();
     runFixedSteps();
-    forEachUpdatable("Update", [](Component* c) { c->Update(); });
-    for (auto& s : subsystems_) s->Update(deltaTime_);
+    forEachUpdatable("OnFrame", [](Component* c) { c->OnFrame(); });
+    for (auto& s : subsystems_) s->Advance(frameTime_);
     runInvokes();
     runRoutines(false);
     for (auto& [id, due] : delayedDestroys_)
@@ -657,11 +657,11 @@ void Runtime::Frame(double realDelta) {
             id = {};
         }
     std::erase_if(delayedDestroys_, [](auto& d) { return !d.first; });
-    for (auto& s : subsystems_) s->Animate(deltaTime_);
-    forEachUpdatable("LateUpdate", [](Component* c) { c->LateUpdate(); });
+    for (auto& s : subsystems_) s->Animate(frameTime_);
+    forEachUpdatable("OnLateFrame", [](Component* c) { c->OnLateFrame(); });
     flushDestroys();
     for (auto& s : subsystems_) s->Render();
-    forEachUpdatable("OnGUI", [](Component* c) { c->OnGUI(); });
+    forEachUpdatable("OnLabels", [](Component* c) { c->OnLabels(); });
     runRoutines(true);
     try {
         processLoads(false);
@@ -686,10 +686,10 @@ void Runtime::Quit() {
     quitDone_ = true;
     std::vector<Ref<Component>> live;
     for (auto& o : objects_)
-        if (o->activeInHierarchy_)
+        if (o->active_)
             for (auto& c : o->components_) live.emplace_back(c.get());
     for (auto& ref : live)
-        if (Component* c = ref.get()) Guard(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+        if (Component* c = ref.get()) Guard(c, "OnQuit", [&] { c->OnQuit(); });
 }
 
 void Runtime::SetFocused(bool focused) {
@@ -697,10 +697,10 @@ void Runtime::SetFocused(bool focused) {
     focused_ = focused;
     std::vector<Ref<Component>> live;
     for (auto& o : objects_)
-        if (o->activeInHierarchy_)
+        if (o->active_)
             for (auto& c : o->components_) live.emplace_back(c.get());
     for (auto& ref : live)
-        if (Component* c = ref.get()) Guard(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
+        if (Component* c = ref.get()) Guard(c, "OnFocusChanged", [&] { c->OnFocusChanged(focused); });
 }
 
 // ---------------------------------------------------------------- scenes
@@ -710,7 +710,7 @@ std::string Runtime::SceneNameForIndex(int index) const {
     return config_.buildList[index];
 }
 
-void Runtime::RequestLoad(const std::string& nameOrPath, std::shared_ptr<AsyncOperation> async) {
+void Runtime::RequestLoad(const std::string& nameOrPath, std::shared_ptr<SceneLoad> async) {
     if (!source_) {
         Log::Error("LoadScene {}: no scene source is set", nameOrPath);
         return;
@@ -725,8 +725,8 @@ void Runtime::RequestLoad(const std::string& nameOrPath, std::shared_ptr<AsyncOp
 void Runtime::discardPendingLoad() {
     if (!pendingLoad_) return;
     if (pendingLoad_->scene) {
-        auto roots = pendingLoad_->scene->GetRootGameObjects();
-        for (GameObject* r : roots)
+        auto roots = pendingLoad_->scene->roots();
+        for (SceneObject* r : roots)
             if (Object::Lookup(r->id())) destroyObjectTree(r);
     }
     pendingLoad_.reset();
@@ -773,8 +773,8 @@ void Runtime::processLoads(bool allAtOnce) {
 void Runtime::unloadActive() {
     if (!active_) return;
     for (auto& s : subsystems_) s->SceneUnloading(*active_);
-    auto roots = active_->GetRootGameObjects();
-    for (GameObject* r : roots)
+    auto roots = active_->roots();
+    for (SceneObject* r : roots)
         if (Object::Lookup(r->id())) destroyObjectTree(r);
     flushDestroys();
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), [](auto& r) { return !r; }),
@@ -789,9 +789,9 @@ void Runtime::switchTo(PendingLoad& load) {
     auto it = std::find(list.begin(), list.end(), active_->name_);
     active_->buildIndex_ = it == list.end() ? -1 : int(it - list.begin());
     for (auto& s : subsystems_) s->SceneReady(*active_);
-    auto roots = active_->GetRootGameObjects();
-    for (GameObject* r : roots)
-        if (Object::Lookup(r->id())) r->updateActiveInHierarchy(true);
+    auto roots = active_->roots();
+    for (SceneObject* r : roots)
+        if (Object::Lookup(r->id())) r->updateActive(true);
     EventLog::Emit("scene", {{"name", active_->name_}});
     for (auto& s : subsystems_) s->SceneActivated(*active_);
     if (load.async) {

@@ -2,12 +2,12 @@
 // The frame loop. One Runtime exists at a time; it owns every game object and runs the frame:
 //   1. input and SDK events (subsystems' BeginFrame)
 //   2. Start of components that became active and enabled since the last frame
-//   3. fixed steps of 0.02 s game time: FixedUpdate, then the subsystems' FixedStep (physics
+//   3. fixed steps of 0.02 s game time: OnPhysicsStep, then the subsystems' FixedStep (physics
 //      and its contact callbacks)
 //   4. Update
 //   5. deferred calls and routines whose wait is over; delayed destroys fall due
 //   6. subsystems' Animate (animation, then the IK pass)
-//   7. LateUpdate; destroys take effect; subsystems' Render; OnGUI
+//   7. OnLateFrame; destroys take effect; subsystems' Render; OnLabels
 //   8. end-of-frame waits resume; scene loads take effect
 
 #include <any>
@@ -23,10 +23,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include <deque>
 
 namespace engine {
@@ -38,13 +38,13 @@ public:
     virtual const char* name() const = 0;
     /// Phase 1: poll input, deliver queued SDK events.
     virtual void BeginFrame() {}
-    /// Phase 3, once per fixed step after every FixedUpdate.
+    /// Phase 3, once per fixed step after every OnPhysicsStep.
     virtual void FixedStep(float dt) {}
     /// Phase 4, right after every component's Update (tweens run here, as in the usual engines).
-    virtual void Update(float dt) {}
+    virtual void Advance(float dt) {}
     /// Phase 6: animation update and IK pass.
     virtual void Animate(float dt) {}
-    /// Phase 7, after LateUpdate and destroys.
+    /// Phase 7, after OnLateFrame and destroys.
     virtual void Render() {}
     /// A scene's objects are built and it is the active scene; its objects wake right after.
     virtual void SceneReady(Scene& scene) {}
@@ -194,7 +194,7 @@ public:
     /// exists).
     static void ErrorOnce(std::string_view key, std::string_view text);
 
-    /// Called when a scene load asked for during play (SceneManager.LoadScene, async or not)
+    /// Called when a scene load asked for during play (Scenes.LoadScene, async or not)
     /// fails on bad data; the active scene stays. Unset: the DataError leaves Frame(), which ends
     /// a headless run with exit code 2. The window sets it to show the error and play on.
     void SetSceneLoadFailed(std::function<void(const std::string& scene, const DataError& error)> handler) {
@@ -229,9 +229,9 @@ public:
     void RunFor(double seconds);
     void RunFrames(int frames);
 
-    /// Runs OnApplicationQuit on every live component (once).
+    /// Runs OnQuit on every live component (once).
     void Quit();
-    /// Runs OnApplicationFocus on every live component when the focus changes (the window, or a
+    /// Runs OnFocusChanged on every live component when the focus changes (the window, or a
     /// script standing in for it).
     void SetFocused(bool focused);
     bool focused() const { return focused_; }
@@ -257,41 +257,41 @@ public:
         }
     }
 
-    // --- used by GameObject, Component, MonoBehaviour, SceneManager (not by game code) ---
-    GameObject* NewObject(std::string name, Scene* scene, bool isTemplate);
+    // --- used by SceneObject, Component, Behaviour, Scenes (not by game code) ---
+    SceneObject* NewObject(std::string name, Scene* scene, bool isTemplate);
     void ComponentAdded(Component* c);
     void SetComponentEnabled(Component* c, bool on);
-    void ObjectActivated(GameObject* go);
-    void ObjectDeactivated(GameObject* go);
+    void ObjectActivated(SceneObject* go);
+    void ObjectDeactivated(SceneObject* go);
     void QueueDestroy(Object* obj, float delay);
-    void MakePersistent(GameObject* root);
-    void TagChanged(GameObject* go, const std::string& oldTag);
-    void RemoveRoot(GameObject* go);
-    void AddRoot(GameObject* go, Scene* scene);
-    const std::vector<GameObject*>& Tagged(std::string_view tag) const;
+    void MakePersistent(SceneObject* root);
+    void TagChanged(SceneObject* go, const std::string& oldTag);
+    void RemoveRoot(SceneObject* go);
+    void AddRoot(SceneObject* go, Scene* scene);
+    const std::vector<SceneObject*>& Tagged(std::string_view tag) const;
     std::vector<Scene*> LoadedScenes() const;
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
 
-    void RequestLoad(const std::string& nameOrPath, std::shared_ptr<AsyncOperation> async);
+    void RequestLoad(const std::string& nameOrPath, std::shared_ptr<SceneLoad> async);
     std::string SceneNameForIndex(int index) const;
 
-    uint64_t StartRoutine(MonoBehaviour* owner, Routine::Handle h, uint64_t parent = 0);
-    void StopRoutine(MonoBehaviour* owner, uint64_t id);
+    uint64_t StartRoutine(Behaviour* owner, Routine::Handle h, uint64_t parent = 0);
+    void StopRoutine(Behaviour* owner, uint64_t id);
     void StopRoutines(const Component* owner);
-    void AddInvoke(MonoBehaviour* owner, std::string op, double delay, double period);
-    void CancelInvokes(const Component* owner, std::string_view op = {});
-    bool IsInvoking(const Component* owner, std::string_view op = {}) const;
+    void AddCall(Behaviour* owner, std::string op, double delay, double period);
+    void CancelCalls(const Component* owner, std::string_view op = {});
+    bool HasCall(const Component* owner, std::string_view op = {}) const;
     /// The routine being resumed (its id), for nested routines.
     uint64_t currentRoutine() const { return currentRoutine_; }
 
-    // Clocks (Time reads these).
+    // Clocks (Clock reads these).
     double time() const { return time_; }
     double fixedTime() const { return fixedTime_; }
     double realTime() const { return realTime_; }
-    float deltaTime() const { return inFixed_ ? Time::fixedDeltaTime : deltaTime_; }
-    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
-    float smoothDeltaTime() const { return smoothDeltaTime_; }
+    float frameTime() const { return inFixed_ ? Clock::stepTime : frameTime_; }
+    float realFrameTime() const { return realFrameTime_; }
+    float smoothFrameTime() const { return smoothFrameTime_; }
     long frameCount() const { return frame_; }
     bool inFixedStep() const { return inFixed_; }
 
@@ -313,7 +313,7 @@ private:
     };
     struct PendingLoad {
         std::string name;
-        std::shared_ptr<AsyncOperation> async;
+        std::shared_ptr<SceneLoad> async;
         std::unique_ptr<Scene> scene;
         std::unique_ptr<SceneBuilder> builder;
     };
@@ -334,9 +334,9 @@ private:
     bool resumeRoutine(RoutineEntry& e);
     void sweepRoutines();
     void flushDestroys();
-    void destroyObjectTree(GameObject* go);
+    void destroyObjectTree(SceneObject* go);
     void destroyComponent(Component* c);
-    void freeObject(GameObject* go);
+    void freeObject(SceneObject* go);
     void processLoads(bool allAtOnce);
     void switchTo(PendingLoad& load);
     void activateComponent(Component* c);
@@ -351,16 +351,16 @@ private:
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::unique_ptr<SceneSource> source_;
 
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     /// Objects per tag, in tagging order. A removal leaves a hole that the next read closes up.
     struct TagList {
-        std::vector<GameObject*> objects;
+        std::vector<SceneObject*> objects;
         std::size_t holes = 0;
     };
     mutable std::unordered_map<std::string, TagList> tags_;
-    void untag(GameObject* go, const std::string& tag);
+    void untag(SceneObject* go, const std::string& tag);
 
     std::vector<Component*> updateList_;
     bool updateListHoles_ = false;
@@ -384,8 +384,8 @@ private:
     double time_ = 0, fixedTime_ = 0, realTime_ = 0, accumulator_ = 0;
     double clockBase_ = 0;  ///< real time when the deterministic clock last took over
     long clockFrames_ = 0;  ///< deterministic frames since then
-    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
-    float smoothDeltaTime_ = 0;  ///< deltaTime_ eased over recent frames
+    float frameTime_ = 0, realFrameTime_ = 0;
+    float smoothFrameTime_ = 0;  ///< frameTime_ eased over recent frames
     long frame_ = 0;
     bool inFixed_ = false;
     bool quitDone_ = false;
@@ -394,7 +394,7 @@ private:
 };
 
 template <typename F>
-void MonoBehaviour::Step(const char* what, F&& fn) {
+void Behaviour::Step(const char* what, F&& fn) {
     Runtime::Get().Guard(this, what, std::forward<F>(fn));
 }
 

@@ -1,15 +1,15 @@
 #include "engine/core/Scene.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
 
-const std::vector<GameObject*>& Scene::GetRootGameObjects() const {
+const std::vector<SceneObject*>& Scene::roots() const {
     if (rootHoles_ == 0) return roots_;
     std::size_t out = 0;
-    for (GameObject* go : roots_) {
+    for (SceneObject* go : roots_) {
         if (!go) continue;
         go->rootSlot_ = int(out);
         roots_[out++] = go;
@@ -19,12 +19,12 @@ const std::vector<GameObject*>& Scene::GetRootGameObjects() const {
     return roots_;
 }
 
-void Scene::addRoot(GameObject* go) {
+void Scene::addRoot(SceneObject* go) {
     go->rootSlot_ = int(roots_.size());
     roots_.push_back(go);
 }
 
-void Scene::removeRoot(GameObject* go) {
+void Scene::removeRoot(SceneObject* go) {
     int slot = go->rootSlot_;
     if (slot < 0 || std::size_t(slot) >= roots_.size() || roots_[slot] != go) return;
     roots_[slot] = nullptr;
@@ -32,34 +32,34 @@ void Scene::removeRoot(GameObject* go) {
     ++rootHoles_;
 }
 
-void SceneManager::LoadScene(const std::string& name) { Runtime::Get().RequestLoad(name, nullptr); }
+void Scenes::Load(const std::string& name) { Runtime::Get().RequestLoad(name, nullptr); }
 
-void SceneManager::LoadScene(int buildIndex) {
+void Scenes::Load(int buildIndex) {
     std::string name = Runtime::Get().SceneNameForIndex(buildIndex);
     if (name.empty()) {
-        Log::Error("LoadScene: no scene at build index {}", buildIndex);
+        Log::Error("Load: no scene at build index {}", buildIndex);
         return;
     }
-    LoadScene(name);
+    Load(name);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
-    auto op = std::make_shared<AsyncOperation>();
+std::shared_ptr<SceneLoad> Scenes::LoadInBackground(const std::string& name) {
+    auto op = std::make_shared<SceneLoad>();
     Runtime::Get().RequestLoad(name, op);
     return op;
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+std::shared_ptr<SceneLoad> Scenes::LoadInBackground(int buildIndex) {
     std::string name = Runtime::Get().SceneNameForIndex(buildIndex);
     if (name.empty()) {
-        Log::Error("LoadSceneAsync: no scene at build index {}", buildIndex);
-        return std::make_shared<AsyncOperation>();
+        Log::Error("LoadInBackground: no scene at build index {}", buildIndex);
+        return std::make_shared<SceneLoad>();
     }
-    return LoadSceneAsync(name);
+    return LoadInBackground(name);
 }
 
-Scene& SceneManager::GetActiveScene() { return Runtime::Get().activeScene(); }
+Scene& Scenes::Active() { return Runtime::Get().activeScene(); }
 
-int SceneManager::sceneCountInBuildSettings() { return int(Runtime::Get().config().buildList.size()); }
+int Scenes::count() { return int(Runtime::Get().config().buildList.size()); }
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 
 /// A loaded (or loading) scene: its root objects, in scene order.
 class Scene {
@@ -17,7 +17,7 @@ public:
     /// Position in the build list, or -1 for a scene loaded from a path or the kept-objects scene.
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
-    const std::vector<GameObject*>& GetRootGameObjects() const;
+    const std::vector<SceneObject*>& roots() const;
     /// Free-form settings from the scene file ("settings"), read by subsystems (navmesh bake...).
     const nlohmann::json& settings() const { return settings_; }
     nlohmann::json& settings() { return settings_; }
@@ -31,7 +31,7 @@ public:
 
 private:
     friend class Runtime;
-    friend class GameObject;
+    friend class SceneObject;
     friend class Transform;
     std::string name_;
     std::string path_;
@@ -39,16 +39,16 @@ private:
     bool loaded_ = false;
     // Removing a root leaves a hole (O(1)); the list is closed up on the next read, so tearing
     // down N roots stays linear while the order of the others is kept.
-    void removeRoot(GameObject* go);
-    void addRoot(GameObject* go);
-    mutable std::vector<GameObject*> roots_;
+    void removeRoot(SceneObject* go);
+    void addRoot(SceneObject* go);
+    mutable std::vector<SceneObject*> roots_;
     mutable std::size_t rootHoles_ = 0;
     nlohmann::json settings_ = nlohmann::json::object();
 };
 
 /// A background scene load. `progress` rises from 0 to 0.9 while the scene is built; `isDone`
 /// turns true when it becomes the active scene.
-class AsyncOperation {
+class SceneLoad {
 public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
@@ -59,16 +59,16 @@ private:
     bool done_ = false;
 };
 
-class SceneManager {
+class Scenes {
 public:
     /// Switches to the scene at the end of this frame. `name` is a build-list name or a file path.
-    static void LoadScene(const std::string& name);
-    static void LoadScene(int buildIndex);
+    static void Load(const std::string& name);
+    static void Load(int buildIndex);
     /// Builds the scene over the next frames, then switches to it.
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
-    static Scene& GetActiveScene();
-    static int sceneCountInBuildSettings();
+    static std::shared_ptr<SceneLoad> LoadInBackground(const std::string& name);
+    static std::shared_ptr<SceneLoad> LoadInBackground(int buildIndex);
+    static Scene& Active();
+    static int count();
 };
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -135,7 +135,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (Transform* p = newParent; p; p = p->parent_)
         if (p == this) return;  // would make a cycle
-    GameObject* go = gameObject();
+    SceneObject* go = sceneObject();
     Vector3 pos = position();
     Quaternion rot = rotation();
     Vector3 scale = lossyScale();
@@ -162,7 +162,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= int(children_.size()))
-        throw MissingReference("child index " + std::to_string(index) + " of " + gameObject()->Path() +
+        throw MissingReference("child index " + std::to_string(index) + " of " + sceneObject()->Path() +
                                " is out of range");
     return children_[index];
 }
@@ -174,7 +174,7 @@ Transform* Transform::Find(std::string_view path) const {
         std::string_view part = path.substr(0, slash);
         const Transform* next = nullptr;
         for (Transform* c : cur->children_)
-            if (c->gameObject()->name() == part) {
+            if (c->sceneObject()->name() == part) {
                 next = c;
                 break;
             }

@@ -89,7 +89,7 @@ private:
     mutable bool dirty_ = true;
     uint64_t version_ = 0;
 
-    friend class GameObject;
+    friend class SceneObject;
     friend class Runtime;
 };
 

@@ -29,23 +29,23 @@ public:
 
     /// Builds one OBJECT (and its children) under `parent`, or as a root. `depth` counts the
     /// object's levels from the root (a root is 1).
-    GameObject* Build(const nlohmann::json& j, Transform* parent, int depth) {
+    SceneObject* Build(const nlohmann::json& j, Transform* parent, int depth) {
         if (!j.is_object()) Fail("expected an object description {\"name\": ...}");
         bool instance = j.contains("template");
         checkKeys(j, instance);
         if (depth > kMaxDepth) Fail(depthMessage());
 
-        GameObject* go = nullptr;
+        SceneObject* go = nullptr;
         if (instance) {
             std::string name = text(j, "template");
-            GameObject* original = nullptr;
+            SceneObject* original = nullptr;
             scoped(".template", [&] { original = loadTemplate(name); });
             if (depth - 1 + treeHeight(*original) > kMaxDepth)
                 Fail("template \"" + name + "\" placed here nests objects deeper than " +
                      std::to_string(kMaxDepth) + " levels");
-            go = GameObject::CopyTree(original, parent ? nullptr : scene_, parent, asTemplate_);
+            go = SceneObject::CopyTree(original, parent ? nullptr : scene_, parent, asTemplate_);
         } else {
-            std::string name = j.contains("name") ? text(j, "name") : "GameObject";
+            std::string name = j.contains("name") ? text(j, "name") : "SceneObject";
             go = Runtime::Get().NewObject(name, parent ? nullptr : scene_, asTemplate_);
             if (parent) go->transform()->SetParent(parent, false);
         }
@@ -81,7 +81,7 @@ public:
     /// an entry of "components" sets fields of the object's component of that type, an entry of
     /// "children" whose name the template gave merges into that child, and keys holding '/' or
     /// '#' reach parts below. A plain description only adds.
-    void Apply(GameObject& go, const nlohmann::json& j, bool patch, int depth) {
+    void Apply(SceneObject& go, const nlohmann::json& j, bool patch, int depth) {
         if (patch && j.contains("name")) go.SetName(text(j, "name"));
         if (j.contains("tag")) go.SetTag(text(j, "tag"));
         if (j.contains("layer")) {
@@ -95,7 +95,7 @@ public:
         if (j.contains("active")) {
             bool active = true;
             scoped(".active", [&] { FieldCodec<bool>::Read(j["active"], active, *this); });
-            go.SetActive(active);
+            go.Activate(active);
         }
         Transform* t = go.transform();
         if (j.contains("position")) {
@@ -131,7 +131,7 @@ public:
                 if (patch) before = t->children();
                 for (std::size_t i = 0; i < list.size(); ++i)
                     scoped("[" + std::to_string(i) + "]", [&] {
-                        if (GameObject* same = patch ? namedChild(before, list[i]) : nullptr)
+                        if (SceneObject* same = patch ? namedChild(before, list[i]) : nullptr)
                             mergePart(*same, list[i], depth + 1);
                         else
                             Build(list[i], t, depth + 1);
@@ -150,7 +150,7 @@ public:
         path_.pop_back();
     }
 
-    std::vector<GameObject*> roots_;
+    std::vector<SceneObject*> roots_;
 
 private:
     struct PendingRef {
@@ -186,7 +186,7 @@ private:
     }
 
     /// Height of a built tree (a lone object is 1), walked without recursion.
-    static int treeHeight(const GameObject& root) {
+    static int treeHeight(const SceneObject& root) {
         int height = 0;
         std::vector<std::pair<const Transform*, int>> stack{{root.transform(), 1}};
         while (!stack.empty()) {
@@ -199,22 +199,22 @@ private:
     }
 
     /// The child among `children` that a children entry names, or nullptr.
-    GameObject* namedChild(const std::vector<Transform*>& children, const nlohmann::json& entry) {
+    SceneObject* namedChild(const std::vector<Transform*>& children, const nlohmann::json& entry) {
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) return nullptr;
         const std::string& name = entry["name"].get_ref<const std::string&>();
         for (Transform* c : children)
-            if (c->gameObject()->name() == name) {
+            if (c->sceneObject()->name() == name) {
                 if (entry.contains("template"))
                     Fail("the template already has a child called \"" + name +
                          "\": leave out \"template\" to change it, or give the new object another name");
-                return c->gameObject();
+                return c->sceneObject();
             }
         return nullptr;
     }
 
     /// Changes an existing part of an instance from a description (a merged child, or the value
     /// of an override path without a component).
-    void mergePart(GameObject& part, const nlohmann::json& j, int depth) {
+    void mergePart(SceneObject& part, const nlohmann::json& j, int depth) {
         if (!j.is_object()) Fail("expected an object description {\"name\": ...}");
         checkKeys(j, true);
         if (j.contains("template")) Fail("\"template\" cannot change on a part of a template");
@@ -223,21 +223,21 @@ private:
 
     /// One key "Child/Part" (an object description merged into that part) or "Child/Part#Type"
     /// (fields of its component of that type; "#Type" alone is the object itself).
-    void overridePart(GameObject& go, const std::string& key, const nlohmann::json& value, int depth) {
+    void overridePart(SceneObject& go, const std::string& key, const nlohmann::json& value, int depth) {
         auto hash = key.find('#');
         std::string path = key.substr(0, hash);
-        GameObject* part = &go;
+        SceneObject* part = &go;
         if (!path.empty()) {
             std::size_t at = 0;
             while (at <= path.size()) {
                 auto slash = std::min(path.find('/', at), path.size());
                 std::string name = path.substr(at, slash - at);
                 if (name.empty()) Fail("bad path \"" + path + "\": an empty name between slashes");
-                GameObject* found = nullptr;
+                SceneObject* found = nullptr;
                 std::string names;
                 for (Transform* c : part->transform()->children()) {
-                    if (!found && c->gameObject()->name() == name) found = c->gameObject();
-                    names += (names.empty() ? "" : ", ") + c->gameObject()->name();
+                    if (!found && c->sceneObject()->name() == name) found = c->sceneObject();
+                    names += (names.empty() ? "" : ", ") + c->sceneObject()->name();
                 }
                 if (!found)
                     Fail("no object \"" + path.substr(0, slash) + "\" below \"" + go.name() + "\" (\"" +
@@ -258,7 +258,7 @@ private:
         if (type->name == "Transform") c = part->transform();
         for (auto& existing : part->components())
             if (!c && &existing->GetType() == type) c = existing.get();
-        if (!c) c = part->GetComponent(*type);
+        if (!c) c = part->Get(*type);
         if (!c) {
             std::string names;
             for (auto& existing : part->components())
@@ -290,7 +290,7 @@ private:
         return names.empty() ? " (it has none)" : " (fields: " + names + ")";
     }
 
-    GameObject* loadTemplate(const std::string& name) {
+    SceneObject* loadTemplate(const std::string& name) {
         if (templateStack().size() > 16) Fail("templates nest too deeply (a template includes itself?)");
         for (auto& t : templateStack())
             if (t == name) Fail("template \"" + name + "\" includes itself");
@@ -298,7 +298,7 @@ private:
         return SceneFiles::Template(name);
     }
 
-    void component(GameObject& go, const nlohmann::json& j, bool patch) {
+    void component(SceneObject& go, const nlohmann::json& j, bool patch) {
         if (!j.is_object()) Fail("expected a component {\"type\": \"Name\", ...}");
         if (!j.contains("type")) Fail("a component needs \"type\"");
         std::string typeName = text(j, "type");
@@ -317,7 +317,7 @@ private:
         }
         if (!c) {
             if (!type->create) Fail("component type \"" + typeName + "\" cannot be created (abstract)");
-            c = go.AddComponent(*type);
+            c = go.Add(*type);
         }
         SetFields(*c, j);
     }
@@ -327,20 +327,20 @@ private:
         if (ref.empty() || ref[0] != '/') return nullptr;  // an asset: the codec looks it up by its type
         auto hash = ref.find('#');
         std::string objPath = ref.substr(0, hash);
-        GameObject* go = findInFile(objPath);
-        if (!go) go = GameObject::FindByPath(objPath);  // objects kept across loads
+        SceneObject* go = findInFile(objPath);
+        if (!go) go = SceneObject::FindByPath(objPath);  // objects kept across loads
         if (!go) Fail("no object at \"" + objPath + "\"");
         if (hash == std::string::npos) return go;
         std::string typeName = ref.substr(hash + 1);
         const TypeInfo* type = TypeRegistry::Find(typeName);
         if (!type) Fail("unknown component type \"" + typeName + "\" in \"" + ref + "\"");
         if (type->name == "Transform") return go->transform();
-        Component* c = go->GetComponent(*type);
+        Component* c = go->Get(*type);
         if (!c) Fail("no " + typeName + " on \"" + objPath + "\"");
         return c;
     }
 
-    GameObject* findInFile(const std::string& path) const {
+    SceneObject* findInFile(const std::string& path) const {
         std::size_t at = 1;
         auto next = [&] {
             auto slash = path.find('/', at);
@@ -349,18 +349,18 @@ private:
             return part;
         };
         std::string first = next();
-        GameObject* go = nullptr;
-        for (GameObject* r : roots_)
+        SceneObject* go = nullptr;
+        for (SceneObject* r : roots_)
             if (r->name() == first) {
                 go = r;
                 break;
             }
         while (go && at < path.size()) {
             std::string part = next();
-            GameObject* found = nullptr;
+            SceneObject* found = nullptr;
             for (Transform* child : go->transform()->children())
-                if (child->gameObject()->name() == part) {
-                    found = child->gameObject();
+                if (child->sceneObject()->name() == part) {
+                    found = child->sceneObject();
                     break;
                 }
             go = found;
@@ -439,8 +439,8 @@ std::filesystem::path& templateFolder() {
     return f;
 }
 
-std::unordered_map<std::string, Ref<GameObject>>& templateCache() {
-    static std::unordered_map<std::string, Ref<GameObject>> c;
+std::unordered_map<std::string, Ref<SceneObject>>& templateCache() {
+    static std::unordered_map<std::string, Ref<SceneObject>> c;
     return c;
 }
 
@@ -483,7 +483,7 @@ bool SceneFiles::HasTemplate(const std::string& name) {
     return SafeTemplateName(name) && FileExists(templateFolder() / (name + ".json"));
 }
 
-GameObject* SceneFiles::Template(const std::string& name) {
+SceneObject* SceneFiles::Template(const std::string& name) {
     auto& cache = templateCache();
     if (auto it = cache.find(name); it != cache.end() && it->second) return it->second.get();
     if (!SafeTemplateName(name))
@@ -493,7 +493,7 @@ GameObject* SceneFiles::Template(const std::string& name) {
     nlohmann::json j = ReadJsonFile(file);
     FileBuilder::TemplateScope scope(name);
     FileBuilder builder(file.string(), nullptr, true);
-    GameObject* root = builder.Build(j, nullptr, 1);
+    SceneObject* root = builder.Build(j, nullptr, 1);
     builder.ResolveAll();
     cache[name] = root;
     return root;

@@ -47,7 +47,7 @@ public:
 
     /// The template called `name`, loaded on first use; throws DataError when its file is
     /// missing or bad. Templates live as long as the frame loop.
-    static GameObject* Template(const std::string& name);
+    static SceneObject* Template(const std::string& name);
     /// True when the template is loaded or its file exists.
     static bool HasTemplate(const std::string& name);
     /// Folder templates are read from (set by the constructor; tests may change it).

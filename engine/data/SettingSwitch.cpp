@@ -12,9 +12,9 @@ void SettingSwitch::Describe(Describer<SettingSwitch>& d) {
         .Field("fallback", &SettingSwitch::fallback);
 }
 
-void SettingSwitch::Awake() { Switch(); }
+void SettingSwitch::OnCreate() { Switch(); }
 
-void SettingSwitch::Update() {
+void SettingSwitch::OnFrame() {
     if (seen_ != Options::generation()) Switch();
 }
 
@@ -30,8 +30,8 @@ void SettingSwitch::Switch() {
             Log::Error("{}: {}", Path(), e.what());
         }
     }
-    GameObject* go = target.assigned() ? target.get() : gameObject();
-    if (go) go->SetActive(on);
+    SceneObject* go = target.assigned() ? target.get() : sceneObject();
+    if (go) go->Activate(on);
 }
 
 }  // namespace engine

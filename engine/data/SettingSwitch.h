@@ -5,20 +5,20 @@
 
 #include <string>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace engine {
 
-class SettingSwitch : public MonoBehaviour {
-    TRIAD_COMPONENT(SettingSwitch, MonoBehaviour)
+class SettingSwitch : public Behaviour {
+    TRIAD_COMPONENT(SettingSwitch, Behaviour)
 
 public:
     static void Describe(Describer<SettingSwitch>& d);
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
 
     std::string setting;      ///< dotted path of a bool in the settings ("display.showFps")
-    Ref<GameObject> target;   ///< the object switched; this object when unset
+    Ref<SceneObject> target;   ///< the object switched; this object when unset
     bool fallback = false;    ///< when the setting is absent
 
 private:

@@ -17,7 +17,7 @@
 #include "engine/core/DebugDraw.h"
 #include "engine/core/DiskCache.h"
 #include "engine/core/Log.h"
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -38,15 +38,15 @@ using ContoursPtr = std::unique_ptr<rcContourSet, RcDeleter<rcContourSet, rcFree
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, RcDeleter<rcPolyMesh, rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
 
-bool IsStatic(const GameObject* go) {
+bool IsStatic(const SceneObject* go) {
     for (const Transform* t = go->transform(); t; t = t->parent())
-        for (auto& c : t->gameObject()->components())
-            if (dynamic_cast<Rigidbody*>(c.get()) || dynamic_cast<NavMeshAgent*>(c.get())) return false;
+        for (auto& c : t->sceneObject()->components())
+            if (dynamic_cast<Rigidbody*>(c.get()) || dynamic_cast<NavAgent*>(c.get())) return false;
     return true;
 }
 
-void Collect(const GameObject* go, int mask, std::vector<Vector3>& out) {
-    if (!go->activeSelf()) return;
+void Collect(const SceneObject* go, int mask, std::vector<Vector3>& out) {
+    if (!go->ownActive()) return;
     bool onLayer = go->layer() >= 0 && go->layer() < 32 && (mask & (1 << go->layer()));
     if (onLayer) {
         bool checked = false, isStatic = false;
@@ -58,7 +58,7 @@ void Collect(const GameObject* go, int mask, std::vector<Vector3>& out) {
             if (isStatic) col->CollectTriangles(out);
         }
     }
-    for (Transform* child : go->transform()->children()) Collect(child->gameObject(), mask, out);
+    for (Transform* child : go->transform()->children()) Collect(child->sceneObject(), mask, out);
 }
 
 // Baked meshes of this run, newest last, so reloading a level never bakes it again; a few levels'
@@ -359,7 +359,7 @@ int NavMesh::polygonCount() const {
 
 std::vector<Vector3> NavMeshBuilder::CollectSources(const Scene& scene, int layerMask) {
     std::vector<Vector3> out;
-    for (const GameObject* root : scene.GetRootGameObjects()) Collect(root, layerMask, out);
+    for (const SceneObject* root : scene.roots()) Collect(root, layerMask, out);
     return out;
 }
 
@@ -368,7 +368,7 @@ std::vector<Vector3> NavMeshBuilder::CollectSources(const Scene& scene, int laye
 NavSystem::NavSystem() { g_nav = this; }
 
 NavSystem::~NavSystem() {
-    for (NavMeshAgent* a : agents_) {
+    for (NavAgent* a : agents_) {
         a->registered_ = false;
         a->index_ = -1;
     }
@@ -379,7 +379,7 @@ NavSystem::~NavSystem() {
 NavSystem* NavSystem::current() { return g_nav; }
 
 void NavSystem::dropCrowd() {
-    for (NavMeshAgent* a : agents_) a->index_ = -1;
+    for (NavAgent* a : agents_) a->index_ = -1;
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
 }
@@ -432,14 +432,14 @@ void NavSystem::SceneUnloading(Scene& scene) {
     mesh_.reset();
 }
 
-void NavSystem::Register(NavMeshAgent* a) {
+void NavSystem::Register(NavAgent* a) {
     if (a->registered_) return;
     a->registered_ = true;
     a->index_ = -1;
     agents_.push_back(a);
 }
 
-void NavSystem::Unregister(NavMeshAgent* a) {
+void NavSystem::Unregister(NavAgent* a) {
     if (!a->registered_) return;
     if (crowd_ && a->index_ >= 0) crowd_->removeAgent(a->index_);
     a->index_ = -1;
@@ -447,7 +447,7 @@ void NavSystem::Unregister(NavMeshAgent* a) {
     agents_.erase(std::remove(agents_.begin(), agents_.end(), a), agents_.end());
 }
 
-void NavSystem::BeginFrame() { Step(Time::deltaTime()); }
+void NavSystem::BeginFrame() { Step(Clock::frameTime()); }
 
 void NavSystem::Render() {
     if (!DebugDraw::enabled || !mesh_) return;
@@ -455,6 +455,6 @@ void NavSystem::Render() {
     for (std::size_t i = 0; i + 1 < e.size(); i += 2) DebugDraw::AddLine(e[i], e[i + 1], Color(0.1f, 0.7f, 1.f));
 }
 
-void RegisterNavTypes() { TypeRegistry::Add<NavMeshAgent>(); }
+void RegisterNavTypes() { TypeRegistry::Add<NavAgent>(); }
 
 }  // namespace engine

@@ -3,14 +3,14 @@
 // that moves NavMeshAgents over it with DetourCrowd.
 //
 // What is baked: every enabled, non-trigger BoxCollider and MeshCollider on an object active in
-// its hierarchy, on a layer of `layers`, with no Rigidbody on it or above it and no NavMeshAgent
+// its hierarchy, on a layer of `layers`, with no Rigidbody on it or above it and no NavAgent
 // on it or above it (agents and moving bodies never carve the mesh they walk on). The bake runs
 // when a scene becomes ready, before its objects wake, with the settings of the scene file's
 // "settings": {"navmesh": {...}}.
 //
 // When agents move: once per frame, in BeginFrame (phase 1), by that frame's scaled frame time.
-// Requests made during a frame (SetDestination) are processed, sliced, by the next update, so
-// `pathPending` is true at least until then. Headless runs are repeatable bit for bit.
+// Requests made during a frame (MoveTo) are processed, sliced, by the next update, so
+// `planning` is true at least until then. Headless runs are repeatable bit for bit.
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -28,7 +28,7 @@ class dtQueryFilter;
 
 namespace engine {
 
-class NavMeshAgent;
+class NavAgent;
 
 /// Bake settings; JSON keys are the field names. Limits in brackets.
 struct NavMeshSettings {
@@ -44,8 +44,8 @@ struct NavMeshSettings {
 
     /// Limits and units are in the description; "layers" reads a mask or a list of layers.
     static void Describe(Describer<NavMeshSettings>& d);
-    LayerMask layerMask() const { return {layers}; }
-    void SetLayerMask(LayerMask m) { layers = m.value; }
+    LayerSet layerMask() const { return {layers}; }
+    void SetLayerMask(LayerSet m) { layers = m.value; }
 
     /// Reads "navmesh" of a scene's settings (absent keys keep their defaults). Throws DataError
     /// naming `file` and the JSON path ("settings.navmesh.cellSize") of a bad value.
@@ -127,18 +127,18 @@ public:
     /// Moves every agent by `dt` seconds (BeginFrame calls it with the frame's scaled time).
     void Step(float dt);
 
-    // Used by NavMeshAgent.
-    void Register(NavMeshAgent* a);
-    void Unregister(NavMeshAgent* a);
+    // Used by NavAgent.
+    void Register(NavAgent* a);
+    void Unregister(NavAgent* a);
 
 private:
-    friend class NavMeshAgent;
+    friend class NavAgent;
     void dropCrowd();
-    bool place(NavMeshAgent& a);
+    bool place(NavAgent& a);
 
     std::unique_ptr<NavMesh> mesh_;
     dtCrowd* crowd_ = nullptr;
-    std::vector<NavMeshAgent*> agents_;  ///< registration order: the crowd's update order
+    std::vector<NavAgent*> agents_;  ///< registration order: the crowd's update order
 };
 
 /// Adds the navigation component types to the registry.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 
 class btCollisionShape;
@@ -29,7 +29,7 @@ public:
     static void Describe(Describer<Collider>& d);
     ~Collider() override;
 
-    bool isTrigger = false;  ///< overlaps only: OnTriggerEnter/Exit, no contact response
+    bool isTrigger = false;  ///< overlaps only: OnTriggerBegin/Exit, no contact response
 
     /// The active, enabled Rigidbody this collider moves with (on its object or the nearest
     /// ancestor), or nullptr for a static collider.
@@ -47,8 +47,8 @@ public:
     virtual void CollectTriangles(std::vector<Vector3>& out) const {}
 
     bool WantsUpdates() const override { return false; }
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
 
 private:
     friend class PhysicsWorld;
@@ -135,12 +135,12 @@ struct ContactPoint {
     float separation = 0;
 };
 
-/// What OnCollisionEnter receives: the other side of the contact. Valid only during the call.
+/// What OnContactBegin receives: the other side of the contact. Valid only during the call.
 class Collision {
 public:
     Collider* collider = nullptr;      ///< the other collider
     Rigidbody* rigidbody = nullptr;    ///< the other collider's body, or nullptr when static
-    GameObject* gameObject = nullptr;  ///< the other collider's object
+    SceneObject* sceneObject = nullptr;  ///< the other collider's object
     Transform* transform = nullptr;    ///< the other body's transform, else the other collider's
     Vector3 relativeVelocity{0, 0, 0}; ///< other's velocity minus this one's, at first contact
     std::vector<ContactPoint> contacts;

@@ -59,18 +59,18 @@ Collider::~Collider() {
         if (PhysicsWorld* w = PhysicsWorld::current()) w->Forget(this);
 }
 
-void Collider::OnEnable() {
+void Collider::OnEnabled() {
     if (PhysicsWorld* w = PhysicsWorld::current()) w->Register(this);
 }
 
-void Collider::OnDisable() {
+void Collider::OnDisabled() {
     if (PhysicsWorld* w = PhysicsWorld::current()) w->Unregister(this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (Transform* t = transform(); t; t = t->parent())
-        for (auto& c : t->gameObject()->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) return rb;
+        for (auto& c : t->sceneObject()->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->activeAndEnabled()) return rb;
     return nullptr;
 }
 

@@ -179,7 +179,7 @@ struct WorldImpl {
         if (e.shape) graveyard.push_back(std::move(e.shape));
         e.needsBind = false;
         e.trigger = e.collider->isTrigger;
-        e.layer = e.collider->gameObject()->layer();
+        e.layer = e.collider->sceneObject()->layer();
         RebuildShape(e);
         e.version = e.collider->transform()->version();
         if (!e.shape) return;  // reported by the collider
@@ -208,7 +208,7 @@ struct WorldImpl {
     void ApplyBodySettings(BodyEntry& b, float dt) {
         Rigidbody& rb = *b.rb;
         bool kinematic = rb.isKinematic;
-        bool readd = kinematic != b.kinematic || b.dirty || rb.gameObject()->layer() != b.layer;
+        bool readd = kinematic != b.kinematic || b.dirty || rb.sceneObject()->layer() != b.layer;
         if (readd && b.inWorld) {
             world.removeRigidBody(b.body.get());
             b.inWorld = false;
@@ -284,7 +284,7 @@ struct WorldImpl {
             b.wake = true;
         }
         b.dirty = false;
-        b.layer = rb.gameObject()->layer();
+        b.layer = rb.sceneObject()->layer();
         if (!b.inWorld) {
             body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
             world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -348,7 +348,7 @@ struct WorldImpl {
         }
         for (auto& e : colliders) {
             Collider* c = e->collider;
-            if (!e->needsBind && (e->trigger != c->isTrigger || e->layer != c->gameObject()->layer())) e->needsBind = true;
+            if (!e->needsBind && (e->trigger != c->isTrigger || e->layer != c->sceneObject()->layer())) e->needsBind = true;
             if (e->needsBind) {
                 Bind(*e);
                 continue;
@@ -360,7 +360,7 @@ struct WorldImpl {
             }
         }
         bindsPending = false;
-        for (auto& b : bodies) ApplyBodySettings(*b, dt > 0 ? dt : (b->dt > 0 ? b->dt : Time::fixedDeltaTime));
+        for (auto& b : bodies) ApplyBodySettings(*b, dt > 0 ? dt : (b->dt > 0 ? b->dt : Clock::stepTime));
         graveyard.clear();
     }
 
@@ -487,17 +487,17 @@ struct WorldImpl {
                 ContactPoint flipped = ev.info.first;
                 flipped.normal = -flipped.normal;
                 Collision cb = MakeCollision(a, flipped, -ev.info.relativeVelocity);
-                Send(ev.info.a, ev.info.b, [&](Component& c, Collider&) { c.OnCollisionEnter(ca); }, "OnCollisionEnter");
-                Send(ev.info.b, ev.info.a, [&](Component& c, Collider&) { c.OnCollisionEnter(cb); }, "OnCollisionEnter");
+                Send(ev.info.a, ev.info.b, [&](Component& c, Collider&) { c.OnContactBegin(ca); }, "OnContactBegin");
+                Send(ev.info.b, ev.info.a, [&](Component& c, Collider&) { c.OnContactBegin(cb); }, "OnContactBegin");
             } else {
                 bool enter = ev.kind == Event::TriggerEnter;
                 auto call = [enter](Component& c, Collider& other) {
                     if (enter)
-                        c.OnTriggerEnter(other);
+                        c.OnTriggerBegin(other);
                     else
-                        c.OnTriggerExit(other);
+                        c.OnTriggerEnd(other);
                 };
-                const char* hook = enter ? "OnTriggerEnter" : "OnTriggerExit";
+                const char* hook = enter ? "OnTriggerBegin" : "OnTriggerEnd";
                 Send(ev.info.a, ev.info.b, call, hook);
                 Send(ev.info.b, ev.info.a, call, hook);
             }
@@ -508,7 +508,7 @@ struct WorldImpl {
         Collision c;
         c.collider = other;
         c.rigidbody = other->attachedRigidbody();
-        c.gameObject = other->gameObject();
+        c.sceneObject = other->sceneObject();
         c.transform = c.rigidbody ? c.rigidbody->transform() : other->transform();
         c.relativeVelocity = relVel;
         c.contacts.push_back(p);
@@ -521,16 +521,16 @@ struct WorldImpl {
     static void Send(ObjectId selfId, ObjectId otherId, F&& fn, const char* hook) {
         auto* self = dynamic_cast<Collider*>(Object::Lookup(selfId));
         if (!self) return;
-        GameObject* targets[2] = {self->gameObject(), nullptr};
-        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != targets[0]) targets[1] = rb->gameObject();
-        Ref<GameObject> refs[2] = {targets[0], targets[1]};
+        SceneObject* targets[2] = {self->sceneObject(), nullptr};
+        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->sceneObject() != targets[0]) targets[1] = rb->sceneObject();
+        Ref<SceneObject> refs[2] = {targets[0], targets[1]};
         for (auto& ref : refs) {
-            GameObject* go = ref.get();
-            if (!go || !go->activeInHierarchy()) continue;
+            SceneObject* go = ref.get();
+            if (!go || !go->active()) continue;
             for (std::size_t i = 0; i < go->components().size(); ++i) {
                 Component* c = go->components()[i].get();
                 auto* other = dynamic_cast<Collider*>(Object::Lookup(otherId));
-                if (!other || !ref.get() || !go->activeInHierarchy()) return;
+                if (!other || !ref.get() || !go->active()) return;
                 Runtime::Get().Guard(c, hook, [&] { fn(*c, *other); });
             }
         }
@@ -815,8 +815,8 @@ struct AllHits : btCollisionWorld::RayResultCallback {
     std::vector<One> hits;
 };
 
-RaycastHit MakeHit(ColliderEntry* e, const Vector3& origin, const Vector3& dir, float distance, const btVector3& n) {
-    RaycastHit h;
+RayHit MakeHit(ColliderEntry* e, const Vector3& origin, const Vector3& dir, float distance, const btVector3& n) {
+    RayHit h;
     h.collider = e->collider;
     Rigidbody* rb = e->attached ? e->attached->rb : nullptr;
     h.rigidbody = rb;
@@ -836,11 +836,11 @@ bool RayArgs(const Vector3& direction, float maxDistance, Vector3& dir, float& l
 
 }  // namespace
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask) {
-    return Raycast(origin, direction, hit, maxDistance, layerMask, nullptr);
+bool Physics::CastRay(const Vector3& origin, const Vector3& direction, RayHit& hit, float maxDistance, int layerMask) {
+    return CastRay(origin, direction, hit, maxDistance, layerMask, nullptr);
 }
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+bool Physics::CastRay(const Vector3& origin, const Vector3& direction, RayHit& hit, float maxDistance, int layerMask,
                       const Transform* ignore) {
     PhysicsWorld* pw = PhysicsWorld::current();
     Vector3 dir;
@@ -856,22 +856,22 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     return true;
 }
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, RaycastHit& hit) {
-    return Raycast(origin, direction, hit, maxDistance, layerMask);
+bool Physics::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, RayHit& hit) {
+    return CastRay(origin, direction, hit, maxDistance, layerMask);
 }
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask) {
-    RaycastHit hit;
-    return Raycast(origin, direction, hit, maxDistance, layerMask);
+bool Physics::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask) {
+    RayHit hit;
+    return CastRay(origin, direction, hit, maxDistance, layerMask);
 }
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
-    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask);
+bool Physics::CastRay(const Ray& ray, RayHit& hit, float maxDistance, int layerMask) {
+    return CastRay(ray.origin, ray.direction, hit, maxDistance, layerMask);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+std::vector<RayHit> Physics::CastRayAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             int layerMask) {
-    std::vector<RaycastHit> out;
+    std::vector<RayHit> out;
     PhysicsWorld* pw = PhysicsWorld::current();
     Vector3 dir;
     float length;

@@ -4,7 +4,7 @@
 // Each fixed step: transforms the game moved are pushed into their bodies and colliders (a
 // moved transform teleports), the world advances by exactly one step of dt, dynamic bodies
 // write their pose back to their transforms, then contact starts and ends are delivered:
-// OnTriggerEnter/OnTriggerExit and OnCollisionEnter reach every component (enabled or not) of
+// OnTriggerBegin/OnTriggerEnd and OnContactBegin reach every component (enabled or not) of
 // both objects, if active, once per contact start. As in the usual engines, trigger events need
 // a Rigidbody (dynamic or kinematic) on one side and collision events a dynamic one; the layer
 // matrix can switch pairs of layers off.
@@ -21,7 +21,7 @@
 namespace engine {
 
 /// A ray cast result. Handles: they read as missing once their objects are gone.
-struct RaycastHit {
+struct RayHit {
     Ref<Collider> collider;
     Ref<Rigidbody> rigidbody;  ///< unset for static colliders
     Ref<Transform> transform;  ///< the body's transform, else the collider's
@@ -39,30 +39,30 @@ public:
     /// World gravity, m/s²; a change applies from the next step. Back to the default at the start
     /// of every run.
     static inline Vector3 gravity{0, -9.81f, 0};
-    static constexpr int IgnoreRaycastLayer = 2;
+    static constexpr int IgnoreRaysLayer = 2;
     static constexpr int AllLayers = -1;
-    /// Every layer but "Ignore Raycast" (2).
-    static constexpr int DefaultRaycastLayers = ~(1 << IgnoreRaycastLayer);
+    /// Every layer but "Ignore CastRay" (2).
+    static constexpr int DefaultRayLayers = ~(1 << IgnoreRaysLayer);
     /// Longest ray cast; an infinite maxDistance is clamped to it (world units).
     static constexpr float MaxRayDistance = 100000.f;
     static constexpr float Infinity = std::numeric_limits<float>::infinity();
 
     /// The closest non-trigger collider on `layerMask` the ray meets within maxDistance.
-    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = Infinity,
-                        int layerMask = DefaultRaycastLayers);
-    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
-                        RaycastHit& hit);
+    static bool CastRay(const Vector3& origin, const Vector3& direction, RayHit& hit, float maxDistance = Infinity,
+                        int layerMask = DefaultRayLayers);
+    static bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                        RayHit& hit);
     /// The same, leaving out every collider on `ignore` or below it (a body's own colliders, for a
     /// ray cast from inside it); objects wholly left out are not tested at all.
-    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+    static bool CastRay(const Vector3& origin, const Vector3& direction, RayHit& hit, float maxDistance,
                         int layerMask, const Transform* ignore);
-    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
-                        int layerMask = DefaultRaycastLayers);
-    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,
-                        int layerMask = DefaultRaycastLayers);
+    static bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
+                        int layerMask = DefaultRayLayers);
+    static bool CastRay(const Ray& ray, RayHit& hit, float maxDistance = Infinity,
+                        int layerMask = DefaultRayLayers);
     /// Every non-trigger collider the ray meets, nearest first.
-    static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
-                                              float maxDistance = Infinity, int layerMask = DefaultRaycastLayers);
+    static std::vector<RayHit> CastRayAll(const Vector3& origin, const Vector3& direction,
+                                              float maxDistance = Infinity, int layerMask = DefaultRayLayers);
     /// Colliders overlapping the sphere (triggers only if asked), in registration order.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = AllLayers,
                                                 bool includeTriggers = false);

@@ -18,11 +18,11 @@ Rigidbody::~Rigidbody() {
         if (PhysicsWorld* w = PhysicsWorld::current()) w->Unregister(this);
 }
 
-void Rigidbody::OnEnable() {
+void Rigidbody::OnEnabled() {
     if (PhysicsWorld* w = PhysicsWorld::current()) w->Register(this);
 }
 
-void Rigidbody::OnDisable() {
+void Rigidbody::OnDisabled() {
     if (PhysicsWorld* w = PhysicsWorld::current()) w->Unregister(this);
 }
 

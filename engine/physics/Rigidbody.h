@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -82,8 +82,8 @@ public:
     void WakeUp();
 
     bool WantsUpdates() const override { return false; }
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
 
 private:
     friend class PhysicsWorld;

@@ -4,7 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 
 namespace engine {
 
@@ -28,14 +28,14 @@ void Camera::Describe(Describer<Camera>& d) {
 Camera::Camera() = default;
 Camera::~Camera() = default;
 
-void Camera::OnEnable() { enableOrder_ = ++Runtime::Get().State<EnableCounter>().last; }
+void Camera::OnEnabled() { enableOrder_ = ++Runtime::Get().State<EnableCounter>().last; }
 
 Camera* Camera::main() {
     if (!Runtime::Exists()) return nullptr;
-    for (GameObject* go : Runtime::Get().Tagged("MainCamera")) {
-        if (!go->activeInHierarchy()) continue;
-        for (Camera* c : go->GetComponents<Camera>())
-            if (c->isActiveAndEnabled()) return c;
+    for (SceneObject* go : Runtime::Get().Tagged("MainCamera")) {
+        if (!go->active()) continue;
+        for (Camera* c : go->GetAll<Camera>())
+            if (c->activeAndEnabled()) return c;
     }
     return nullptr;
 }
@@ -52,7 +52,7 @@ std::vector<Camera*> Camera::allCameras() {
 int Camera::allCamerasCount() { return int(allCameras().size()); }
 
 Vector4 Camera::pixelRect() const {
-    float w = float(Screen::width), h = float(Screen::height);
+    float w = float(Viewport::width), h = float(Viewport::height);
     // The rectangle is clipped to the screen, as the usual engines do.
     float x0 = math::Clamp01(rect.x), y0 = math::Clamp01(rect.y);
     float x1 = math::Clamp01(rect.x + rect.z), y1 = math::Clamp01(rect.y + rect.w);
@@ -82,9 +82,9 @@ const Matrix4& Camera::viewProjection() const {
     ViewProjection& c = viewProjection_;
     const uint64_t version = transform()->version();
     if (c.version != version || c.fieldOfView != fieldOfView || c.nearClipPlane != nearClipPlane ||
-        c.farClipPlane != farClipPlane || c.rect != rect || c.screenWidth != Screen::width ||
-        c.screenHeight != Screen::height) {
-        c = {version, fieldOfView, nearClipPlane, farClipPlane, rect, Screen::width, Screen::height,
+        c.farClipPlane != farClipPlane || c.rect != rect || c.screenWidth != Viewport::width ||
+        c.screenHeight != Viewport::height) {
+        c = {version, fieldOfView, nearClipPlane, farClipPlane, rect, Viewport::width, Viewport::height,
              projectionMatrix() * worldToCameraMatrix()};
     }
     return c.matrix;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -64,7 +64,7 @@ public:
     Ray ScreenPointToRay(const Vector3& screen) const;
     Ray ViewportPointToRay(const Vector3& viewport) const;
 
-    void OnEnable() override;
+    void OnEnabled() override;
     bool WantsUpdates() const override { return false; }
 
 private:

@@ -43,7 +43,7 @@ struct ModelPart {
     int slot = 0;
 };
 
-/// A named shape a MeshRenderer draws: one primitive ("box") or several ("tank").
+/// A named shape a MeshView draws: one primitive ("box") or several ("tank").
 struct Model {
     std::string name;
     std::vector<ModelPart> parts;

@@ -16,10 +16,10 @@ int GatherParticleSprites(const EnabledList<ParticleSystem>& systems, const Part
     static std::vector<Entry> drawn;  // the renderer runs on the main thread only
     drawn.clear();
     for (const ParticleSystem* ps : systems) {
-        if (!ps || !ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
-        const ParticleSystemRenderer* r = ps->renderer();
+        if (!ps || !ps->activeAndEnabled() || ps->particleCount() == 0) continue;
+        const ParticleLook* r = ps->renderer();
         if (r && !r->enabled()) continue;
-        if (!(view.cullingMask & (1 << (ps->gameObject()->layer() & 31)))) continue;
+        if (!(view.cullingMask & (1 << (ps->sceneObject()->layer() & 31)))) continue;
         const Vector3 at = ps->transform()->position();
         drawn.push_back({ps, r ? r->sortingOrder : 0, glm::dot(at - view.eye, view.forward)});
     }

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 
 namespace engine {
 
 void ParticleSystem::Describe(Describer<ParticleSystem>& d) {
     d.Field("duration", &ParticleSystem::duration, Range::Above(0).In("s"))
         .Field("looping", &ParticleSystem::looping)
-        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("playOnCreate", &ParticleSystem::playOnCreate)
         .Field("startLifetime", &ParticleSystem::startLifetime, Range::AtLeast(0).In("s"))
         .Field("startSpeed", &ParticleSystem::startSpeed)
         .Field("startSize", &ParticleSystem::startSize, Range::AtLeast(0).In("m"))
@@ -25,23 +25,23 @@ void ParticleSystem::Describe(Describer<ParticleSystem>& d) {
         .Op("Clear", &ParticleSystem::Clear);
 }
 
-void ParticleSystemRenderer::Describe(Describer<ParticleSystemRenderer>& d) {
-    d.Field("sortingOrder", &ParticleSystemRenderer::sortingOrder);
+void ParticleLook::Describe(Describer<ParticleLook>& d) {
+    d.Field("sortingOrder", &ParticleLook::sortingOrder);
 }
 
-ParticleSystemRenderer* ParticleSystem::renderer() const { return GetComponent<ParticleSystemRenderer>(); }
+ParticleLook* ParticleSystem::renderer() const { return Get<ParticleLook>(); }
 
-void ParticleSystem::Awake() {
+void ParticleSystem::OnCreate() {
     // Scene data may leave the renderer out; a system always has one, as in the usual engines.
-    if (!renderer()) gameObject()->AddComponent<ParticleSystemRenderer>();
+    if (!renderer()) sceneObject()->Add<ParticleLook>();
 }
 
 ParticleSystem::~ParticleSystem() = default;
 
 EnabledList<ParticleSystem> ParticleSystem::activeSystems() { return Runtime::Enabled<ParticleSystem>(); }
 
-void ParticleSystem::OnEnable() {
-    if (playOnAwake) Play();
+void ParticleSystem::OnEnabled() {
+    if (playOnCreate) Play();
 }
 
 void ParticleSystem::Play() {
@@ -55,8 +55,8 @@ void ParticleSystem::Stop() { playing_ = false; }
 
 void ParticleSystem::Clear() { particles_.clear(); }
 
-void ParticleSystem::Update() {
-    const float dt = Time::deltaTime();
+void ParticleSystem::OnFrame() {
+    const float dt = Clock::frameTime();
     if (dt <= 0) return;
     const Vector3 gravity{0, -9.81f * gravityModifier, 0};
     for (Particle& p : particles_) {

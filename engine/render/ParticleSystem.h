@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Math.h"
 
 namespace engine {
 
-class ParticleSystemRenderer;
+class ParticleLook;
 
 /// One live particle, in world space.
 struct Particle {
@@ -26,7 +26,7 @@ struct Particle {
 /// Emits particles from its object while playing: `rateOverTime` a second for `duration`
 /// seconds (again and again when `looping`), each flying off within a cone about the object's up
 /// axis at `startSpeed`, falling with `gravityModifier` times 9.81 m/s², for `startLifetime`
-/// seconds. A renderer (ParticleSystemRenderer) is added beside it on creation when there is none.
+/// seconds. A renderer (ParticleLook) is added beside it on creation when there is none.
 class ParticleSystem : public Behaviour {
     TRIAD_COMPONENT(ParticleSystem, Behaviour)
 
@@ -37,7 +37,7 @@ public:
 
     float duration = 5;          ///< seconds of one emission cycle, > 0
     bool looping = true;         ///< start the next cycle when one ends
-    bool playOnAwake = true;     ///< play when enabled
+    bool playOnCreate = true;     ///< play when enabled
     float startLifetime = 1;     ///< seconds
     float startSpeed = 5;        ///< metres per second
     float startSize = 0.2f;      ///< metres across the drawn sprite
@@ -59,14 +59,14 @@ public:
     int particleCount() const { return int(particles_.size()); }
     const std::vector<Particle>& particles() const { return particles_; }
     /// The renderer beside it, or nullptr.
-    ParticleSystemRenderer* renderer() const;
+    ParticleLook* renderer() const;
 
     /// Every enabled system on an active object (unordered). Valid until the next change.
     static EnabledList<ParticleSystem> activeSystems();
 
-    void Awake() override;
-    void OnEnable() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnFrame() override;
 
 private:
     bool playing_ = false;
@@ -77,11 +77,11 @@ private:
 };
 
 /// How a particle system is drawn: its place among sorted transparent things.
-class ParticleSystemRenderer : public Behaviour {
-    TRIAD_COMPONENT(ParticleSystemRenderer, Behaviour)
+class ParticleLook : public Behaviour {
+    TRIAD_COMPONENT(ParticleLook, Behaviour)
 
 public:
-    static void Describe(Describer<ParticleSystemRenderer>& d);
+    static void Describe(Describer<ParticleLook>& d);
 
     int sortingOrder = 0;  ///< higher draws over lower among sorted transparent things
     bool WantsUpdates() const override { return false; }

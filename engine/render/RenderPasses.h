@@ -19,7 +19,7 @@ namespace engine {
 class Camera;
 class Light;
 class Material;
-class MeshRenderer;
+class MeshView;
 class ParticleSystem;
 
 /// A colour's red, green and blue, times `k`.
@@ -45,7 +45,7 @@ struct FrameView {
     std::vector<Camera*> cameras;                   ///< enabled ones, in depth order
     Camera* focus = nullptr;                        ///< the main camera, else the last: lights and shadows centre on it
     Vector3 focusEye{0};
-    EnabledList<MeshRenderer> renderers;          ///< the run's enabled renderers
+    EnabledList<MeshView> renderers;          ///< the run's enabled renderers
     EnabledList<ParticleSystem> particleSystems;  ///< the run's enabled particle systems
     LightSetup lights;
     Vector4 fog{0};             ///< colour and density; density 0: no fog

@@ -3,17 +3,17 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace engine {
 
 void RegisterRenderTypes() {
     TypeRegistry::Add<Camera>();
-    TypeRegistry::Add<MeshRenderer>();
+    TypeRegistry::Add<MeshView>();
     TypeRegistry::Add<Light>();
     TypeRegistry::Add<ParticleSystem>();
-    TypeRegistry::Add<ParticleSystemRenderer>();
+    TypeRegistry::Add<ParticleLook>();
     RegisterMaterialAssets();
 }
 

@@ -3,7 +3,7 @@
 
 namespace engine {
 
-/// Registers Camera, MeshRenderer, Light, ParticleSystem and ParticleSystemRenderer with the type registry and the material loader with
+/// Registers Camera, MeshView, Light, ParticleSystem and ParticleLook with the type registry and the material loader with
 /// Assets. Idempotent; needs no window.
 void RegisterRenderTypes();
 

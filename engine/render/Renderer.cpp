@@ -8,15 +8,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/Light.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderPasses.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/SceneLook.h"
 #include "engine/render/Window.h"
 #include "engine/render/WorldCanvasDepth.h"
 #include "engine/ui/WorldCanvas.h"
@@ -72,8 +72,8 @@ Camera* FullScreenCamera(const std::vector<Camera*>& all) {
 
 void Renderer::WorldCanvasPass(Camera& view, unsigned target, int width, int height) {
     worldUi_.Clear();
-    worldUi_.screenWidth = Screen::width;
-    worldUi_.screenHeight = Screen::height;
+    worldUi_.screenWidth = Viewport::width;
+    worldUi_.screenHeight = Viewport::height;
     const float tanHalf = std::tan(glm::radians(view.fieldOfView) * 0.5f);
     const float viewHeight = view.pixelRect().w;
     BuildWorldCanvases(worldUi_, [&](const Transform& canvas, WorldCanvasPlace& place) {
@@ -140,12 +140,12 @@ void Renderer::Render() {
     frame.focus = Camera::main() ? Camera::main() : frame.cameras.back();
     frame.focusEye = frame.focus->transform()->position();
     frame.lights = GatherLights(Light::activeLights(), frame.focusEye, g.pointLights);
-    frame.renderers = MeshRenderer::activeRenderers();
+    frame.renderers = MeshView::activeRenderers();
     frame.particleSystems = ParticleSystem::activeSystems();
-    frame.fog = RenderSettings::fog
-                    ? Vector4(Rgb(RenderSettings::fogColor), std::max(0.f, RenderSettings::fogDensity))
+    frame.fog = SceneLook::fog
+                    ? Vector4(Rgb(SceneLook::fogColor), std::max(0.f, SceneLook::fogDensity))
                     : Vector4(0);
-    frame.sky = RenderSettings::skybox.get();
+    frame.sky = SceneLook::skybox.get();
     frame.shadows = frame.lights.sun && frame.lights.sun->shadows != LightShadows::None && ShadowsAllowed();
 
     if (frame.shadows) ShadowPass(g, frame, stats_);

@@ -9,10 +9,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/ParticleSprites.h"
 #include "engine/render/PartSizes.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/SceneLook.h"
 
 namespace engine {
 
@@ -34,7 +34,7 @@ LightSetup GatherLights(const EnabledList<Light>& lights, const Vector3& eye,
     float best = -1;
     points.clear();
     for (const Light* l : lights) {
-        if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+        if (!l->activeAndEnabled() || l->intensity <= 0) continue;
         if (l->type == LightType::Directional) {
             float power = l->intensity * (l->color.r + l->color.g + l->color.b);
             if (power > best) {
@@ -86,8 +86,8 @@ void CullAndBatchPass(GlResources& g, const FrameView& frame, CameraView& cv, Re
     g.ResetBatches();
     g.order.clear();
     for (std::size_t ri = 0; ri < renderers.size(); ++ri) {
-        MeshRenderer* r = renderers[ri];
-        if (!(cam.cullingMask & (1 << (r->gameObject()->layer() & 31)))) continue;
+        MeshView* r = renderers[ri];
+        if (!(cam.cullingMask & (1 << (r->sceneObject()->layer() & 31)))) continue;
         const Model* model = r->model();
         if (!model) continue;
         const Matrix4& m = r->transform()->localToWorldMatrix();
@@ -99,7 +99,7 @@ void CullAndBatchPass(GlResources& g, const FrameView& frame, CameraView& cv, Re
     // Near ones first, so that hidden pixels fail the depth test before they are shaded.
     std::sort(g.order.begin(), g.order.end());
     for (const auto& [depth, ri] : g.order) {
-        MeshRenderer* r = renderers[ri];
+        MeshView* r = renderers[ri];
         const Model* model = r->model();
         const Matrix4& m = r->transform()->localToWorldMatrix();
         const float scale = MaxScale(m);
@@ -146,7 +146,7 @@ void BindLit(GlResources& g, const FrameView& frame, const CameraView& cv) {
     glUniformMatrix4fv(g.lit["uShadowMat"], 1, GL_FALSE, glm::value_ptr(frame.shadowMat));
     glUniform3fv(g.lit["uSunDir"], 1, &lights.sunDir.x);
     glUniform3fv(g.lit["uSunColor"], 1, &lights.sunColor.x);
-    Vector3 ambient = Rgb(RenderSettings::ambientLight);
+    Vector3 ambient = Rgb(SceneLook::ambientLight);
     glUniform3fv(g.lit["uAmbient"], 1, &ambient.x);
     glUniform1i(g.lit["uPointCount"], lights.points);
     glUniform4fv(g.lit["uPointPos"], kMaxPointLights, &lights.pointPos[0].x);

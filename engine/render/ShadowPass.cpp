@@ -7,7 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/PartSizes.h"
 
 namespace engine {
@@ -24,7 +24,7 @@ void ShadowPass(GlResources& g, FrameView& frame, Renderer::Stats& stats) {
     // ---- every caster in the map's reach, batched by still or moving
     g.ResetBatches();
     g.casters.BeginFrame();
-    for (MeshRenderer* r : frame.renderers) {
+    for (MeshView* r : frame.renderers) {
         if (!r->castShadows) continue;
         const Model* model = r->model();
         if (!model) continue;

@@ -7,8 +7,8 @@
 
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
-#include "engine/core/Screen.h"
-#include "engine/input/Input.h"
+#include "engine/core/Viewport.h"
+#include "engine/input/Controls.h"
 
 namespace engine {
 
@@ -61,7 +61,7 @@ bool Window::Open(const WindowConfig& config, std::string* error) {
         return false;
     }
     g_current = this;
-    Input::StartGamepads();
+    Controls::StartGamepads();
     SetVsync(config.vsync);
     if (config.fullscreen) SetFullscreen(true);
     updateSize();
@@ -75,7 +75,7 @@ void Window::Close() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;
     if (window_) {
-        Input::StopGamepads();
+        Controls::StopGamepads();
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -86,9 +86,9 @@ void Window::Close() {
 void Window::updateSize() {
     if (!window_) return;
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
-    Screen::width = std::max(1, width_);
-    Screen::height = std::max(1, height_);
-    Screen::fullScreen = fullscreen_;
+    Viewport::width = std::max(1, width_);
+    Viewport::height = std::max(1, height_);
+    Viewport::fullScreen = fullscreen_;
 }
 
 void Window::SetFullscreen(bool on) {

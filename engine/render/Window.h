@@ -1,6 +1,6 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context (functions through libepoxy). Keeps
-// engine::Screen at the drawable size, toggles full screen (F11, Alt+Enter) and the debug view
+// engine::Viewport at the drawable size, toggles full screen (F11, Alt+Enter) and the debug view
 // (F3), reports focus changes and forwards every SDL event to its listeners.
 
 #include <functional>
@@ -51,7 +51,7 @@ public:
     /// Shows the frame drawn into the back buffer.
     void Swap();
 
-    /// Drawable size in pixels (also in engine::Screen).
+    /// Drawable size in pixels (also in engine::Viewport).
     int width() const { return width_; }
     int height() const { return height_; }
 

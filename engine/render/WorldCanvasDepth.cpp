@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/Meshes.h"
 
 namespace engine {
@@ -25,8 +25,8 @@ float WorldCanvasDepth(const Camera& view, const Transform& canvas) {
     float nearest = ahead(canvas.position());
     if (nearest <= view.nearClipPlane) return -1;
     if (const Transform* owner = canvas.parent()) {
-        for (MeshRenderer* r : owner->gameObject()->GetComponentsInChildren<MeshRenderer>()) {
-            if (!r->isActiveAndEnabled() || Below(r->transform(), &canvas)) continue;
+        for (MeshView* r : owner->sceneObject()->AllInChildren<MeshView>()) {
+            if (!r->activeAndEnabled() || Below(r->transform(), &canvas)) continue;
             const Model* model = r->model();
             if (!model) continue;
             const Matrix4& m = r->transform()->localToWorldMatrix();

@@ -54,54 +54,54 @@ constexpr std::string_view kEaseNames[] = {
     "easeInOutExpo", "easeInCirc",     "easeOutCirc",     "easeInOutCirc",  "easeInBack",     "easeOutBack",
     "easeInOutBack", "easeInElastic",  "easeOutElastic",  "easeInOutElastic", "easeInBounce", "easeOutBounce",
     "easeInOutBounce", "spring"};
-static_assert(std::size(kEaseNames) == std::size_t(EaseType::Count));
+static_assert(std::size(kEaseNames) == std::size_t(Ease::Count));
 }  // namespace
 
-float Ease(EaseType ease, float t) {
+float Eased(Ease ease, float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (ease) {
-        case EaseType::linear: return t;
-        case EaseType::easeInQuad: return inPow2(t);
-        case EaseType::easeOutQuad: return out(inPow2, t);
-        case EaseType::easeInOutQuad: return inOut(inPow2, t);
-        case EaseType::easeInCubic: return inPow3(t);
-        case EaseType::easeOutCubic: return out(inPow3, t);
-        case EaseType::easeInOutCubic: return inOut(inPow3, t);
-        case EaseType::easeInQuart: return inPow4(t);
-        case EaseType::easeOutQuart: return out(inPow4, t);
-        case EaseType::easeInOutQuart: return inOut(inPow4, t);
-        case EaseType::easeInQuint: return inPow5(t);
-        case EaseType::easeOutQuint: return out(inPow5, t);
-        case EaseType::easeInOutQuint: return inOut(inPow5, t);
-        case EaseType::easeInSine: return inSine(t);
-        case EaseType::easeOutSine: return std::sin(t * kPi / 2);
-        case EaseType::easeInOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case EaseType::easeInExpo: return inExpo(t);
-        case EaseType::easeOutExpo: return out(inExpo, t);
-        case EaseType::easeInOutExpo: return inOut(inExpo, t);
-        case EaseType::easeInCirc: return inCirc(t);
-        case EaseType::easeOutCirc: return out(inCirc, t);
-        case EaseType::easeInOutCirc: return inOut(inCirc, t);
-        case EaseType::easeInBack: return inBack(t);
-        case EaseType::easeOutBack: return out(inBack, t);
-        case EaseType::easeInOutBack: return inOut(inBack, t);
-        case EaseType::easeInElastic: return inElastic(t);
-        case EaseType::easeOutElastic: return out(inElastic, t);
-        case EaseType::easeInOutElastic: return inOut(inElastic, t);
-        case EaseType::easeInBounce: return inBounce(t);
-        case EaseType::easeOutBounce: return outBounce(t);
-        case EaseType::easeInOutBounce: return inOut(inBounce, t);
-        case EaseType::spring:
+        case Ease::linear: return t;
+        case Ease::easeInQuad: return inPow2(t);
+        case Ease::easeOutQuad: return out(inPow2, t);
+        case Ease::easeInOutQuad: return inOut(inPow2, t);
+        case Ease::easeInCubic: return inPow3(t);
+        case Ease::easeOutCubic: return out(inPow3, t);
+        case Ease::easeInOutCubic: return inOut(inPow3, t);
+        case Ease::easeInQuart: return inPow4(t);
+        case Ease::easeOutQuart: return out(inPow4, t);
+        case Ease::easeInOutQuart: return inOut(inPow4, t);
+        case Ease::easeInQuint: return inPow5(t);
+        case Ease::easeOutQuint: return out(inPow5, t);
+        case Ease::easeInOutQuint: return inOut(inPow5, t);
+        case Ease::easeInSine: return inSine(t);
+        case Ease::easeOutSine: return std::sin(t * kPi / 2);
+        case Ease::easeInOutSine: return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::easeInExpo: return inExpo(t);
+        case Ease::easeOutExpo: return out(inExpo, t);
+        case Ease::easeInOutExpo: return inOut(inExpo, t);
+        case Ease::easeInCirc: return inCirc(t);
+        case Ease::easeOutCirc: return out(inCirc, t);
+        case Ease::easeInOutCirc: return inOut(inCirc, t);
+        case Ease::easeInBack: return inBack(t);
+        case Ease::easeOutBack: return out(inBack, t);
+        case Ease::easeInOutBack: return inOut(inBack, t);
+        case Ease::easeInElastic: return inElastic(t);
+        case Ease::easeOutElastic: return out(inElastic, t);
+        case Ease::easeInOutElastic: return inOut(inElastic, t);
+        case Ease::easeInBounce: return inBounce(t);
+        case Ease::easeOutBounce: return outBounce(t);
+        case Ease::easeInOutBounce: return inOut(inBounce, t);
+        case Ease::spring:
             return (std::sin(t * kPi * (0.2f + 2.5f * t * t * t)) * std::pow(1 - t, 2.2f) + t) * (1 + 1.2f * (1 - t));
-        case EaseType::Count: break;
+        case Ease::Count: break;
     }
     return t;
 }
 
-std::optional<EaseType> EaseFromName(std::string_view name) {
+std::optional<Ease> EaseFromName(std::string_view name) {
     for (std::size_t i = 0; i < std::size(kEaseNames); ++i)
-        if (kEaseNames[i] == name) return EaseType(int(i));
+        if (kEaseNames[i] == name) return Ease(int(i));
     return std::nullopt;
 }
 
@@ -123,7 +123,7 @@ TweenSystem* TweenSystem::Get() {
     return Runtime::Get().GetSubsystem<TweenSystem>();
 }
 
-TweenId TweenSystem::Start(Transform* target, TweenSpec spec) {
+TweenHandle TweenSystem::Start(Transform* target, TweenSpec spec) {
     if (!target) return {};
     Entry e;
     e.id = nextId_++;
@@ -146,27 +146,27 @@ TweenSystem::Entry* TweenSystem::find(uint64_t id) {
     return nullptr;
 }
 
-void TweenSystem::Stop(TweenId id) {
+void TweenSystem::Stop(TweenHandle id) {
     if (Entry* e = find(id.value)) e->dead = true;
 }
 
-void TweenSystem::StopAll(const GameObject* go) {
+void TweenSystem::StopAll(const SceneObject* go) {
     for (auto* list : {&entries_, &added_})
         for (Entry& e : *list)
-            if (Transform* t = e.target.get(); t && t->gameObject() == go) e.dead = true;
+            if (Transform* t = e.target.get(); t && t->sceneObject() == go) e.dead = true;
 }
 
-bool TweenSystem::IsRunning(TweenId id) const { return const_cast<TweenSystem*>(this)->find(id.value) != nullptr; }
+bool TweenSystem::IsRunning(TweenHandle id) const { return const_cast<TweenSystem*>(this)->find(id.value) != nullptr; }
 
-int TweenSystem::Count(const GameObject* go) const {
+int TweenSystem::Count(const SceneObject* go) const {
     int n = 0;
     for (auto* list : {&entries_, &added_})
         for (const Entry& e : *list)
-            if (Transform* t = e.target.get(); !e.dead && t && t->gameObject() == go) ++n;
+            if (Transform* t = e.target.get(); !e.dead && t && t->sceneObject() == go) ++n;
     return n;
 }
 
-TweenSpec* TweenSystem::Pending(TweenId id) {
+TweenSpec* TweenSystem::Pending(TweenHandle id) {
     Entry* e = find(id.value);
     return e && !e->started ? &e->spec : nullptr;
 }
@@ -175,7 +175,7 @@ void TweenSystem::begin(Entry& e) {
     Transform* t = e.target.get();
     const TweenSpec& s = e.spec;
     e.started = true;
-    e.runsLeft = s.loop == LoopType::none || s.runs == 0 ? 1 : s.runs;
+    e.runsLeft = s.loop == Loop::none || s.runs == 0 ? 1 : s.runs;
     // A started tween replaces the running ones of its kind on the same object.
     for (auto* list : {&entries_, &added_})
         for (Entry& other : *list)
@@ -209,7 +209,7 @@ void TweenSystem::begin(Entry& e) {
 void TweenSystem::apply(Entry& e, float p) {
     Transform* t = e.target.get();
     const TweenSpec& s = e.spec;
-    float k = Ease(s.ease, p);
+    float k = Eased(s.ease, p);
     // Eases may overshoot (elastic, back): interpolate unclamped.
     Vector3 v = e.from + (e.goal - e.from) * k;
     switch (s.kind) {
@@ -235,7 +235,7 @@ void TweenSystem::apply(Entry& e, float p) {
 bool TweenSystem::step(Entry& e, float dt) {
     Transform* t = e.target.get();
     if (!t) return false;  // its object is gone: end silently
-    if (!t->gameObject()->activeInHierarchy()) return true;
+    if (!t->sceneObject()->active()) return true;
     if (!e.armed) {
         e.armed = true;  // here, not at creation: chained setters may change the delay until now
         e.delayLeft = e.spec.delay;
@@ -261,7 +261,7 @@ bool TweenSystem::step(Entry& e, float dt) {
     if (e.runsLeft > 0) --e.runsLeft;
     bool more = e.runsLeft != 0;
     if (more) {
-        if (e.spec.loop == LoopType::pingPong) e.reverse = !e.reverse;
+        if (e.spec.loop == Loop::pingPong) e.reverse = !e.reverse;
         else apply(e, 0);  // a restart jumps back to the start values
         e.elapsed = 0;
         e.delayLeft = e.spec.delay;
@@ -284,9 +284,9 @@ bool TweenSystem::step(Entry& e, float dt) {
     return more;
 }
 
-void TweenSystem::Update(float gameDt) {
+void TweenSystem::Advance(float gameDt) {
     updating_ = true;
-    const float realDt = Time::unscaledDeltaTime();
+    const float realDt = Clock::realFrameTime();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].dead) continue;
         float dt = entries_[i].spec.ignoreTimeScale ? realDt : gameDt;
@@ -303,11 +303,11 @@ void TweenSystem::Update(float gameDt) {
     added_.clear();
 }
 
-// ---------------------------------------------------------------- iTween
+// ---------------------------------------------------------------- the front end
 
 namespace {
 
-TweenSystem* systemFor(const GameObject* go, const char* call) {
+TweenSystem* systemFor(const SceneObject* go, const char* call) {
     TweenSystem* sys = TweenSystem::Get();
     if (!sys) reportOnce(std::string("Tween: no TweenSystem is running; ") + call + " ignored");
     if (!go) reportOnce(std::string("Tween: ") + call + " on a missing object ignored");
@@ -321,20 +321,20 @@ std::optional<float> asFloat(const std::any& a) {
     return std::nullopt;
 }
 
-struct HashReader {
-    const iTween::Hash& hash;
-    GameObject* go;
+struct ArgsReader {
+    const Tweens::Args& args;
+    SceneObject* go;
     const char* call;
     std::set<std::string> used;
 
     const std::any* get(const std::string& key) {
-        auto it = hash.values().find(key);
-        if (it == hash.values().end()) return nullptr;
+        auto it = args.values().find(key);
+        if (it == args.values().end()) return nullptr;
         used.insert(key);
         return &it->second;
     }
     void bad(const std::string& key, const char* expected) {
-        reportOnce(fmt::format("iTween.{} on {}: \"{}\" expects {}", call, go->Path(), key, expected));
+        reportOnce(fmt::format("Tweens.{} on {}: \"{}\" expects {}", call, go->Path(), key, expected));
     }
     std::optional<float> number(const std::string& key) {
         const std::any* a = get(key);
@@ -366,13 +366,13 @@ struct HashReader {
     }
 };
 
-/// Reads the hash into a spec; `vectorKey` names the key of the full target.
-TweenSpec readHash(GameObject* go, const iTween::Hash& args, TweenSpec::Kind kind, const char* call,
+/// Reads the arguments into a spec; `vectorKey` names the key of the full target.
+TweenSpec readArgs(SceneObject* go, const Tweens::Args& args, TweenSpec::Kind kind, const char* call,
                    const char* vectorKey, bool defaultLocal) {
-    HashReader r{args, go, call, {}};
+    ArgsReader r{args, go, call, {}};
     TweenSpec s;
     s.kind = kind;
-    s.ease = EaseType::easeOutExpo;  // iTween's default curve
+    s.ease = Ease::easeOutExpo;  // the front end's default curve
     s.local = defaultLocal;
     if (auto v = r.vec(vectorKey)) {
         s.to = *v;
@@ -388,56 +388,60 @@ TweenSpec readHash(GameObject* go, const iTween::Hash& args, TweenSpec::Kind kin
     if (auto f = r.number("time")) s.time = *f;
     if (auto f = r.number("speed")) s.speed = *f;
     if (auto f = r.number("delay")) s.delay = *f;
-    if (auto b = r.flag("islocal")) s.local = *b;
-    if (auto b = r.flag("ignoretimescale")) s.ignoreTimeScale = *b;
+    if (auto b = r.flag("local")) s.local = *b;
+    if (const std::any* a = r.get("runs")) {
+        if (auto* n = std::any_cast<int>(a)) s.runs = *n;
+        else r.bad("runs", "an int");
+    }
+    if (auto b = r.flag("realtime")) s.ignoreTimeScale = *b;
     if (auto t = r.text("space")) {
         if (*t == "world") s.local = false;
         else if (*t == "self") s.local = true;
         else r.bad("space", "\"self\" or \"world\"");
     }
-    if (const std::any* a = r.get("easetype")) {
-        if (auto* e = std::any_cast<EaseType>(a)) s.ease = *e;
+    if (const std::any* a = r.get("ease")) {
+        if (auto* e = std::any_cast<Ease>(a)) s.ease = *e;
         else if (auto* n = std::any_cast<std::string>(a); n && EaseFromName(*n)) s.ease = *EaseFromName(*n);
-        else r.bad("easetype", "an ease name");
+        else r.bad("ease", "an ease name");
     }
-    if (const std::any* a = r.get("looptype")) {
-        if (auto* l = std::any_cast<LoopType>(a)) s.loop = *l;
+    if (const std::any* a = r.get("loop")) {
+        if (auto* l = std::any_cast<Loop>(a)) s.loop = *l;
         else if (auto* n = std::any_cast<std::string>(a); n && (*n == "none" || *n == "loop" || *n == "pingPong"))
-            s.loop = *n == "none" ? LoopType::none : *n == "loop" ? LoopType::loop : LoopType::pingPong;
-        else r.bad("looptype", "none, loop or pingPong");
+            s.loop = *n == "none" ? Loop::none : *n == "loop" ? Loop::loop : Loop::pingPong;
+        else r.bad("loop", "none, loop or pingPong");
     }
 
-    GameObject* callTarget = go;
-    if (const std::any* a = r.get("oncompletetarget")) {
-        if (auto* g = std::any_cast<GameObject*>(a)) callTarget = *g;
-        else r.bad("oncompletetarget", "a GameObject*");
+    SceneObject* callTarget = go;
+    if (const std::any* a = r.get("donetarget")) {
+        if (auto* g = std::any_cast<SceneObject*>(a)) callTarget = *g;
+        else r.bad("donetarget", "a SceneObject*");
     }
     std::any param;
-    if (const std::any* a = r.get("oncompleteparams")) param = *a;
-    if (const std::any* a = r.get("oncomplete")) {
+    if (const std::any* a = r.get("donearg")) param = *a;
+    if (const std::any* a = r.get("done")) {
         if (auto* fn = std::any_cast<std::function<void()>>(a)) {
             s.onComplete = *fn;
         } else if (auto* op = std::any_cast<std::string>(a)) {
-            Ref<GameObject> target = callTarget;
+            Ref<SceneObject> target = callTarget;
             std::string name = *op;
             // By name, to every component of the target that has the operation, as a message.
             s.onComplete = [target, name, param] {
-                if (GameObject* g = target.get()) g->SendMessage(name, param);
+                if (SceneObject* g = target.get()) g->Send(name, param);
             };
         } else {
-            r.bad("oncomplete", "an operation name or a std::function<void()>");
+            r.bad("done", "an operation name or a std::function<void()>");
         }
     }
     for (auto& [key, _] : args.values())
-        if (!r.used.count(key)) reportOnce(fmt::format("iTween.{} on {}: unknown argument \"{}\"", call, go->Path(), key));
+        if (!r.used.count(key)) reportOnce(fmt::format("Tweens.{} on {}: unknown argument \"{}\"", call, go->Path(), key));
     return s;
 }
 
-TweenId launch(GameObject* go, const iTween::Hash& args, TweenSpec::Kind kind, const char* call, const char* key,
+TweenHandle launch(SceneObject* go, const Tweens::Args& args, TweenSpec::Kind kind, const char* call, const char* key,
                bool defaultLocal, float amountScale = 0) {
     TweenSystem* sys = systemFor(go, call);
     if (!sys) return {};
-    TweenSpec s = readHash(go, args, kind, call, key, defaultLocal);
+    TweenSpec s = readArgs(go, args, kind, call, key, defaultLocal);
     if (amountScale != 0) {
         s.relative = true;
         s.to *= amountScale;
@@ -447,193 +451,52 @@ TweenId launch(GameObject* go, const iTween::Hash& args, TweenSpec::Kind kind, c
 
 }  // namespace
 
-iTween::Hash& iTween::Hash::Add(std::string key, std::any value) {
-    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));  // iTween ignores case
+Tweens::Args& Tweens::Args::Add(std::string key, std::any value) {
+    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));  // Tweens ignores case
     values_[std::move(key)] = std::move(value);
     return *this;
 }
 
-TweenId iTween::MoveTo(GameObject* target, const Hash& args) {
+TweenHandle Tweens::MoveTo(SceneObject* target, const Args& args) {
     return launch(target, args, TweenSpec::Kind::Move, "MoveTo", "position", false);
 }
-TweenId iTween::MoveTo(GameObject* target, const Vector3& position, float time) {
-    return MoveTo(target, Hash("position", position, "time", time));
+TweenHandle Tweens::MoveTo(SceneObject* target, const Vector3& position, float time) {
+    return MoveTo(target, Args("position", position, "time", time));
 }
-TweenId iTween::RotateTo(GameObject* target, const Hash& args) {
+TweenHandle Tweens::RotateTo(SceneObject* target, const Args& args) {
     return launch(target, args, TweenSpec::Kind::Rotate, "RotateTo", "rotation", false);
 }
-TweenId iTween::RotateTo(GameObject* target, const Vector3& rotation, float time) {
-    return RotateTo(target, Hash("rotation", rotation, "time", time));
+TweenHandle Tweens::RotateTo(SceneObject* target, const Vector3& rotation, float time) {
+    return RotateTo(target, Args("rotation", rotation, "time", time));
 }
-TweenId iTween::RotateBy(GameObject* target, const Hash& args) {
+TweenHandle Tweens::RotateBy(SceneObject* target, const Args& args) {
     return launch(target, args, TweenSpec::Kind::Rotate, "RotateBy", "amount", true, 360.f);
 }
-TweenId iTween::RotateBy(GameObject* target, const Vector3& amount, float time) {
-    return RotateBy(target, Hash("amount", amount, "time", time));
+TweenHandle Tweens::RotateBy(SceneObject* target, const Vector3& amount, float time) {
+    return RotateBy(target, Args("amount", amount, "time", time));
 }
-TweenId iTween::ScaleTo(GameObject* target, const Hash& args) {
+TweenHandle Tweens::ScaleTo(SceneObject* target, const Args& args) {
     return launch(target, args, TweenSpec::Kind::Scale, "ScaleTo", "scale", true);
 }
-TweenId iTween::ScaleTo(GameObject* target, const Vector3& scale, float time) {
-    return ScaleTo(target, Hash("scale", scale, "time", time));
+TweenHandle Tweens::ScaleTo(SceneObject* target, const Vector3& scale, float time) {
+    return ScaleTo(target, Args("scale", scale, "time", time));
 }
-void iTween::Stop(GameObject* target) {
+TweenHandle Tweens::RotateAround(SceneObject* target, const Vector3& axis, float degrees, const Args& args) {
+    TweenSystem* sys = systemFor(target, "RotateAround");
+    if (!sys) return {};
+    Args withDefaults("ease", Ease::linear);
+    for (auto& [key, value] : args.values()) withDefaults.Add(key, value);
+    TweenSpec s = readArgs(target, withDefaults, TweenSpec::Kind::RotateAround, "RotateAround", "axis", false);
+    s.axis = axis;
+    s.angle = degrees;
+    return sys->Start(target->transform(), std::move(s));
+}
+void Tweens::Stop(SceneObject* target) {
     if (TweenSystem* sys = TweenSystem::Get(); sys && target) sys->StopAll(target);
 }
-int iTween::Count(GameObject* target) {
+int Tweens::Count(SceneObject* target) {
     TweenSystem* sys = TweenSystem::Get();
     return sys && target ? sys->Count(target) : 0;
 }
-
-// ---------------------------------------------------------------- LeanTween
-
-namespace {
-EaseType fromLean(LeanTweenType t) {
-    switch (t) {
-        case LeanTweenType::easeOutQuad: return EaseType::easeOutQuad;
-        case LeanTweenType::easeInQuad: return EaseType::easeInQuad;
-        case LeanTweenType::easeInOutQuad: return EaseType::easeInOutQuad;
-        case LeanTweenType::easeInCubic: return EaseType::easeInCubic;
-        case LeanTweenType::easeOutCubic: return EaseType::easeOutCubic;
-        case LeanTweenType::easeInOutCubic: return EaseType::easeInOutCubic;
-        case LeanTweenType::easeInQuart: return EaseType::easeInQuart;
-        case LeanTweenType::easeOutQuart: return EaseType::easeOutQuart;
-        case LeanTweenType::easeInOutQuart: return EaseType::easeInOutQuart;
-        case LeanTweenType::easeInQuint: return EaseType::easeInQuint;
-        case LeanTweenType::easeOutQuint: return EaseType::easeOutQuint;
-        case LeanTweenType::easeInOutQuint: return EaseType::easeInOutQuint;
-        case LeanTweenType::easeInSine: return EaseType::easeInSine;
-        case LeanTweenType::easeOutSine: return EaseType::easeOutSine;
-        case LeanTweenType::easeInOutSine: return EaseType::easeInOutSine;
-        case LeanTweenType::easeInExpo: return EaseType::easeInExpo;
-        case LeanTweenType::easeOutExpo: return EaseType::easeOutExpo;
-        case LeanTweenType::easeInOutExpo: return EaseType::easeInOutExpo;
-        case LeanTweenType::easeInCirc: return EaseType::easeInCirc;
-        case LeanTweenType::easeOutCirc: return EaseType::easeOutCirc;
-        case LeanTweenType::easeInOutCirc: return EaseType::easeInOutCirc;
-        case LeanTweenType::easeInBounce: return EaseType::easeInBounce;
-        case LeanTweenType::easeOutBounce: return EaseType::easeOutBounce;
-        case LeanTweenType::easeInOutBounce: return EaseType::easeInOutBounce;
-        case LeanTweenType::easeInBack: return EaseType::easeInBack;
-        case LeanTweenType::easeOutBack: return EaseType::easeOutBack;
-        case LeanTweenType::easeInOutBack: return EaseType::easeInOutBack;
-        case LeanTweenType::easeInElastic: return EaseType::easeInElastic;
-        case LeanTweenType::easeOutElastic: return EaseType::easeOutElastic;
-        case LeanTweenType::easeInOutElastic: return EaseType::easeInOutElastic;
-        case LeanTweenType::easeSpring: return EaseType::spring;
-        default: return EaseType::linear;
-    }
-}
-
-LTDescr leanStart(GameObject* go, TweenSpec s, const char* call) {
-    TweenSystem* sys = systemFor(go, call);
-    if (!sys) return LTDescr{};
-    return LTDescr(sys->Start(go->transform(), std::move(s)));
-}
-
-TweenSpec leanSpec(TweenSpec::Kind kind, bool local, const Vector3& to, float time) {
-    TweenSpec s;
-    s.kind = kind;
-    s.local = local;
-    s.to = to;
-    s.time = time;
-    return s;
-}
-}  // namespace
-
-TweenSpec* LTDescr::spec() const {
-    TweenSystem* sys = TweenSystem::Get();
-    TweenSpec* s = sys && id_ ? sys->Pending(id_) : nullptr;
-    if (!s && id_) reportOnce("LeanTween: a descriptor was changed after its tween started; change ignored");
-    return s;
-}
-LTDescr& LTDescr::setEase(LeanTweenType ease) {
-    if (TweenSpec* s = spec()) s->ease = fromLean(ease);
-    return *this;
-}
-LTDescr& LTDescr::setDelay(float seconds) {
-    if (TweenSpec* s = spec()) s->delay = seconds;
-    return *this;
-}
-LTDescr& LTDescr::setLoopClamp(int loops) {
-    if (TweenSpec* s = spec()) {
-        s->loop = LoopType::loop;
-        s->runs = loops;
-    }
-    return *this;
-}
-LTDescr& LTDescr::setLoopPingPong(int loops) {
-    if (TweenSpec* s = spec()) {
-        s->loop = LoopType::pingPong;
-        s->runs = loops < 0 ? -1 : loops * 2;
-    }
-    return *this;
-}
-LTDescr& LTDescr::setRepeat(int repeats) {
-    if (TweenSpec* s = spec()) {
-        if (s->loop == LoopType::none) s->loop = LoopType::loop;
-        s->runs = repeats < 0 ? -1 : s->loop == LoopType::pingPong ? repeats * 2 : repeats;
-    }
-    return *this;
-}
-LTDescr& LTDescr::setLoopType(LeanTweenType type) {
-    if (type == LeanTweenType::pingPong) return setLoopPingPong();
-    if (type == LeanTweenType::clamp) return setLoopClamp();
-    if (TweenSpec* s = spec(); s && type == LeanTweenType::once) s->loop = LoopType::none;
-    return *this;
-}
-LTDescr& LTDescr::setOnComplete(std::function<void()> fn) {
-    if (TweenSpec* s = spec()) s->onComplete = std::move(fn);
-    return *this;
-}
-LTDescr& LTDescr::setIgnoreTimeScale(bool ignore) {
-    if (TweenSpec* s = spec()) s->ignoreTimeScale = ignore;
-    return *this;
-}
-
-LTDescr LeanTween::move(GameObject* go, const Vector3& to, float time) {
-    return leanStart(go, leanSpec(TweenSpec::Kind::Move, false, to, time), "move");
-}
-LTDescr LeanTween::moveLocal(GameObject* go, const Vector3& to, float time) {
-    return leanStart(go, leanSpec(TweenSpec::Kind::Move, true, to, time), "moveLocal");
-}
-LTDescr LeanTween::moveX(GameObject* go, float to, float time) {
-    TweenSpec s = leanSpec(TweenSpec::Kind::Move, false, {to, 0, 0}, time);
-    s.mask = {true, false, false};
-    return leanStart(go, std::move(s), "moveX");
-}
-LTDescr LeanTween::moveY(GameObject* go, float to, float time) {
-    TweenSpec s = leanSpec(TweenSpec::Kind::Move, false, {0, to, 0}, time);
-    s.mask = {false, true, false};
-    return leanStart(go, std::move(s), "moveY");
-}
-LTDescr LeanTween::moveZ(GameObject* go, float to, float time) {
-    TweenSpec s = leanSpec(TweenSpec::Kind::Move, false, {0, 0, to}, time);
-    s.mask = {false, false, true};
-    return leanStart(go, std::move(s), "moveZ");
-}
-LTDescr LeanTween::rotate(GameObject* go, const Vector3& to, float time) {
-    return leanStart(go, leanSpec(TweenSpec::Kind::Rotate, false, to, time), "rotate");
-}
-LTDescr LeanTween::rotateLocal(GameObject* go, const Vector3& to, float time) {
-    return leanStart(go, leanSpec(TweenSpec::Kind::Rotate, true, to, time), "rotateLocal");
-}
-LTDescr LeanTween::rotateAround(GameObject* go, const Vector3& axis, float add, float time) {
-    TweenSpec s = leanSpec(TweenSpec::Kind::RotateAround, false, {}, time);
-    s.axis = axis;
-    s.angle = add;
-    return leanStart(go, std::move(s), "rotateAround");
-}
-LTDescr LeanTween::rotateAroundLocal(GameObject* go, const Vector3& axis, float add, float time) {
-    TweenSpec s = leanSpec(TweenSpec::Kind::RotateAround, true, {}, time);
-    s.axis = axis;
-    s.angle = add;
-    return leanStart(go, std::move(s), "rotateAroundLocal");
-}
-LTDescr LeanTween::scale(GameObject* go, const Vector3& to, float time) {
-    return leanStart(go, leanSpec(TweenSpec::Kind::Scale, true, to, time), "scale");
-}
-void LeanTween::cancel(GameObject* go) { iTween::Stop(go); }
-bool LeanTween::isTweening(GameObject* go) { return iTween::Count(go) > 0; }
 
 }  // namespace engine

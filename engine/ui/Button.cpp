@@ -4,11 +4,11 @@
 
 namespace engine {
 
-void ButtonClickedEvent::Invoke() const {
+void ButtonBindings::Fire() const {
     // Copies: a call may change the lists (a listener that removes listeners).
     auto bindingsNow = bindings;
     auto listenersNow = listeners_;
-    for (const Binding& b : bindingsNow) b.Invoke();
+    for (const Binding& b : bindingsNow) b.Fire();
     for (const auto& fn : listenersNow)
         if (fn) fn();
 }
@@ -27,14 +27,14 @@ void Button::Describe(Describer<Button>& d) {
 
 Graphic* Button::target() const {
     if (Graphic* g = targetGraphic.get()) return g;
-    return GetComponent<Graphic>();
+    return Get<Graphic>();
 }
 
 bool Button::IsInteractable() const {
     if (!interactable) return false;
     for (const Transform* t = transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+        for (CanvasGroup* g : t->sceneObject()->GetAll<CanvasGroup>()) {
             if (!g->enabled()) continue;
             if (!g->interactable) return false;
             stop = stop || g->ignoreParentGroups;
@@ -45,32 +45,32 @@ bool Button::IsInteractable() const {
 }
 
 void Button::Press() {
-    if (!isActiveAndEnabled() || !IsInteractable()) return;
-    onClick.Invoke();
+    if (!activeAndEnabled() || !IsInteractable()) return;
+    onClick.Fire();
 }
 
-void Button::OnPointerDown(PointerEventData&) {
+void Button::OnPress(PointerEvent&) {
     pointerDown_ = true;
     ApplyTint();
 }
-void Button::OnPointerUp(PointerEventData&) {
+void Button::OnRelease(PointerEvent&) {
     pointerDown_ = false;
     ApplyTint();
 }
-void Button::OnPointerClick(PointerEventData&) { Press(); }
-void Button::OnPointerEnter(PointerEventData&) {
+void Button::OnClick(PointerEvent&) { Press(); }
+void Button::OnHoverBegin(PointerEvent&) {
     pointerInside_ = true;
     ApplyTint();
 }
-void Button::OnPointerExit(PointerEventData&) {
+void Button::OnHoverEnd(PointerEvent&) {
     pointerInside_ = false;
     ApplyTint();
 }
 
 // Interactable flags are plain fields the game sets at will, so the tint follows them each frame.
-void Button::LateUpdate() { ApplyTint(); }
+void Button::OnLateFrame() { ApplyTint(); }
 
-void Button::OnDisable() {
+void Button::OnDisabled() {
     pointerDown_ = pointerInside_ = false;
     if (transition == Transition::ColorTint)
         if (Graphic* g = target()) g->CrossFadeColor(colors.normalColor);

@@ -7,32 +7,32 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
 
 /// Colours a colour-tint transition multiplies into the target graphic, by state.
-struct ColorBlock {
+struct ButtonColors {
     Color normalColor{1, 1, 1, 1};
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
     Color pressedColor{0.784f, 0.784f, 0.784f, 1};
     Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
     float colorMultiplier = 1;
 
-    static void Describe(Describer<ColorBlock>& d) {
-        d.Field("normalColor", &ColorBlock::normalColor)
-            .Field("highlightedColor", &ColorBlock::highlightedColor)
-            .Field("pressedColor", &ColorBlock::pressedColor)
-            .Field("disabledColor", &ColorBlock::disabledColor)
-            .Field("colorMultiplier", &ColorBlock::colorMultiplier, Range::AtLeast(0));
+    static void Describe(Describer<ButtonColors>& d) {
+        d.Field("normalColor", &ButtonColors::normalColor)
+            .Field("highlightedColor", &ButtonColors::highlightedColor)
+            .Field("pressedColor", &ButtonColors::pressedColor)
+            .Field("disabledColor", &ButtonColors::disabledColor)
+            .Field("colorMultiplier", &ButtonColors::colorMultiplier, Range::AtLeast(0));
     }
 };
 
 /// Bindings from the scene data (called first, in order), then listeners added in code.
 /// JSON: a list of bindings [{"target": "/Menu#MainMenu", "call": "BtnPlay"}, ...].
-class ButtonClickedEvent {
+class ButtonBindings {
 public:
     std::vector<Binding> bindings;
 
@@ -40,20 +40,20 @@ public:
     void RemoveAllListeners() { listeners_.clear(); }
     /// Number of bindings plus listeners.
     int count() const { return int(bindings.size() + listeners_.size()); }
-    void Invoke() const;
+    void Fire() const;
 
 private:
     std::vector<std::function<void()>> listeners_;
 };
 
 template <>
-struct FieldCodec<ButtonClickedEvent> {
-    static void Read(const nlohmann::json& j, ButtonClickedEvent& v, LoadContext& ctx) {
+struct FieldCodec<ButtonBindings> {
+    static void Read(const nlohmann::json& j, ButtonBindings& v, LoadContext& ctx) {
         FieldCodec<std::vector<Binding>>::Read(j, v.bindings, ctx);
     }
-    static nlohmann::json Write(const ButtonClickedEvent& v) { return FieldCodec<std::vector<Binding>>::Write(v.bindings); }
+    static nlohmann::json Write(const ButtonBindings& v) { return FieldCodec<std::vector<Binding>>::Write(v.bindings); }
     /// Listeners added in code stay with the original, as they hold its captures.
-    static void Copy(const ButtonClickedEvent& s, ButtonClickedEvent& d, const CloneMap& map) {
+    static void Copy(const ButtonBindings& s, ButtonBindings& d, const CloneMap& map) {
         FieldCodec<std::vector<Binding>>::Copy(s.bindings, d.bindings, map);
     }
 };
@@ -72,22 +72,22 @@ struct EnumNames<NavigationMode> {
     static constexpr std::array<const char*, 2> values{"Automatic", "None"};
 };
 
-class Button : public MonoBehaviour,
-               public IPointerDownHandler,
-               public IPointerUpHandler,
-               public IPointerClickHandler,
-               public IPointerEnterHandler,
-               public IPointerExitHandler {
-    TRIAD_COMPONENT(Button, MonoBehaviour)
+class Button : public Behaviour,
+               public PressTarget,
+               public ReleaseTarget,
+               public ClickTarget,
+               public HoverBeginTarget,
+               public HoverEndTarget {
+    TRIAD_COMPONENT(Button, Behaviour)
 
 public:
     static void Describe(Describer<Button>& d);
 
     bool interactable = true;
     Transition transition = Transition::ColorTint;
-    ColorBlock colors;
+    ButtonColors colors;
     Ref<Graphic> targetGraphic;  ///< defaults to the graphic on the same object
-    ButtonClickedEvent onClick;
+    ButtonBindings onClick;
     NavigationMode navigation = NavigationMode::Automatic;
     /// Focused first when its screen, dialog or popup comes up under keyboard or gamepad use.
     bool defaultFocus = false;
@@ -104,14 +104,14 @@ public:
     /// The graphic the transition tints: targetGraphic, else the graphic on this object.
     Graphic* target() const;
 
-    void OnPointerDown(PointerEventData& e) override;
-    void OnPointerUp(PointerEventData& e) override;
-    void OnPointerClick(PointerEventData& e) override;
-    void OnPointerEnter(PointerEventData& e) override;
-    void OnPointerExit(PointerEventData& e) override;
+    void OnPress(PointerEvent& e) override;
+    void OnRelease(PointerEvent& e) override;
+    void OnClick(PointerEvent& e) override;
+    void OnHoverBegin(PointerEvent& e) override;
+    void OnHoverEnd(PointerEvent& e) override;
 
-    void LateUpdate() override;
-    void OnDisable() override;
+    void OnLateFrame() override;
+    void OnDisabled() override;
 
 private:
     void ApplyTint();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 
 namespace engine {
 
@@ -59,9 +59,9 @@ void Canvas::Describe(Describer<Canvas>& d) {
 }
 
 Vector2 Canvas::screenSize() const {
-    float w = float(std::max(Screen::width, 1)), h = float(std::max(Screen::height, 1));
+    float w = float(std::max(Viewport::width, 1)), h = float(std::max(Viewport::height, 1));
     // Never more than half the screen: a broken overlay size must not squeeze the UI away.
-    if (keepClearOfTopInset) h -= std::clamp(Screen::topInset, 0.f, h * 0.5f);
+    if (keepClearOfTopInset) h -= std::clamp(Viewport::topInset, 0.f, h * 0.5f);
     return {w, h};
 }
 
@@ -80,11 +80,11 @@ Vector2 Canvas::size() const { return screenSize() / scaleFactor(); }
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (auto* c = t->gameObject()->GetComponent<Canvas>()) root = c;
+        if (auto* c = t->sceneObject()->Get<Canvas>()) root = c;
     return root;
 }
 
-void Canvas::Awake() { order_ = Runtime::Get().State<CanvasCounter>().next++; }
+void Canvas::OnCreate() { order_ = Runtime::Get().State<CanvasCounter>().next++; }
 
 std::vector<Canvas*> Canvas::ScreenCanvases() {
     std::vector<Canvas*> out;
@@ -116,17 +116,17 @@ UiFrame CanvasFrame(const Canvas& canvas) {
     return f;
 }
 
-UiFrame ChildFrame(const UiFrame& parent, const GameObject& child) {
+UiFrame ChildFrame(const UiFrame& parent, const SceneObject& child) {
     UiFrame f;
     f.canvas = parent.canvas;
     const Transform& t = *child.transform();
     Vector2 local(t.localPosition().x, t.localPosition().y);
     const Rect& p = parent.rect;
-    if (const auto* rt = child.GetComponent<RectTransform>()) {
+    if (const auto* rt = child.Get<UiRect>()) {
         Vector2 span = (rt->anchorMax - rt->anchorMin) * p.size();
-        Vector2 size = span + rt->sizeDelta;
+        Vector2 size = span + rt->size;
         Vector2 anchorRef = p.min() + (rt->anchorMin + (rt->anchorMax - rt->anchorMin) * rt->pivot) * p.size();
-        f.toScreen = parent.toScreen * LocalMatrix(anchorRef + rt->anchoredPosition + local, t);
+        f.toScreen = parent.toScreen * LocalMatrix(anchorRef + rt->offset + local, t);
         f.rect = Rect(-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y);
     } else {
         // A plain object under a canvas fills its parent.
@@ -136,13 +136,13 @@ UiFrame ChildFrame(const UiFrame& parent, const GameObject& child) {
     return f;
 }
 
-bool ComputeFrame(const GameObject& go, UiFrame& out) {
-    std::vector<const GameObject*> chain;
+bool ComputeFrame(const SceneObject& go, UiFrame& out) {
+    std::vector<const SceneObject*> chain;
     const Canvas* root = nullptr;
     std::size_t rootIndex = 0;
     for (const Transform* t = go.transform(); t; t = t->parent()) {
-        chain.push_back(t->gameObject());
-        if (auto* c = t->gameObject()->GetComponent<Canvas>()) {
+        chain.push_back(t->sceneObject());
+        if (auto* c = t->sceneObject()->Get<Canvas>()) {
             root = c;
             rootIndex = chain.size() - 1;
         }
@@ -153,51 +153,51 @@ bool ComputeFrame(const GameObject& go, UiFrame& out) {
     return true;
 }
 
-// ---- RectTransform ----
+// ---- UiRect ----
 
-void RectTransform::Describe(Describer<RectTransform>& d) {
-    d.Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("pivot", &RectTransform::pivot)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+void UiRect::Describe(Describer<UiRect>& d) {
+    d.Field("anchorMin", &UiRect::anchorMin)
+        .Field("anchorMax", &UiRect::anchorMax)
+        .Field("pivot", &UiRect::pivot)
+        .Field("offset", &UiRect::offset)
+        .Field("size", &UiRect::size);
 }
 
-Rect RectTransform::rect() const {
+Rect UiRect::rect() const {
     UiFrame f;
-    return ComputeFrame(*gameObject(), f) ? f.rect : Rect{};
+    return ComputeFrame(*sceneObject(), f) ? f.rect : Rect{};
 }
 
-std::array<Vector2, 4> RectTransform::GetScreenCorners() const {
+std::array<Vector2, 4> UiRect::GetScreenCorners() const {
     UiFrame f;
-    if (!ComputeFrame(*gameObject(), f)) return {};
+    if (!ComputeFrame(*sceneObject(), f)) return {};
     auto at = [&](float x, float y) { return Vector2(f.toScreen * glm::vec3(x, y, 1)); };
     const Rect& r = f.rect;
     return {at(r.xMin(), r.yMin()), at(r.xMin(), r.yMax()), at(r.xMax(), r.yMax()), at(r.xMax(), r.yMin())};
 }
 
-Rect RectTransform::GetScreenRect() const {
+Rect UiRect::GetScreenRect() const {
     auto c = GetScreenCorners();
     Vector2 lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
     Vector2 hi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
     return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
 }
 
-Vector2 RectTransform::GetScreenCenter() const {
+Vector2 UiRect::GetScreenCenter() const {
     UiFrame f;
-    if (!ComputeFrame(*gameObject(), f)) return {};
+    if (!ComputeFrame(*sceneObject(), f)) return {};
     return Vector2(f.toScreen * glm::vec3(f.rect.center(), 1));
 }
 
-bool RectTransform::ScreenPointToLocalPoint(const Vector2& screen, Vector2& local) const {
+bool UiRect::ScreenPointToLocalPoint(const Vector2& screen, Vector2& local) const {
     UiFrame f;
-    if (!ComputeFrame(*gameObject(), f)) return false;
+    if (!ComputeFrame(*sceneObject(), f)) return false;
     if (std::abs(glm::determinant(f.toScreen)) < 1e-12f) return false;
     local = Vector2(glm::inverse(f.toScreen) * glm::vec3(screen, 1));
     return true;
 }
 
-bool RectTransform::ContainsScreenPoint(const Vector2& screen) const {
+bool UiRect::ContainsScreenPoint(const Vector2& screen) const {
     Vector2 local;
     if (!ScreenPointToLocalPoint(screen, local)) return false;
     Rect r = rect();

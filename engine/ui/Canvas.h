@@ -4,13 +4,13 @@
 // Layout space: canvas units, y up. A screen-space canvas covers the whole screen; its size in
 // canvas units is the screen size divided by its scale factor, which matches the reference
 // resolution (1280x720) by width, by height or in between (matchWidthOrHeight 0..1).
-// Screen space: pixels from the screen's bottom-left corner, y up, as engine::Input gives pointer
+// Screen space: pixels from the screen's bottom-left corner, y up, as engine::Controls gives pointer
 // positions. (Only the DrawList, the renderer's contract, counts from the top-left.)
 
 #include <array>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Rect.h"
 
@@ -50,12 +50,12 @@ public:
     Vector2 referenceResolution{1280, 720};  ///< canvas units the design was made for
     float matchWidthOrHeight = 0.5f;       ///< 0 matches the width, 1 the height
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
-    /// Lays the canvas out in the screen below Screen::topInset (a banner over the menus), so
+    /// Lays the canvas out in the screen below Viewport::topInset (a banner over the menus), so
     /// its top row is never under it.
     bool keepClearOfTopInset = false;
     Ref<Component> worldCamera;            ///< the camera of a camera or world canvas (the renderer's)
 
-    /// Screen pixels per canvas unit for the current engine::Screen size.
+    /// Screen pixels per canvas unit for the current engine::Viewport size.
     float scaleFactor() const;
     /// The screen pixels the canvas covers: the whole screen, less the top inset when it keeps
     /// clear of it.
@@ -70,7 +70,7 @@ public:
     /// by creation order.
     static std::vector<Canvas*> ScreenCanvases();
 
-    void Awake() override;
+    void OnCreate() override;
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -79,20 +79,20 @@ private:
 
 /// The rectangle of a UI element, relative to its parent's rectangle: anchors (fractions of the
 /// parent's rectangle), the pivot (fraction of its own rectangle), the pivot's offset from the
-/// anchors (anchoredPosition) and the size beyond the anchors' span (sizeDelta), in canvas units.
+/// anchors (offset) and the size beyond the anchors' span (size), in canvas units.
 /// The object's Transform adds its local position (x, y), Z rotation and scale (x, y) about the
 /// pivot, and passes them on to children.
-class RectTransform : public Component {
-    TRIAD_COMPONENT(RectTransform, Component)
+class UiRect : public Component {
+    TRIAD_COMPONENT(UiRect, Component)
 
 public:
-    static void Describe(Describer<RectTransform>& d);
+    static void Describe(Describer<UiRect>& d);
 
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
-    Vector2 anchoredPosition{0, 0};
-    Vector2 sizeDelta{100, 100};
+    Vector2 offset{0, 0};
+    Vector2 size{100, 100};
 
     /// The element's rectangle in its own space (canvas units, y up, origin at the pivot), for
     /// the current screen size. Zero when it is not under a canvas.
@@ -140,9 +140,9 @@ struct UiFrame {
 /// The frame of the root canvas `canvas` for the current screen size.
 UiFrame CanvasFrame(const Canvas& canvas);
 /// The frame of `child` inside its parent's frame.
-UiFrame ChildFrame(const UiFrame& parent, const GameObject& child);
+UiFrame ChildFrame(const UiFrame& parent, const SceneObject& child);
 /// The frame of any object under a canvas, computed from its root canvas down. False when the
 /// object is not under a canvas.
-bool ComputeFrame(const GameObject& go, UiFrame& out);
+bool ComputeFrame(const SceneObject& go, UiFrame& out);
 
 }  // namespace engine

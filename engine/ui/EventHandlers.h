@@ -1,10 +1,10 @@
 #pragma once
 // Pointer events and the interfaces components implement to receive them. A component takes an
 // event by also deriving from the handler interface:
-//     class Joystick : public engine::MonoBehaviour, public engine::IDragHandler { ... };
-// Positions are screen pixels from the bottom-left corner, y up (as engine::Input gives them).
+//     class Joystick : public engine::Behaviour, public engine::DragTarget { ... };
+// Positions are screen pixels from the bottom-left corner, y up (as engine::Controls gives them).
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -12,16 +12,16 @@ namespace engine {
 class Graphic;
 
 /// What the pointer hit: the topmost raycast target under it.
-struct RaycastResult {
-    Ref<GameObject> gameObject;  ///< the object of the graphic hit
+struct UiHit {
+    Ref<SceneObject> sceneObject;  ///< the object of the graphic hit
     Ref<Graphic> graphic;
     Vector2 screenPosition{0, 0};
     int sortingOrder = 0;  ///< of the graphic's root canvas
-    bool isValid() const { return bool(gameObject); }
+    bool isValid() const { return bool(sceneObject); }
 };
 
 /// One pointer (a touch, the mouse or a script's pointer) as the handlers see it.
-struct PointerEventData {
+struct PointerEvent {
     /// -1 the mouse; 0, 1... touches (their finger ids); 1000 on the pointers of input scripts.
     int pointerId = -1;
     Vector2 position{0, 0};       ///< now, screen pixels (bottom-left origin)
@@ -32,43 +32,43 @@ struct PointerEventData {
     bool useDragThreshold = true;
     int clickCount = 0;
     float clickTime = 0;          ///< real seconds of the last press
-    Ref<GameObject> pointerEnter;     ///< the object under the pointer
-    Ref<GameObject> pointerPress;     ///< the object that took the press (down or click handler)
-    Ref<GameObject> rawPointerPress;  ///< the object hit when pressed, handler or not
-    Ref<GameObject> pointerDrag;      ///< the object that takes the drag
-    RaycastResult pointerCurrentRaycast;
-    RaycastResult pointerPressRaycast;
+    Ref<SceneObject> pointerEnter;     ///< the object under the pointer
+    Ref<SceneObject> pointerPress;     ///< the object that took the press (down or click handler)
+    Ref<SceneObject> rawPointerPress;  ///< the object hit when pressed, handler or not
+    Ref<SceneObject> pointerDrag;      ///< the object that takes the drag
+    UiHit currentHit;
+    UiHit pressHit;
     bool used = false;
     void Use() { used = true; }
 };
 
-struct IEventSystemHandler {
-    virtual ~IEventSystemHandler() = default;
+struct PointerTarget {
+    virtual ~PointerTarget() = default;
 };
-struct IPointerDownHandler : virtual IEventSystemHandler {
-    virtual void OnPointerDown(PointerEventData& eventData) = 0;
+struct PressTarget : virtual PointerTarget {
+    virtual void OnPress(PointerEvent& eventData) = 0;
 };
-struct IPointerUpHandler : virtual IEventSystemHandler {
-    virtual void OnPointerUp(PointerEventData& eventData) = 0;
+struct ReleaseTarget : virtual PointerTarget {
+    virtual void OnRelease(PointerEvent& eventData) = 0;
 };
 /// Called when the pointer goes down and comes up on the same object.
-struct IPointerClickHandler : virtual IEventSystemHandler {
-    virtual void OnPointerClick(PointerEventData& eventData) = 0;
+struct ClickTarget : virtual PointerTarget {
+    virtual void OnClick(PointerEvent& eventData) = 0;
 };
-struct IPointerEnterHandler : virtual IEventSystemHandler {
-    virtual void OnPointerEnter(PointerEventData& eventData) = 0;
+struct HoverBeginTarget : virtual PointerTarget {
+    virtual void OnHoverBegin(PointerEvent& eventData) = 0;
 };
-struct IPointerExitHandler : virtual IEventSystemHandler {
-    virtual void OnPointerExit(PointerEventData& eventData) = 0;
+struct HoverEndTarget : virtual PointerTarget {
+    virtual void OnHoverEnd(PointerEvent& eventData) = 0;
 };
-struct IBeginDragHandler : virtual IEventSystemHandler {
-    virtual void OnBeginDrag(PointerEventData& eventData) = 0;
+struct DragBeginTarget : virtual PointerTarget {
+    virtual void OnDragBegin(PointerEvent& eventData) = 0;
 };
-struct IDragHandler : virtual IEventSystemHandler {
-    virtual void OnDrag(PointerEventData& eventData) = 0;
+struct DragTarget : virtual PointerTarget {
+    virtual void OnDrag(PointerEvent& eventData) = 0;
 };
-struct IEndDragHandler : virtual IEventSystemHandler {
-    virtual void OnEndDrag(PointerEventData& eventData) = 0;
+struct DragEndTarget : virtual PointerTarget {
+    virtual void OnDragEnd(PointerEvent& eventData) = 0;
 };
 
 }  // namespace engine

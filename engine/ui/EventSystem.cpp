@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/core/Screen.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Viewport.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiWalk.h"
@@ -20,25 +20,25 @@ namespace {
 constexpr int kDragFrames = 5;        // a script drag's moves are spread over this many frames
 constexpr float kDoubleClickTime = 0.3f;
 
-bool SelfOrDescendant(const GameObject* go, const GameObject* ancestor) {
+bool SelfOrDescendant(const SceneObject* go, const SceneObject* ancestor) {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
-        if (t->gameObject() == ancestor) return true;
+        if (t->sceneObject() == ancestor) return true;
     return false;
 }
 
 /// The nearest object from `go` up whose active components implement I.
 template <typename I>
-GameObject* FindHandler(GameObject* go) {
+SceneObject* FindHandler(SceneObject* go) {
     for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
-        for (auto& c : t->gameObject()->components())
-            if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return t->gameObject();
+        for (auto& c : t->sceneObject()->components())
+            if (c->activeAndEnabled() && dynamic_cast<I*>(c.get())) return t->sceneObject();
     return nullptr;
 }
 
 /// Calls `method` on every active component of `go` that implements I; a handler's error is
 /// logged with its path and the rest still run.
 template <typename I>
-bool Execute(GameObject* go, PointerEventData& data, void (I::*method)(PointerEventData&), const char* hook) {
+bool Execute(SceneObject* go, PointerEvent& data, void (I::*method)(PointerEvent&), const char* hook) {
     if (!go) return false;
     std::vector<Ref<Component>> targets;
     for (auto& c : go->components())
@@ -46,7 +46,7 @@ bool Execute(GameObject* go, PointerEventData& data, void (I::*method)(PointerEv
     bool any = false;
     for (const Ref<Component>& r : targets) {
         Component* c = r.get();
-        if (!c || !c->isActiveAndEnabled()) continue;
+        if (!c || !c->activeAndEnabled()) continue;
         I* h = dynamic_cast<I*>(c);
         any = true;
         if (Runtime::Exists()) {
@@ -72,15 +72,15 @@ EventSystem* EventSystem::current() {
 
 // ---- ray casts ----
 
-std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pos) const {
-    std::vector<RaycastResult> hits;
+std::vector<UiHit> EventSystem::RaycastAll(Vector2 pos) const {
+    std::vector<UiHit> hits;
     // The UI system keeps where its last layout put every target, valid while nothing changed.
     if (UiSystem* ui = UiSystem::current()) {
         const std::vector<UiRayTarget>& targets = ui->RayTargets();
         for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
             if (!it->Contains(pos)) continue;
-            RaycastResult r;
-            r.gameObject = it->go;
+            UiHit r;
+            r.sceneObject = it->go;
             r.graphic = it->graphic;
             r.screenPosition = pos;
             r.sortingOrder = it->sortingOrder;
@@ -94,10 +94,10 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pos) const {
             if (!n.blocks) return;
             for (auto& c : n.go->components()) {
                 auto* g = ui_detail::As<Graphic>(c.get());
-                if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+                if (!g || !g->raycastTarget || !g->activeAndEnabled()) continue;
                 if (!ui_detail::FrameContains(n.frame, pos)) break;
-                RaycastResult r;
-                r.gameObject = n.go;
+                UiHit r;
+                r.sceneObject = n.go;
                 r.graphic = g;
                 r.screenPosition = pos;
                 r.sortingOrder = order;
@@ -110,19 +110,19 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 pos) const {
     return hits;
 }
 
-RaycastResult EventSystem::Raycast(Vector2 pos) const {
+UiHit EventSystem::Raycast(Vector2 pos) const {
     auto all = RaycastAll(pos);
-    return all.empty() ? RaycastResult{} : all.front();
+    return all.empty() ? UiHit{} : all.front();
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
     auto it = pointers_.find(pointerId);
     if (it == pointers_.end()) return false;
     if (pointerId != kMousePointer && !it->second.down) return false;
-    return it->second.data.pointerCurrentRaycast.isValid();
+    return it->second.data.currentHit.isValid();
 }
 
-const PointerEventData* EventSystem::pointer(int pointerId) const {
+const PointerEvent* EventSystem::pointer(int pointerId) const {
     auto it = pointers_.find(pointerId);
     return it == pointers_.end() ? nullptr : &it->second.data;
 }
@@ -135,20 +135,20 @@ void EventSystem::PointerUp(int id, Vector2 pos) { queue_.push_back({Action::Up,
 
 UiResult EventSystem::ScriptTarget(std::string_view path, Vector2& centre) const {
     std::string p(path.substr(0, path.find('#')));
-    GameObject* go = GameObject::FindByPath(p);
+    SceneObject* go = SceneObject::FindByPath(p);
     if (!go) return UiResult::Fail("no object at " + p);
-    if (!go->activeInHierarchy()) return UiResult::Fail(p + " is not active");
+    if (!go->active()) return UiResult::Fail(p + " is not active");
     UiFrame f;
     if (!ComputeFrame(*go, f)) return UiResult::Fail(p + " is not on a canvas");
     if (std::abs(glm::determinant(f.toScreen)) < 1e-12f || f.rect.width <= 0 || f.rect.height <= 0)
         return UiResult::Fail(p + " has no area on the screen");
     centre = Vector2(f.toScreen * glm::vec3(f.rect.center(), 1));
-    if (centre.x < 0 || centre.y < 0 || centre.x >= float(Screen::width) || centre.y >= float(Screen::height))
+    if (centre.x < 0 || centre.y < 0 || centre.x >= float(Viewport::width) || centre.y >= float(Viewport::height))
         return UiResult::Fail(p + " is off the screen at " + Where(centre));
-    RaycastResult hit = Raycast(centre);
+    UiHit hit = Raycast(centre);
     if (!hit.isValid()) return UiResult::Fail("nothing takes the pointer at the centre of " + p + " " + Where(centre));
-    if (!SelfOrDescendant(hit.gameObject.get(), go))
-        return UiResult::Fail(p + " is covered by " + hit.gameObject->Path() + " at " + Where(centre));
+    if (!SelfOrDescendant(hit.sceneObject.get(), go))
+        return UiResult::Fail(p + " is covered by " + hit.sceneObject->Path() + " at " + Where(centre));
     return {};
 }
 
@@ -222,8 +222,8 @@ void EventSystem::BeginFrame() {
 
 void EventSystem::ReadInput() {
     std::vector<int> seen;
-    for (int i = 0, n = Input::touchCount(); i < n; ++i) {
-        Touch t = Input::GetTouch(i);
+    for (int i = 0, n = Controls::touchCount(); i < n; ++i) {
+        Touch t = Controls::TouchAt(i);
         bool known = std::find(inputTouches_.begin(), inputTouches_.end(), t.fingerId) != inputTouches_.end();
         switch (t.phase) {
             case TouchPhase::Began:
@@ -258,7 +258,7 @@ void EventSystem::ReadInput() {
     inputTouches_ = std::move(seen);
     // The mouse hovers (highlights buttons) while no touch is down; presses come as touch 0.
     if (inputTouches_.empty()) {
-        Vector3 m = Input::mousePosition();
+        Vector3 m = Controls::mousePoint();
         Vector2 pos(m.x, m.y);
         if (pos != inputMousePos_ && inputMousePos_ != Vector2(-1, -1)) PointerMove(kMousePointer, pos);
         inputMousePos_ = pos;
@@ -269,14 +269,14 @@ void EventSystem::SceneUnloading(Scene&) {
     // Pressed objects go with the scene; pointers start afresh in the next one.
     for (auto& [id, p] : pointers_) {
         p.down = false;
-        p.data = PointerEventData{};
+        p.data = PointerEvent{};
         p.data.pointerId = id;
     }
 }
 
 void EventSystem::Handle(const Action& a) {
     Pointer& p = pointers_[a.pointerId];
-    PointerEventData& d = p.data;
+    PointerEvent& d = p.data;
     d.pointerId = a.pointerId;
     Vector2 pos = a.inPlace ? d.position : a.pos;
 
@@ -293,22 +293,22 @@ void EventSystem::Handle(const Action& a) {
         d.delta = {0, 0};
         d.position = d.pressPosition = pos;
         d.used = false;
-        RaycastResult hit = Raycast(pos);
-        d.pointerCurrentRaycast = d.pointerPressRaycast = hit;
-        UpdateHover(p, hit.gameObject.get());
+        UiHit hit = Raycast(pos);
+        d.currentHit = d.pressHit = hit;
+        UpdateHover(p, hit.sceneObject.get());
         d.eligibleForClick = true;
         d.dragging = false;
         d.useDragThreshold = !a.script;
-        GameObject* go = hit.gameObject.get();
-        GameObject* pressed = FindHandler<IPointerDownHandler>(go);
-        if (pressed) Execute<IPointerDownHandler>(pressed, d, &IPointerDownHandler::OnPointerDown, "OnPointerDown");
-        else pressed = FindHandler<IPointerClickHandler>(go);
-        float now = Runtime::Exists() ? Time::realtimeSinceStartup() : 0.f;
+        SceneObject* go = hit.sceneObject.get();
+        SceneObject* pressed = FindHandler<PressTarget>(go);
+        if (pressed) Execute<PressTarget>(pressed, d, &PressTarget::OnPress, "OnPress");
+        else pressed = FindHandler<ClickTarget>(go);
+        float now = Runtime::Exists() ? Clock::realTime() : 0.f;
         d.clickCount = pressed && pressed == d.pointerPress.get() && now - d.clickTime < kDoubleClickTime ? d.clickCount + 1 : 1;
         d.clickTime = now;
         d.pointerPress = pressed;
         d.rawPointerPress = go;
-        d.pointerDrag = FindHandler<IDragHandler>(go);
+        d.pointerDrag = FindHandler<DragTarget>(go);
         p.down = true;
         return;
     }
@@ -319,13 +319,13 @@ void EventSystem::Handle(const Action& a) {
         return;
     }
     if (pos != d.position) HandleMove(p, pos);
-    GameObject* over = d.pointerCurrentRaycast.gameObject.get();
-    GameObject* press = d.pointerPress.get();
-    Execute<IPointerUpHandler>(press, d, &IPointerUpHandler::OnPointerUp, "OnPointerUp");
-    if (press && d.eligibleForClick && press == FindHandler<IPointerClickHandler>(over))
-        Execute<IPointerClickHandler>(press, d, &IPointerClickHandler::OnPointerClick, "OnPointerClick");
+    SceneObject* over = d.currentHit.sceneObject.get();
+    SceneObject* press = d.pointerPress.get();
+    Execute<ReleaseTarget>(press, d, &ReleaseTarget::OnRelease, "OnRelease");
+    if (press && d.eligibleForClick && press == FindHandler<ClickTarget>(over))
+        Execute<ClickTarget>(press, d, &ClickTarget::OnClick, "OnClick");
     if (d.dragging)
-        Execute<IEndDragHandler>(d.pointerDrag.get(), d, &IEndDragHandler::OnEndDrag, "OnEndDrag");
+        Execute<DragEndTarget>(d.pointerDrag.get(), d, &DragEndTarget::OnDragEnd, "OnDragEnd");
     d.dragging = false;
     d.eligibleForClick = false;
     d.pointerPress = d.rawPointerPress = d.pointerDrag = nullptr;
@@ -337,49 +337,49 @@ void EventSystem::Handle(const Action& a) {
 }
 
 void EventSystem::HandleMove(Pointer& p, Vector2 pos) {
-    PointerEventData& d = p.data;
+    PointerEvent& d = p.data;
     d.delta = pos - d.position;
     d.position = pos;
-    RaycastResult hit = Raycast(pos);
-    d.pointerCurrentRaycast = hit;
-    UpdateHover(p, hit.gameObject.get());
-    GameObject* drag = d.pointerDrag.get();
+    UiHit hit = Raycast(pos);
+    d.currentHit = hit;
+    UpdateHover(p, hit.sceneObject.get());
+    SceneObject* drag = d.pointerDrag.get();
     if (!p.down || !drag) return;
     bool began = false;
     if (!d.dragging) {
         if (d.useDragThreshold && glm::length(pos - d.pressPosition) < pixelDragThreshold) return;
-        Execute<IBeginDragHandler>(drag, d, &IBeginDragHandler::OnBeginDrag, "OnBeginDrag");
+        Execute<DragBeginTarget>(drag, d, &DragBeginTarget::OnDragBegin, "OnDragBegin");
         d.dragging = true;
         began = true;
     }
     // Dragging something other than what was pressed releases the press, without a click.
-    if (GameObject* press = d.pointerPress.get(); press != drag) {
-        Execute<IPointerUpHandler>(press, d, &IPointerUpHandler::OnPointerUp, "OnPointerUp");
+    if (SceneObject* press = d.pointerPress.get(); press != drag) {
+        Execute<ReleaseTarget>(press, d, &ReleaseTarget::OnRelease, "OnRelease");
         d.eligibleForClick = false;
         d.pointerPress = d.rawPointerPress = nullptr;
     }
     if (began || d.delta != Vector2(0, 0))
-        Execute<IDragHandler>(d.pointerDrag.get(), d, &IDragHandler::OnDrag, "OnDrag");
+        Execute<DragTarget>(d.pointerDrag.get(), d, &DragTarget::OnDrag, "OnDrag");
 }
 
-void EventSystem::UpdateHover(Pointer& p, GameObject* over) {
-    PointerEventData& d = p.data;
-    GameObject* old = d.pointerEnter.get();
+void EventSystem::UpdateHover(Pointer& p, SceneObject* over) {
+    PointerEvent& d = p.data;
+    SceneObject* old = d.pointerEnter.get();
     if (old == over) return;
     // Objects above both the old and the new one stay entered.
-    GameObject* common = nullptr;
+    SceneObject* common = nullptr;
     if (old && over)
         for (Transform* t = over->transform(); t && !common; t = t->parent())
-            if (SelfOrDescendant(old, t->gameObject())) common = t->gameObject();
-    std::vector<Ref<GameObject>> exits, enters;
-    for (Transform* t = old ? old->transform() : nullptr; t && t->gameObject() != common; t = t->parent())
-        exits.emplace_back(t->gameObject());
-    for (Transform* t = over ? over->transform() : nullptr; t && t->gameObject() != common; t = t->parent())
-        enters.emplace_back(t->gameObject());
+            if (SelfOrDescendant(old, t->sceneObject())) common = t->sceneObject();
+    std::vector<Ref<SceneObject>> exits, enters;
+    for (Transform* t = old ? old->transform() : nullptr; t && t->sceneObject() != common; t = t->parent())
+        exits.emplace_back(t->sceneObject());
+    for (Transform* t = over ? over->transform() : nullptr; t && t->sceneObject() != common; t = t->parent())
+        enters.emplace_back(t->sceneObject());
     d.pointerEnter = over;
-    for (auto& g : exits) Execute<IPointerExitHandler>(g.get(), d, &IPointerExitHandler::OnPointerExit, "OnPointerExit");
+    for (auto& g : exits) Execute<HoverEndTarget>(g.get(), d, &HoverEndTarget::OnHoverEnd, "OnHoverEnd");
     for (auto& g : enters)
-        Execute<IPointerEnterHandler>(g.get(), d, &IPointerEnterHandler::OnPointerEnter, "OnPointerEnter");
+        Execute<HoverBeginTarget>(g.get(), d, &HoverBeginTarget::OnHoverBegin, "OnHoverBegin");
 }
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 // and children draw over earlier ones). An event goes to the nearest object, from the hit one up
 // through its parents, that has an active component implementing the event's handler.
 //
-// Positions: screen pixels from the bottom-left corner, y up, as engine::Input gives them.
+// Positions: screen pixels from the bottom-left corner, y up, as engine::Controls gives them.
 //
 // Feeds: pushed pointer input (PointerDown/Move/Up) and input scripts (ScriptClick...) are queued
 // and handled in BeginFrame, in the order given; script gestures that span frames (a drag) are
@@ -46,7 +46,7 @@ public:
 
     /// Pixels a pressed pointer must move before a drag begins.
     float pixelDragThreshold = 10;
-    /// Whether BeginFrame also reads the touches and mouse of engine::Input.
+    /// Whether BeginFrame also reads the touches and mouse of engine::Controls.
     bool readInput = true;
 
     // ---- pushed input (window events, tests); handled in the next BeginFrame ----
@@ -70,13 +70,13 @@ public:
     /// if the element is active, on the screen and not covered there by another target.
     UiResult ScriptTarget(std::string_view path, Vector2& centre) const;
     /// The topmost raycast target at a screen point; invalid when none.
-    RaycastResult Raycast(Vector2 screenPos) const;
+    UiHit Raycast(Vector2 screenPos) const;
     /// Every raycast target at a screen point, topmost first.
-    std::vector<RaycastResult> RaycastAll(Vector2 screenPos) const;
+    std::vector<UiHit> RaycastAll(Vector2 screenPos) const;
     /// True while the pointer is over a raycast target (touches only while pressed).
     bool IsPointerOverGameObject(int pointerId = kMousePointer) const;
     /// The state of a pointer the system knows, or nullptr.
-    const PointerEventData* pointer(int pointerId) const;
+    const PointerEvent* pointer(int pointerId) const;
 
 private:
     struct Action {
@@ -88,13 +88,13 @@ private:
         bool inPlace = false;  ///< an Up where the pointer is now
     };
     struct Pointer {
-        PointerEventData data;
+        PointerEvent data;
         bool down = false;
     };
 
     void Handle(const Action& a);
     void HandleMove(Pointer& p, Vector2 pos);
-    void UpdateHover(Pointer& p, GameObject* over);
+    void UpdateHover(Pointer& p, SceneObject* over);
     void ReadInput();
 
     std::deque<Action> queue_;

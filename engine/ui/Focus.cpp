@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Screen.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Viewport.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiWalk.h"
@@ -17,25 +17,25 @@ namespace {
 constexpr std::size_t kHistory = 16;
 constexpr float kRowTolerance = 12;  // pixels: centres this close in height read as one row
 
-bool Within(const GameObject* go, const GameObject* ancestor) {
+bool Within(const SceneObject* go, const SceneObject* ancestor) {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
-        if (t->gameObject() == ancestor) return true;
+        if (t->sceneObject() == ancestor) return true;
     return false;
 }
 
 bool Eligible(const Button& b) {
-    return b.isActiveAndEnabled() && b.navigation == NavigationMode::Automatic && b.IsInteractable();
+    return b.activeAndEnabled() && b.navigation == NavigationMode::Automatic && b.IsInteractable();
 }
 
 /// Where on screen a pointer would press it, if a pointer at its centre reaches it.
-bool Reachable(const GameObject& go, const UiFrame& f, const EventSystem* events, Vector2& centre) {
+bool Reachable(const SceneObject& go, const UiFrame& f, const EventSystem* events, Vector2& centre) {
     if (std::abs(glm::determinant(f.toScreen)) < 1e-12f || f.rect.width <= 0 || f.rect.height <= 0) return false;
     centre = Vector2(f.toScreen * glm::vec3(f.rect.center(), 1));
-    if (centre.x < 0 || centre.y < 0 || centre.x >= float(Screen::width) || centre.y >= float(Screen::height))
+    if (centre.x < 0 || centre.y < 0 || centre.x >= float(Viewport::width) || centre.y >= float(Viewport::height))
         return false;
     if (!events) return true;
-    RaycastResult hit = events->Raycast(centre);
-    return hit.isValid() && Within(hit.gameObject.get(), &go);
+    UiHit hit = events->Raycast(centre);
+    return hit.isValid() && Within(hit.sceneObject.get(), &go);
 }
 
 bool HasEntry(const std::vector<FocusNavigator::Entry>& now, const Button* b) {
@@ -54,7 +54,7 @@ std::vector<FocusNavigator::Entry> FocusNavigator::Entries() const {
     for (Canvas* canvas : Canvas::ScreenCanvases())
         ui_detail::WalkCanvas(*canvas, [&](const ui_detail::UiNode& n) {
             if (!n.blocks) return;
-            auto* b = n.go->GetComponent<Button>();
+            auto* b = n.go->Get<Button>();
             if (!b || !Eligible(*b)) return;
             Vector2 c;
             if (Reachable(*n.go, n.frame, events, c)) all.push_back({b, c});
@@ -96,7 +96,7 @@ Button* FocusNavigator::Resolve(const std::vector<Entry>& now) {
         }
     Button* pick = nullptr;
     // A button switched off in place (a page arrow at the last page) hands on to its neighbour.
-    if (Button* old = focus_.get(); old && old->isActiveAndEnabled() && !old->IsInteractable()) {
+    if (Button* old = focus_.get(); old && old->activeAndEnabled() && !old->IsInteractable()) {
         float best = 0;
         for (const Entry& e : now)
             if (float d = glm::length(e.centre - focusCentre_); !pick || d < best) {
@@ -177,32 +177,32 @@ void FocusNavigator::BeginFrame() {
 
 void FocusNavigator::ReadInput() {
     // A pointer press hands the screen back to the pointer.
-    if (Input::GetMouseButtonDown(0) || Input::GetMouseButtonDown(1)) {
+    if (Controls::MousePressed(0) || Controls::MousePressed(1)) {
         shown_ = false;
         seen_ = nullptr;
         heldDir_ = {0, 0};
         return;
     }
     // The pad's back button answers the dialog; what it pressed must not act again under it.
-    if (Input::HasAxis("Cancel")) {
+    if (Controls::HasAxis("Cancel")) {
         bool back = false;
-        for (GamepadButton b : Input::Binding("Cancel", true).second) back = back || Input::GetGamepadButtonDown(b);
+        for (GamepadButton b : Controls::Binding("Cancel", true).second) back = back || Controls::PadPressed(b);
         if (back && Cancel()) {
-            Input::IgnoreHeld();
+            Controls::IgnoreHeld();
             heldDir_ = {0, 0};
             return;
         }
     }
-    auto key = [](KeyCode k) { return Input::GetKey(k); };
-    auto pad = [](GamepadButton b) { return Input::GetGamepadButton(b); };
-    const float lx = Input::GetGamepadAxis(GamepadAxis::LeftX), ly = Input::GetGamepadAxis(GamepadAxis::LeftY);
+    auto key = [](KeyCode k) { return Controls::KeyHeld(k); };
+    auto pad = [](GamepadButton b) { return Controls::PadHeld(b); };
+    const float lx = Controls::PadAxis(GamepadAxis::LeftX), ly = Controls::PadAxis(GamepadAxis::LeftY);
     Vector2 dir{0, 0};
     if (key(KeyCode::UpArrow) || pad(GamepadButton::DPadUp) || ly > 0.5f) dir = {0, 1};
     else if (key(KeyCode::DownArrow) || pad(GamepadButton::DPadDown) || ly < -0.5f) dir = {0, -1};
     else if (key(KeyCode::LeftArrow) || pad(GamepadButton::DPadLeft) || lx < -0.5f) dir = {-1, 0};
     else if (key(KeyCode::RightArrow) || pad(GamepadButton::DPadRight) || lx > 0.5f) dir = {1, 0};
 
-    const float t = Time::realtimeSinceStartup();
+    const float t = Clock::realTime();
     bool move = false;
     if (dir != heldDir_) {
         heldDir_ = dir;
@@ -212,9 +212,9 @@ void FocusNavigator::ReadInput() {
         move = true;
         nextRepeat_ = t + repeatInterval;
     }
-    const bool tab = Input::GetKeyDown(KeyCode::Tab);
-    const bool submit = Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space) ||
-                        (Input::HasAxis("Submit") && Input::GetButtonDown("Submit"));
+    const bool tab = Controls::KeyPressed(KeyCode::Tab);
+    const bool submit = Controls::KeyPressed(KeyCode::Return) || Controls::KeyPressed(KeyCode::Space) ||
+                        (Controls::HasAxis("Submit") && Controls::ButtonPressed("Submit"));
     if (!move && !tab && !submit) return;
 
     // A key acts on the focus the player could see; the first one only shows it.
@@ -242,9 +242,9 @@ void FocusNavigator::SceneUnloading(Scene&) {
 
 void FocusNavigator::AppendHighlight(const Canvas& canvas, DrawList& list) {
     Button* b = shown_ ? seen_.get() : nullptr;
-    if (!b || !b->isActiveAndEnabled()) return;
+    if (!b || !b->activeAndEnabled()) return;
     UiFrame f;
-    if (!ComputeFrame(*b->gameObject(), f) || f.canvas != &canvas) return;
+    if (!ComputeFrame(*b->sceneObject(), f) || f.canvas != &canvas) return;
     // The button's bounds on screen, in the draw list's top-left pixels, and a ring around them.
     Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
     const Rect& r = f.rect;

@@ -43,7 +43,7 @@ public:
     void Render() override;
     void SceneUnloading(Scene& scene) override;
 
-    /// Whether BeginFrame reads engine::Input (tests drive the steps directly).
+    /// Whether BeginFrame reads engine::Controls (tests drive the steps directly).
     bool readInput = true;
     /// Seconds a direction must be held before it repeats, and between repeats.
     float repeatDelay = 0.4f;

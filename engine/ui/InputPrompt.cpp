@@ -14,22 +14,22 @@ const std::string& InputPrompt::TextFor(InputDevice device) const {
     return pointer;
 }
 
-void InputPrompt::Awake() {
+void InputPrompt::OnCreate() {
     if (pointer.empty())
-        if (auto* text = GetComponent<Text>()) pointer = text->text;
+        if (auto* text = Get<Text>()) pointer = text->text;
 }
 
-void InputPrompt::OnEnable() {
+void InputPrompt::OnEnabled() {
     shown_ = -1;
     Apply();
 }
 
-void InputPrompt::Update() { Apply(); }
+void InputPrompt::OnFrame() { Apply(); }
 
 void InputPrompt::Apply() {
-    const InputDevice device = Input::lastDevice();
+    const InputDevice device = Controls::lastDevice();
     if (int(device) == shown_) return;
-    auto* text = GetComponent<Text>();
+    auto* text = Get<Text>();
     if (!text) return;
     text->text = TextFor(device);
     shown_ = int(device);

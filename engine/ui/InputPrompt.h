@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "engine/core/MonoBehaviour.h"
-#include "engine/input/Input.h"
+#include "engine/core/Behaviour.h"
+#include "engine/input/Controls.h"
 
 namespace engine {
 
-class InputPrompt : public MonoBehaviour {
-    TRIAD_COMPONENT(InputPrompt, MonoBehaviour)
+class InputPrompt : public Behaviour {
+    TRIAD_COMPONENT(InputPrompt, Behaviour)
 
 public:
     static void Describe(Describer<InputPrompt>& d);
@@ -24,9 +24,9 @@ public:
     /// The words for a device.
     const std::string& TextFor(InputDevice device) const;
 
-    void Awake() override;
-    void OnEnable() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnFrame() override;
 
 private:
     void Apply();

@@ -6,7 +6,7 @@
 
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Focus.h"
@@ -63,7 +63,7 @@ void Emit(DrawList& list, const UiPrimitive& prim, const glm::mat3& toScreen, Ve
 
 void RegisterUiTypes() {
     TypeRegistry::Add<Canvas>();
-    TypeRegistry::Add<RectTransform>();
+    TypeRegistry::Add<UiRect>();
     TypeRegistry::Add<CanvasGroup>();
     TypeRegistry::Add<Image>();
     TypeRegistry::Add<Text>();
@@ -135,7 +135,7 @@ UiKind KindOf(const Component* c) {
     for (const auto& [t, k] : known)
         if (t == type) return k;
     UiKind k = type->IsA(TypeOf<Graphic>())         ? UiKind::Graphic
-               : type->IsA(TypeOf<RectTransform>()) ? UiKind::Rect
+               : type->IsA(TypeOf<UiRect>()) ? UiKind::Rect
                : type->IsA(TypeOf<CanvasGroup>())   ? UiKind::Group
                : type->IsA(TypeOf<Shadow>())        ? UiKind::Shadow
                : type->IsA(TypeOf<Canvas>())        ? UiKind::Canvas
@@ -151,7 +151,7 @@ bool RecordDrawn(UiState& s, const Component* c, UiKind kind) {
         auto* g = static_cast<const Graphic*>(c);
         s.Add(c);
         s.Add(g->enabled());
-        s.Add(g->isActiveAndEnabled());
+        s.Add(g->activeAndEnabled());
         s.Add(g->color);
         s.Add(g->tint());
         s.Add(g->raycastTarget);
@@ -162,7 +162,7 @@ bool RecordDrawn(UiState& s, const Component* c, UiKind kind) {
         auto* sh = static_cast<const Shadow*>(c);
         s.Add(c);
         s.Add(&c->GetType());
-        s.Add(sh->isActiveAndEnabled());
+        s.Add(sh->activeAndEnabled());
         s.Add(sh->effectColor);
         s.Add(sh->effectDistance);
         s.Add(sh->useGraphicAlpha);
@@ -173,7 +173,7 @@ bool RecordDrawn(UiState& s, const Component* c, UiKind kind) {
 
 /// Everything of `go` and its drawn subtree that the draw list and the ray cast are made from,
 /// walked by the same rules as ui_detail::WalkObject.
-void RecordObject(UiState& s, const GameObject* go, int depth) {
+void RecordObject(UiState& s, const SceneObject* go, int depth) {
     s.Add(go);
     s.Add(depth);
     const Transform& t = *go->transform();
@@ -185,13 +185,13 @@ void RecordObject(UiState& s, const GameObject* go, int depth) {
         const UiKind kind = KindOf(c);
         if (RecordDrawn(s, c, kind)) continue;
         if (kind == UiKind::Rect) {
-            auto* rt = static_cast<const RectTransform*>(c);
+            auto* rt = static_cast<const UiRect*>(c);
             s.Add(c);
             s.Add(rt->anchorMin);
             s.Add(rt->anchorMax);
             s.Add(rt->pivot);
-            s.Add(rt->anchoredPosition);
-            s.Add(rt->sizeDelta);
+            s.Add(rt->offset);
+            s.Add(rt->size);
         } else if (kind == UiKind::Group) {
             auto* cg = static_cast<const CanvasGroup*>(c);
             s.Add(c);
@@ -206,8 +206,8 @@ void RecordObject(UiState& s, const GameObject* go, int depth) {
         }
     }
     for (Transform* ct : t.children()) {
-        const GameObject* child = ct->gameObject();
-        if (!child->activeInHierarchy()) continue;
+        const SceneObject* child = ct->sceneObject();
+        if (!child->active()) continue;
         const Canvas* nested = nullptr;
         for (auto& c : child->components())
             if (KindOf(c.get()) == UiKind::Canvas) {
@@ -224,20 +224,20 @@ void RecordObject(UiState& s, const GameObject* go, int depth) {
 
 void UiSystem::Record(UiState& s) {
     s.Clear();
-    s.Add(Screen::width);
-    s.Add(Screen::height);
-    s.Add(Screen::topInset);
+    s.Add(Viewport::width);
+    s.Add(Viewport::height);
+    s.Add(Viewport::topInset);
     FocusNavigator* focus = FocusNavigator::current();
     for (Canvas* canvas : Canvas::ScreenCanvases()) {
         s.Add(canvas);
-        s.Add(canvas->isActiveAndEnabled());
+        s.Add(canvas->activeAndEnabled());
         s.Add(canvas->renderMode);
         s.Add(canvas->sortingOrder);
         s.Add(canvas->referenceResolution);
         s.Add(canvas->matchWidthOrHeight);
         s.Add(canvas->screenMatchMode);
         s.Add(canvas->keepClearOfTopInset);
-        if (canvas->isActiveAndEnabled()) RecordObject(s, canvas->gameObject(), 0);
+        if (canvas->activeAndEnabled()) RecordObject(s, canvas->sceneObject(), 0);
         if (focus) {
             // The ring is a few quads when shown: record what it would draw.
             ring_.Clear();
@@ -280,10 +280,10 @@ void UiSystem::Build() {
     nodes_.clear();
     nodeBytes_.Clear();
     targets_.clear();
-    const bool sameScreen = list_.screenWidth == Screen::width && list_.screenHeight == Screen::height;
+    const bool sameScreen = list_.screenWidth == Viewport::width && list_.screenHeight == Viewport::height;
     if (!sameScreen) spareNodes_.clear();
-    list_.screenWidth = Screen::width;
-    list_.screenHeight = Screen::height;
+    list_.screenWidth = Viewport::width;
+    list_.screenHeight = Viewport::height;
     FocusNavigator* focus = FocusNavigator::current();
     for (Canvas* canvas : Canvas::ScreenCanvases()) {
         const float ppu = canvas->scaleFactor();
@@ -292,7 +292,7 @@ void UiSystem::Build() {
             if (n.blocks)
                 for (auto& comp : n.go->components()) {
                     auto* g = ui_detail::As<Graphic>(comp.get());
-                    if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+                    if (!g || !g->raycastTarget || !g->activeAndEnabled()) continue;
                     UiRayTarget t;
                     t.go = n.go;
                     t.graphic = g;
@@ -340,7 +340,7 @@ void UiSystem::EmitNode(const ui_detail::UiNode& n, float ppu) {
     std::vector<UiPrimitive>& prims = prims_;
     for (auto& comp : n.go->components()) {
         auto* g = ui_detail::As<Graphic>(comp.get());
-        if (!g || !g->isActiveAndEnabled()) continue;
+        if (!g || !g->activeAndEnabled()) continue;
         Color base = Mul(g->color, g->tint());
         base.a *= n.alpha;
         if (base.a <= 0) continue;
@@ -350,7 +350,7 @@ void UiSystem::EmitNode(const ui_detail::UiNode& n, float ppu) {
         // Shadows and outlines are copies behind the graphic.
         for (auto& effect : n.go->components()) {
             auto* s = ui_detail::As<Shadow>(effect.get());
-            if (!s || !s->isActiveAndEnabled()) continue;
+            if (!s || !s->activeAndEnabled()) continue;
             Color ec = s->effectColor;
             if (s->useGraphicAlpha) ec.a *= base.a;
             if (ec.a <= 0) continue;
@@ -361,16 +361,16 @@ void UiSystem::EmitNode(const ui_detail::UiNode& n, float ppu) {
     }
 }
 
-void GUI::Label(const Rect& position, std::string_view text, const GUIStyle& style) {
+void Labels::Label(const Rect& position, std::string_view text, const LabelStyle& style) {
     UiSystem* ui = UiSystem::current();
     if (!ui || text.empty()) return;
     ui->AddLabel(LabelItems(position, text, style));
 }
 
-std::vector<DrawItem> GUI::LabelItems(const Rect& position, std::string_view text, const GUIStyle& style) {
+std::vector<DrawItem> Labels::LabelItems(const Rect& position, std::string_view text, const LabelStyle& style) {
     const Font* font = Font::Default(style.fontStyle);
     if (!font || text.empty()) return {};
-    const float h = float(Screen::height);
+    const float h = float(Viewport::height);
     // Lay out in a y-up pixel space, then turn each glyph back to the top-left origin.
     Rect up(position.x, h - position.y - position.height, position.width, position.height);
     TextSettings s;

@@ -16,7 +16,7 @@
 
 namespace engine {
 
-/// Registers Canvas, RectTransform, CanvasGroup, Image, Text, Button, Shadow, Outline and InputPrompt.
+/// Registers Canvas, UiRect, CanvasGroup, Image, Text, Button, Shadow, Outline and InputPrompt.
 void RegisterUiTypes();
 /// Registers the "sprite" and "font" asset loaders and loads the two DejaVu fonts now; the
 /// sprites of GeneratedSpriteNames() are made when first asked for. Safe to call again (after
@@ -29,7 +29,7 @@ struct UiNode;
 
 /// A raycast target where the last layout put it.
 struct UiRayTarget {
-    GameObject* go = nullptr;
+    SceneObject* go = nullptr;
     Graphic* graphic = nullptr;
     glm::mat3 fromScreen{1};  ///< screen pixels (bottom-left origin) to the element's own space
     Rect rect;                ///< in its own space
@@ -53,7 +53,7 @@ public:
     void Render() override;
 
     /// The UI of the last layout (the last Render, or a ray cast after a change): canvases back
-    /// to front, then the labels of the OnGUI pass before it (OnGUI runs after Render, so labels
+    /// to front, then the labels of the OnLabels pass before it (OnLabels runs after Render, so labels
     /// show one frame late).
     const DrawList& drawList() const { return list_; }
     /// Lays the canvases out and builds the draw list now, from the canvases as they are.
@@ -67,13 +67,13 @@ public:
     /// Layouts made so far.
     uint64_t layouts() const { return layouts_; }
 
-    /// For GUI::Label: adds a label to the next draw list.
+    /// For Labels::Label: adds a label to the next draw list.
     void AddLabel(std::vector<DrawItem> items);
 
 private:
     /// What one element drew in the last layout, and what from.
     struct NodeCache {
-        const GameObject* go = nullptr;
+        const SceneObject* go = nullptr;
         glm::mat3 toScreen{1};
         Rect rect;
         float alpha = 1, ppu = 1;
@@ -97,31 +97,31 @@ private:
     std::vector<UiPrimitive> prims_;
     bool laidOut_ = false;
     uint64_t layouts_ = 0;
-    std::vector<DrawItem> labels_;   ///< from the OnGUI pass, shown by the next Render
+    std::vector<DrawItem> labels_;   ///< from the OnLabels pass, shown by the next Render
     std::vector<DrawItem> shown_;    ///< the labels in list_
 };
 
-struct GUIStyleState {
+struct LabelLook {
     Color textColor = Color::white();
 };
 
 /// How an immediate label looks. fontSize 0 means 14 pixels.
-struct GUIStyle {
-    GUIStyleState normal;
+struct LabelStyle {
+    LabelLook normal;
     int fontSize = 0;
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wordWrap = false;
 };
 
-/// Immediate-mode drawing, for Component::OnGUI.
-class GUI {
+/// Immediate-mode drawing, for Component::OnLabels.
+class Labels {
 public:
     /// Draws `text` in `position` (screen pixels from the top-left, y down) this frame. Does
     /// nothing without a running UiSystem.
-    static void Label(const Rect& position, std::string_view text, const GUIStyle& style = {});
+    static void Label(const Rect& position, std::string_view text, const LabelStyle& style = {});
     /// The glyph quads Label would draw, for a caller that composes its own list.
-    static std::vector<DrawItem> LabelItems(const Rect& position, std::string_view text, const GUIStyle& style = {});
+    static std::vector<DrawItem> LabelItems(const Rect& position, std::string_view text, const LabelStyle& style = {});
     /// Tint multiplied into every label's colour.
     static inline Color color = Color::white();
 };

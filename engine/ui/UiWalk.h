@@ -15,14 +15,14 @@ T* As(Component* c) {
 }
 
 struct UiNode {
-    GameObject* go;
+    SceneObject* go;
     const UiFrame& frame;
     float alpha;   ///< product of the canvas groups above and on the object
     bool blocks;   ///< false inside a group that lets the pointer through
 };
 
 template <typename F>
-void WalkObject(GameObject* go, const UiFrame& frame, float alpha, bool blocks, F& visit) {
+void WalkObject(SceneObject* go, const UiFrame& frame, float alpha, bool blocks, F& visit) {
     for (auto& c : go->components()) {
         auto* g = As<CanvasGroup>(c.get());
         if (!g || !g->enabled()) continue;
@@ -36,8 +36,8 @@ void WalkObject(GameObject* go, const UiFrame& frame, float alpha, bool blocks, 
     }
     visit(UiNode{go, frame, alpha, blocks});
     for (Transform* t : go->transform()->children()) {
-        GameObject* child = t->gameObject();
-        if (!child->activeInHierarchy()) continue;
+        SceneObject* child = t->sceneObject();
+        if (!child->active()) continue;
         // A switched-off nested canvas hides its subtree.
         Canvas* nested = nullptr;
         for (auto& c : child->components())
@@ -51,9 +51,9 @@ void WalkObject(GameObject* go, const UiFrame& frame, float alpha, bool blocks, 
 /// Visits every active element of `canvas` (a root screen canvas) in draw order.
 template <typename F>
 void WalkCanvas(Canvas& canvas, F&& visit) {
-    if (!canvas.isActiveAndEnabled()) return;
+    if (!canvas.activeAndEnabled()) return;
     UiFrame f = CanvasFrame(canvas);
-    WalkObject(canvas.gameObject(), f, 1.f, true, visit);
+    WalkObject(canvas.sceneObject(), f, 1.f, true, visit);
 }
 
 /// True if `p` (screen pixels) lies in the frame's rectangle.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiWalk.h"
@@ -59,7 +59,7 @@ void BuildWorldCanvases(DrawList& out, const WorldToScreen& project) {
     };
     std::vector<Placed> placed;
     for (Canvas* c : Runtime::Enabled<Canvas>()) {
-        if (c->renderMode != RenderMode::WorldSpace || !c->isRootCanvas() || !c->isActiveAndEnabled()) continue;
+        if (c->renderMode != RenderMode::WorldSpace || !c->isRootCanvas() || !c->activeAndEnabled()) continue;
         Transform* t = c->transform();
         WorldCanvasPlace place;
         if (!project(*t, place) || place.pixelsPerMetre <= 0) continue;
@@ -70,8 +70,8 @@ void BuildWorldCanvases(DrawList& out, const WorldToScreen& project) {
         if (ppu <= 0) continue;
         // The canvas's own rectangle, around its pivot.
         Vector2 size{100, 100}, pivot{0.5f, 0.5f};
-        if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) {
-            size = rt->sizeDelta;
+        if (auto* rt = c->sceneObject()->Get<UiRect>()) {
+            size = rt->size;
             pivot = rt->pivot;
         }
         UiFrame f;
@@ -89,7 +89,7 @@ void BuildWorldCanvases(DrawList& out, const WorldToScreen& project) {
         auto visit = [&](const ui_detail::UiNode& n) {
             for (auto& comp : n.go->components()) {
                 auto* g = dynamic_cast<Graphic*>(comp.get());
-                if (!g || !g->isActiveAndEnabled()) continue;
+                if (!g || !g->activeAndEnabled()) continue;
                 Color base = Mul(g->color, g->tint());
                 base.a *= n.alpha;
                 if (base.a <= 0) continue;
@@ -98,7 +98,7 @@ void BuildWorldCanvases(DrawList& out, const WorldToScreen& project) {
                 for (const UiPrimitive& prim : prims) EmitFacing(out, prim, n.frame.toScreen, base, p.depth);
             }
         };
-        ui_detail::WalkObject(p.canvas->gameObject(), p.frame, 1.f, false, visit);
+        ui_detail::WalkObject(p.canvas->sceneObject(), p.frame, 1.f, false, visit);
     }
 }
 

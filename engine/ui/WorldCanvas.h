@@ -26,7 +26,7 @@ struct WorldCanvasPlace {
 using WorldToScreen = std::function<bool(const Transform& canvas, WorldCanvasPlace& place)>;
 
 /// Appends the enabled world-space root canvases on active objects to `out` (sized for the
-/// current engine::Screen), farthest first.
+/// current engine::Viewport), farthest first.
 void BuildWorldCanvases(DrawList& out, const WorldToScreen& project);
 
 }  // namespace engine

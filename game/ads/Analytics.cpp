@@ -2,47 +2,47 @@
 
 #include <fmt/format.h>
 
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 
 namespace triad {
 
-using analytics::GameAnalytics;
-using analytics::GAProgressionStatus;
+using analytics::Sdk;
+using analytics::Stage;
 
-void Analytics::initialize(int) { GameAnalytics::Initialize(); }
+void Analytics::initialize(int) { Sdk::Initialize(); }
 
 void Analytics::LogEvent(const std::string& eventCategory, const std::string& eventName, float value) {
     // fmt writes a float in its shortest round-trip form: 1 -> "1", 3 -> "3", 2.5 -> "2.5".
-    GameAnalytics::NewDesignEvent(fmt::format("{}:{}:{}", eventCategory, eventName, value));
+    Sdk::SendDesign(fmt::format("{}:{}:{}", eventCategory, eventName, value));
 }
 
-void Analytics::LogScreen(const std::string& screenName) { GameAnalytics::NewDesignEvent("screenName:" + screenName); }
+void Analytics::LogScreen(const std::string& screenName) { Sdk::SendDesign("screenName:" + screenName); }
 
 void Analytics::LogLevelStart(int levelNo) {
-    GameAnalytics::NewProgressionEvent(GAProgressionStatus::Start, "GamePlay", "Level", levelNo);
+    Sdk::SendProgression(Stage::Start, "GamePlay", "Level", levelNo);
     LogEvent("LevelStart", "levelNumber", float(levelNo));
 }
 
 void Analytics::LogLevelComplete(int levelNo) {
-    GameAnalytics::NewProgressionEvent(GAProgressionStatus::Complete, "GamePlay", "Level", levelNo);
+    Sdk::SendProgression(Stage::Complete, "GamePlay", "Level", levelNo);
     LogEvent("LevelComplete", "levelNumber", float(levelNo));
 }
 
 void Analytics::LogLevelFail(int levelNo) {
-    GameAnalytics::NewProgressionEvent(GAProgressionStatus::Fail, "GamePlay", "Level", levelNo);
+    Sdk::SendProgression(Stage::Fail, "GamePlay", "Level", levelNo);
     LogEvent("LevelFail", "levelNumber", float(levelNo));
 }
 
 void Analytics::rewardedVideoFailed(const std::string& scene, int value) {
-    GameAnalytics::NewAdEvent(analytics::GAAdAction::FailedShow, analytics::GAAdType::RewardedVideo, scene,
+    Sdk::SendAd(analytics::AdAction::FailedShow, analytics::AdFormat::RewardedVideo, scene,
                               std::to_string(value));
 }
 
 void Analytics::rewardGivenToUser(const std::string& scene, int value) {
-    GameAnalytics::NewAdEvent(analytics::GAAdAction::RewardReceived, analytics::GAAdType::RewardedVideo, scene,
+    Sdk::SendAd(analytics::AdAction::RewardReceived, analytics::AdFormat::RewardedVideo, scene,
                               std::to_string(value));
 }
 
-void Analytics::GameOver() { GameAnalytics::EndSession(); }
+void Analytics::GameOver() { Sdk::EndSession(); }
 
 }  // namespace triad

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
@@ -38,11 +38,11 @@ engine::Array<std::string> UnitList(const char* setting) {
 
 }  // namespace
 
-std::shared_ptr<adsdk::BannerView> MobAdsNetwork::bannerView;
-std::shared_ptr<adsdk::InterstitialAd> MobAdsNetwork::interstitial1;
-std::shared_ptr<adsdk::InterstitialAd> MobAdsNetwork::interstitial2;
-std::shared_ptr<adsdk::InterstitialAd> MobAdsNetwork::interstitial3;
-std::shared_ptr<adsdk::RewardedAd> MobAdsNetwork::rewardedAd;
+std::shared_ptr<adsdk::Banner> MobAdsNetwork::bannerView;
+std::shared_ptr<adsdk::Interstitial> MobAdsNetwork::interstitial1;
+std::shared_ptr<adsdk::Interstitial> MobAdsNetwork::interstitial2;
+std::shared_ptr<adsdk::Interstitial> MobAdsNetwork::interstitial3;
+std::shared_ptr<adsdk::RewardedVideo> MobAdsNetwork::rewardedAd;
 engine::Ref<MobAdsNetwork> MobAdsNetwork::instance;
 bool MobAdsNetwork::isBannerCreated = false;
 std::string MobAdsNetwork::outputMessage;
@@ -100,17 +100,17 @@ void MobAdsNetwork::ResetStatics() {
 
 // ---------------------------------------------------------------- lifecycle
 
-void MobAdsNetwork::Awake() {
+void MobAdsNetwork::OnCreate() {
     if (!instance) {
-        DontDestroyOnLoad(gameObject());
+        KeepAcrossScenes(sceneObject());
         instance = this;
     } else {
         // The main menu's copy, made again on a later visit: the first one keeps its ads.
-        Destroy(gameObject());
+        Destroy(sceneObject());
     }
 }
 
-void MobAdsNetwork::Start() {
+void MobAdsNetwork::OnFirstFrame() {
     // A copy that destroyed itself still gets its first frame before the destroy takes effect.
     if (instance.get() != this) return;
     if (!instance->initialized) {
@@ -126,7 +126,7 @@ void MobAdsNetwork::Start() {
 // ---------------------------------------------------------------- initialisation
 
 bool MobAdsNetwork::Online() {
-    return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+    return engine::App::network() != engine::NetworkState::Offline;
 }
 
 adsdk::AdRequest MobAdsNetwork::CreateAdRequest() { return adsdk::AdRequest{}; }
@@ -135,23 +135,23 @@ void MobAdsNetwork::InitializeAds() {
     if (initialized) return;
     if (Online()) {
         // Every call before the completion starts the SDK again; the completion runs its loads once.
-        adsdk::MobileAds::Initialize([self = engine::Ref<MobAdsNetwork>(this)](const adsdk::InitializationStatus&) {
+        adsdk::Sdk::Initialize([self = engine::Ref<MobAdsNetwork>(this)](const adsdk::SdkStatus&) {
             if (MobAdsNetwork* m = self.get()) m->HandleInitCompleteAction();
         });
-        adsdk::MobileAds::SetiOSAppPauseOnBackground(true);
+        adsdk::Sdk::SetPauseWhileShowing(true);
     } else {
-        StartCoroutine(InitializeWithTimeDelay());
+        StartSequence(InitializeWithTimeDelay());
     }
 }
 
 engine::Routine MobAdsNetwork::InitializeWithTimeDelay() {
     if (!initializedCalled) {
         initializedCalled = true;
-        co_await engine::WaitForSecondsRealtime{5};
+        co_await engine::WaitReal{5};
         initializedCalled = false;
         InitializeAds();
     } else {
-        co_await engine::WaitForSecondsRealtime{0};  // a retry is already pending
+        co_await engine::WaitReal{0};  // a retry is already pending
     }
 }
 
@@ -174,7 +174,7 @@ void MobAdsNetwork::RequestBanner() {
         bannerView->Destroy();
         bannerView.reset();
     }
-    bannerView = adsdk::BannerView::Create(BannerID, adsdk::AdSize::SmartBanner, adsdk::AdPosition::Top);
+    bannerView = adsdk::Banner::Create(BannerID, adsdk::AdSize::SmartBanner, adsdk::AdPosition::Top);
     engine::Ref<MobAdsNetwork> self(this);
     bannerView->OnAdLoaded += [self] {
         if (MobAdsNetwork* m = self.get()) m->HandleOnAdLoaded();
@@ -252,7 +252,7 @@ void MobAdsNetwork::LoadInterstitial(int n, int id) {
         return;
     }
     if (s.ad) s.ad->Destroy();
-    s.ad = adsdk::InterstitialAd::Create(s.ids[id]);
+    s.ad = adsdk::Interstitial::Create(s.ids[id]);
     engine::Ref<MobAdsNetwork> self(this);
     s.handlers.loaded = s.ad->OnAdLoaded += [self, n] {
         if (MobAdsNetwork* m = self.get()) m->HandleInterstitialLoaded(n);
@@ -345,7 +345,7 @@ void MobAdsNetwork::HandleInterstitialClosed(int n) {
 void MobAdsNetwork::CreateAndLoadRewardedAd() {
     // The previous ad object is dropped, not destroyed: an answer already queued for it still
     // reaches whatever handlers it kept.
-    rewardedAd = adsdk::RewardedAd::Create(RewardedVideoId);
+    rewardedAd = adsdk::RewardedVideo::Create(RewardedVideoId);
     engine::Ref<MobAdsNetwork> self(this);
     rewardedHandlers.loaded = rewardedAd->OnAdLoaded += [self] {
         if (MobAdsNetwork* m = self.get()) m->HandleRewardedAdLoaded();
@@ -424,7 +424,7 @@ void MobAdsNetwork::RateUs() {
         engine::Log::Error(kPackageNameError);
         return;
     }
-    engine::Application::OpenURL("market://details?id=" + PackageName);
+    engine::App::OpenAddress("market://details?id=" + PackageName);
 }
 
 }  // namespace triad

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "engine/core/Codec.h"
-#include "engine/core/MonoBehaviour.h"
-#include "packages/adsdk/MobileAds.h"
+#include "engine/core/Behaviour.h"
+#include "packages/adsdk/AdsSdk.h"
 
 namespace triad {
 
@@ -38,8 +38,8 @@ struct engine::EnumNames<triad::BannerStatus> {
 
 namespace triad {
 
-class MobAdsNetwork : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(MobAdsNetwork, engine::MonoBehaviour)
+class MobAdsNetwork : public engine::Behaviour {
+    TRIAD_COMPONENT(MobAdsNetwork, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<MobAdsNetwork>& d);
@@ -58,11 +58,11 @@ public:
     int interstitialCounterP2 = -1;                    ///< same for slot 2
     int interstitialCounterP3 = -1;                    ///< same for slot 3
 
-    static std::shared_ptr<adsdk::BannerView> bannerView;        ///< the current banner
-    static std::shared_ptr<adsdk::InterstitialAd> interstitial1;  ///< slot 1's current ad
-    static std::shared_ptr<adsdk::InterstitialAd> interstitial2;  ///< slot 2's current ad
-    static std::shared_ptr<adsdk::InterstitialAd> interstitial3;  ///< slot 3's current ad
-    static std::shared_ptr<adsdk::RewardedAd> rewardedAd;         ///< the current rewarded ad
+    static std::shared_ptr<adsdk::Banner> bannerView;        ///< the current banner
+    static std::shared_ptr<adsdk::Interstitial> interstitial1;  ///< slot 1's current ad
+    static std::shared_ptr<adsdk::Interstitial> interstitial2;  ///< slot 2's current ad
+    static std::shared_ptr<adsdk::Interstitial> interstitial3;  ///< slot 3's current ad
+    static std::shared_ptr<adsdk::RewardedVideo> rewardedAd;         ///< the current rewarded ad
 
     /// Write-only diagnostic text; nothing reads it.
     static void OutputMessage(std::string value) { outputMessage = std::move(value); }
@@ -113,8 +113,8 @@ public:
     /// malformed package name is logged as an error and nothing is opened.
     void RateUs();
 
-    void Awake() override;
-    void Start() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -124,7 +124,7 @@ private:
     struct Slot {
         engine::Array<std::string>& ids;
         int& counter;
-        std::shared_ptr<adsdk::InterstitialAd>& ad;
+        std::shared_ptr<adsdk::Interstitial>& ad;
         SlotHandlers& handlers;
     };
     Slot slot(int n);

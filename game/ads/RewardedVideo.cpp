@@ -8,7 +8,7 @@ std::string RewardedVideo::NetworkRewardedVideoID = adsdk::TestAdUnits::Rewarded
 std::string RewardedVideo::AppleRewardedVideoID;
 std::string RewardedVideo::RewardedInterstitialFinal;
 std::string RewardedVideo::adUnitId;
-std::shared_ptr<adsdk::RewardedAd> RewardedVideo::rewardedAd;
+std::shared_ptr<adsdk::RewardedVideo> RewardedVideo::rewardedAd;
 bool RewardedVideo::FirstTimeFlag = false;
 bool RewardedVideo::isLoaded = false;
 
@@ -28,18 +28,18 @@ void RewardedVideo::ResetStatics() {
     isLoaded = false;
 }
 
-void RewardedVideo::Start() {
+void RewardedVideo::OnFirstFrame() {
     if (FirstTimeFlag) return;
     FirstTimeFlag = true;
     RewardedInterstitialFinal = NetworkRewardedVideoID;
-    Invoke("CreateAndLoadRewardedAd", 1);
+    CallLater("CreateAndLoadRewardedAd", 1);
 }
 
 adsdk::AdRequest RewardedVideo::CreateAdRequest() { return adsdk::AdRequest::Builder().AddKeyword("game").Build(); }
 
 void RewardedVideo::CreateAndLoadRewardedAd() {
     adUnitId = RewardedInterstitialFinal;
-    rewardedAd = adsdk::RewardedAd::Create(adUnitId);
+    rewardedAd = adsdk::RewardedVideo::Create(adUnitId);
     // Only the reward needs this component (its screen); the other handlers just log, so they
     // still report after the scene that started the load is gone.
     rewardedAd->OnAdLoaded += [] { HandleRewardedAdLoaded(); };

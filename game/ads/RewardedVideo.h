@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/core/Codec.h"
-#include "engine/core/MonoBehaviour.h"
-#include "packages/adsdk/MobileAds.h"
+#include "engine/core/Behaviour.h"
+#include "packages/adsdk/AdsSdk.h"
 
 namespace triad {
 
@@ -26,8 +26,8 @@ struct engine::EnumNames<triad::ActiveScene> {
 
 namespace triad {
 
-class RewardedVideo : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(RewardedVideo, engine::MonoBehaviour)
+class RewardedVideo : public engine::Behaviour {
+    TRIAD_COMPONENT(RewardedVideo, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<RewardedVideo>& d);
@@ -36,7 +36,7 @@ public:
     static std::string AppleRewardedVideoID;         ///< the iOS rewarded unit; not used
     static std::string RewardedInterstitialFinal;    ///< the unit chosen at start-up
     static std::string adUnitId;                     ///< the unit of the current rewarded ad
-    static std::shared_ptr<adsdk::RewardedAd> rewardedAd;  ///< the current rewarded ad
+    static std::shared_ptr<adsdk::RewardedVideo> rewardedAd;  ///< the current rewarded ad
     static bool FirstTimeFlag;                       ///< the component has started once in this run
     static bool isLoaded;                            ///< not used
 
@@ -50,7 +50,7 @@ public:
     /// Creates a rewarded ad for RewardedInterstitialFinal and loads it (a deferred call of Start).
     void CreateAndLoadRewardedAd();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 
 private:

@@ -1,21 +1,21 @@
 #pragma once
 // Components the scene data carries whose hooks do nothing: kept so that data naming them loads.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
 /// Does nothing in any hook.
-class CollisionScript : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CollisionScript, engine::MonoBehaviour)
+class CollisionScript : public engine::Behaviour {
+    TRIAD_COMPONENT(CollisionScript, engine::Behaviour)
 
 public:
     bool WantsUpdates() const override { return false; }
 };
 
 /// Does nothing in any hook.
-class ObjectSpawner : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ObjectSpawner, engine::MonoBehaviour)
+class ObjectSpawner : public engine::Behaviour {
+    TRIAD_COMPONENT(ObjectSpawner, engine::Behaviour)
 
 public:
     bool WantsUpdates() const override { return false; }

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Screen.h"
-#include "engine/core/Time.h"
+#include "engine/core/Viewport.h"
+#include "engine/core/Clock.h"
 #include "engine/ui/UiSystem.h"
 
 namespace triad {
@@ -23,9 +23,9 @@ void FpsDisplay::Describe(engine::Describer<FpsDisplay>& d) {
 
 std::string FpsDisplay::Label() const { return fmt::format("FPS:{}", fps); }
 
-void FpsDisplay::LateUpdate() {
+void FpsDisplay::OnLateFrame() {
     ++flameCnt;
-    const float now = engine::Time::time();
+    const float now = engine::Clock::gameTime();
     dt = now - startTime;
     if (dt >= interval) {
         // The game clock sums rounded frame times, so 12 frames at 60 Hz span 0.2 s plus a few
@@ -36,14 +36,14 @@ void FpsDisplay::LateUpdate() {
     }
 }
 
-void FpsDisplay::OnGUI() {
-    const int h = engine::Screen::height, w = engine::Screen::width;
-    engine::GUIStyle style;
+void FpsDisplay::OnLabels() {
+    const int h = engine::Viewport::height, w = engine::Viewport::width;
+    engine::LabelStyle style;
     style.alignment = engine::TextAnchor::UpperLeft;
     style.fontSize = h / 10;
     style.normal.textColor = engine::Color::white();
     // GUI rectangles count from the top: this is a strip along the bottom of the screen.
-    engine::GUI::Label(engine::Rect(0, float(h - h / 10), float(w), float(h / 10)), Label(), style);
+    engine::Labels::Label(engine::Rect(0, float(h - h / 10), float(w), float(h / 10)), Label(), style);
 }
 
 }  // namespace triad

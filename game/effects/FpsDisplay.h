@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
 /// Counts frames and, once `interval` seconds of game time have passed, sets `fps` to the
 /// frames over the time they took (truncated) and starts counting again. Draws "FPS:{fps}".
-class FpsDisplay : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(FpsDisplay, engine::MonoBehaviour)
+class FpsDisplay : public engine::Behaviour {
+    TRIAD_COMPONENT(FpsDisplay, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<FpsDisplay>& d);
@@ -25,8 +25,8 @@ public:
     /// The text the label shows.
     std::string Label() const;
 
-    void LateUpdate() override;
-    void OnGUI() override;
+    void OnLateFrame() override;
+    void OnLabels() override;
 };
 
 }  // namespace triad

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace triad {
 
-engine::Routine GlowLoop(engine::Ref<engine::MeshRenderer> renderer, float firstDelay, float secondDelay) {
+engine::Routine GlowLoop(engine::Ref<engine::MeshView> renderer, float firstDelay, float secondDelay) {
     while (true) {
         renderer->GetMaterial()->EnableKeyword("_EMISSION");
-        co_await engine::WaitForSeconds{firstDelay};
+        co_await engine::Wait{firstDelay};
         renderer->GetMaterial()->DisableKeyword("_EMISSION");
-        co_await engine::WaitForSeconds{secondDelay};
+        co_await engine::Wait{secondDelay};
     }
 }
 
@@ -22,7 +22,7 @@ void GlowObject::Describe(engine::Describer<GlowObject>& d) {
     d.Field("firstDelay", &GlowObject::firstDelay).Field("secondDelay", &GlowObject::secondDelay);
 }
 
-void GlowObject::Start() { StartCoroutine(GlowLoop(GetComponent<engine::MeshRenderer>(), firstDelay, secondDelay)); }
+void GlowObject::OnFirstFrame() { StartSequence(GlowLoop(Get<engine::MeshView>(), firstDelay, secondDelay)); }
 
 void EmissionM::Describe(engine::Describer<EmissionM>& d) {
     d.Field("firstDelay", &EmissionM::firstDelay)
@@ -30,9 +30,9 @@ void EmissionM::Describe(engine::Describer<EmissionM>& d) {
         .Field("skin", &EmissionM::skin);
 }
 
-void EmissionM::OnEnable() {
-    skin = GetComponent<engine::MeshRenderer>();
-    StartCoroutine(GlowLoop(skin, firstDelay, secondDelay));
+void EmissionM::OnEnabled() {
+    skin = Get<engine::MeshView>();
+    StartSequence(GlowLoop(skin, firstDelay, secondDelay));
 }
 
 // ---------------------------------------------------------------- BlinkEffect
@@ -41,14 +41,14 @@ void BlinkEffect::Describe(engine::Describer<BlinkEffect>& d) {
     d.Field("lightObject", &BlinkEffect::lightObject).Field("time", &BlinkEffect::time);
 }
 
-void BlinkEffect::Start() { StartCoroutine(Blink()); }
+void BlinkEffect::OnFirstFrame() { StartSequence(Blink()); }
 
 engine::Routine BlinkEffect::Blink() {
     while (true) {
-        lightObject->SetActive(true);
-        co_await engine::WaitForSeconds{0.5};
-        lightObject->SetActive(false);
-        co_await engine::WaitForSeconds{0.5};
+        lightObject->Activate(true);
+        co_await engine::Wait{0.5};
+        lightObject->Activate(false);
+        co_await engine::Wait{0.5};
     }
 }
 
@@ -59,28 +59,28 @@ void bgScrollling::Describe(engine::Describer<bgScrollling>& d) {
 }
 
 engine::Material* bgScrollling::material() const {
-    engine::Ref<engine::MeshRenderer> renderer = GetComponent<engine::MeshRenderer>();
+    engine::Ref<engine::MeshView> renderer = Get<engine::MeshView>();
     engine::Material* m = renderer->sharedMaterial();
     if (!m) throw engine::MissingReference("its renderer has no material");
     return m;
 }
 
-void bgScrollling::Start() {
+void bgScrollling::OnFirstFrame() {
     savedOffset = material()->GetTextureOffset("_MainTex");
     for (const char* name : {"collision", "partical1"}) {
-        engine::GameObject* go = engine::GameObject::Find(name);
+        engine::SceneObject* go = engine::SceneObject::Find(name);
         if (!go) throw engine::MissingReference(std::string("no active object named \"") + name + "\"");
-        engine::Ref<engine::ParticleSystem> particles = go->GetComponent<engine::ParticleSystem>();
-        engine::Ref<engine::ParticleSystemRenderer> drawn = particles->renderer();
+        engine::Ref<engine::ParticleSystem> particles = go->Get<engine::ParticleSystem>();
+        engine::Ref<engine::ParticleLook> drawn = particles->renderer();
         drawn->sortingOrder = 50;
         particles->Play();
     }
 }
 
-void bgScrollling::Update() {
-    material()->SetTextureOffset("_MainTex", {engine::math::Repeat(engine::Time::time() * speed, 1), 0});
+void bgScrollling::OnFrame() {
+    material()->SetTextureOffset("_MainTex", {engine::math::Repeat(engine::Clock::gameTime() * speed, 1), 0});
 }
 
-void bgScrollling::OnDisable() { material()->SetTextureOffset("_MainTex", savedOffset); }
+void bgScrollling::OnDisabled() { material()->SetTextureOffset("_MainTex", savedOffset); }
 
 }  // namespace triad

@@ -4,22 +4,22 @@ namespace triad {
 
 void DestroyObject::Describe(engine::Describer<DestroyObject>& d) { d.Field("time", &DestroyObject::time); }
 
-void DestroyObject::OnEnable() { Destroy(gameObject(), time); }
+void DestroyObject::OnEnabled() { Destroy(sceneObject(), time); }
 
-void DestroyObject::OnDisable() { Destroy(gameObject()); }
+void DestroyObject::OnDisabled() { Destroy(sceneObject()); }
 
 void DisableObject::Describe(engine::Describer<DisableObject>& d) {
     d.Field("time", &DisableObject::time).Op("Disable", &DisableObject::Disable);
 }
 
-void DisableObject::OnEnable() {
+void DisableObject::OnEnabled() {
     // Deferred calls outlive a deactivation: drop the one of the last enabling, so the countdown
     // starts over rather than ending early.
-    CancelInvoke("Disable");
-    Invoke("Disable", time);
+    CancelCalls("Disable");
+    CallLater("Disable", time);
 }
 
-void DisableObject::Disable() { gameObject()->SetActive(false); }
+void DisableObject::Disable() { sceneObject()->Activate(false); }
 
 void InvokeSoundController::Describe(engine::Describer<InvokeSoundController>& d) {
     d.Field("time", &InvokeSoundController::time)
@@ -27,9 +27,9 @@ void InvokeSoundController::Describe(engine::Describer<InvokeSoundController>& d
         .Op("PlaySound", &InvokeSoundController::PlaySound);
 }
 
-void InvokeSoundController::Start() {
-    audio = GetComponent<engine::AudioSource>();
-    InvokeRepeating("PlaySound", time, time);
+void InvokeSoundController::OnFirstFrame() {
+    audio = Get<engine::AudioSource>();
+    CallEvery("PlaySound", time, time);
 }
 
 void InvokeSoundController::PlaySound() { audio->Play(); }

@@ -2,27 +2,27 @@
 // Objects that remove or hide themselves after a delay, and a sound repeated on a period.
 
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
 /// Destroys its object `time` seconds after being enabled, or at once when disabled first.
-class DestroyObject : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(DestroyObject, engine::MonoBehaviour)
+class DestroyObject : public engine::Behaviour {
+    TRIAD_COMPONENT(DestroyObject, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<DestroyObject>& d);
 
     float time = 1;  ///< seconds
 
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// Deactivates its object `time` seconds after each enabling.
-class DisableObject : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(DisableObject, engine::MonoBehaviour)
+class DisableObject : public engine::Behaviour {
+    TRIAD_COMPONENT(DisableObject, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<DisableObject>& d);
@@ -32,13 +32,13 @@ public:
     /// Deactivates its object (the deferred call).
     void Disable();
 
-    void OnEnable() override;
+    void OnEnabled() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// Plays its object's audio source from the start every `time` seconds, from its first frame.
-class InvokeSoundController : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(InvokeSoundController, engine::MonoBehaviour)
+class InvokeSoundController : public engine::Behaviour {
+    TRIAD_COMPONENT(InvokeSoundController, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<InvokeSoundController>& d);
@@ -49,7 +49,7 @@ public:
     /// Plays `audio` from the start (the repeating deferred call).
     void PlaySound();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 
 namespace triad {
 
-using engine::Time;
+using engine::Clock;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -22,21 +22,21 @@ void ArrowAnimation::Describe(engine::Describer<ArrowAnimation>& d) {
         .Field("currentIndex", &ArrowAnimation::currentIndex);
 }
 
-void ArrowAnimation::Start() {
+void ArrowAnimation::OnFirstFrame() {
     attractorMode = true;
-    for (auto& o : objects) o->SetActive(false);
+    for (auto& o : objects) o->Activate(false);
 }
 
-void ArrowAnimation::Update() {
-    if (attractorMode && !isRunning) StartCoroutine(Cycle());
+void ArrowAnimation::OnFrame() {
+    if (attractorMode && !isRunning) StartSequence(Cycle());
 }
 
 engine::Routine ArrowAnimation::Cycle() {
     isRunning = true;
-    engine::Ref<engine::GameObject> shown = objects[std::size_t(currentIndex)];
-    shown->SetActive(true);
-    co_await engine::WaitForSeconds{speed};
-    shown->SetActive(false);
+    engine::Ref<engine::SceneObject> shown = objects[std::size_t(currentIndex)];
+    shown->Activate(true);
+    co_await engine::Wait{speed};
+    shown->Activate(false);
     ++currentIndex;
     if (currentIndex >= objects.Length()) currentIndex = 0;
     isRunning = false;
@@ -48,18 +48,18 @@ void AxisRotator::Describe(engine::Describer<AxisRotator>& d) {
     d.Field("Axis", &AxisRotator::Axis).Field("smooth", &AxisRotator::smooth);
 }
 
-void AxisRotator::Update() { transform()->Rotate(Axis * Time::deltaTime() * smooth); }
+void AxisRotator::OnFrame() { transform()->Rotate(Axis * Clock::frameTime() * smooth); }
 
 void AS_rotation::Describe(engine::Describer<AS_rotation>& d) { d.Field("Speed", &AS_rotation::Speed); }
 
-void AS_rotation::Update() { transform()->Rotate(Speed); }
+void AS_rotation::OnFrame() { transform()->Rotate(Speed); }
 
 void ScrollScript::Describe(engine::Describer<ScrollScript>& d) {
     d.Field("speed", &ScrollScript::speed).Field("direction", &ScrollScript::direction);
 }
 
-void ScrollScript::Update() {
-    transform()->Translate(Vector3(speed.x * direction.x, speed.y * direction.y, 0) * Time::deltaTime());
+void ScrollScript::OnFrame() {
+    transform()->Translate(Vector3(speed.x * direction.x, speed.y * direction.y, 0) * Clock::frameTime());
 }
 
 // ---------------------------------------------------------------- UISlideIn
@@ -73,27 +73,27 @@ void UISlideIn::Describe(engine::Describer<UISlideIn>& d) {
         .Field("tempPosition", &UISlideIn::tempPosition);
 }
 
-void UISlideIn::Awake() {
-    rectObject = GetComponent<engine::RectTransform>();
-    anchoredPosition = rectObject->anchoredPosition;
+void UISlideIn::OnCreate() {
+    rectObject = Get<engine::UiRect>();
+    anchoredPosition = rectObject->offset;
     startingPosition = anchoredPosition;
 }
 
-void UISlideIn::OnEnable() {
+void UISlideIn::OnEnabled() {
     // One whole canvas off (the screen in canvas units), so it starts out of sight at any scale.
     float unit = 1;
-    if (auto* canvas = GetComponentInParent<engine::Canvas>()) unit = std::max(canvas->rootCanvas()->scaleFactor(), 1e-3f);
-    const float w = float(engine::Screen::width) / unit, h = float(engine::Screen::height) / unit;
+    if (auto* canvas = FindInParents<engine::Canvas>()) unit = std::max(canvas->rootCanvas()->scaleFactor(), 1e-3f);
+    const float w = float(engine::Viewport::width) / unit, h = float(engine::Viewport::height) / unit;
     switch (slideType) {
         case SlideType::FromBottom: startingPosition.y -= h; break;
         case SlideType::FromTop: startingPosition.y += h; break;
         case SlideType::FromLeft: startingPosition.x -= w; break;
         case SlideType::FromRight: startingPosition.x += w; break;
     }
-    rectObject->anchoredPosition = startingPosition;
+    rectObject->offset = startingPosition;
 }
 
-void UISlideIn::Update() {
+void UISlideIn::OnFrame() {
     switch (slideType) {
         case SlideType::FromLeft:
         case SlideType::FromRight:
@@ -104,16 +104,16 @@ void UISlideIn::Update() {
             startingPosition.y = engine::math::SmoothStep(startingPosition.y, anchoredPosition.y, smooth);
             break;
     }
-    rectObject->anchoredPosition = startingPosition;
+    rectObject->offset = startingPosition;
 }
 
 // ---------------------------------------------------------------- UpdateRotation
 
 void UpdateRotation::Describe(engine::Describer<UpdateRotation>& d) { d.Field("count", &UpdateRotation::count); }
 
-void UpdateRotation::Start() { count = 0; }
+void UpdateRotation::OnFirstFrame() { count = 0; }
 
-void UpdateRotation::FixedUpdate() {
+void UpdateRotation::OnPhysicsStep() {
     ++count;
     if (count % 5 != 0) return;
     const Vector3 e = transform()->localEulerAngles();

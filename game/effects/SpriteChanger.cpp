@@ -9,7 +9,7 @@ void SpriteChanger::Describe(engine::Describer<SpriteChanger>& d) {
         .Op("ChangeSprite", &SpriteChanger::ChangeSprite);
 }
 
-void SpriteChanger::Start() { clicked = false; }
+void SpriteChanger::OnFirstFrame() { clicked = false; }
 
 void SpriteChanger::ChangeSprite() {
     clicked = !clicked;

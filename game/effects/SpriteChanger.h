@@ -1,15 +1,15 @@
 #pragma once
 // A two-state button picture: each press swaps the image between two sprites.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 
 namespace triad {
 
 /// Shows `sprites` entry 1 on `button` after an odd number of presses and entry 0 after an even
 /// number (counted from its first frame).
-class SpriteChanger : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SpriteChanger, engine::MonoBehaviour)
+class SpriteChanger : public engine::Behaviour {
+    TRIAD_COMPONENT(SpriteChanger, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SpriteChanger>& d);
@@ -21,7 +21,7 @@ public:
     /// A press (bound to the button): flips `clicked` and shows its sprite.
     void ChangeSprite();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 

@@ -7,9 +7,9 @@
 
 namespace triad {
 
-using engine::EaseType;
-using engine::iTween;
-using engine::LoopType;
+using engine::Ease;
+using engine::Tweens;
+using engine::Loop;
 using engine::Vector3;
 
 namespace {
@@ -24,22 +24,22 @@ void LoopRotate::Describe(engine::Describer<LoopRotate>& d) {
     d.Field("movement", &LoopRotate::movement).Field("speed", &LoopRotate::speed);
 }
 
-void LoopRotate::Start() {
+void LoopRotate::OnFirstFrame() {
     const int m = int(movement);
     if (m < 0 || m > 5) return;  // a value the enumeration does not have
     // x, y, z towards the negative end, then the same three towards the positive end.
     const char* axis = kAxes[m % 3];
     const float target = m < 3 ? -kEndlessTurn : kEndlessTurn;
-    iTween::RotateTo(gameObject(), iTween::Hash(axis, target, "speed", speed, "islocal", true, "easetype",
-                                                EaseType::linear, "looptype", LoopType::loop));
+    Tweens::RotateTo(sceneObject(), Tweens::Args(axis, target, "speed", speed, "local", true, "ease",
+                                                Ease::linear, "loop", Loop::loop));
 }
 
 // ---------------------------------------------------------------- Rotation
 
-void Rotation::Start() {
+void Rotation::OnFirstFrame() {
     transform()->Rotate(Vector3(0, 0, 5));
-    iTween::RotateTo(gameObject(), iTween::Hash("y", -1080.f, "time", 0.8f, "easetype", EaseType::linear, "looptype",
-                                                LoopType::loop));
+    Tweens::RotateTo(sceneObject(), Tweens::Args("y", -1080.f, "time", 0.8f, "ease", Ease::linear, "loop",
+                                                Loop::loop));
 }
 
 // ---------------------------------------------------------------- boatEffect
@@ -48,22 +48,22 @@ void boatEffect::Describe(engine::Describer<boatEffect>& d) {
     d.Field("movement", &boatEffect::movement).Field("time", &boatEffect::time);
 }
 
-void boatEffect::Start() {
+void boatEffect::OnFirstFrame() {
     const int m = int(movement);
     if (m < 0 || m > 2) return;  // a value the enumeration does not have
     const float from = transform()->localPosition()[m];
     const float rise = movement == moveType::yMove ? 0.1f : 0.07f;
-    iTween::MoveTo(gameObject(), iTween::Hash(kAxes[m], from + rise, "time", time, "islocal", true, "easetype",
-                                              EaseType::linear, "looptype", LoopType::pingPong));
+    Tweens::MoveTo(sceneObject(), Tweens::Args(kAxes[m], from + rise, "time", time, "local", true, "ease",
+                                              Ease::linear, "loop", Loop::pingPong));
 }
 
 // ---------------------------------------------------------------- OpenBoatGate
 
 void OpenBoatGate::Describe(engine::Describer<OpenBoatGate>& d) { d.Field("delay", &OpenBoatGate::delay); }
 
-void OpenBoatGate::Start() {
-    iTween::RotateTo(gameObject(), iTween::Hash("x", -20.f, "time", 6.f, "delay", delay, "islocal", true, "easetype",
-                                                EaseType::linear, "looptype", LoopType::none));
+void OpenBoatGate::OnFirstFrame() {
+    Tweens::RotateTo(sceneObject(), Tweens::Args("x", -20.f, "time", 6.f, "delay", delay, "local", true, "ease",
+                                                Ease::linear, "loop", Loop::none));
 }
 
 // ---------------------------------------------------------------- StartCameraMover
@@ -72,46 +72,46 @@ void StartCameraMover::Describe(engine::Describer<StartCameraMover>& d) {
     d.Op("StartMoveCamera", &StartCameraMover::StartMoveCamera);
 }
 
-void StartCameraMover::Start() {
-    iTween::MoveTo(gameObject(), iTween::Hash("position", Vector3(728, 8.51f, 132.78f), "speed", 18.f, "delay", 2.f,
-                                              "islocal", true, "easetype", EaseType::linear, "oncomplete",
+void StartCameraMover::OnFirstFrame() {
+    Tweens::MoveTo(sceneObject(), Tweens::Args("position", Vector3(728, 8.51f, 132.78f), "speed", 18.f, "delay", 2.f,
+                                              "local", true, "ease", Ease::linear, "done",
                                               "StartMoveCamera"));
 }
 
 void StartCameraMover::StartMoveCamera() {
     // The scene data gives the camera its Look_At; without one there is nothing to hand over to.
-    engine::Ref<Look_At> look = GetComponent<Look_At>();
+    engine::Ref<Look_At> look = Get<Look_At>();
     look->SetEnabled(true);
 }
 
 // ---------------------------------------------------------------- hint and button effects
 
-void ArrowEffect::Start() {
-    iTween::ScaleTo(gameObject(), iTween::Hash("x", 0.98f, "speed", 0.1f, "easetype", EaseType::linear, "looptype",
-                                               LoopType::pingPong));
+void ArrowEffect::OnFirstFrame() {
+    Tweens::ScaleTo(sceneObject(), Tweens::Args("x", 0.98f, "speed", 0.1f, "ease", Ease::linear, "loop",
+                                               Loop::pingPong));
 }
 
-void ButtonEffect::Start() {
+void ButtonEffect::OnFirstFrame() {
     transform()->Rotate(Vector3(0, 0, 5));
-    iTween::RotateTo(gameObject(), iTween::Hash("z", -5.f, "speed", 45.f, "easetype", EaseType::linear, "looptype",
-                                                LoopType::pingPong));
+    Tweens::RotateTo(sceneObject(), Tweens::Args("z", -5.f, "speed", 45.f, "ease", Ease::linear, "loop",
+                                                Loop::pingPong));
 }
 
-void DownArrowEffect::Start() {
+void DownArrowEffect::OnFirstFrame() {
     const Vector3 p = transform()->position();
-    iTween::MoveTo(gameObject(), iTween::Hash("position", Vector3(p.x, p.y - 0.2f, 0), "time", 0.5f, "easetype",
-                                              EaseType::easeOutSine, "looptype", LoopType::pingPong));
+    Tweens::MoveTo(sceneObject(), Tweens::Args("position", Vector3(p.x, p.y - 0.2f, 0), "time", 0.5f, "ease",
+                                              Ease::easeOutSine, "loop", Loop::pingPong));
 }
 
-void LeftArrowEffect::Start() {
+void LeftArrowEffect::OnFirstFrame() {
     const Vector3 p = transform()->position();
-    iTween::MoveTo(gameObject(), iTween::Hash("position", Vector3(p.x + 0.2f, p.y, 0), "time", 0.5f, "easetype",
-                                              EaseType::easeOutSine, "looptype", LoopType::pingPong));
+    Tweens::MoveTo(sceneObject(), Tweens::Args("position", Vector3(p.x + 0.2f, p.y, 0), "time", 0.5f, "ease",
+                                              Ease::easeOutSine, "loop", Loop::pingPong));
 }
 
-void ScaleBtnEffect::Start() {
-    iTween::ScaleTo(gameObject(), iTween::Hash("x", 1.1f, "y", 1.1f, "time", 0.5f, "easetype",
-                                               EaseType::easeOutElastic, "looptype", LoopType::pingPong));
+void ScaleBtnEffect::OnFirstFrame() {
+    Tweens::ScaleTo(sceneObject(), Tweens::Args("x", 1.1f, "y", 1.1f, "time", 0.5f, "ease",
+                                               Ease::easeOutElastic, "loop", Loop::pingPong));
 }
 
 // ---------------------------------------------------------------- RotationHelper
@@ -120,10 +120,9 @@ void RotationHelper::Describe(engine::Describer<RotationHelper>& d) {
     d.Field("duration", &RotationHelper::duration).Field("rotation", &RotationHelper::rotation);
 }
 
-void RotationHelper::Start() {
-    engine::LeanTween::rotateAroundLocal(gameObject(), engine::math::right, float(rotation), duration)
-        .setEase(engine::LeanTweenType::linear)
-        .setRepeat(-1);
+void RotationHelper::OnFirstFrame() {
+    engine::Tweens::RotateAround(sceneObject(), engine::math::right, float(rotation),
+                                 engine::Tweens::Args("time", duration, "local", true, "loop", engine::Loop::loop));
 }
 
 }  // namespace triad

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "engine/core/Codec.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
@@ -31,8 +31,8 @@ namespace triad {
 
 /// Spins endlessly about one local axis at `speed` degrees a second: a tween to ∓150000 degrees
 /// (negative for the plain axes, positive for the opposite ones), restarting when it ends.
-class LoopRotate : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(LoopRotate, engine::MonoBehaviour)
+class LoopRotate : public engine::Behaviour {
+    TRIAD_COMPONENT(LoopRotate, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<LoopRotate>& d);
@@ -40,23 +40,23 @@ public:
     rotateType movement = rotateType::xRotate;  ///< axis and direction
     float speed = 0;                            ///< degrees per second
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// Tilts 5 degrees about local z once, then turns about world y to -1080 in 0.8 s, again and
 /// again from the start.
-class Rotation : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Rotation, engine::MonoBehaviour)
+class Rotation : public engine::Behaviour {
+    TRIAD_COMPONENT(Rotation, engine::Behaviour)
 
 public:
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// Bobs back and forth on one local axis: 0.07 units on x or z, 0.1 on y, `time` seconds each way.
-class boatEffect : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(boatEffect, engine::MonoBehaviour)
+class boatEffect : public engine::Behaviour {
+    TRIAD_COMPONENT(boatEffect, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<boatEffect>& d);
@@ -64,27 +64,27 @@ public:
     moveType movement = moveType::xMove;  ///< axis
     float time = 1;                       ///< seconds each way
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// Opens the boat gate once: local x rotation to -20 degrees over 6 s, after `delay` seconds.
-class OpenBoatGate : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(OpenBoatGate, engine::MonoBehaviour)
+class OpenBoatGate : public engine::Behaviour {
+    TRIAD_COMPONENT(OpenBoatGate, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<OpenBoatGate>& d);
 
     float delay = 5;  ///< seconds before the gate moves
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// The camera fly-in: after 2 s it moves (local) to (728, 8.51, 132.78) at 18 units a second,
 /// then enables the Look_At of its object, which starts disabled.
-class StartCameraMover : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(StartCameraMover, engine::MonoBehaviour)
+class StartCameraMover : public engine::Behaviour {
+    TRIAD_COMPONENT(StartCameraMover, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<StartCameraMover>& d);
@@ -92,62 +92,62 @@ public:
     /// Completion of the fly-in: switches this object's Look_At on.
     void StartMoveCamera();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// A hint arrow breathing on x: local scale x to 0.98 and back, at 0.1 a second.
-class ArrowEffect : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ArrowEffect, engine::MonoBehaviour)
+class ArrowEffect : public engine::Behaviour {
+    TRIAD_COMPONENT(ArrowEffect, engine::Behaviour)
 
 public:
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// A button wobbling: tilted 5 degrees about local z once, then world z to -5 and back at
 /// 45 degrees a second.
-class ButtonEffect : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ButtonEffect, engine::MonoBehaviour)
+class ButtonEffect : public engine::Behaviour {
+    TRIAD_COMPONENT(ButtonEffect, engine::Behaviour)
 
 public:
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// A hint arrow pointing down: to 0.2 below its start and back (world, z to 0), 0.5 s each way,
 /// easing out.
-class DownArrowEffect : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(DownArrowEffect, engine::MonoBehaviour)
+class DownArrowEffect : public engine::Behaviour {
+    TRIAD_COMPONENT(DownArrowEffect, engine::Behaviour)
 
 public:
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// A hint arrow pointing right: to 0.2 right of its start and back (world, z to 0), 0.5 s each
 /// way, easing out.
-class LeftArrowEffect : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(LeftArrowEffect, engine::MonoBehaviour)
+class LeftArrowEffect : public engine::Behaviour {
+    TRIAD_COMPONENT(LeftArrowEffect, engine::Behaviour)
 
 public:
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// A pulsing button: local scale x and y to 1.1 and back, 0.5 s each way, with an elastic ease.
-class ScaleBtnEffect : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ScaleBtnEffect, engine::MonoBehaviour)
+class ScaleBtnEffect : public engine::Behaviour {
+    TRIAD_COMPONENT(ScaleBtnEffect, engine::Behaviour)
 
 public:
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// Turns `rotation` degrees about its local x axis every `duration` seconds, linearly, each turn
-/// restarting from the start pose (through the LeanTween front end).
-class RotationHelper : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(RotationHelper, engine::MonoBehaviour)
+/// restarting from the start pose (a turn about an axis, not to an angle).
+class RotationHelper : public engine::Behaviour {
+    TRIAD_COMPONENT(RotationHelper, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<RotationHelper>& d);
@@ -155,7 +155,7 @@ public:
     float duration = 0;  ///< seconds per turn
     int rotation = 0;    ///< degrees per turn
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 

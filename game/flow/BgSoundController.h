@@ -4,12 +4,12 @@
 // object. The menus and the gameplay controller reach the music through the audio source of the
 // object named "AudioSource", not through this component.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
-class BgSoundController : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(BgSoundController, engine::MonoBehaviour)
+class BgSoundController : public engine::Behaviour {
+    TRIAD_COMPONENT(BgSoundController, engine::Behaviour)
 
 public:
     /// The kept instance; reads as missing once its object is gone.
@@ -17,7 +17,7 @@ public:
     /// The kept instance, or nullptr.
     static BgSoundController* Instance() { return instance.get(); }
 
-    void Awake() override;
+    void OnCreate() override;
     bool WantsUpdates() const override { return false; }
 };
 

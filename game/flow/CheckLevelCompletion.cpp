@@ -13,8 +13,8 @@ constexpr float kEndCutSceneSeconds = 14;
 
 /// The Canvas component of the gameplay controller's HUD object.
 engine::Canvas& HudCanvas() {
-    engine::GameObject& hud = *GamePlayScript::Static->canvas;
-    auto* c = hud.GetComponent<engine::Canvas>();
+    engine::SceneObject& hud = *GamePlayScript::Static->canvas;
+    auto* c = hud.Get<engine::Canvas>();
     if (!c) throw engine::MissingReference("the HUD object " + hud.Path() + " has no Canvas");
     return *c;
 }
@@ -28,18 +28,18 @@ void CheckLevelCompletion::Describe(engine::Describer<CheckLevelCompletion>& d) 
         .Op("SetFade", &CheckLevelCompletion::SetFade);
 }
 
-void CheckLevelCompletion::Start() { gameWin = false; }
+void CheckLevelCompletion::OnFirstFrame() { gameWin = false; }
 
 void CheckLevelCompletion::SetCutScene() {
     Step("switching the HUD off", [] { HudCanvas().SetEnabled(false); });
-    Step("showing the end cut scene", [&] { cutScene->SetActive(true); });
-    Invoke("GameWin", kEndCutSceneSeconds);
+    Step("showing the end cut scene", [&] { cutScene->Activate(true); });
+    CallLater("GameWin", kEndCutSceneSeconds);
 }
 
 void CheckLevelCompletion::GameWin() {
     if (GameManager::Instance().gameover) return;
     Step("clearing the fade", [] { FadeScript::Static->fadeImg->alpha = 0; });
-    Step("hiding the end cut scene", [&] { cutScene->SetActive(false); });
+    Step("hiding the end cut scene", [&] { cutScene->Activate(false); });
     Step("switching the HUD on", [] { HudCanvas().SetEnabled(true); });
     // The win itself must not hang on the HUD: without a controller there is nothing to tell.
     Step("winning the level", [] { GamePlayScript::Static->LevelWin(); });

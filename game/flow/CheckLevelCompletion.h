@@ -2,17 +2,17 @@
 // End-of-level hooks the scene data triggers: an end cut scene shown for 14 s that then wins the
 // level (unless it was lost meanwhile), a plain defeat, and a black screen at once.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
-class CheckLevelCompletion : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CheckLevelCompletion, engine::MonoBehaviour)
+class CheckLevelCompletion : public engine::Behaviour {
+    TRIAD_COMPONENT(CheckLevelCompletion, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<CheckLevelCompletion>& d);
 
-    engine::Ref<engine::GameObject> cutScene;  ///< the end cut scene
+    engine::Ref<engine::SceneObject> cutScene;  ///< the end cut scene
     bool gameWin = false;                      ///< cleared on the first frame; nothing else uses it
 
     /// HUD off, the end cut scene on, GameWin 14 game seconds later.
@@ -24,7 +24,7 @@ public:
     /// The fade overlay fully opaque at once (no animation).
     void SetFade();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 

@@ -17,33 +17,33 @@ void CutScene::Describe(engine::Describer<CutScene>& d) {
     d.Op("SkipCutScene", &CutScene::SkipCutScene).Op("FirstTimeSkip", &CutScene::FirstTimeSkip);
 }
 
-void CutScene::Start() {
+void CutScene::OnFirstFrame() {
     Step("fading in", [] { FadeScript::Static->FadeOut(); });
-    Step("showing the first shot", [&] { scenes[0]->SetActive(true); });
-    StartCoroutine(StartScenes());
+    Step("showing the first shot", [&] { scenes[0]->Activate(true); });
+    StartSequence(StartScenes());
     if (ProgressPrefs::GetCutScene() == 1)
         FirstTimeSkip();
     else
-        Invoke("FirstTimeSkip", kFirstSkipDelay);
+        CallLater("FirstTimeSkip", kFirstSkipDelay);
 }
 
 void CutScene::NextShot(int from, int to) {
     Step("fading in", [] { FadeScript::Static->FadeOut(); });
     Step("switching shots", [&] {
-        scenes[std::size_t(from)]->SetActive(false);
-        if (to >= 0) scenes[std::size_t(to)]->SetActive(true);
+        scenes[std::size_t(from)]->Activate(false);
+        if (to >= 0) scenes[std::size_t(to)]->Activate(true);
     });
 }
 
 engine::Routine CutScene::StartScenes() {
-    co_await engine::WaitForSeconds{kShotSeconds[0]};
+    co_await engine::Wait{kShotSeconds[0]};
     NextShot(0, 1);
-    co_await engine::WaitForSeconds{kShotSeconds[1]};
+    co_await engine::Wait{kShotSeconds[1]};
     NextShot(1, 2);
-    Step("showing the swipe hint", [&] { swipeText->SetActive(true); });
-    co_await engine::WaitForSeconds{kShotSeconds[2]};
+    Step("showing the swipe hint", [&] { swipeText->Activate(true); });
+    co_await engine::Wait{kShotSeconds[2]};
     NextShot(2, 3);
-    co_await engine::WaitForSeconds{kShotSeconds[3]};
+    co_await engine::Wait{kShotSeconds[3]};
     NextShot(3, -1);
     ProgressPrefs::SetCutScene(1);
     if (Hooks().startPlayer) Hooks().startPlayer();
@@ -54,7 +54,7 @@ void CutScene::SkipCutScene() {
 }
 
 void CutScene::FirstTimeSkip() {
-    Step("showing the skip button", [&] { Skip->SetActive(true); });
+    Step("showing the skip button", [&] { Skip->Activate(true); });
 }
 
 }  // namespace triad

@@ -5,19 +5,19 @@
 // to the level set-up (StartPlayer). Skipping does not stop the shots: the scene data removes the
 // cut-scene object if it should vanish.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
-class CutScene : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CutScene, engine::MonoBehaviour)
+class CutScene : public engine::Behaviour {
+    TRIAD_COMPONENT(CutScene, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<CutScene>& d);
 
-    engine::Array<engine::Ref<engine::GameObject>> scenes;  ///< the four shots in playing order (0..3)
-    engine::Ref<engine::GameObject> swipeText;              ///< hint text shown from the third shot on
-    engine::Ref<engine::GameObject> Skip;                   ///< the skip button
+    engine::Array<engine::Ref<engine::SceneObject>> scenes;  ///< the four shots in playing order (0..3)
+    engine::Ref<engine::SceneObject> swipeText;              ///< hint text shown from the third shot on
+    engine::Ref<engine::SceneObject> Skip;                   ///< the skip button
 
     /// Hands over to the level set-up now (bound to the skip button).
     void SkipCutScene();
@@ -27,7 +27,7 @@ public:
     /// remembers "CutScene" 1 and starts play.
     engine::Routine StartScenes();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 
 private:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/ui/Graphic.h"
 #include "game/flow/GameManager.h"
 
@@ -21,15 +21,15 @@ void FadeScript::Describe(engine::Describer<FadeScript>& d) {
     d.Op("FadeOut", &FadeScript::FadeOut).Op("FadeIn", &FadeScript::FadeIn);
 }
 
-void FadeScript::Awake() { Static = this; }
+void FadeScript::OnCreate() { Static = this; }
 
 void FadeScript::FadeOut() {
     // Other components call this from their own hooks; a fade image missing from the scene data
     // is this component's fault, so it is reported here and does not cut the caller's step short.
     Step("FadeOut", [&] {
-        if (auto* image = fadeImg->gameObject()->GetComponent<engine::Image>()) image->SetEnabled(true);
+        if (auto* image = fadeImg->sceneObject()->Get<engine::Image>()) image->SetEnabled(true);
         fadeImg->alpha = 1;
-        StartCoroutine(FadeCanvasGroup(fadeImg, fadeImg->alpha, 0, kFadeSeconds));
+        StartSequence(FadeCanvasGroup(fadeImg, fadeImg->alpha, 0, kFadeSeconds));
     });
 }
 
@@ -37,25 +37,25 @@ void FadeScript::FadeIn() {
     Step("FadeIn", [&] {
         fadeImg->blocksRaycasts = true;
         fadeImg->alpha = 0;
-        StartCoroutine(FadeCanvasGroup(fadeImg, fadeImg->alpha, 1, kFadeSeconds));
+        StartSequence(FadeCanvasGroup(fadeImg, fadeImg->alpha, 1, kFadeSeconds));
     });
 }
 
 engine::Routine FadeScript::FadeCanvasGroup(engine::Ref<engine::CanvasGroup> cg, float start, float end,
                                             float lerpTime) {
-    const float startedAt = engine::Time::time();
+    const float startedAt = engine::Clock::gameTime();
     while (true) {
         // A zero duration jumps straight to the end instead of dividing by zero.
-        float t = lerpTime > 0 ? (engine::Time::time() - startedAt) / lerpTime : 1.f;
+        float t = lerpTime > 0 ? (engine::Clock::gameTime() - startedAt) / lerpTime : 1.f;
         t = std::clamp(t, 0.f, 1.f);
         cg->alpha = start + (end - start) * t;
         if (t >= 1) break;
-        co_await engine::WaitForEndOfFrame{};
+        co_await engine::EndOfFrame{};
     }
     GameManager& gm = GameManager::Instance();
     if (gm.Fade) {
         gm.Fade = false;
-        Invoke("FadeOut", kSecondFadeDelay);
+        CallLater("FadeOut", kSecondFadeDelay);
     } else {
         fadeImg->blocksRaycasts = false;
     }

@@ -3,13 +3,13 @@
 // 5 s (the scene fades in from black); FadeIn the other way. Both run on game time, so a fade
 // stands still at time scale 0. Every scene that calls FadeOut holds one FadeScript.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Canvas.h"
 
 namespace triad {
 
-class FadeScript : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(FadeScript, engine::MonoBehaviour)
+class FadeScript : public engine::Behaviour {
+    TRIAD_COMPONENT(FadeScript, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<FadeScript>& d);
@@ -32,7 +32,7 @@ public:
     engine::Routine FadeCanvasGroup(engine::Ref<engine::CanvasGroup> cg, float start, float end,
                                     float lerpTime = 1);
 
-    void Awake() override;
+    void OnCreate() override;
     bool WantsUpdates() const override { return false; }
 };
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Canvas.h"
 #include "game/ads/Analytics.h"
 #include "game/ads/MobAdsNetwork.h"
@@ -94,12 +94,12 @@ void GamePlayScript::Describe(engine::Describer<GamePlayScript>& d) {
 GamePlayScript::GamePlayScript() : rewardedAdID(adsdk::TestAdUnits::Rewarded) {}
 
 void GamePlayScript::SetPopup(int index, bool active) {
-    Step(active ? "showing a popup" : "hiding a popup", [&] { popups[std::size_t(index)]->SetActive(active); });
+    Step(active ? "showing a popup" : "hiding a popup", [&] { popups[std::size_t(index)]->Activate(active); });
 }
 
 void GamePlayScript::SetHudCanvas(bool on) {
     Step("switching the HUD canvas", [&] {
-        auto* hud = canvas->GetComponent<engine::Canvas>();
+        auto* hud = canvas->Get<engine::Canvas>();
         if (!hud) throw engine::MissingReference("the HUD object " + canvas->Path() + " has no Canvas");
         hud->SetEnabled(on);
     });
@@ -107,19 +107,19 @@ void GamePlayScript::SetHudCanvas(bool on) {
 
 // ---------------------------------------------------------------- lifecycle
 
-void GamePlayScript::Awake() {
+void GamePlayScript::OnCreate() {
     Static = this;
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
     RaiseOverlays();
     // The menus put the music object back to full volume.
     Step("muting \"AudioSource\"", [] {
-        engine::GameObject* music = engine::GameObject::Find("AudioSource");
+        engine::SceneObject* music = engine::SceneObject::Find("AudioSource");
         if (!music) throw engine::MissingReference("no active object named \"AudioSource\"");
-        if (auto* source = music->GetComponent<engine::AudioSource>()) source->volume = 0;
+        if (auto* source = music->Get<engine::AudioSource>()) source->volume = 0;
     });
 }
 
-void GamePlayScript::Start() {
+void GamePlayScript::OnFirstFrame() {
     if (GameManager::Instance().sound) engine::AudioListener::pause = false;
     ColorChangeToOne();
     if (MobAdsNetwork* ads = Ads()) ads->HideBanner();
@@ -128,13 +128,13 @@ void GamePlayScript::Start() {
 
 void GamePlayScript::RaiseOverlays() {
     std::vector<engine::Transform*> overlays;
-    auto add = [&](engine::GameObject* go) {
+    auto add = [&](engine::SceneObject* go) {
         if (go && std::find(overlays.begin(), overlays.end(), go->transform()) == overlays.end())
             overlays.push_back(go->transform());
     };
     add(ZeroAlphaImage.get());
     for (const auto& popup : popups)
-        if (popup && popup->transform()->parent()) add(popup->transform()->parent()->gameObject());
+        if (popup && popup->transform()->parent()) add(popup->transform()->parent()->sceneObject());
     add(loading.get());
     add(loadingAd.get());
     for (engine::Transform* t : overlays)
@@ -144,23 +144,23 @@ void GamePlayScript::RaiseOverlays() {
 bool GamePlayScript::InPlay() const {
     if (Decided()) return false;
     for (const auto& popup : popups)
-        if (popup && popup->activeInHierarchy()) return false;
+        if (popup && popup->active()) return false;
     // A cut scene switches the HUD off: a pause popup opened then could not be seen or pressed.
     if (canvas)
-        if (auto* hud = canvas->GetComponent<engine::Canvas>(); hud && !hud->isActiveAndEnabled()) return false;
+        if (auto* hud = canvas->Get<engine::Canvas>(); hud && !hud->activeAndEnabled()) return false;
     return true;
 }
 
-void GamePlayScript::Update() {
-    if (engine::Input::GetKey(engine::KeyCode::O)) BtnOk();
-    if ((engine::Input::GetKeyDown(engine::KeyCode::P) ||
-         engine::Input::GetGamepadButtonDown(engine::GamepadButton::Start)) &&
+void GamePlayScript::OnFrame() {
+    if (engine::Controls::KeyHeld(engine::KeyCode::O)) BtnOk();
+    if ((engine::Controls::KeyPressed(engine::KeyCode::P) ||
+         engine::Controls::PadPressed(engine::GamepadButton::Start)) &&
         InPlay())
         BtnPause();
 
     const GameManager& gm = GameManager::Instance();
-    if (gm.Enemy < killsSeen_ && engine::Runtime::Get().FirstReport("kill counter down:" + gameObject()->Path()))
-        engine::Log::Error("{}: the kill counter went down during the level, from {} to {}", gameObject()->Path(),
+    if (gm.Enemy < killsSeen_ && engine::Runtime::Get().FirstReport("kill counter down:" + sceneObject()->Path()))
+        engine::Log::Error("{}: the kill counter went down during the level, from {} to {}", sceneObject()->Path(),
                            killsSeen_, gm.Enemy);
     killsSeen_ = std::max(killsSeen_, gm.Enemy);
     int kills = gm.Enemy, target = gm.TotalEnemy;
@@ -172,9 +172,9 @@ void GamePlayScript::Update() {
     enemyCounterText->text = fmt::format("{} / {}", kills, target);
 }
 
-void GamePlayScript::OnApplicationQuit() { LogGamePlay("Gameplay", "QuitGame"); }
+void GamePlayScript::OnQuit() { LogGamePlay("Gameplay", "QuitGame"); }
 
-void GamePlayScript::OnApplicationFocus(bool focused) {
+void GamePlayScript::OnFocusChanged(bool focused) {
     if (!focused && InPlay()) BtnPause();
 }
 
@@ -187,14 +187,14 @@ void GamePlayScript::LevelWin() {
     if (gm.gameover || gm.timeover) return;
 
     Step("muting the player", [] {
-        engine::GameObject* player = Hooks().player ? Hooks().player() : nullptr;
+        engine::SceneObject* player = Hooks().player ? Hooks().player() : nullptr;
         if (!player) return;
-        if (auto* source = player->GetComponent<engine::AudioSource>()) source->volume = 0;
+        if (auto* source = player->Get<engine::AudioSource>()) source->volume = 0;
     });
     Step("muting \"Gameplay\"", [] {
-        engine::GameObject* music = engine::GameObject::Find("Gameplay");
+        engine::SceneObject* music = engine::SceneObject::Find("Gameplay");
         if (!music) throw engine::MissingReference("no active object named \"Gameplay\"");
-        if (auto* source = music->GetComponent<engine::AudioSource>()) source->volume = 0;
+        if (auto* source = music->Get<engine::AudioSource>()) source->volume = 0;
     });
     NoteOutcome("LevelWin");
     std::optional<int> level = CurrentLevel();
@@ -202,7 +202,7 @@ void GamePlayScript::LevelWin() {
     CheckForRateUs();
     if (level) SetPopup(*level == kLastLevel ? kLastLevelCompletePopup : kCompletePopup, true);
     OpenLock();
-    StartCoroutine(ShowChart());
+    StartSequence(ShowChart());
 }
 
 void GamePlayScript::LevelFail() {
@@ -214,14 +214,14 @@ void GamePlayScript::LevelFail() {
         NoteOutcome("LevelFail");
         if (auto level = CurrentLevel()) Analytics::LogLevelFail(*level);
         SetPopup(kFailPopup, true);
-        StartCoroutine(ShowChart());
+        StartSequence(ShowChart());
     }
-    engine::Time::timeScale = 0;
+    engine::Clock::scale = 0;
 }
 
 void GamePlayScript::NoteOutcome(const char* outcome) {
     if (outcome_)
-        engine::Log::Error("{}: the level ended twice: {} after {}", gameObject()->Path(), outcome, outcome_);
+        engine::Log::Error("{}: the level ended twice: {} after {}", sceneObject()->Path(), outcome, outcome_);
     else
         outcome_ = outcome;
 }
@@ -263,12 +263,12 @@ void GamePlayScript::ShowStory() {
     if (GameManager::Instance().Mode != 1) return;
     int level = ProgressPrefs::GetSniperCurrentLevelNumber();
     if (level != 1) return;
-    Step("showing the story", [&] { stories[std::size_t(level - 1)]->SetActive(true); });
+    Step("showing the story", [&] { stories[std::size_t(level - 1)]->Activate(true); });
 }
 
 void GamePlayScript::BtnOk() {
     for (std::size_t i = 0; i < stories.size(); ++i)
-        Step("hiding the stories", [&] { stories[i]->SetActive(false); });
+        Step("hiding the stories", [&] { stories[i]->Activate(false); });
     if (GameManager::Instance().Mode == 1 && ProgressPrefs::GetSniperCurrentLevelNumber() == 1 &&
         Hooks().startSniperCutScene)
         Hooks().startSniperCutScene();
@@ -277,7 +277,7 @@ void GamePlayScript::BtnOk() {
 void GamePlayScript::BtnNextLevel() {
     if (MobAdsNetwork* ads = Ads()) ads->ShowBanner();
     Step("playing the click", [&] { click->Play(); });
-    engine::SceneManager::LoadScene("2_LevelSelection");
+    engine::Scenes::Load("2_LevelSelection");
 }
 
 void GamePlayScript::BtnPause() {
@@ -286,13 +286,13 @@ void GamePlayScript::BtnPause() {
     if (!Decided()) {
         LogGamePlay("GamePlay", "Pause");
         SetPopup(kPausePopup, true);
-        StartCoroutine(AdCallOnPause());
+        StartSequence(AdCallOnPause());
     }
-    engine::Time::timeScale = 0;
+    engine::Clock::scale = 0;
 }
 
 void GamePlayScript::BtnResume() {
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
     if (GameManager::Instance().sound) engine::AudioListener::pause = false;
     Step("playing the click", [&] { click->Play(); });
     ColorChangeToOne();
@@ -301,25 +301,25 @@ void GamePlayScript::BtnResume() {
 }
 
 void GamePlayScript::BtnMenu() {
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
     Step("playing the click", [&] { click->Play(); });
-    bool online = engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
-    Step("showing the loading panel", [&] { (online ? loadingAd : loading)->SetActive(true); });
-    StartCoroutine(AdCall());
-    StartCoroutine(LoadLevel());
+    bool online = engine::App::network() != engine::NetworkState::Offline;
+    Step("showing the loading panel", [&] { (online ? loadingAd : loading)->Activate(true); });
+    StartSequence(AdCall());
+    StartSequence(LoadLevel());
 }
 
 void GamePlayScript::BtnReplay() {
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
     Step("playing the click", [&] { click->Play(); });
-    int index = engine::SceneManager::GetActiveScene().buildIndex();
+    int index = engine::Scenes::Active().buildIndex();
     if (index < 0) {
         // A scene loaded from a file outside the build list has no index to reload by.
         engine::Log::Error("{}: BtnReplay: the active scene \"{}\" is not in the build list", Path(),
-                           engine::SceneManager::GetActiveScene().name());
+                           engine::Scenes::Active().name());
         return;
     }
-    engine::SceneManager::LoadScene(index);
+    engine::Scenes::Load(index);
 }
 
 void GamePlayScript::BtnNo() { SetPopup(kRateUsPopup, false); }
@@ -340,11 +340,11 @@ void GamePlayScript::ColorChangeToOne() {
 void GamePlayScript::BtnHealth() {
     engine::AudioListener::pause = true;
     if (!Decided()) SetPopup(kHealthOfferPopup, true);
-    engine::Time::timeScale = 0;
+    engine::Clock::scale = 0;
 }
 
 void GamePlayScript::BtnNoHealth() {
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
     if (GameManager::Instance().sound) engine::AudioListener::pause = false;
     ColorChangeToOne();
     SetPopup(kHealthOfferPopup, false);
@@ -369,10 +369,10 @@ void GamePlayScript::ShowRewardedAd() {
 }
 
 void GamePlayScript::AssignHealth() {
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
     LogGamePlay("GamePlay", "RewardGiven");
     LevelHooks& hooks = Hooks();
-    engine::GameObject* player = hooks.player ? hooks.player() : nullptr;
+    engine::SceneObject* player = hooks.player ? hooks.player() : nullptr;
     if (player) {
         auto colourGreen = [](const std::function<engine::Image*()>& image) {
             if (engine::Image* bar = image ? image() : nullptr) bar->color = engine::Color::green();
@@ -391,25 +391,25 @@ void GamePlayScript::AssignHealth() {
 
 void GamePlayScript::RewardFailed() {
     SetPopup(kRewardFailedPopup, true);
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
     LogGamePlay("GamePlay", "RewardFailed");
-    Invoke("SetPopupFalse", 1);
+    CallLater("SetPopupFalse", 1);
 }
 
 void GamePlayScript::SetPopupFalse() {
     SetPopup(kRewardFailedPopup, false);
-    engine::Time::timeScale = 0;
+    engine::Clock::scale = 0;
 }
 
 // ---------------------------------------------------------------- timed sequences
 
 engine::Routine GamePlayScript::AdCallOnPause() {
-    co_await engine::WaitForSecondsRealtime{0.5};
+    co_await engine::WaitReal{0.5};
     if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitialInGame();
 }
 
 engine::Routine GamePlayScript::AdCall() {
-    co_await engine::WaitForSecondsRealtime{2};
+    co_await engine::WaitReal{2};
     if (MobAdsNetwork* ads = Ads()) {
         ads->ShowBanner();
         ads->ShowInterstitialInGame();
@@ -417,19 +417,19 @@ engine::Routine GamePlayScript::AdCall() {
 }
 
 engine::Routine GamePlayScript::LoadLevel() {
-    co_await engine::WaitForSecondsRealtime{4};
+    co_await engine::WaitReal{4};
     LogGamePlay("GamePlay", "MovedToMainMenuFromGameplay");
-    engine::SceneManager::LoadScene("0_MainMenu");
+    engine::Scenes::Load("0_MainMenu");
 }
 
 engine::Routine GamePlayScript::ShowChart() {
-    co_await engine::WaitForSecondsRealtime{0.5};
+    co_await engine::WaitReal{0.5};
     if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitialInGame();
 }
 
 engine::Routine GamePlayScript::ShowInterstitialDelayed() {
     engine::AudioListener::pause = true;
-    co_await engine::WaitForSecondsRealtime{0.5};
+    co_await engine::WaitReal{0.5};
     if (MobAdsNetwork* ads = Ads()) ads->ShowInterstitialInGame();
 }
 

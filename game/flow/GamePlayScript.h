@@ -17,13 +17,13 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 
 namespace triad {
 
-class GamePlayScript : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(GamePlayScript, engine::MonoBehaviour)
+class GamePlayScript : public engine::Behaviour {
+    TRIAD_COMPONENT(GamePlayScript, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<GamePlayScript>& d);
@@ -38,20 +38,20 @@ public:
     static constexpr int kHealthOfferPopup = 6;
     static constexpr int kRewardFailedPopup = 7;
 
-    engine::Array<engine::Ref<engine::GameObject>> popups;     ///< by the indices above (8 entries; 4 unused)
-    engine::Array<engine::Ref<engine::GameObject>> stories;    ///< story panels, index = sniper level - 1
-    engine::Array<engine::Ref<engine::GameObject>> controls;   ///< on-screen control groups (tutorials switch them)
-    engine::Array<engine::Ref<engine::GameObject>> tutorials;  ///< tutorial hint panels
-    engine::Ref<engine::GameObject> canvas;          ///< the HUD canvas (its Canvas is switched off by cut scenes)
-    engine::Ref<engine::GameObject> loading;         ///< loading panel on the way to the menu, offline
-    engine::Ref<engine::GameObject> ZeroAlphaImage;  ///< transparent touch blocker once a level is decided
-    engine::Ref<engine::GameObject> pause;           ///< the pause button
-    engine::Ref<engine::GameObject> map;             ///< the mini-map
-    engine::Ref<engine::GameObject> healthBar;       ///< not used by any operation
-    engine::Ref<engine::GameObject> crosshair;       ///< the crosshair
-    engine::Ref<engine::GameObject> tutorial;        ///< the tank tutorial panel
-    engine::Ref<engine::GameObject> enemyCounter;    ///< the kill counter panel
-    engine::Ref<engine::GameObject> loadingAd;       ///< loading panel on the way to the menu, online
+    engine::Array<engine::Ref<engine::SceneObject>> popups;     ///< by the indices above (8 entries; 4 unused)
+    engine::Array<engine::Ref<engine::SceneObject>> stories;    ///< story panels, index = sniper level - 1
+    engine::Array<engine::Ref<engine::SceneObject>> controls;   ///< on-screen control groups (tutorials switch them)
+    engine::Array<engine::Ref<engine::SceneObject>> tutorials;  ///< tutorial hint panels
+    engine::Ref<engine::SceneObject> canvas;          ///< the HUD canvas (its Canvas is switched off by cut scenes)
+    engine::Ref<engine::SceneObject> loading;         ///< loading panel on the way to the menu, offline
+    engine::Ref<engine::SceneObject> ZeroAlphaImage;  ///< transparent touch blocker once a level is decided
+    engine::Ref<engine::SceneObject> pause;           ///< the pause button
+    engine::Ref<engine::SceneObject> map;             ///< the mini-map
+    engine::Ref<engine::SceneObject> healthBar;       ///< not used by any operation
+    engine::Ref<engine::SceneObject> crosshair;       ///< the crosshair
+    engine::Ref<engine::SceneObject> tutorial;        ///< the tank tutorial panel
+    engine::Ref<engine::SceneObject> enemyCounter;    ///< the kill counter panel
+    engine::Ref<engine::SceneObject> loadingAd;       ///< loading panel on the way to the menu, online
     engine::Ref<engine::Text> enemyCounterText;      ///< the kill counter's text, "kills / target"
     engine::Ref<engine::AudioSource> click;          ///< button click sound
     std::string rewardedAdID;                        ///< ad unit; no operation reads it
@@ -107,13 +107,13 @@ public:
     engine::Routine ShowChart();                ///< 0.5 s, then ShowInterstitialInGame
     engine::Routine ShowInterstitialDelayed();  ///< audio paused; 0.5 s, then ShowInterstitialInGame
 
-    void Awake() override;
-    void Start() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
     /// P or the pad's Start pauses the level (BtnPause) while it is being played.
-    void Update() override;
-    void OnApplicationQuit() override;
+    void OnFrame() override;
+    void OnQuit() override;
     /// Losing the focus (or being minimised) pauses the level as P does.
-    void OnApplicationFocus(bool focused) override;
+    void OnFocusChanged(bool focused) override;
 
 private:
     /// The level is under way: not decided, no popup (pause, result, offer...) open and the HUD

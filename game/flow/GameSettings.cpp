@@ -6,14 +6,14 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
-#include "engine/core/Prefs.h"
-#include "engine/input/Input.h"
-#include "packages/controls/CrossPlatformInput.h"
+#include "engine/core/PrefsStore.h"
+#include "engine/input/Controls.h"
+#include "packages/controls/OnScreenInput.h"
 
 namespace triad {
 
 using engine::GamepadButton;
-using engine::Input;
+using engine::Controls;
 using engine::KeyCode;
 using engine::OptionDef;
 using engine::OptionKind;
@@ -139,20 +139,20 @@ KeyCode KeyAt(const BindAction& a, int slot) { return KeyCode(Options::GetChoice
 int PadAt(const BindAction& a, int slot) { return Options::GetChoice(BindPath(a, true, slot)) - 1; }
 
 void ApplyLook() {
-    Input::LookTuning t;
+    Controls::LookTuning t;
     t.sensitivityX = float(Options::Get("controls.lookSensitivityX", 1));
     t.sensitivityY = float(Options::Get("controls.lookSensitivityY", 1));
     t.zoomedSensitivity = float(Options::Get("controls.zoomedSensitivity", 1));
     t.invertX = Options::GetBool("controls.invertX");
     t.invertY = Options::GetBool("controls.invertY");
     t.stickDeadZone = float(Options::Get("controls.stickDeadZone", -1));
-    Input::SetLookTuning(t);
+    Controls::SetLookTuning(t);
     if (auto* sys = controls::ControlsSystem::current())
         sys->SetJoystickDeadZone(float(Options::Get("controls.joystickDeadZone", -1)));
 }
 
 void ApplyBindings() {
-    Input::ResetBindings();
+    Controls::ResetBindings();
     for (const BindAction& a : BindActions()) {
         std::vector<KeyCode> keys;
         std::vector<GamepadButton> pads;
@@ -160,10 +160,10 @@ void ApplyBindings() {
             if (KeyCode k = KeyAt(a, i); k != KeyCode::None) keys.push_back(k);
         for (int i = 1; i <= a.padSlots; ++i)
             if (int p = PadAt(a, i); p >= 0) pads.push_back(GamepadButton(p));
-        for (const auto& [name, positive] : a.targets) Input::SetBinding(name, positive, keys, pads);
-        if (a.directKey != KeyCode::None) Input::RemapKey(a.directKey, keys.empty() ? KeyCode::None : keys.front());
+        for (const auto& [name, positive] : a.targets) Controls::SetBinding(name, positive, keys, pads);
+        if (a.directKey != KeyCode::None) Controls::RemapKey(a.directKey, keys.empty() ? KeyCode::None : keys.front());
         if (a.directPad != GamepadButton::Count)
-            Input::RemapGamepadButton(a.directPad, pads.empty() ? GamepadButton::Count : pads.front());
+            Controls::RemapGamepadButton(a.directPad, pads.empty() ? GamepadButton::Count : pads.front());
     }
 }
 
@@ -244,13 +244,13 @@ void MoveOldTouchLayout() {
     for (const auto& [old, now] : moves)
         for (const char* part : {"x", "y", "size", "opacity"}) {
             const std::string from = Options::PrefsKey(std::string("touch.") + old + "." + part);
-            if (!engine::Prefs::HasKey(from)) continue;
-            const int value = engine::Prefs::GetInt(from);
+            if (!engine::PrefsStore::Has(from)) continue;
+            const int value = engine::PrefsStore::Read(from);
             for (const char* id : now) {
                 const std::string to = Options::PrefsKey(std::string("touch.") + id + "." + part);
-                if (!engine::Prefs::HasKey(to)) engine::Prefs::SetInt(to, value);
+                if (!engine::PrefsStore::Has(to)) engine::PrefsStore::Write(to, value);
             }
-            engine::Prefs::DeleteKey(from);
+            engine::PrefsStore::Remove(from);
         }
 }
 
@@ -269,7 +269,7 @@ void DefineAll() {
         // The defaults are what the input definitions (or the game's own reads) say.
         std::vector<KeyCode> k;
         std::vector<GamepadButton> p;
-        if (!a.targets.empty()) std::tie(k, p) = Input::Binding(a.targets.front().first, a.targets.front().second);
+        if (!a.targets.empty()) std::tie(k, p) = Controls::Binding(a.targets.front().first, a.targets.front().second);
         if (a.directKey != KeyCode::None) k = {a.directKey};
         if (a.directPad != GamepadButton::Count) p = {a.directPad};
         for (int i = 1; i <= a.keySlots; ++i)

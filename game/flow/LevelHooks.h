@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Image;
 }  // namespace engine
 
@@ -18,7 +18,7 @@ namespace triad {
 struct LevelHooks {
     /// Game_Controller.Static.player: the player of the running scene (the character or the
     /// player's tank); nullptr when there is none or it is destroyed.
-    std::function<engine::GameObject*()> player;
+    std::function<engine::SceneObject*()> player;
     /// Game_Controller.Static.StartPlayer(): activates the level content and runs the level
     /// check again (the end of the intro cut scene, and its skip button).
     std::function<void()> startPlayer;

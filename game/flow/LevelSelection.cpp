@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "game/ads/Analytics.h"
 #include "game/ads/MobAdsNetwork.h"
@@ -51,8 +51,8 @@ const ModeInfo* CurrentMode() {
     return mode >= 1 && mode <= 3 ? &kModeInfo[mode - 1] : nullptr;
 }
 
-void SetFill(const engine::Ref<engine::GameObject>& go, float amount) {
-    if (auto* image = go->GetComponent<engine::Image>()) image->fillAmount = amount;
+void SetFill(const engine::Ref<engine::SceneObject>& go, float amount) {
+    if (auto* image = go->Get<engine::Image>()) image->fillAmount = amount;
 }
 
 }  // namespace
@@ -85,8 +85,8 @@ void LevelSelection::Describe(engine::Describer<LevelSelection>& d) {
         .Op("CheckLevelAtStart", &LevelSelection::CheckLevelAtStart);
 }
 
-void LevelSelection::Start() {
-    engine::Time::timeScale = 1;
+void LevelSelection::OnFirstFrame() {
+    engine::Clock::scale = 1;
     if (GameManager::Instance().sound) engine::AudioListener::pause = false;
     levelNum = 1;
     menu::SetMusicVolume(1, *this);
@@ -112,14 +112,14 @@ void LevelSelection::CheckLevelAtStart() {
 
     const ModeInfo* current = CurrentMode();
     int mode = GameManager::Instance().Mode;
-    if (current) levels[std::size_t(mode - 1)]->SetActive(true);
+    if (current) levels[std::size_t(mode - 1)]->Activate(true);
 
     // Every mode's unlocked levels lose their locks; the other locks keep the scene data's state.
     // A stored value beyond the grid opens the whole grid and nothing more.
     for (const ModeInfo& m : kModeInfo) {
         Objects& locks = this->*m.locks;
         int open = std::min(m.unlocked(), locks.Length());
-        for (int i = 0; i < open; ++i) locks[std::size_t(i)]->SetActive(false);
+        for (int i = 0; i < open; ++i) locks[std::size_t(i)]->Activate(false);
     }
 
     if (!current) return;
@@ -127,11 +127,11 @@ void LevelSelection::CheckLevelAtStart() {
     ShowOutline(this->*current->outlines, levelNum);
 }
 
-void LevelSelection::Update() {
+void LevelSelection::OnFrame() {
     if (menu::BackHeld()) BtnBack();
     // The bars fill over the wait before the load, then follow the load (never going back).
     float amount = -1;
-    if (waitStart_ >= 0) amount = kWaitShare * std::clamp((engine::Time::time() - waitStart_) / kLoadDelay, 0.f, 1.f);
+    if (waitStart_ >= 0) amount = kWaitShare * std::clamp((engine::Clock::gameTime() - waitStart_) / kLoadDelay, 0.f, 1.f);
     if (isOk && bar) amount = std::max(amount, bar->isDone() ? 1.f : bar->progress() + 0.1f);
     if (amount >= 0) {
         SetFill(filling, amount);
@@ -139,17 +139,17 @@ void LevelSelection::Update() {
     }
 }
 
-void LevelSelection::OnApplicationQuit() { Analytics::LogEvent("LevelSelection", "QuitGame", 1); }
+void LevelSelection::OnQuit() { Analytics::LogEvent("LevelSelection", "QuitGame", 1); }
 
 void LevelSelection::ShowOutline(Objects& outlines, int level) {
-    for (auto& o : outlines) o->SetActive(false);
+    for (auto& o : outlines) o->Activate(false);
     // A chosen level outside the grid (a store edited by hand) leaves every outline off.
-    if (level >= 1 && level <= outlines.Length()) outlines[std::size_t(level - 1)]->SetActive(true);
+    if (level >= 1 && level <= outlines.Length()) outlines[std::size_t(level - 1)]->Activate(true);
 }
 
 void LevelSelection::BtnBack() {
     menu::PlayClick(click, *this);
-    engine::SceneManager::LoadScene("1_ModeSelection");
+    engine::Scenes::Load("1_ModeSelection");
 }
 
 void LevelSelection::BtnLevel(int num) {
@@ -170,29 +170,29 @@ void LevelSelection::BtnStart() {
         // Locked: no click and no start, but the player hears and reads why.
         if (lockedSound) lockedSound->Play();
         if (lockedNotice) {
-            if (auto* text = lockedNotice->GetComponentInChildren<engine::Text>(true))
+            if (auto* text = lockedNotice->FindInChildren<engine::Text>(true))
                 text->text = "Win level " + std::to_string(levelNum - 1) + " first";
-            lockedNotice->SetActive(true);
-            CancelInvoke("HideNotice");
-            Invoke("HideNotice", noticeSeconds);
+            lockedNotice->Activate(true);
+            CancelCalls("HideNotice");
+            CallLater("HideNotice", noticeSeconds);
         }
         return;
     }
-    if (isOk || IsInvoking("Load")) return;  // already on the way to the level
+    if (isOk || HasCall("Load")) return;  // already on the way to the level
     menu::PlayClick(click, *this);
     current->setChosen(levelNum);
     HideNotice();
     if (menu::NetworkReachable())
-        loadingAd->SetActive(true);
+        loadingAd->Activate(true);
     else
-        loading->SetActive(true);
-    waitStart_ = engine::Time::time();
-    Invoke("AdCall", kAdDelay);
-    Invoke("Load", kLoadDelay);
+        loading->Activate(true);
+    waitStart_ = engine::Clock::gameTime();
+    CallLater("AdCall", kAdDelay);
+    CallLater("Load", kLoadDelay);
 }
 
 void LevelSelection::HideNotice() {
-    if (lockedNotice) lockedNotice->SetActive(false);
+    if (lockedNotice) lockedNotice->Activate(false);
 }
 
 void LevelSelection::AdCall() {
@@ -203,7 +203,7 @@ void LevelSelection::Load() {
     const ModeInfo* current = CurrentMode();
     if (!current) return;
     Analytics::LogEvent("LevelSelection", current->eventName, 1);
-    bar = engine::SceneManager::LoadSceneAsync(current->scene);
+    bar = engine::Scenes::LoadInBackground(current->scene);
     isOk = true;
 }
 

@@ -15,20 +15,20 @@
 #include <memory>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
 
 namespace triad {
 
-class LevelSelection : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(LevelSelection, engine::MonoBehaviour)
+class LevelSelection : public engine::Behaviour {
+    TRIAD_COMPONENT(LevelSelection, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<LevelSelection>& d);
 
-    using Objects = engine::Array<engine::Ref<engine::GameObject>>;
+    using Objects = engine::Array<engine::Ref<engine::SceneObject>>;
 
-    std::shared_ptr<engine::AsyncOperation> bar;  ///< the background load of the gameplay scene
+    std::shared_ptr<engine::SceneLoad> bar;  ///< the background load of the gameplay scene
     Objects levels;             ///< the level grid of each mode, index = mode - 1
     Objects sniperLocks;        ///< lock overlays of the sniper levels, index = level - 1
     Objects sniperOutlines;     ///< highlight outlines of the sniper levels
@@ -36,15 +36,15 @@ public:
     Objects infantoryOutlines;  ///< highlight outlines of the infantry levels
     Objects tankLocks;          ///< lock overlays of the tank levels
     Objects tankOutlines;       ///< highlight outlines of the tank levels
-    engine::Ref<engine::GameObject> loading;    ///< loading panel shown without network
-    engine::Ref<engine::GameObject> filling;    ///< progress bar of `loading` (a filled Image)
-    engine::Ref<engine::GameObject> loadingAd;  ///< loading panel shown with network
-    engine::Ref<engine::GameObject> fillingAd;  ///< progress bar of `loadingAd`
+    engine::Ref<engine::SceneObject> loading;    ///< loading panel shown without network
+    engine::Ref<engine::SceneObject> filling;    ///< progress bar of `loading` (a filled Image)
+    engine::Ref<engine::SceneObject> loadingAd;  ///< loading panel shown with network
+    engine::Ref<engine::SceneObject> fillingAd;  ///< progress bar of `loadingAd`
     engine::Ref<engine::AudioSource> click;     ///< button click sound
     bool isOk = false;                          ///< the background load has been started
     int levelNum = 0;                           ///< the highlighted level, 1..5
     engine::Ref<engine::AudioSource> lockedSound;  ///< played when Start is pressed on a locked level
-    engine::Ref<engine::GameObject> lockedNotice;  ///< "Win level N first" (a Text on it or below), shown a while
+    engine::Ref<engine::SceneObject> lockedNotice;  ///< "Win level N first" (a Text on it or below), shown a while
     float noticeSeconds = 2.5f;                    ///< how long the notice stays
 
     /// Click; loads "1_ModeSelection".
@@ -68,9 +68,9 @@ public:
     /// locks of every mode's unlocked levels hidden, the outline on the chosen level.
     void CheckLevelAtStart();
 
-    void Start() override;
-    void Update() override;
-    void OnApplicationQuit() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnQuit() override;
 
 private:
     void ShowOutline(Objects& outlines, int level);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 
 namespace triad {
 
@@ -10,14 +10,14 @@ void LoadingBar::Describe(engine::Describer<LoadingBar>& d) {
     d.Field("fill", &LoadingBar::fill).Field("seconds", &LoadingBar::seconds, engine::Range::AtLeast(0.01));
 }
 
-void LoadingBar::OnEnable() {
-    shownAt_ = engine::Time::realtimeSinceStartup();
+void LoadingBar::OnEnabled() {
+    shownAt_ = engine::Clock::realTime();
     if (fill) fill->fillAmount = 0;
 }
 
-void LoadingBar::Update() {
+void LoadingBar::OnFrame() {
     if (!fill) return;
-    fill->fillAmount = std::clamp((engine::Time::realtimeSinceStartup() - shownAt_) / seconds, 0.f, 1.f);
+    fill->fillAmount = std::clamp((engine::Clock::realTime() - shownAt_) / seconds, 0.f, 1.f);
 }
 
 }  // namespace triad

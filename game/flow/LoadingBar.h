@@ -3,13 +3,13 @@
 // `seconds` of real time (the gameplay menu button's wait runs on real seconds), so a loading
 // panel never stands empty.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 
 namespace triad {
 
-class LoadingBar : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(LoadingBar, engine::MonoBehaviour)
+class LoadingBar : public engine::Behaviour {
+    TRIAD_COMPONENT(LoadingBar, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<LoadingBar>& d);
@@ -17,8 +17,8 @@ public:
     engine::Ref<engine::Image> fill;  ///< a filled Image
     float seconds = 4;                ///< the wait the bar stands for
 
-    void OnEnable() override;
-    void Update() override;
+    void OnEnabled() override;
+    void OnFrame() override;
 
 private:
     float shownAt_ = 0;

@@ -13,22 +13,22 @@ void LoadingFactsText::Describe(engine::Describer<LoadingFactsText>& d) {
     d.Field("texts", &LoadingFactsText::texts).Field("rand", &LoadingFactsText::rand);
 }
 
-void LoadingFactsText::Start() { StartCoroutine(StartRoutine()); }
+void LoadingFactsText::OnFirstFrame() { StartSequence(StartRoutine()); }
 
 void LoadingFactsText::ShowPicked() {
     // A panel without tips has nothing to show; it is not an error worth a report every 4 s.
     if (texts.empty()) return;
     rand = engine::Random::Range(0, texts.Length());
-    Step("showing a tip", [&] { texts[std::size_t(rand)]->SetActive(true); });
+    Step("showing a tip", [&] { texts[std::size_t(rand)]->Activate(true); });
 }
 
 engine::Routine LoadingFactsText::StartRoutine() {
     for (std::size_t i = 0; i < texts.size(); ++i)
-        Step("hiding the tips", [&] { texts[i]->SetActive(false); });
+        Step("hiding the tips", [&] { texts[i]->Activate(false); });
     ShowPicked();
-    co_await engine::WaitForSeconds{kTipSeconds};
+    co_await engine::Wait{kTipSeconds};
     ShowPicked();
-    StartCoroutine(StartRoutine());
+    StartSequence(StartRoutine());
 }
 
 }  // namespace triad

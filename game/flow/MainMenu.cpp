@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "game/ads/Analytics.h"
 #include "game/ads/MobAdsNetwork.h"
@@ -58,8 +58,8 @@ void MainMenu::Describe(engine::Describer<MainMenu>& d) {
         .Op("SetFade", &MainMenu::SetFade);
 }
 
-void MainMenu::Start() {
-    engine::Time::timeScale = 1;
+void MainMenu::OnFirstFrame() {
+    engine::Clock::scale = 1;
     GameManager& gm = GameManager::Instance();
     if (gm.sound) {
         engine::AudioListener::pause = false;
@@ -72,20 +72,20 @@ void MainMenu::Start() {
         if (MobAdsNetwork* ads = menu::AdManager(*this, "InitializeAds")) ads->InitializeAds();
     } else {
         isPress = true;
-        policy->SetActive(true);
-        engine::Prefs::SetInt(kConsentSetKey, 1);
+        policy->Activate(true);
+        engine::PrefsStore::Write(kConsentSetKey, 1);
     }
     Analytics::initialize(1);
 }
 
-void MainMenu::Update() {
+void MainMenu::OnFrame() {
     if (menu::BackHeld()) BtnExit();
 }
 
-void MainMenu::OnApplicationQuit() { Analytics::LogEvent("MainMenu", "QuitGame", 1); }
+void MainMenu::OnQuit() { Analytics::LogEvent("MainMenu", "QuitGame", 1); }
 
 void MainMenu::SetSoundPicture(int index) {
-    auto* image = soundButton->GetComponent<engine::Image>();
+    auto* image = soundButton->Get<engine::Image>();
     if (!image) {
         engine::Log::Error("{}: the sound button {} has no Image to show the sound state", Path(), soundButton->Path());
         return;
@@ -98,18 +98,18 @@ void MainMenu::SetSoundPicture(int index) {
 void MainMenu::BtnExit() {
     if (isPress) return;
     isPress = true;
-    Dailog->SetActive(true);
+    Dailog->Activate(true);
 }
 
 void MainMenu::BtnYes() {
     menu::PlayClick(click, *this);
-    engine::Application::Quit();
+    engine::App::Quit();
 }
 
 void MainMenu::BtnNo() {
     menu::PlayClick(click, *this);
     isPress = false;
-    Dailog->SetActive(false);
+    Dailog->Activate(false);
 }
 
 // ---------------------------------------------------------------- play, rate, sound
@@ -117,7 +117,7 @@ void MainMenu::BtnNo() {
 void MainMenu::BtnPlay() {
     menu::PlayClick(click, *this);
     Analytics::LogEvent("MainMenu", "PlayButtonClicked", 1);
-    engine::SceneManager::LoadScene("1_ModeSelection");
+    engine::Scenes::Load("1_ModeSelection");
 }
 
 void MainMenu::RateUs() {
@@ -148,7 +148,7 @@ void MainMenu::BtnPrivacyPolicy() {
     if (isPress) return;
     menu::PlayClick(click, *this);
     isPress = true;
-    policy->SetActive(true);
+    policy->Activate(true);
 }
 
 void MainMenu::BtnSiteLink() {
@@ -165,38 +165,38 @@ void MainMenu::BtnSiteLink() {
                            kPrivacySetting, url);
         return;
     }
-    engine::Application::OpenURL(url);
+    engine::App::OpenAddress(url);
 }
 
 void MainMenu::BtnAccept() {
     menu::PlayClick(click, *this);
     isPress = false;
     ProgressPrefs::SetPolicy(1);
-    policy->SetActive(false);
+    policy->Activate(false);
     if (MobAdsNetwork* ads = menu::AdManager(*this, "InitializeAds")) ads->InitializeAds();
 }
 
 void MainMenu::BtnDecline() {
     menu::PlayClick(click, *this);
     isPress = false;
-    policy->SetActive(false);
+    policy->Activate(false);
 }
 
 void MainMenu::BtnNothanks() {
     menu::PlayClick(click, *this);
     isPress = false;
-    consent->SetActive(false);
+    consent->Activate(false);
     ProgressPrefs::SetConsent(1);
-    engine::Prefs::SetInt(kConsentSetKey, 0);
+    engine::PrefsStore::Write(kConsentSetKey, 0);
     if (MobAdsNetwork* ads = menu::AdManager(*this, "InitializeAds")) ads->InitializeAds();
 }
 
 void MainMenu::BtnAgree() {
     menu::PlayClick(click, *this);
     isPress = false;
-    consent->SetActive(false);
+    consent->Activate(false);
     ProgressPrefs::SetConsent(1);
-    engine::Prefs::SetInt(kConsentSetKey, 1);
+    engine::PrefsStore::Write(kConsentSetKey, 1);
     if (MobAdsNetwork* ads = menu::AdManager(*this, "InitializeAds")) ads->InitializeAds();
 }
 

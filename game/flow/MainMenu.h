@@ -9,21 +9,21 @@
 // the privacy button then do nothing.
 
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Sprite.h"
 
 namespace triad {
 
-class MainMenu : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(MainMenu, engine::MonoBehaviour)
+class MainMenu : public engine::Behaviour {
+    TRIAD_COMPONENT(MainMenu, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<MainMenu>& d);
 
-    engine::Ref<engine::GameObject> Dailog;        ///< the exit dialog (yes / no)
-    engine::Ref<engine::GameObject> policy;        ///< the privacy panel (accept / decline, link)
-    engine::Ref<engine::GameObject> soundButton;   ///< the sound button; its Image shows the state
-    engine::Ref<engine::GameObject> consent;       ///< the ad-consent panel; the scene data opens it
+    engine::Ref<engine::SceneObject> Dailog;        ///< the exit dialog (yes / no)
+    engine::Ref<engine::SceneObject> policy;        ///< the privacy panel (accept / decline, link)
+    engine::Ref<engine::SceneObject> soundButton;   ///< the sound button; its Image shows the state
+    engine::Ref<engine::SceneObject> consent;       ///< the ad-consent panel; the scene data opens it
     engine::Array<engine::Ref<engine::Sprite>> sprite;  ///< sound button pictures: 0 on, 1 off
     engine::Ref<engine::AudioSource> click;        ///< button click sound
     bool isPress = false;                          ///< a modal panel is open (not scene data)
@@ -57,9 +57,9 @@ public:
     /// Fades the scene in from black (the scene's FadeScript).
     void SetFade();
 
-    void Start() override;
-    void Update() override;
-    void OnApplicationQuit() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnQuit() override;
 
 private:
     void SetSoundPicture(int index);

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/core/Application.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/App.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/BgSoundController.h"
 #include "game/flow/LevelSelection.h"
@@ -38,8 +38,8 @@ void PlayClick(const engine::Ref<engine::AudioSource>& click, const engine::Comp
 }
 
 void SetMusicVolume(float volume, const engine::Component& owner) {
-    engine::GameObject* go = engine::GameObject::Find(kMusicObject);
-    engine::AudioSource* music = go ? go->GetComponent<engine::AudioSource>() : nullptr;
+    engine::SceneObject* go = engine::SceneObject::Find(kMusicObject);
+    engine::AudioSource* music = go ? go->Get<engine::AudioSource>() : nullptr;
     if (!music) {
         engine::Log::Error("{}: no active object named \"{}\" with an AudioSource plays the music", owner.Path(),
                            kMusicObject);
@@ -55,12 +55,12 @@ MobAdsNetwork* AdManager(const engine::Component& owner, std::string_view what) 
 }
 
 bool NetworkReachable() {
-    return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+    return engine::App::network() != engine::NetworkState::Offline;
 }
 
 bool BackHeld() {
-    using engine::Input;
-    return Input::GetKey(engine::KeyCode::Escape) || (Input::HasAxis("Cancel") && Input::GetButton("Cancel"));
+    using engine::Controls;
+    return Controls::KeyHeld(engine::KeyCode::Escape) || (Controls::HasAxis("Cancel") && Controls::ButtonHeld("Cancel"));
 }
 
 }  // namespace menu

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "game/ads/Analytics.h"
@@ -17,8 +17,8 @@ namespace triad {
 namespace {
 constexpr int kModes = 3;  // 1 sniper, 2 infantry, 3 tank
 
-void SetInteractable(const engine::Ref<engine::GameObject>& go, bool on) {
-    auto* button = go->GetComponent<engine::Button>();
+void SetInteractable(const engine::Ref<engine::SceneObject>& go, bool on) {
+    auto* button = go->Get<engine::Button>();
     if (!button) {
         engine::Log::Error("{} has no Button to make {}", go->Path(), on ? "interactable" : "not interactable");
         return;
@@ -45,35 +45,35 @@ void ModeSelection::Describe(engine::Describer<ModeSelection>& d) {
         .Op("SetFade", &ModeSelection::SetFade);
 }
 
-void ModeSelection::Start() {
-    engine::Time::timeScale = 1;
+void ModeSelection::OnFirstFrame() {
+    engine::Clock::scale = 1;
     GameManager& gm = GameManager::Instance();
     if (gm.sound) engine::AudioListener::pause = false;
     levelNum = gm.Mode;
     // Only the chosen card's outline is switched on; the others stay as the scene data has them.
-    if (levelNum >= 1 && levelNum <= outlines.Length()) outlines[std::size_t(levelNum - 1)]->SetActive(true);
+    if (levelNum >= 1 && levelNum <= outlines.Length()) outlines[std::size_t(levelNum - 1)]->Activate(true);
     menu::SetMusicVolume(1, *this);
 }
 
-void ModeSelection::Update() {
+void ModeSelection::OnFrame() {
     // Requested again on every frame the key is held; the latest request wins in the loader.
     if (menu::BackHeld()) BtnBack();
     if (isOk && bar) {
-        auto* image = filling->GetComponent<engine::Image>();
+        auto* image = filling->Get<engine::Image>();
         if (image) image->fillAmount = bar->isDone() ? 1.f : bar->progress() + 0.1f;
     }
 }
 
-void ModeSelection::OnApplicationQuit() { Analytics::LogEvent("ModeSelection", "QuitGame", 1); }
+void ModeSelection::OnQuit() { Analytics::LogEvent("ModeSelection", "QuitGame", 1); }
 
 void ModeSelection::ShowOutline(int mode) {
-    for (auto& o : outlines) o->SetActive(false);
-    outlines[std::size_t(mode - 1)]->SetActive(true);
+    for (auto& o : outlines) o->Activate(false);
+    outlines[std::size_t(mode - 1)]->Activate(true);
 }
 
 void ModeSelection::BtnBack() {
     menu::PlayClick(click, *this);
-    engine::SceneManager::LoadScene("0_MainMenu");
+    engine::Scenes::Load("0_MainMenu");
 }
 
 void ModeSelection::BtnMode(int num) {
@@ -91,15 +91,15 @@ void ModeSelection::BtnSelect() {
     if (isOk) return;  // the load is under way; a second tap would restart it and report twice
     menu::PlayClick(click, *this);
     GameManager::Instance().Mode = levelNum;
-    loadingMenu->SetActive(true);
+    loadingMenu->Activate(true);
     Analytics::LogEvent("ModeSelection", "ModeSelected " + std::to_string(levelNum), 1);
-    bar = engine::SceneManager::LoadSceneAsync("2_LevelSelection");
+    bar = engine::Scenes::LoadInBackground("2_LevelSelection");
     isOk = true;
 }
 
 void ModeSelection::SetPage(int page) {
-    modes[0]->SetActive(page == 0);
-    modes[1]->SetActive(page == 1);
+    modes[0]->Activate(page == 0);
+    modes[1]->Activate(page == 1);
     // The button that would show the page already shown is switched off.
     SetInteractable(right, page == 0);
     SetInteractable(left, page == 1);

@@ -7,24 +7,24 @@
 #include <memory>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
 
 namespace triad {
 
-class ModeSelection : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ModeSelection, engine::MonoBehaviour)
+class ModeSelection : public engine::Behaviour {
+    TRIAD_COMPONENT(ModeSelection, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<ModeSelection>& d);
 
-    std::shared_ptr<engine::AsyncOperation> bar;      ///< the background load of "2_LevelSelection"
-    engine::Array<engine::Ref<engine::GameObject>> modes;     ///< the card pages: 0 first, 1 second
-    engine::Array<engine::Ref<engine::GameObject>> outlines;  ///< card outlines, index = mode - 1
-    engine::Ref<engine::GameObject> loadingMenu;      ///< the loading panel
-    engine::Ref<engine::GameObject> filling;          ///< its progress bar (a filled Image)
-    engine::Ref<engine::GameObject> left;             ///< the button that shows the first page
-    engine::Ref<engine::GameObject> right;            ///< the button that shows the second page
+    std::shared_ptr<engine::SceneLoad> bar;      ///< the background load of "2_LevelSelection"
+    engine::Array<engine::Ref<engine::SceneObject>> modes;     ///< the card pages: 0 first, 1 second
+    engine::Array<engine::Ref<engine::SceneObject>> outlines;  ///< card outlines, index = mode - 1
+    engine::Ref<engine::SceneObject> loadingMenu;      ///< the loading panel
+    engine::Ref<engine::SceneObject> filling;          ///< its progress bar (a filled Image)
+    engine::Ref<engine::SceneObject> left;             ///< the button that shows the first page
+    engine::Ref<engine::SceneObject> right;            ///< the button that shows the second page
     engine::Ref<engine::AudioSource> click;           ///< button click sound
     int levelNum = 0;                                 ///< the highlighted mode, 1..3
     bool isOk = false;                                ///< the background load has been started
@@ -43,9 +43,9 @@ public:
     /// Fades the scene in from black (the scene's FadeScript).
     void SetFade();
 
-    void Start() override;
-    void Update() override;
-    void OnApplicationQuit() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnQuit() override;
 
 private:
     void ShowOutline(int mode);

@@ -1,10 +1,10 @@
 #include "game/flow/ProgressPrefs.h"
 
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 
 namespace triad {
 
-using engine::Prefs;
+using engine::PrefsStore;
 
 namespace {
 // The stored key strings; saved progress depends on them staying exactly as they are.
@@ -22,31 +22,31 @@ constexpr const char* kTankTutorial = "TankTutorial";
 constexpr const char* kConsent = "Consent";
 }  // namespace
 
-void ProgressPrefs::SetTankLevelNumber(int x) { Prefs::SetInt(kTankLevel, x); }
-int ProgressPrefs::GetTankLevelNumber() { return Prefs::GetInt(kTankLevel); }
-void ProgressPrefs::SetSniperLevelNumber(int x) { Prefs::SetInt(kSniperLevel, x); }
-int ProgressPrefs::GetSniperLevelNumber() { return Prefs::GetInt(kSniperLevel); }
-void ProgressPrefs::SetInfantoryLevelNumber(int x) { Prefs::SetInt(kInfantoryLevel, x); }
-int ProgressPrefs::GetInfantoryLevelNumber() { return Prefs::GetInt(kInfantoryLevel); }
+void ProgressPrefs::SetTankLevelNumber(int x) { PrefsStore::Write(kTankLevel, x); }
+int ProgressPrefs::GetTankLevelNumber() { return PrefsStore::Read(kTankLevel); }
+void ProgressPrefs::SetSniperLevelNumber(int x) { PrefsStore::Write(kSniperLevel, x); }
+int ProgressPrefs::GetSniperLevelNumber() { return PrefsStore::Read(kSniperLevel); }
+void ProgressPrefs::SetInfantoryLevelNumber(int x) { PrefsStore::Write(kInfantoryLevel, x); }
+int ProgressPrefs::GetInfantoryLevelNumber() { return PrefsStore::Read(kInfantoryLevel); }
 
-void ProgressPrefs::SetTankCurrentLevelNumber(int x) { Prefs::SetInt(kTankCurrentLevel, x); }
-int ProgressPrefs::GetTankCurrentLevelNumber() { return Prefs::GetInt(kTankCurrentLevel); }
-void ProgressPrefs::SetSniperCurrentLevelNumber(int x) { Prefs::SetInt(kSniperCurrentLevel, x); }
-int ProgressPrefs::GetSniperCurrentLevelNumber() { return Prefs::GetInt(kSniperCurrentLevel); }
-void ProgressPrefs::SetInfantoryCurrentLevelNumber(int x) { Prefs::SetInt(kInfantoryCurrentLevel, x); }
-int ProgressPrefs::GetInfantoryCurrentLevelNumber() { return Prefs::GetInt(kInfantoryCurrentLevel); }
+void ProgressPrefs::SetTankCurrentLevelNumber(int x) { PrefsStore::Write(kTankCurrentLevel, x); }
+int ProgressPrefs::GetTankCurrentLevelNumber() { return PrefsStore::Read(kTankCurrentLevel); }
+void ProgressPrefs::SetSniperCurrentLevelNumber(int x) { PrefsStore::Write(kSniperCurrentLevel, x); }
+int ProgressPrefs::GetSniperCurrentLevelNumber() { return PrefsStore::Read(kSniperCurrentLevel); }
+void ProgressPrefs::SetInfantoryCurrentLevelNumber(int x) { PrefsStore::Write(kInfantoryCurrentLevel, x); }
+int ProgressPrefs::GetInfantoryCurrentLevelNumber() { return PrefsStore::Read(kInfantoryCurrentLevel); }
 
-void ProgressPrefs::SetCoins(int x) { Prefs::SetInt(kCoins, x); }
-int ProgressPrefs::GetCoins() { return Prefs::GetInt(kCoins); }
-void ProgressPrefs::SetPolicy(int x) { Prefs::SetInt(kPolicy, x); }
-int ProgressPrefs::GetPolicy() { return Prefs::GetInt(kPolicy); }
-void ProgressPrefs::SetRateUs(int x) { Prefs::SetInt(kRate, x); }
-int ProgressPrefs::GetRateUs() { return Prefs::GetInt(kRate); }
-void ProgressPrefs::SetCutScene(int x) { Prefs::SetInt(kCutScene, x); }
-int ProgressPrefs::GetCutScene() { return Prefs::GetInt(kCutScene); }
-void ProgressPrefs::SetTankTutorial(int x) { Prefs::SetInt(kTankTutorial, x); }
-int ProgressPrefs::GetTankTutorial() { return Prefs::GetInt(kTankTutorial); }
-void ProgressPrefs::SetConsent(int x) { Prefs::SetInt(kConsent, x); }
-int ProgressPrefs::GetConsent() { return Prefs::GetInt(kConsent); }
+void ProgressPrefs::SetCoins(int x) { PrefsStore::Write(kCoins, x); }
+int ProgressPrefs::GetCoins() { return PrefsStore::Read(kCoins); }
+void ProgressPrefs::SetPolicy(int x) { PrefsStore::Write(kPolicy, x); }
+int ProgressPrefs::GetPolicy() { return PrefsStore::Read(kPolicy); }
+void ProgressPrefs::SetRateUs(int x) { PrefsStore::Write(kRate, x); }
+int ProgressPrefs::GetRateUs() { return PrefsStore::Read(kRate); }
+void ProgressPrefs::SetCutScene(int x) { PrefsStore::Write(kCutScene, x); }
+int ProgressPrefs::GetCutScene() { return PrefsStore::Read(kCutScene); }
+void ProgressPrefs::SetTankTutorial(int x) { PrefsStore::Write(kTankTutorial, x); }
+int ProgressPrefs::GetTankTutorial() { return PrefsStore::Read(kTankTutorial); }
+void ProgressPrefs::SetConsent(int x) { PrefsStore::Write(kConsent, x); }
+int ProgressPrefs::GetConsent() { return PrefsStore::Read(kConsent); }
 
 }  // namespace triad

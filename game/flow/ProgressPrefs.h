@@ -1,6 +1,6 @@
 #pragma once
 // The progress store: the game's only persistent state, one getter and one setter per key over
-// the preferences store (engine::Prefs). Values pass through as they are: no validation,
+// the preferences store (engine::PrefsStore). Values pass through as they are: no validation,
 // clamping, caching or defaults here; a key never written reads 0. Every setter is one committed
 // write, so nothing needs flushing. Level numbers are 1-based (1..5). Main thread only.
 

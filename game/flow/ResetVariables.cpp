@@ -4,7 +4,7 @@
 
 namespace triad {
 
-void ResetVariables::Awake() {
+void ResetVariables::OnCreate() {
     GameManager& gm = GameManager::Instance();
     gm.gameover = false;
     gm.win = false;

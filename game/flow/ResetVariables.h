@@ -3,12 +3,12 @@
 // game state back to their start values when the scene is created, so every level (replay
 // included) starts from the same state. The per-run fields are left alone.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
-class ResetVariables : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ResetVariables, engine::MonoBehaviour)
+class ResetVariables : public engine::Behaviour {
+    TRIAD_COMPONENT(ResetVariables, engine::Behaviour)
 
 public:
     /// No fields and no operations: its work is done on creation of its object.
@@ -16,7 +16,7 @@ public:
 
     /// Runs on creation, so before any first-frame hook of the scene: the level set-up's
     /// first-frame writes (TotalEnemy, Enemy) land after it.
-    void Awake() override;
+    void OnCreate() override;
     bool WantsUpdates() const override { return false; }
 };
 

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Focus.h"
 #include "engine/core/Scene.h"
-#include "packages/controls/CrossPlatformInput.h"
+#include "packages/controls/OnScreenInput.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/MainMenu.h"
@@ -19,9 +19,9 @@
 
 namespace triad {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Options;
-using engine::RectTransform;
+using engine::UiRect;
 using engine::Vector2;
 
 namespace {
@@ -69,7 +69,7 @@ controls::ControlLayout LayoutOf(const TouchControl& c) {
 
 /// The gameplay mode of the running scene, or 0 in the menus.
 int SceneMode() {
-    const std::string& name = engine::SceneManager::GetActiveScene().name();
+    const std::string& name = engine::Scenes::Active().name();
     return name == "SniperMode" ? 1 : name == "InfantoryMode" ? 2 : name == "TankMode" ? 3 : 0;
 }
 
@@ -133,14 +133,14 @@ void ListenForBinding(bool on) {
     if (engine::FocusNavigator* nav = engine::FocusNavigator::current()) nav->readInput = !on;
 }
 
-engine::Text* TextAt(GameObject* root, const char* path) {
+engine::Text* TextAt(SceneObject* root, const char* path) {
     engine::Transform* t = root ? root->transform()->Find(path) : nullptr;
-    return t ? t->GetComponent<engine::Text>() : nullptr;
+    return t ? t->Get<engine::Text>() : nullptr;
 }
 
-engine::Button* ButtonAt(GameObject* root, const char* path) {
+engine::Button* ButtonAt(SceneObject* root, const char* path) {
     engine::Transform* t = root ? root->transform()->Find(path) : nullptr;
-    return t ? t->GetComponent<engine::Button>() : nullptr;
+    return t ? t->Get<engine::Button>() : nullptr;
 }
 
 }  // namespace
@@ -166,7 +166,7 @@ void SettingsScreen::Describe(engine::Describer<SettingsScreen>& d) {
         .Op("BtnTouchMode", &SettingsScreen::BtnTouchMode);
 }
 
-bool SettingsScreen::isOpen() const { return screen && screen->activeSelf(); }
+bool SettingsScreen::isOpen() const { return screen && screen->ownActive(); }
 
 void SettingsScreen::BtnOpen() {
     // The main menu's modal panels (privacy, exit dialog) come first.
@@ -175,7 +175,7 @@ void SettingsScreen::BtnOpen() {
         menu->isPress = true;
     }
     Click();
-    Step("showing the settings", [&] { screen->SetActive(true); });
+    Step("showing the settings", [&] { screen->Activate(true); });
     page_ = Controls;
     // In a level the touch page shows that level's HUD; in the menus the mode last chosen.
     const int mode = SceneMode() ? SceneMode() : GameManager::Instance().Mode;
@@ -192,7 +192,7 @@ void SettingsScreen::BtnClose() {
     if (capture_.on) ListenForBinding(false);
     capture_.on = false;
     StopMoving("");
-    Step("hiding the settings", [&] { screen->SetActive(false); });
+    Step("hiding the settings", [&] { screen->Activate(false); });
     if (MainMenu* menu = mainMenu.get()) menu->isPress = false;
 }
 
@@ -243,26 +243,26 @@ void SettingsScreen::Say(const std::string& text) {
 // ---- building the pages
 
 void SettingsScreen::Build() {
-    RectTransform* parent = rows.get();
+    UiRect* parent = rows.get();
     if (!parent) {
         engine::Log::Error("{}: the settings screen has no rows container", Path());
         return;
     }
     // Last page's rows go at the end of this frame; this page's are named the same, so they are
     // renamed out of the way at once.
-    for (RectTransform* container : {parent, touchRows.get(), preview.get()}) {
+    for (UiRect* container : {parent, touchRows.get(), preview.get()}) {
         if (!container) continue;
         for (engine::Transform* child : container->transform()->children()) {
-            child->gameObject()->SetName("~old");
-            child->gameObject()->SetActive(false);
-            engine::Object::Destroy(child->gameObject());
+            child->sceneObject()->SetName("~old");
+            child->sceneObject()->Activate(false);
+            engine::Object::Destroy(child->sceneObject());
         }
     }
     for (int i = 0; i < tabs.Length(); ++i)
         if (engine::Image* tab = tabs[std::size_t(i)].get())
             tab->color = i == page_ ? engine::Color(0.36f, 0.45f, 0.25f, 1) : engine::Color(0.25f, 0.27f, 0.24f, 1);
-    if (GameObject* editor = touchEditor.get()) editor->SetActive(page_ == Touch);
-    parent->gameObject()->SetActive(page_ != Touch);
+    if (SceneObject* editor = touchEditor.get()) editor->Activate(page_ == Touch);
+    parent->sceneObject()->Activate(page_ != Touch);
     Say(page_ == Keys    ? "Pick a slot, then press the key, mouse button or pad button for it."
         : page_ == Touch ? "Drag a control, or press it and use the arrows; pick one for size and opacity."
                          : "");
@@ -277,21 +277,21 @@ void SettingsScreen::Build() {
     Refresh();
 }
 
-GameObject* SettingsScreen::AddRow(const char* templateName, const std::string& name, const std::string& label,
-                                   RectTransform* parent, int index) {
-    GameObject* tpl = engine::SceneFiles::Template(templateName);
-    GameObject* row = GameObject::Instantiate(tpl, parent->transform());
+SceneObject* SettingsScreen::AddRow(const char* templateName, const std::string& name, const std::string& label,
+                                   UiRect* parent, int index) {
+    SceneObject* tpl = engine::SceneFiles::Template(templateName);
+    SceneObject* row = SceneObject::Spawn(tpl, parent->transform());
     row->SetName(name);
-    row->SetActive(true);
-    if (auto* rect = row->GetComponent<RectTransform>())
-        rect->anchoredPosition = {0, -float(index) * (std::string_view(templateName) == "settings_bind_row" ? kBindRowPitch : kRowPitch)};
+    row->Activate(true);
+    if (auto* rect = row->Get<UiRect>())
+        rect->offset = {0, -float(index) * (std::string_view(templateName) == "settings_bind_row" ? kBindRowPitch : kRowPitch)};
     if (engine::Text* t = TextAt(row, "Label")) t->text = label;
     return row;
 }
 
-void SettingsScreen::AddOptionRow(const std::string& path, const std::string& label, RectTransform* parent, int index) {
+void SettingsScreen::AddOptionRow(const std::string& path, const std::string& label, UiRect* parent, int index) {
     if (!Options::Has(path)) return;
-    GameObject* row = AddRow("settings_row", path, label, parent, index);
+    SceneObject* row = AddRow("settings_row", path, label, parent, index);
     engine::Ref<SettingsScreen> self(this);
     if (engine::Button* b = ButtonAt(row, "Minus"))
         b->AddListener([self, path] {
@@ -321,7 +321,7 @@ void SettingsScreen::BuildDisplay() {
 
 void SettingsScreen::AddSoundSwitchRow(int index) {
     // The game's own sound switch, the one the main menu's button flips: it mutes everything.
-    GameObject* row = AddRow("settings_row", "sound.switch", "Sound", rows.get(), index);
+    SceneObject* row = AddRow("settings_row", "sound.switch", "Sound", rows.get(), index);
     engine::Ref<SettingsScreen> self(this);
     for (const char* b : {"Minus", "Plus"})
         if (engine::Button* button = ButtonAt(row, b))
@@ -338,7 +338,7 @@ void SettingsScreen::ToggleSound() {
         gm.sound = !gm.sound;
         // Off mutes at once; on comes back now unless the game is paused (resuming unpauses).
         if (!gm.sound) engine::AudioListener::pause = true;
-        else if (engine::Time::timeScale != 0) engine::AudioListener::pause = false;
+        else if (engine::Clock::scale != 0) engine::AudioListener::pause = false;
     }
     Refresh();
 }
@@ -348,7 +348,7 @@ void SettingsScreen::BuildKeys() {
     engine::Ref<SettingsScreen> self(this);
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const BindAction& a = actions[i];
-        GameObject* row = AddRow("settings_bind_row", "bind." + a.id, a.label, rows.get(), int(i));
+        SceneObject* row = AddRow("settings_bind_row", "bind." + a.id, a.label, rows.get(), int(i));
         const struct {
             const char* name;
             bool pad;
@@ -360,10 +360,10 @@ void SettingsScreen::BuildKeys() {
             engine::Transform* t = row->transform()->Find(s.name);
             if (!t) continue;
             if (s.slot > s.slots) {
-                t->gameObject()->SetActive(false);
+                t->sceneObject()->Activate(false);
                 continue;
             }
-            if (auto* b = t->GetComponent<engine::Button>())
+            if (auto* b = t->Get<engine::Button>())
                 b->AddListener([self, index = int(i), pad = s.pad, slot = s.slot] {
                     if (SettingsScreen* screen = self.get()) screen->StartCapture(index, pad, slot);
                 });
@@ -372,7 +372,7 @@ void SettingsScreen::BuildKeys() {
 }
 
 void SettingsScreen::BuildTouch() {
-    RectTransform* area = preview.get();
+    UiRect* area = preview.get();
     if (!area) {
         engine::Log::Error("{}: the touch layout editor has no preview", Path());
         return;
@@ -387,14 +387,14 @@ void SettingsScreen::BuildTouch() {
     engine::Ref<SettingsScreen> self(this);
     for (const TouchControl& c : TouchControls()) {
         if (c.mode != touchMode_) continue;
-        GameObject* handle = GameObject::Instantiate(engine::SceneFiles::Template("settings_touch_handle"), area->transform());
+        SceneObject* handle = SceneObject::Spawn(engine::SceneFiles::Template("settings_touch_handle"), area->transform());
         handle->SetName(c.id);
-        handle->SetActive(true);
-        if (auto* h = handle->GetComponent<TouchLayoutHandle>()) {
+        handle->Activate(true);
+        if (auto* h = handle->Get<TouchLayoutHandle>()) {
             h->control = c.id;
             h->owner = self;
         }
-        if (auto* b = handle->GetComponent<engine::Button>())
+        if (auto* b = handle->Get<engine::Button>())
             b->AddListener([self, id = c.id] {
                 if (SettingsScreen* s = self.get()) s->PressHandle(id);
             });
@@ -411,20 +411,20 @@ void SettingsScreen::BuildPreviewHud() {
     // The readouts first: the handles are drawn over them.
     for (const PreviewDecor& d : kDecor) {
         if (!(d.modes & (1 << touchMode_))) continue;
-        GameObject* go = GameObject::Create(std::string("Hud ") + d.name, preview->transform());
-        auto* rect = go->AddComponent<RectTransform>();
+        SceneObject* go = SceneObject::Create(std::string("Hud ") + d.name, preview->transform());
+        auto* rect = go->Add<UiRect>();
         rect->anchorMin = rect->anchorMax = {0, 0};
-        rect->anchoredPosition = d.centre * kPreviewScale;
-        rect->sizeDelta = d.size * kPreviewScale;
-        auto* img = go->AddComponent<engine::Image>();
+        rect->offset = d.centre * kPreviewScale;
+        rect->size = d.size * kPreviewScale;
+        auto* img = go->Add<engine::Image>();
         img->color = {0.1f, 0.1f, 0.1f, 0.55f};
         img->raycastTarget = false;
-        GameObject* label = GameObject::Create("Label", go->transform());
-        auto* lr = label->AddComponent<RectTransform>();
+        SceneObject* label = SceneObject::Create("Label", go->transform());
+        auto* lr = label->Add<UiRect>();
         lr->anchorMin = {0, 0};
         lr->anchorMax = {1, 1};
-        lr->sizeDelta = {0, 0};
-        auto* text = label->AddComponent<engine::Text>();
+        lr->size = {0, 0};
+        auto* text = label->Add<engine::Text>();
         text->text = d.name;
         text->fontSize = 13;
         text->alignment = engine::TextAnchor::MiddleCenter;
@@ -463,7 +463,7 @@ void SettingsScreen::PressHandle(const std::string& id) {
     engine::FocusNavigator* nav = engine::FocusNavigator::current();
     if (!nav || !nav->shown() || !ControlOf(id, touchMode_)) return;
     moving_ = id;
-    movingFrame_ = engine::Time::frameCount();
+    movingFrame_ = engine::Clock::frameCount();
     heldDir_ = {0, 0};
     ListenForBinding(true);
     Say("Move " + FindTouchControl(id)->label + " with the arrows or the D-pad; Return puts it down.");
@@ -479,28 +479,28 @@ void SettingsScreen::StopMoving(const std::string& text) {
 }
 
 void SettingsScreen::UpdateMoving() {
-    using engine::Input;
+    using engine::Controls;
     using engine::KeyCode;
-    if (engine::Time::frameCount() <= movingFrame_) return;
-    const bool done = Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space) ||
-                      Input::GetKeyDown(KeyCode::Escape) || (Input::HasAxis("Submit") && Input::GetButtonDown("Submit")) ||
-                      (Input::HasAxis("Cancel") && Input::GetButtonDown("Cancel"));
+    if (engine::Clock::frameCount() <= movingFrame_) return;
+    const bool done = Controls::KeyPressed(KeyCode::Return) || Controls::KeyPressed(KeyCode::Space) ||
+                      Controls::KeyPressed(KeyCode::Escape) || (Controls::HasAxis("Submit") && Controls::ButtonPressed("Submit")) ||
+                      (Controls::HasAxis("Cancel") && Controls::ButtonPressed("Cancel"));
     if (done) {
         const TouchControl* c = FindTouchControl(moving_);
         StopMoving(c ? c->label + " is placed." : "");
         // The key that put it down must not also press or close what is under it.
-        Input::IgnoreHeld();
+        Controls::IgnoreHeld();
         return;
     }
-    const float lx = Input::GetGamepadAxis(engine::GamepadAxis::LeftX), ly = Input::GetGamepadAxis(engine::GamepadAxis::LeftY);
-    auto pad = [](engine::GamepadButton b) { return Input::GetGamepadButton(b); };
+    const float lx = Controls::PadAxis(engine::GamepadAxis::LeftX), ly = Controls::PadAxis(engine::GamepadAxis::LeftY);
+    auto pad = [](engine::GamepadButton b) { return Controls::PadHeld(b); };
     Vector2 dir{0, 0};
-    if (Input::GetKey(KeyCode::UpArrow) || pad(engine::GamepadButton::DPadUp) || ly > 0.5f) dir.y = 1;
-    if (Input::GetKey(KeyCode::DownArrow) || pad(engine::GamepadButton::DPadDown) || ly < -0.5f) dir.y = -1;
-    if (Input::GetKey(KeyCode::LeftArrow) || pad(engine::GamepadButton::DPadLeft) || lx < -0.5f) dir.x = -1;
-    if (Input::GetKey(KeyCode::RightArrow) || pad(engine::GamepadButton::DPadRight) || lx > 0.5f) dir.x = 1;
+    if (Controls::KeyHeld(KeyCode::UpArrow) || pad(engine::GamepadButton::DPadUp) || ly > 0.5f) dir.y = 1;
+    if (Controls::KeyHeld(KeyCode::DownArrow) || pad(engine::GamepadButton::DPadDown) || ly < -0.5f) dir.y = -1;
+    if (Controls::KeyHeld(KeyCode::LeftArrow) || pad(engine::GamepadButton::DPadLeft) || lx < -0.5f) dir.x = -1;
+    if (Controls::KeyHeld(KeyCode::RightArrow) || pad(engine::GamepadButton::DPadRight) || lx > 0.5f) dir.x = 1;
     // One step per press, then steps at the menus' repeat rate while held.
-    const float t = engine::Time::realtimeSinceStartup();
+    const float t = engine::Clock::realTime();
     bool step = false;
     if (dir != heldDir_) {
         heldDir_ = dir;
@@ -558,16 +558,16 @@ void SettingsScreen::SelectControl(const std::string& id) {
 }
 
 void SettingsScreen::BuildTouchRows() {
-    RectTransform* side = touchRows.get();
+    UiRect* side = touchRows.get();
     if (!side) return;
     for (engine::Transform* child : side->transform()->children()) {
-        child->gameObject()->SetName("~old");
-        child->gameObject()->SetActive(false);
-        engine::Object::Destroy(child->gameObject());
+        child->sceneObject()->SetName("~old");
+        child->sceneObject()->Activate(false);
+        engine::Object::Destroy(child->sceneObject());
     }
     // The control picker reaches each control, also those under another (the sniper's Fire and
     // Zoom share a place: one shows at a time in play).
-    GameObject* pick = AddRow("settings_row", "touch.control", "Control", side, 0);
+    SceneObject* pick = AddRow("settings_row", "touch.control", "Control", side, 0);
     engine::Ref<SettingsScreen> self(this);
     for (auto [name, by] : {std::pair{"Minus", -1}, std::pair{"Plus", 1}})
         if (engine::Button* b = ButtonAt(pick, name))
@@ -577,7 +577,7 @@ void SettingsScreen::BuildTouchRows() {
     // The rows change whichever control is selected when pressed: picking another keeps them (and
     // the focus on them) in place.
     for (auto [part, label, index] : {std::tuple{"size", "Size", 1}, std::tuple{"opacity", "Opacity", 2}}) {
-        GameObject* row = AddRow("settings_row", std::string("touch.selected.") + part, label, side, index);
+        SceneObject* row = AddRow("settings_row", std::string("touch.selected.") + part, label, side, index);
         for (auto [name, by] : {std::pair{"Minus", -1}, std::pair{"Plus", 1}})
             if (engine::Button* b = ButtonAt(row, name))
                 b->AddListener([self, what = std::string(part), step = by] {
@@ -592,7 +592,7 @@ void SettingsScreen::MoveControl(const std::string& id, Vector2 previewDelta, bo
     if (!store) {
         // While dragging, the handle follows the finger; the store is written once, at the end.
         engine::Transform* h = preview ? preview->transform()->Find(id) : nullptr;
-        if (auto* rect = h ? h->GetComponent<RectTransform>() : nullptr) rect->anchoredPosition += previewDelta;
+        if (auto* rect = h ? h->Get<UiRect>() : nullptr) rect->offset += previewDelta;
         dragged_[id] += previewDelta / kPreviewScale;  // the HUD's canvas units
         return;
     }
@@ -607,31 +607,31 @@ void SettingsScreen::MoveControl(const std::string& id, Vector2 previewDelta, bo
 void SettingsScreen::Refresh() {
     seen_ = Options::generation();
     if (!isOpen()) return;
-    if (RectTransform* parent = rows.get())
+    if (UiRect* parent = rows.get())
         for (engine::Transform* row : parent->transform()->children()) {
-            const std::string& name = row->gameObject()->name();
+            const std::string& name = row->sceneObject()->name();
             if (name == "sound.switch") {
-                if (engine::Text* t = TextAt(row->gameObject(), "Value")) t->text = GameManager::Instance().sound ? "ON" : "OFF";
+                if (engine::Text* t = TextAt(row->sceneObject(), "Value")) t->text = GameManager::Instance().sound ? "ON" : "OFF";
             } else if (name.starts_with("bind.")) {
                 for (const BindAction& a : BindActions())
                     if (name == "bind." + a.id) {
                         for (auto [slot, pad, n] : {std::tuple{"Key1/Label", false, 1}, std::tuple{"Key2/Label", false, 2},
                                                     std::tuple{"Pad1/Label", true, 1}, std::tuple{"Pad2/Label", true, 2}})
-                            if (engine::Text* t = TextAt(row->gameObject(), slot)) {
+                            if (engine::Text* t = TextAt(row->sceneObject(), slot)) {
                                 const bool waiting = capture_.on && &BindActions()[std::size_t(capture_.action)] == &a &&
                                                      capture_.pad == pad && capture_.slot == n;
                                 t->text = waiting ? "..." : SlotText(a, pad, n);
                             }
                     }
-            } else if (engine::Text* t = TextAt(row->gameObject(), "Value")) {
+            } else if (engine::Text* t = TextAt(row->sceneObject(), "Value")) {
                 t->text = ValueText(name);
             }
         }
-    if (RectTransform* side = touchRows.get())
+    if (UiRect* side = touchRows.get())
         for (engine::Transform* row : side->transform()->children())
-            if (engine::Text* t = TextAt(row->gameObject(), "Value")) {
+            if (engine::Text* t = TextAt(row->sceneObject(), "Value")) {
                 const TouchControl* c = FindTouchControl(selected_);
-                const std::string& name = row->gameObject()->name();
+                const std::string& name = row->sceneObject()->name();
                 if (name == "touch.control") t->text = c ? c->label : "-";
                 else if (name.starts_with("touch.selected.")) t->text = ValueText("touch." + selected_ + name.substr(14));
             }
@@ -639,26 +639,26 @@ void SettingsScreen::Refresh() {
     for (int i = 0; i < modeTabs.Length(); ++i)
         if (engine::Image* tab = modeTabs[std::size_t(i)].get())
             tab->color = i + 1 == touchMode_ ? engine::Color(0.36f, 0.45f, 0.25f, 1) : engine::Color(0.25f, 0.27f, 0.24f, 1);
-    if (RectTransform* area = preview.get())
+    if (UiRect* area = preview.get())
         for (engine::Transform* h : area->transform()->children()) {
-            const TouchControl* c = ControlOf(h->gameObject()->name(), touchMode_);
-            auto* rect = h->GetComponent<RectTransform>();
+            const TouchControl* c = ControlOf(h->sceneObject()->name(), touchMode_);
+            auto* rect = h->Get<UiRect>();
             if (!c || !rect) continue;
             const controls::ControlLayout l = LayoutOf(*c);
             const float size = c->size * l.size * kPreviewScale;
             rect->anchorMin = rect->anchorMax = {0, 0};
             // A handle being dragged follows the finger; it settles when the drag ends.
-            if (!dragged_.count(c->id)) rect->anchoredPosition = (c->centre + l.offset) * kPreviewScale;
-            rect->sizeDelta = {size, size};
-            if (auto* img = h->GetComponent<engine::Image>()) {
+            if (!dragged_.count(c->id)) rect->offset = (c->centre + l.offset) * kPreviewScale;
+            rect->size = {size, size};
+            if (auto* img = h->Get<engine::Image>()) {
                 // Lighter than in play, so the dark buttons show on the preview's ground.
                 auto lighter = [](float v) { return v + (1 - v) * 0.3f; };
                 img->color = {lighter(c->color.r), lighter(c->color.g), lighter(c->color.b), 1};
                 img->color.a = std::max(c->color.a, 0.6f) * l.opacity;
             }
             if (auto* outline = h->transform()->Find("Selected")) {
-                outline->gameObject()->SetActive(c->id == selected_ || c->id == moving_);
-                if (auto* ring = outline->GetComponent<engine::Image>())
+                outline->sceneObject()->Activate(c->id == selected_ || c->id == moving_);
+                if (auto* ring = outline->Get<engine::Image>())
                     ring->color = c->id == moving_ ? engine::Color(0.35f, 0.85f, 1, 1) : engine::Color(1, 0.85f, 0.3f, 1);
             }
         }
@@ -666,17 +666,17 @@ void SettingsScreen::Refresh() {
 }
 
 void SettingsScreen::LabelStackedHandles() {
-    RectTransform* area = preview.get();
+    UiRect* area = preview.get();
     if (!area) return;
     struct Handle {
         const TouchControl* control;
-        RectTransform* rect;
+        UiRect* rect;
         engine::Text* label;
     };
     std::vector<Handle> handles;  // in drawing order: later ones lie over earlier ones
     for (engine::Transform* h : area->transform()->children())
-        if (const TouchControl* c = ControlOf(h->gameObject()->name(), touchMode_))
-            if (auto* rect = h->GetComponent<RectTransform>()) handles.push_back({c, rect, TextAt(h->gameObject(), "Label")});
+        if (const TouchControl* c = ControlOf(h->sceneObject()->name(), touchMode_))
+            if (auto* rect = h->Get<UiRect>()) handles.push_back({c, rect, TextAt(h->sceneObject(), "Label")});
     // Controls that share a place in play (only one shows at a time) would print their names over
     // each other: the top one names them all, the ones under it stay quiet.
     for (std::size_t i = 0; i < handles.size(); ++i) {
@@ -684,8 +684,8 @@ void SettingsScreen::LabelStackedHandles() {
         bool covered = false;
         for (std::size_t j = 0; j < handles.size(); ++j) {
             if (j == i) continue;
-            const Vector2 d = handles[j].rect->anchoredPosition - handles[i].rect->anchoredPosition;
-            const float reach = 0.5f * std::min(handles[i].rect->sizeDelta.x, handles[j].rect->sizeDelta.x);
+            const Vector2 d = handles[j].rect->offset - handles[i].rect->offset;
+            const float reach = 0.5f * std::min(handles[i].rect->size.x, handles[j].rect->size.x);
             if (std::hypot(d.x, d.y) > reach) continue;
             if (j > i) covered = true;
             else text += "\n" + handles[j].control->label;
@@ -701,7 +701,7 @@ void SettingsScreen::LabelStackedHandles() {
 
 void SettingsScreen::StartCapture(int action, bool pad, int slot) {
     Click();
-    capture_ = {true, action, pad, slot, engine::Time::frameCount()};
+    capture_ = {true, action, pad, slot, engine::Clock::frameCount()};
     ListenForBinding(true);
     const BindAction& a = BindActions()[std::size_t(action)];
     Say(std::string("Press a ") + (pad ? "pad button" : "key or mouse button") + " for " + a.label +
@@ -716,13 +716,13 @@ void SettingsScreen::EndCapture(const std::string& text) {
     Refresh();
 }
 
-void SettingsScreen::OnDisable() {
+void SettingsScreen::OnDisabled() {
     // Gone while a slot listened (the scene left): the focus reads the keys again.
     if (capture_.on) ListenForBinding(false);
     capture_.on = false;
 }
 
-void SettingsScreen::Update() {
+void SettingsScreen::OnFrame() {
     if (!isOpen()) return;
     if (!moving_.empty()) {
         UpdateMoving();
@@ -730,9 +730,9 @@ void SettingsScreen::Update() {
     }
     if (capture_.on) {
         // The press that began the capture (Return on a focused slot) is not the new key.
-        if (engine::Time::frameCount() <= capture_.frame) return;
+        if (engine::Clock::frameCount() <= capture_.frame) return;
         const BindAction& a = BindActions()[std::size_t(capture_.action)];
-        const engine::KeyCode key = engine::Input::PhysicalKeyDown();
+        const engine::KeyCode key = engine::Controls::PhysicalKeyDown();
         if (key == engine::KeyCode::Escape) {
             EndCapture("Nothing changed.");
             return;
@@ -744,7 +744,7 @@ void SettingsScreen::Update() {
         }
         std::string name;
         if (capture_.pad) {
-            if (auto b = engine::Input::PhysicalGamepadButtonDown(); b != engine::GamepadButton::Count) {
+            if (auto b = engine::Controls::PhysicalGamepadButtonDown(); b != engine::GamepadButton::Count) {
                 const engine::OptionDef* def = Options::Find(BindPath(a, true, capture_.slot));
                 name = def ? def->choices[std::size_t(b) + 1] : std::string();
             }
@@ -757,10 +757,10 @@ void SettingsScreen::Update() {
         return;
     }
     // Back (Escape, the pad's B) closes the screen; the held key must not act again under it.
-    if (engine::Input::HasAxis("Cancel") ? engine::Input::GetButtonDown("Cancel")
-                                         : engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+    if (engine::Controls::HasAxis("Cancel") ? engine::Controls::ButtonPressed("Cancel")
+                                         : engine::Controls::KeyPressed(engine::KeyCode::Escape)) {
         BtnClose();
-        engine::Input::IgnoreHeld();
+        engine::Controls::IgnoreHeld();
         return;
     }
     if (seen_ != Options::generation()) Refresh();
@@ -775,20 +775,20 @@ void TouchLayoutHandle::Describe(engine::Describer<TouchLayoutHandle>& d) {
 Vector2 TouchLayoutHandle::Local(Vector2 screen) const {
     Vector2 local{0, 0};
     engine::Transform* parent = transform()->parent();
-    auto* rect = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    auto* rect = parent ? parent->Get<UiRect>() : nullptr;
     if (rect) rect->ScreenPointToLocalPoint(screen, local);
     return local;
 }
 
-void TouchLayoutHandle::OnPointerDown(engine::PointerEventData&) {
+void TouchLayoutHandle::OnPress(engine::PointerEvent&) {
     if (SettingsScreen* s = owner.get()) s->SelectControl(control);
 }
 
-void TouchLayoutHandle::OnDrag(engine::PointerEventData& e) {
+void TouchLayoutHandle::OnDrag(engine::PointerEvent& e) {
     if (SettingsScreen* s = owner.get()) s->MoveControl(control, Local(e.position) - Local(e.position - e.delta), false);
 }
 
-void TouchLayoutHandle::OnEndDrag(engine::PointerEventData&) {
+void TouchLayoutHandle::OnDragEnd(engine::PointerEvent&) {
     if (SettingsScreen* s = owner.get()) s->MoveControl(control, {0, 0}, true);
 }
 

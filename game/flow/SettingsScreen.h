@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Graphic.h"
@@ -25,21 +25,21 @@ namespace triad {
 
 class MainMenu;
 
-class SettingsScreen : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SettingsScreen, engine::MonoBehaviour)
+class SettingsScreen : public engine::Behaviour {
+    TRIAD_COMPONENT(SettingsScreen, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SettingsScreen>& d);
 
     enum Page { Controls = 0, Keys, Touch, Sound, Display, PageCount };
 
-    engine::Ref<engine::GameObject> screen;        ///< shown while open
-    engine::Ref<engine::RectTransform> rows;       ///< where a page's rows go
+    engine::Ref<engine::SceneObject> screen;        ///< shown while open
+    engine::Ref<engine::UiRect> rows;       ///< where a page's rows go
     engine::Ref<engine::Text> message;             ///< conflicts, "press a key", hints
     engine::Array<engine::Ref<engine::Image>> tabs;  ///< the page buttons, by page
-    engine::Ref<engine::GameObject> touchEditor;   ///< the touch page's preview and rows
-    engine::Ref<engine::RectTransform> preview;    ///< the HUD preview the handles sit on
-    engine::Ref<engine::RectTransform> touchRows;  ///< size and opacity of the selected control
+    engine::Ref<engine::SceneObject> touchEditor;   ///< the touch page's preview and rows
+    engine::Ref<engine::UiRect> preview;    ///< the HUD preview the handles sit on
+    engine::Ref<engine::UiRect> touchRows;  ///< size and opacity of the selected control
     engine::Ref<engine::Text> previewLabel;        ///< whose HUD the preview shows
     engine::Array<engine::Ref<engine::Image>> modeTabs;  ///< the preview's mode buttons, modes 1..3
     engine::Ref<MainMenu> mainMenu;                ///< the main menu's, when opened there
@@ -73,8 +73,8 @@ public:
     /// Selects the shown mode's next (`by` 1) or previous (-1) control.
     void CycleControl(int by);
 
-    void Update() override;
-    void OnDisable() override;
+    void OnFrame() override;
+    void OnDisabled() override;
 
 private:
     void Build();
@@ -87,9 +87,9 @@ private:
     /// Handles that lie on one another (controls sharing a place in play) show one label.
     void LabelStackedHandles();
     void Refresh();
-    engine::GameObject* AddRow(const char* templateName, const std::string& name, const std::string& label,
-                               engine::RectTransform* parent, int index);
-    void AddOptionRow(const std::string& path, const std::string& label, engine::RectTransform* parent, int index);
+    engine::SceneObject* AddRow(const char* templateName, const std::string& name, const std::string& label,
+                               engine::UiRect* parent, int index);
+    void AddOptionRow(const std::string& path, const std::string& label, engine::UiRect* parent, int index);
     void AddSoundSwitchRow(int index);
     void StepOption(const std::string& path, int direction);
     void ToggleSound();
@@ -123,11 +123,11 @@ private:
 
 /// A control's handle on the touch layout preview: pressed it selects the control, dragged it
 /// moves it; the place is kept when the drag ends.
-class TouchLayoutHandle : public engine::MonoBehaviour,
-                          public engine::IPointerDownHandler,
-                          public engine::IDragHandler,
-                          public engine::IEndDragHandler {
-    TRIAD_COMPONENT(TouchLayoutHandle, engine::MonoBehaviour)
+class TouchLayoutHandle : public engine::Behaviour,
+                          public engine::PressTarget,
+                          public engine::DragTarget,
+                          public engine::DragEndTarget {
+    TRIAD_COMPONENT(TouchLayoutHandle, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TouchLayoutHandle>& d);
@@ -135,9 +135,9 @@ public:
     std::string control;                 ///< the layout id it moves
     engine::Ref<SettingsScreen> owner;
 
-    void OnPointerDown(engine::PointerEventData& e) override;
-    void OnDrag(engine::PointerEventData& e) override;
-    void OnEndDrag(engine::PointerEventData& e) override;
+    void OnPress(engine::PointerEvent& e) override;
+    void OnDrag(engine::PointerEvent& e) override;
+    void OnDragEnd(engine::PointerEvent& e) override;
     bool WantsUpdates() const override { return false; }
 
 private:

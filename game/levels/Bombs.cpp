@@ -15,27 +15,27 @@ engine::Ref<TimeHandler> TimeHandler::Static;
 engine::Ref<Blasts> Blasts::Static;
 
 void StartDetonation(StepGuard& step, const engine::Component* owner) {
-    step(owner, "the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(false); });
+    step(owner, "the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->Activate(false); });
     step(owner, "the gameplay canvas", [] {
-        if (auto* c = GamePlayScript::Static->canvas->GetComponent<engine::Canvas>()) c->SetEnabled(false);
+        if (auto* c = GamePlayScript::Static->canvas->Get<engine::Canvas>()) c->SetEnabled(false);
     });
-    step(owner, "the map", [] { GamePlayScript::Static->map->SetActive(false); });
+    step(owner, "the map", [] { GamePlayScript::Static->map->Activate(false); });
     step(owner, "the main camera", [] {
-        engine::GameObject* cam = LevelMainCamera();
+        engine::SceneObject* cam = LevelMainCamera();
         if (!cam) throw engine::MissingReference("Game_Controller.Static.mainCamera is not set");
-        cam->SetActive(false);
+        cam->Activate(false);
     });
     step(owner, "the player", [] {
-        engine::GameObject* p = LevelPlayer();
+        engine::SceneObject* p = LevelPlayer();
         if (!p) throw engine::MissingReference("Game_Controller.Static.player is not set");
-        p->SetActive(false);
+        p->Activate(false);
     });
 }
 
 namespace {
 void StopTimerSound(StepGuard& step, const engine::Component* owner) {
     step(owner, "the countdown sound", [] {
-        if (auto* a = TimeHandler::Static->timerPopup->GetComponent<engine::AudioSource>()) a->Stop();
+        if (auto* a = TimeHandler::Static->timerPopup->Get<engine::AudioSource>()) a->Stop();
     });
 }
 }  // namespace
@@ -52,7 +52,7 @@ void BombSetup::Describe(engine::Describer<BombSetup>& d) {
         .Field("detonerEnabled", &BombSetup::detonerEnabled);
 }
 
-void BombSetup::OnTriggerEnter(engine::Collider&) {
+void BombSetup::OnTriggerBegin(engine::Collider&) {
     GameManager& gm = GameManager::Instance();
     switch (collide) {
         case CollideType::Collider1:
@@ -61,15 +61,15 @@ void BombSetup::OnTriggerEnter(engine::Collider&) {
             if (once) return;
             once = true;
             ++gm.CountBombForInfantory;
-            if (auto* box = GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
-            step_(this, "the bomb", [&] { bomb->SetActive(true); });
+            if (auto* box = Get<engine::BoxCollider>()) box->SetEnabled(false);
+            step_(this, "the bomb", [&] { bomb->Activate(true); });
             if (bombPoint) Destroy(bombPoint.get());
             return;
         case CollideType::FinalPoint:
             if (once) return;
             once = true;
             if (bombPoint) Destroy(bombPoint.get());
-            step_(this, "the final-point text", [&] { finalPointText->SetActive(false); });
+            step_(this, "the final-point text", [&] { finalPointText->Activate(false); });
             gm.win = true;
             StartDetonation(step_, this);
             step_(this, "the countdown", [] { TimeHandler::Static->startTime = false; });
@@ -80,14 +80,14 @@ void BombSetup::OnTriggerEnter(engine::Collider&) {
     }
 }
 
-void BombSetup::Update() {
+void BombSetup::OnFrame() {
     if (GameManager::Instance().CountBombForInfantory != 3 || detonerEnabled) return;
     detonerEnabled = true;
-    step_(this, "the final-point text", [&] { finalPointText->SetActive(true); });
-    step_(this, "the final point", [&] { finalPoint->SetActive(true); });
+    step_(this, "the final-point text", [&] { finalPointText->Activate(true); });
+    step_(this, "the final point", [&] { finalPoint->Activate(true); });
     step_(this, "the countdown", [] {
         TimeHandler& th = *TimeHandler::Static;
-        th.timerPopup->SetActive(true);
+        th.timerPopup->Activate(true);
         th.startTime = true;
     });
 }
@@ -102,15 +102,15 @@ void TimeHandler::Describe(engine::Describer<TimeHandler>& d) {
         .Field("count", &TimeHandler::count);
 }
 
-void TimeHandler::Awake() { Static = this; }
+void TimeHandler::OnCreate() { Static = this; }
 
-void TimeHandler::Start() {
+void TimeHandler::OnFirstFrame() {
     count = kSeconds;
     startTime = false;
     timeover = false;
 }
 
-void TimeHandler::Update() {
+void TimeHandler::OnFrame() {
     if (count < 1 && !timeover) {
         startTime = false;
         timeover = true;
@@ -119,7 +119,7 @@ void TimeHandler::Update() {
         step_(this, "the closing sequence", [] { Blasts::Static->Blast(); });
     }
     if (startTime) {
-        count -= engine::Time::deltaTime();
+        count -= engine::Clock::frameTime();
         int minutes = int(std::floor(count / 60));
         int seconds = int(std::floor(std::fmod(count, 60.f)));
         step_(this, "the countdown text", [&] { timer->text = fmt::format("{:02}:{:02}", minutes, seconds); });
@@ -130,23 +130,23 @@ void TimeHandler::Update() {
 
 void Blasts::Describe(engine::Describer<Blasts>& d) { d.Field("blasts", &Blasts::blasts).Op("Blast", &Blasts::Blast); }
 
-void Blasts::Start() { Static = this; }
+void Blasts::OnFirstFrame() { Static = this; }
 
 void Blasts::Blast() {
-    if (auto* a = GetComponent<engine::AudioSource>()) a->Play();
-    StartCoroutine(Closing());
+    if (auto* a = Get<engine::AudioSource>()) a->Play();
+    StartSequence(Closing());
 }
 
 engine::Routine Blasts::Closing() {
-    step_(this, "explosion scene 1", [&] { blasts[0]->SetActive(true); });
-    co_await engine::WaitForSeconds{4};
-    step_(this, "explosion scene 1", [&] { blasts[0]->SetActive(false); });
-    step_(this, "explosion scene 2", [&] { blasts[1]->SetActive(true); });
-    co_await engine::WaitForSeconds{4};
-    step_(this, "explosion scene 2", [&] { blasts[1]->SetActive(false); });
-    step_(this, "explosion scene 3", [&] { blasts[2]->SetActive(true); });
-    co_await engine::WaitForSeconds{4};
-    step_(this, "explosion scene 3", [&] { blasts[2]->SetActive(false); });
+    step_(this, "explosion scene 1", [&] { blasts[0]->Activate(true); });
+    co_await engine::Wait{4};
+    step_(this, "explosion scene 1", [&] { blasts[0]->Activate(false); });
+    step_(this, "explosion scene 2", [&] { blasts[1]->Activate(true); });
+    co_await engine::Wait{4};
+    step_(this, "explosion scene 2", [&] { blasts[1]->Activate(false); });
+    step_(this, "explosion scene 3", [&] { blasts[2]->Activate(true); });
+    co_await engine::Wait{4};
+    step_(this, "explosion scene 3", [&] { blasts[2]->Activate(false); });
     if (GameManager::Instance().win) GamePlayScript::Static->LevelWin();
     else GamePlayScript::Static->LevelFail();
 }
@@ -157,17 +157,17 @@ void RandomBlast::Describe(engine::Describer<RandomBlast>& d) {
     d.Field("positions", &RandomBlast::positions).Field("blast", &RandomBlast::blast).Field("time", &RandomBlast::time);
 }
 
-void RandomBlast::Start() { StartCoroutine(Loop()); }
+void RandomBlast::OnFirstFrame() { StartSequence(Loop()); }
 
 engine::Routine RandomBlast::Loop() {
-    co_await engine::WaitForSeconds{time};
+    co_await engine::Wait{time};
     step_(this, "an ambient explosion", [&] {
         if (positions.empty()) throw engine::MissingReference("no positions");
         rand = engine::Random::Range(0, positions.Length());
         if (blast)
-            engine::GameObject::Instantiate(blast.get(), positions[rand]->transform()->position(), engine::math::identity);
+            engine::SceneObject::Spawn(blast.get(), positions[rand]->transform()->position(), engine::math::identity);
     });
-    StartCoroutine(Loop());
+    StartSequence(Loop());
 }
 
 }  // namespace triad

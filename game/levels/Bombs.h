@@ -6,28 +6,28 @@
 #include <array>
 #include <string_view>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Graphic.h"
 #include "game/levels/LevelSupport.h"
 
 namespace triad {
 
-class BombSetup : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(BombSetup, engine::MonoBehaviour)
+class BombSetup : public engine::Behaviour {
+    TRIAD_COMPONENT(BombSetup, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<BombSetup>& d);
 
     enum class CollideType { None = 0, Collider1 = 1, Collider2 = 2, Collider3 = 3, FinalPoint = 4 };
     CollideType collide = CollideType::None;
-    engine::Ref<engine::GameObject> bombPoint;       ///< the site's marker; destroyed when used
-    engine::Ref<engine::GameObject> bomb;            ///< the planted bomb, inactive until planted
-    engine::Ref<engine::GameObject> finalPointText;  ///< message sending the player to the final point
-    engine::Ref<engine::GameObject> finalPoint;      ///< the final point's trigger
+    engine::Ref<engine::SceneObject> bombPoint;       ///< the site's marker; destroyed when used
+    engine::Ref<engine::SceneObject> bomb;            ///< the planted bomb, inactive until planted
+    engine::Ref<engine::SceneObject> finalPointText;  ///< message sending the player to the final point
+    engine::Ref<engine::SceneObject> finalPoint;      ///< the final point's trigger
 
-    void Update() override;
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnFrame() override;
+    void OnTriggerBegin(engine::Collider& other) override;
 
     bool once = false;
     bool detonerEnabled = false;
@@ -36,24 +36,24 @@ private:
     StepGuard step_;
 };
 
-class TimeHandler : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TimeHandler, engine::MonoBehaviour)
+class TimeHandler : public engine::Behaviour {
+    TRIAD_COMPONENT(TimeHandler, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TimeHandler>& d);
 
     static engine::Ref<TimeHandler> Static;  ///< set on creation
 
-    engine::Ref<engine::GameObject> timerPopup;  ///< countdown panel with the countdown sound
+    engine::Ref<engine::SceneObject> timerPopup;  ///< countdown panel with the countdown sound
     engine::Ref<engine::Text> timer;             ///< the countdown text
     bool startTime = false;                      ///< the countdown is running
     bool timeover = false;                       ///< the countdown has expired
 
     static constexpr float kSeconds = 59;
 
-    void Awake() override;
-    void Start() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
     float count = 0;  ///< s left
 
@@ -61,35 +61,35 @@ private:
     StepGuard step_;
 };
 
-class Blasts : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Blasts, engine::MonoBehaviour)
+class Blasts : public engine::Behaviour {
+    TRIAD_COMPONENT(Blasts, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<Blasts>& d);
 
     static engine::Ref<Blasts> Static;  ///< set on its first frame
-    engine::Array<engine::Ref<engine::GameObject>> blasts;  ///< the explosion scenes, shown in turn
+    engine::Array<engine::Ref<engine::SceneObject>> blasts;  ///< the explosion scenes, shown in turn
 
     /// Plays the explosion sound and starts the closing sequence (3 x 4 s, then win or fail).
     void Blast();
-    void Start() override;
+    void OnFirstFrame() override;
 
 private:
     engine::Routine Closing();
     StepGuard step_;
 };
 
-class RandomBlast : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(RandomBlast, engine::MonoBehaviour)
+class RandomBlast : public engine::Behaviour {
+    TRIAD_COMPONENT(RandomBlast, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<RandomBlast>& d);
 
-    engine::Array<engine::Ref<engine::GameObject>> positions;
-    engine::Ref<engine::GameObject> blast;  ///< explosion template
+    engine::Array<engine::Ref<engine::SceneObject>> positions;
+    engine::Ref<engine::SceneObject> blast;  ///< explosion template
     float time = 2;                         ///< s between explosions
 
-    void Start() override;
+    void OnFirstFrame() override;
 
     int rand = 0;  ///< index of the last position used
 

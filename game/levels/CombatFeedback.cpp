@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "game/levels/LevelSupport.h"
 #include "packages/shooter/Health.h"
 
@@ -18,26 +18,26 @@ void HitMarker::Describe(engine::Describer<HitMarker>& d) {
         .Field("headHits", &HitMarker::headHits);
 }
 
-void HitMarker::Awake() {
+void HitMarker::OnCreate() {
     Static = this;
-    if (engine::GameObject* m = marker.get()) m->SetActive(false);
-    if (engine::GameObject* m = headMarker.get()) m->SetActive(false);
+    if (engine::SceneObject* m = marker.get()) m->Activate(false);
+    if (engine::SceneObject* m = headMarker.get()) m->Activate(false);
 }
 
 void HitMarker::Show(bool head) {
     ++hits;
     if (head) ++headHits;
     left_ = showTime;
-    if (engine::GameObject* m = marker.get()) m->SetActive(!head);
-    if (engine::GameObject* m = headMarker.get()) m->SetActive(head);
+    if (engine::SceneObject* m = marker.get()) m->Activate(!head);
+    if (engine::SceneObject* m = headMarker.get()) m->Activate(head);
 }
 
-void HitMarker::Update() {
+void HitMarker::OnFrame() {
     if (left_ <= 0) return;
-    left_ -= engine::Time::deltaTime();
+    left_ -= engine::Clock::frameTime();
     if (left_ > 0) return;
-    if (engine::GameObject* m = marker.get()) m->SetActive(false);
-    if (engine::GameObject* m = headMarker.get()) m->SetActive(false);
+    if (engine::SceneObject* m = marker.get()) m->Activate(false);
+    if (engine::SceneObject* m = headMarker.get()) m->Activate(false);
 }
 
 void DamageIndicator::Describe(engine::Describer<DamageIndicator>& d) {
@@ -59,8 +59,8 @@ float DamageIndicator::ScreenAngle(const engine::Vector3& from, const engine::Ve
 }
 
 void DamageIndicator::Listen() {
-    engine::GameObject* player = LevelPlayer();
-    auto* h = player ? player->GetComponent<shooter::Health>() : nullptr;
+    engine::SceneObject* player = LevelPlayer();
+    auto* h = player ? player->Get<shooter::Health>() : nullptr;
     if (!h || h == health_.get()) return;
     if (shooter::Health* old = health_.get(); old && listener_) old->RemoveListener(listener_);
     health_ = h;
@@ -69,7 +69,7 @@ void DamageIndicator::Listen() {
         const engine::Vector3 at = hurt.transform()->position();
         if (glm::length(direction) > 1e-4f)
             Hurt(at - glm::normalize(direction) * 10.f);
-        else if (engine::GameObject* by = hurt.lastInstigator(); by && by != hurt.gameObject())
+        else if (engine::SceneObject* by = hurt.lastInstigator(); by && by != hurt.sceneObject())
             Hurt(by->transform()->position());
     });
 }
@@ -80,25 +80,25 @@ void DamageIndicator::Hurt(const engine::Vector3& source) {
     ++hurts;
 }
 
-void DamageIndicator::Update() {
+void DamageIndicator::OnFrame() {
     Listen();
     engine::Image* img = arrow.get();
     if (left_ <= 0) {
         if (img && img->color.a != 0) img->color.a = 0;
         return;
     }
-    left_ -= engine::Time::deltaTime();
-    engine::GameObject* player = LevelPlayer();
-    engine::GameObject* view = LevelMainCamera();
+    left_ -= engine::Clock::frameTime();
+    engine::SceneObject* player = LevelPlayer();
+    engine::SceneObject* view = LevelMainCamera();
     if (!view) view = player;
     if (view && player)
         angle = ScreenAngle(player->transform()->position(), view->transform()->forward(), source_);
     // UI turns count anticlockwise; the angle runs clockwise from ahead.
-    if (engine::RectTransform* p = pivot.get()) p->transform()->SetLocalEulerAngles({0, 0, -angle});
+    if (engine::UiRect* p = pivot.get()) p->transform()->SetLocalEulerAngles({0, 0, -angle});
     if (img) img->color.a = alpha * std::max(0.f, left_) / std::max(showTime, 1e-3f);
 }
 
-void DamageIndicator::OnDestroy() {
+void DamageIndicator::OnRemoved() {
     if (shooter::Health* h = health_.get(); h && listener_) h->RemoveListener(listener_);
     listener_ = 0;
 }

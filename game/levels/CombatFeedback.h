@@ -3,7 +3,7 @@
 // hits a live enemy (a stronger one for the head), and a hint at the screen edge pointing to
 // whoever hurt the player. Both are HUD elements of the scene data; the game's rules call them.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 
 namespace shooter {
@@ -14,15 +14,15 @@ namespace triad {
 
 /// The crosshair's hit marker: `marker` shows for `showTime` game seconds after a body hit,
 /// `headMarker` after a head hit; a new hit restarts the time.
-class HitMarker : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(HitMarker, engine::MonoBehaviour)
+class HitMarker : public engine::Behaviour {
+    TRIAD_COMPONENT(HitMarker, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<HitMarker>& d);
     static engine::Ref<HitMarker> Static;
 
-    engine::Ref<engine::GameObject> marker;
-    engine::Ref<engine::GameObject> headMarker;
+    engine::Ref<engine::SceneObject> marker;
+    engine::Ref<engine::SceneObject> headMarker;
     float showTime = 0.15f;
 
     /// A hit landed; `head` for a collider tagged "head".
@@ -30,8 +30,8 @@ public:
     int hits = 0;      ///< hits shown since the scene started (read by scripts)
     int headHits = 0;  ///< of which on the head
 
-    void Awake() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFrame() override;
 
 private:
     float left_ = 0;
@@ -40,13 +40,13 @@ private:
 /// The damage hint: while the player is hurt, `pivot` (an element at the screen centre) turns so
 /// that its child `arrow`, placed towards the pivot's top edge, points at where the damage came
 /// from, seen from the camera's heading; it fades out over `showTime` game seconds.
-class DamageIndicator : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(DamageIndicator, engine::MonoBehaviour)
+class DamageIndicator : public engine::Behaviour {
+    TRIAD_COMPONENT(DamageIndicator, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<DamageIndicator>& d);
 
-    engine::Ref<engine::RectTransform> pivot;
+    engine::Ref<engine::UiRect> pivot;
     engine::Ref<engine::Image> arrow;
     float showTime = 1.2f;
     float alpha = 0.85f;  ///< the arrow's opacity right after a hit
@@ -59,8 +59,8 @@ public:
     float angle = 0;  ///< the current turn (read by scripts)
     int hurts = 0;    ///< hits shown since the scene started
 
-    void Update() override;
-    void OnDestroy() override;
+    void OnFrame() override;
+    void OnRemoved() override;
 
 private:
     void Listen();

@@ -11,12 +11,12 @@ namespace triad {
 namespace {
 
 engine::Animator* FindAnimator(engine::Component& c) {
-    if (auto* a = c.GetComponent<engine::Animator>()) return a;
-    return c.GetComponentInChildren<engine::Animator>(true);
+    if (auto* a = c.Get<engine::Animator>()) return a;
+    return c.FindInChildren<engine::Animator>(true);
 }
 
-engine::GameObject& ThePlayer() {
-    engine::GameObject* p = LevelPlayer();
+engine::SceneObject& ThePlayer() {
+    engine::SceneObject* p = LevelPlayer();
     if (!p) throw engine::MissingReference("Game_Controller.Static.player is not set");
     return *p;
 }
@@ -27,22 +27,22 @@ float DistanceToPlayer(engine::Component& c) {
 
 /// A soldier's own gun: the turret on the soldier, else the one it carries below it (so that the
 /// gun can be switched off at death while the body stays to fall).
-engine::GameObject* OwnTurretObject(engine::GameObject* soldier) {
-    if (soldier->GetComponent<shooter::Turret>()) return soldier;
-    auto* t = soldier->GetComponentInChildren<shooter::Turret>(true);
-    return t ? t->gameObject() : soldier;
+engine::SceneObject* OwnTurretObject(engine::SceneObject* soldier) {
+    if (soldier->Get<shooter::Turret>()) return soldier;
+    auto* t = soldier->FindInChildren<shooter::Turret>(true);
+    return t ? t->sceneObject() : soldier;
 }
 
-shooter::Turret& TurretOf(engine::GameObject* go) {
+shooter::Turret& TurretOf(engine::SceneObject* go) {
     if (!go) throw engine::MissingReference("the turret object is not set");
-    auto* t = go->GetComponent<shooter::Turret>();
+    auto* t = go->Get<shooter::Turret>();
     if (!t) throw engine::MissingReference(go->Path() + " has no Turret");
     return *t;
 }
 
-engine::SphereCollider& SphereOf(engine::GameObject* go) {
+engine::SphereCollider& SphereOf(engine::SceneObject* go) {
     if (!go) throw engine::MissingReference("the turret object is not set");
-    auto* s = go->GetComponent<engine::SphereCollider>();
+    auto* s = go->Get<engine::SphereCollider>();
     if (!s) throw engine::MissingReference(go->Path() + " has no SphereCollider");
     return *s;
 }
@@ -62,31 +62,31 @@ void EnemyPatrolling::Describe(engine::Describer<EnemyPatrolling>& d) {
         .Field("destPoint", &EnemyPatrolling::destPoint);
 }
 
-void EnemyPatrolling::Start() {
+void EnemyPatrolling::OnFirstFrame() {
     anim = FindAnimator(*this);
-    agent = GetComponent<engine::NavMeshAgent>();
+    agent = Get<engine::NavAgent>();
     GotoNextPoint();
 }
 
 void EnemyPatrolling::GotoNextPoint() {
     if (points.empty()) return;
-    if (agent) agent->SetDestination(points[destPoint]->position());
+    if (agent) agent->MoveTo(points[destPoint]->position());
     destPoint = engine::Random::Range(0, points.Length());
 }
 
-void EnemyPatrolling::Update() {
+void EnemyPatrolling::OnFrame() {
     if (timethink <= 0) {
         timethink = engine::Random::Range(AiDelayMin, AiDelayMax);
         state = engine::Random::Range(0, 2);
     } else {
-        timethink -= engine::Time::deltaTime();
+        timethink -= engine::Clock::frameTime();
     }
     if (state == 1) {
         if (anim) anim->Play(IdlePose);
         if (agent) agent->SetVelocity({0, 0, 0});
     } else if (state == 0) {
         if (anim) anim->Play(WalkPose);
-        if (agent && !agent->pathPending() && agent->remainingDistance() < 0.5f) GotoNextPoint();
+        if (agent && !agent->planning() && agent->distanceLeft() < 0.5f) GotoNextPoint();
     }
 }
 
@@ -103,34 +103,34 @@ void ChasingSoldier::Describe(engine::Describer<ChasingSoldier>& d) {
 void ChasingSoldier::Measure() { dist = DistanceToPlayer(*this); }
 
 void ChasingSoldier::SetTurret(bool on) {
-    engine::GameObject* gun = OwnTurretObject(gameObject());
+    engine::SceneObject* gun = OwnTurretObject(sceneObject());
     step_(this, "the own sphere", [&] { SphereOf(gun).SetEnabled(on); });
     step_(this, "the own turret", [&] { TurretOf(gun).SetEnabled(on); });
 }
 
 void ChasingSoldier::Chase() {
-    engine::GameObject* player = LevelPlayer();
-    if (!navAgent || !navAgent->enabled() || !player || !player->activeInHierarchy() || !moveTowardsTarget) return;
-    navAgent->SetDestination(player->transform()->position());
-    float r = navAgent->remainingDistance();
-    float s = navAgent->stoppingDistance;
+    engine::SceneObject* player = LevelPlayer();
+    if (!navAgent || !navAgent->enabled() || !player || !player->active() || !moveTowardsTarget) return;
+    navAgent->MoveTo(player->transform()->position());
+    float r = navAgent->distanceLeft();
+    float s = navAgent->stopDistance;
     if (!anim) return;
-    engine::AnimatorStateInfo state = anim->GetCurrentAnimatorStateInfo(0);
+    engine::AnimState state = anim->CurrentState(0);
     if (r <= s && state.IsName("WalkShoot")) anim->Play("StandShoot");
     else if (r > s && state.IsName("StandShoot")) anim->Play("WalkShoot");
 }
 
 void CheckEnemyDistance::Describe(engine::Describer<CheckEnemyDistance>& d) {}
 
-void CheckEnemyDistance::Start() {
+void CheckEnemyDistance::OnFirstFrame() {
     count = 0;
     once = false;
     anim = FindAnimator(*this);
-    navAgent = GetComponent<engine::NavMeshAgent>();
-    step_(this, "the range", [&] { range = SphereRadius(OwnTurretObject(gameObject())); });
+    navAgent = Get<engine::NavAgent>();
+    step_(this, "the range", [&] { range = SphereRadius(OwnTurretObject(sceneObject())); });
 }
 
-void CheckEnemyDistance::Update() {
+void CheckEnemyDistance::OnFrame() {
     if (FifthFrame(count)) {
         step_(this, "the range check", [&] {
             Measure();
@@ -149,40 +149,40 @@ void CheckEnemyDistance::Update() {
 
 void CheckEnemyDistance::Attack() {
     moveTowardsTarget = true;
-    if (navAgent) navAgent->stoppingDistance = 10;
+    if (navAgent) navAgent->stopDistance = 10;
     if (anim) anim->Play("WalkShoot");
-    if (auto* patrol = GetComponent<EnemyPatrolling>()) patrol->SetEnabled(false);
+    if (auto* patrol = Get<EnemyPatrolling>()) patrol->SetEnabled(false);
     SetTurret(true);
 }
 
 void CheckEnemyDistance::TargetLost() {
     moveTowardsTarget = false;
-    if (navAgent) navAgent->stoppingDistance = 0;
-    if (engine::Component* marker = FindMapMarkerDown(gameObject()))
+    if (navAgent) navAgent->stopDistance = 0;
+    if (engine::Component* marker = FindMapMarkerDown(sceneObject()))
         marker->transform()->SetLocalEulerAngles({0, 0, 0});
     SetTurret(false);
     if (navAgent) navAgent->SetEnabled(true);
-    if (auto* patrol = GetComponent<EnemyPatrolling>()) patrol->SetEnabled(true);
+    if (auto* patrol = Get<EnemyPatrolling>()) patrol->SetEnabled(true);
     once = false;
 }
 
 void EnemyFollowAI::Describe(engine::Describer<EnemyFollowAI>& d) {}
 
-void EnemyFollowAI::Start() {
+void EnemyFollowAI::OnFirstFrame() {
     count = 0;
     once = false;
-    TagEnemies(gameObject());
+    TagEnemies(sceneObject());
     anim = FindAnimator(*this);
-    navAgent = GetComponent<engine::NavMeshAgent>();
-    step_(this, "the range", [&] { range = SphereRadius(OwnTurretObject(gameObject())); });
+    navAgent = Get<engine::NavAgent>();
+    step_(this, "the range", [&] { range = SphereRadius(OwnTurretObject(sceneObject())); });
     if (anim) anim->Play("Idle");
 }
 
-void EnemyFollowAI::Update() {
+void EnemyFollowAI::OnFrame() {
     if (FifthFrame(count)) {
         step_(this, "the range check", [&] {
             Measure();
-            float stop = navAgent ? navAgent->stoppingDistance : 0;
+            float stop = navAgent ? navAgent->stopDistance : 0;
             if (stop < dist && dist < range && !once) {
                 once = true;
                 moveTowardsTarget = true;
@@ -211,15 +211,15 @@ void CoverShoot::Describe(engine::Describer<CoverShoot>& d) {
         .Field("once", &CoverShoot::once);
 }
 
-void CoverShoot::Start() {
+void CoverShoot::OnFirstFrame() {
     count = 0;
     once = false;
-    TagEnemies(gameObject());
+    TagEnemies(sceneObject());
     anim = FindAnimator(*this);
     step_(this, "the range", [&] { range = SphereRadius(turret.get()); });
 }
 
-void CoverShoot::Update() {
+void CoverShoot::OnFrame() {
     if (!FifthFrame(count)) return;
     step_(this, "the range check", [&] {
         dist = DistanceToPlayer(*this);
@@ -228,26 +228,26 @@ void CoverShoot::Update() {
             StopShooting();
         } else if (dist < range && !once) {
             once = true;
-            StartCoroutine(ShootingCycle());
+            StartSequence(ShootingCycle());
         }
     });
 }
 
 void CoverShoot::SetIK(bool on) {
-    if (auto* ik = GetComponentInChildren<IKControl>(true)) ik->ikActive = on;
+    if (auto* ik = FindInChildren<IKControl>(true)) ik->ikActive = on;
 }
 
 void CoverShoot::Expose(bool on) {
     step_(this, "the turret's sphere", [&] { SphereOf(turret.get()).SetEnabled(on); });
     step_(this, "the turret", [&] { TurretOf(turret.get()).SetEnabled(on); });
-    if (auto* body = GetComponent<engine::CapsuleCollider>()) body->SetEnabled(on);
+    if (auto* body = Get<engine::CapsuleCollider>()) body->SetEnabled(on);
 }
 
 void CoverShoot::StopShooting() {
     step_(this, "the turret's sphere", [&] { SphereOf(turret.get()).SetEnabled(false); });
     step_(this, "the turret", [&] { TurretOf(turret.get()).SetEnabled(false); });
     SetIK(false);
-    StopAllCoroutines();
+    StopSequences();
     if (anim) anim->Play("Idle");
 }
 
@@ -255,15 +255,15 @@ engine::Routine CoverShoot::ShootingCycle() {
     SetIK(true);
     if (anim) anim->Play("Sit");
     Expose(false);
-    co_await engine::WaitForSeconds{ForStandWait};
+    co_await engine::Wait{ForStandWait};
     if (anim) anim->Play("Stand");
-    co_await engine::WaitForSeconds{0.1f};
+    co_await engine::Wait{0.1f};
     if (anim) anim->Play("Shoot");
-    co_await engine::WaitForSeconds{ShootStartWait};
+    co_await engine::Wait{ShootStartWait};
     Expose(true);
-    co_await engine::WaitForSeconds{ShootStopWait};
+    co_await engine::Wait{ShootStopWait};
     if (anim) anim->Play("Sit");
-    StartCoroutine(ShootingCycle());
+    StartSequence(ShootingCycle());
 }
 
 // ---------------------------------------------------------------- CheckDistance
@@ -277,24 +277,24 @@ void CheckDistance::Describe(engine::Describer<CheckDistance>& d) {
         .Op("EnableTurret", &CheckDistance::EnableTurret);
 }
 
-void CheckDistance::Start() {
+void CheckDistance::OnFirstFrame() {
     count = 0;
-    TagEnemies(gameObject());
-    anim = GetComponent<engine::Animator>();
-    if (!anim) anim = GetComponentInChildren<engine::Animator>(true);
+    TagEnemies(sceneObject());
+    anim = Get<engine::Animator>();
+    if (!anim) anim = FindInChildren<engine::Animator>(true);
     step_(this, "the range", [&] { colRadius = SphereRadius(turret.get()); });
 }
 
-void CheckDistance::Update() {
+void CheckDistance::OnFrame() {
     if (!FifthFrame(count)) return;
     step_(this, "the range check", [&] {
         dist = DistanceToPlayer(*this);
         if (dist > colRadius) {
-            Invoke("IdleState", 1);
+            CallLater("IdleState", 1);
             TurretOf(turret.get()).SetEnabled(false);
         } else {
             if (anim) anim->SetBool("Shoot", true);
-            Invoke("EnableTurret", 1);
+            CallLater("EnableTurret", 1);
         }
     });
 }
@@ -315,15 +315,15 @@ void StartLookAtToPlayer::Describe(engine::Describer<StartLookAtToPlayer>& d) {
         .Field("count", &StartLookAtToPlayer::count);
 }
 
-void StartLookAtToPlayer::Start() {
+void StartLookAtToPlayer::OnFirstFrame() {
     count = 0;
-    TagEnemies(gameObject());
-    auto* t = GetComponentInParent<shooter::Turret>();
-    turret = t ? t->gameObject() : nullptr;
+    TagEnemies(sceneObject());
+    auto* t = FindInParents<shooter::Turret>();
+    turret = t ? t->sceneObject() : nullptr;
     step_(this, "the range", [&] { range = SphereRadius(turret.get()); });
 }
 
-void StartLookAtToPlayer::Update() {
+void StartLookAtToPlayer::OnFrame() {
     if (!FifthFrame(count)) return;
     step_(this, "facing the player", [&] {
         dist = DistanceToPlayer(*this);
@@ -333,19 +333,19 @@ void StartLookAtToPlayer::Update() {
 
 // ---------------------------------------------------------------- death
 
-void StopSoldier(engine::GameObject* body) {
+void StopSoldier(engine::SceneObject* body) {
     if (!body) return;
-    auto stop = [](engine::MonoBehaviour* b) {
-        b->StopAllCoroutines();
-        b->CancelInvoke();
+    auto stop = [](engine::Behaviour* b) {
+        b->StopSequences();
+        b->CancelCalls();
         b->SetEnabled(false);
     };
-    for (auto* b : body->GetComponentsInChildren<EnemyPatrolling>(true)) stop(b);
-    for (auto* b : body->GetComponentsInChildren<ChasingSoldier>(true)) stop(b);
-    for (auto* b : body->GetComponentsInChildren<CoverShoot>(true)) stop(b);
-    for (auto* b : body->GetComponentsInChildren<CheckDistance>(true)) stop(b);
-    for (auto* b : body->GetComponentsInChildren<StartLookAtToPlayer>(true)) stop(b);
-    for (auto* ik : body->GetComponentsInChildren<IKControl>(true)) ik->ikActive = false;
+    for (auto* b : body->AllInChildren<EnemyPatrolling>(true)) stop(b);
+    for (auto* b : body->AllInChildren<ChasingSoldier>(true)) stop(b);
+    for (auto* b : body->AllInChildren<CoverShoot>(true)) stop(b);
+    for (auto* b : body->AllInChildren<CheckDistance>(true)) stop(b);
+    for (auto* b : body->AllInChildren<StartLookAtToPlayer>(true)) stop(b);
+    for (auto* ik : body->AllInChildren<IKControl>(true)) ik->ikActive = false;
 }
 
 // ---------------------------------------------------------------- BulletsFire
@@ -363,35 +363,35 @@ void BulletsFire::Describe(engine::Describer<BulletsFire>& d) {
         .Op("StopMyRoutine", &BulletsFire::StopMyRoutine);
 }
 
-void BulletsFire::Start() {
-    Audio = GetComponent<engine::AudioSource>();
+void BulletsFire::OnFirstFrame() {
+    Audio = Get<engine::AudioSource>();
     StartMyRoutine();
 }
 
 engine::Routine BulletsFire::StartFiring() {
-    co_await engine::WaitForSeconds{timeDelay};
+    co_await engine::Wait{timeDelay};
     shootTarget();
-    co_await engine::WaitForSeconds{timeDelay};
-    StartCoroutine(StartFiring());
+    co_await engine::Wait{timeDelay};
+    StartSequence(StartFiring());
 }
 
-void BulletsFire::StartMyRoutine() { StartCoroutine(StartFiring()); }
+void BulletsFire::StartMyRoutine() { StartSequence(StartFiring()); }
 
-void BulletsFire::StopMyRoutine() { StopAllCoroutines(); }
+void BulletsFire::StopMyRoutine() { StopSequences(); }
 
 void BulletsFire::shootTarget() {
     engine::Transform& point = *shootPoint;
     if (Projectile) {
-        engine::GameObject* copy = engine::GameObject::Instantiate(Projectile.get(), point.position(), point.rotation());
+        engine::SceneObject* copy = engine::SceneObject::Spawn(Projectile.get(), point.position(), point.rotation());
         if (copy) {
-            if (auto* rb = copy->GetComponent<engine::Rigidbody>())
+            if (auto* rb = copy->Get<engine::Rigidbody>())
                 rb->AddForce(copy->transform()->forward() * ShootForce, engine::ForceMode::Impulse);
             Destroy(copy, 2);
         }
         if (Audio && SoundShoot) Audio->PlayOneShot(SoundShoot.get());
     }
     if (ShootFX) {
-        if (engine::GameObject* fx = engine::GameObject::Instantiate(ShootFX.get(), point.position(), engine::math::identity))
+        if (engine::SceneObject* fx = engine::SceneObject::Spawn(ShootFX.get(), point.position(), engine::math::identity))
             Destroy(fx, 1);
     }
 }
@@ -402,12 +402,12 @@ void MuzzleFlash::Describe(engine::Describer<MuzzleFlash>& d) {
     d.Field("Speed", &MuzzleFlash::Speed).Field("lightComp", &MuzzleFlash::lightComp);
 }
 
-void MuzzleFlash::Start() { lightComp = GetComponent<engine::Light>(); }
+void MuzzleFlash::OnFirstFrame() { lightComp = Get<engine::Light>(); }
 
-void MuzzleFlash::Update() {
+void MuzzleFlash::OnFrame() {
     engine::Light* light = lightComp.get();
     if (!light) return;
-    if (light->intensity > 0) light->intensity -= Speed * engine::Time::deltaTime();
+    if (light->intensity > 0) light->intensity -= Speed * engine::Clock::frameTime();
     if (light->intensity < 0.05f) light->intensity = 0;
 }
 

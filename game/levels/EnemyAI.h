@@ -8,8 +8,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/core/Behaviour.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/render/Light.h"
 #include "game/levels/LevelSupport.h"
 
@@ -17,8 +17,8 @@ namespace triad {
 
 /// Walks between waypoints with random pauses: every decision period (AiDelayMin..AiDelayMax s)
 /// it walks (state 0) or stands (state 1).
-class EnemyPatrolling : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(EnemyPatrolling, engine::MonoBehaviour)
+class EnemyPatrolling : public engine::Behaviour {
+    TRIAD_COMPONENT(EnemyPatrolling, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<EnemyPatrolling>& d);
@@ -30,8 +30,8 @@ public:
     int state = 0;                    ///< 0 walk, 1 idle
     engine::Array<engine::Ref<engine::Transform>> points;  ///< waypoints
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
     float timethink = 0;  ///< s to the next decision (read by tests)
     int destPoint = 0;    ///< index of the next waypoint
@@ -40,12 +40,12 @@ private:
     void GotoNextPoint();
 
     engine::Ref<engine::Animator> anim;
-    engine::Ref<engine::NavMeshAgent> agent;
+    engine::Ref<engine::NavAgent> agent;
 };
 
 /// Fields and the chase step shared by the two soldiers that steer their agent at the player.
-class ChasingSoldier : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ChasingSoldier, engine::MonoBehaviour)
+class ChasingSoldier : public engine::Behaviour {
+    TRIAD_COMPONENT(ChasingSoldier, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<ChasingSoldier>& d);
@@ -62,7 +62,7 @@ protected:
     void Measure();
 
     engine::Ref<engine::Animator> anim;
-    engine::Ref<engine::NavMeshAgent> navAgent;
+    engine::Ref<engine::NavAgent> navAgent;
     StepGuard step_;
 };
 
@@ -73,8 +73,8 @@ class CheckEnemyDistance : public ChasingSoldier {
 
 public:
     static void Describe(engine::Describer<CheckEnemyDistance>& d);
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     void Attack();
@@ -88,19 +88,19 @@ class EnemyFollowAI : public ChasingSoldier {
 
 public:
     static void Describe(engine::Describer<EnemyFollowAI>& d);
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 };
 
 /// Crouches behind cover and, while the player is in range, cycles: sit (hidden), stand, shoot,
 /// exposed and firing, sit again.
-class CoverShoot : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CoverShoot, engine::MonoBehaviour)
+class CoverShoot : public engine::Behaviour {
+    TRIAD_COMPONENT(CoverShoot, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<CoverShoot>& d);
 
-    engine::Ref<engine::GameObject> turret;  ///< sphere trigger (range) and turret component
+    engine::Ref<engine::SceneObject> turret;  ///< sphere trigger (range) and turret component
     float ForStandWait = 2;                  ///< s crouched before standing up
     float ShootStartWait = 1.3f;             ///< s of the shooting animation before exposure
     float ShootStopWait = 3;                 ///< s exposed and firing
@@ -110,8 +110,8 @@ public:
     int count = 0;
     bool once = false;
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     engine::Routine ShootingCycle();
@@ -125,21 +125,21 @@ private:
 
 /// A stationary gunner: raises its weapon (flag "Shoot") when the player is in range and lets its
 /// turret fire 1 s later.
-class CheckDistance : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CheckDistance, engine::MonoBehaviour)
+class CheckDistance : public engine::Behaviour {
+    TRIAD_COMPONENT(CheckDistance, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<CheckDistance>& d);
 
-    engine::Ref<engine::GameObject> turret;
+    engine::Ref<engine::SceneObject> turret;
     float colRadius = 0;
     float dist = 0;
     int count = 0;
 
     void IdleState();
     void EnableTurret();
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     engine::Ref<engine::Animator> anim;
@@ -147,8 +147,8 @@ private:
 };
 
 /// A turret part that keeps facing the player (turned on every fifth frame).
-class StartLookAtToPlayer : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(StartLookAtToPlayer, engine::MonoBehaviour)
+class StartLookAtToPlayer : public engine::Behaviour {
+    TRIAD_COMPONENT(StartLookAtToPlayer, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<StartLookAtToPlayer>& d);
@@ -157,31 +157,31 @@ public:
     float dist = 0;
     int count = 0;
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
-    engine::Ref<engine::GameObject> turret;
+    engine::Ref<engine::SceneObject> turret;
     StepGuard step_;
 };
 
 /// A dead soldier stops deciding: its behaviours above are switched off with their timed
 /// sequences and deferred calls, and its weapon IK lets go, so nothing replays a pose over its
 /// death or makes its corpse a target again.
-void StopSoldier(engine::GameObject* body);
+void StopSoldier(engine::SceneObject* body);
 
 /// A repeating projectile shooter: one shot every 2 x timeDelay s, the first timeDelay s after
 /// the loop starts; each projectile is removed 2 s after it was fired.
-class BulletsFire : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(BulletsFire, engine::MonoBehaviour)
+class BulletsFire : public engine::Behaviour {
+    TRIAD_COMPONENT(BulletsFire, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<BulletsFire>& d);
 
     engine::Ref<engine::Transform> shootPoint;
-    engine::Ref<engine::GameObject> Projectile;
+    engine::Ref<engine::SceneObject> Projectile;
     float ShootForce = 3000;  ///< impulse along the projectile's forward
-    engine::Ref<engine::GameObject> ShootFX;
+    engine::Ref<engine::SceneObject> ShootFX;
     engine::Ref<engine::AudioClip> SoundShoot;
     engine::Ref<engine::AudioSource> Audio;
     float timeDelay = 1;      ///< s of each wait in the loop
@@ -193,12 +193,12 @@ public:
     void StartMyRoutine();
     void StopMyRoutine();
 
-    void Start() override;
+    void OnFirstFrame() override;
 };
 
 /// A light that fades out after it was lit.
-class MuzzleFlash : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(MuzzleFlash, engine::MonoBehaviour)
+class MuzzleFlash : public engine::Behaviour {
+    TRIAD_COMPONENT(MuzzleFlash, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<MuzzleFlash>& d);
@@ -206,8 +206,8 @@ public:
     float Speed = 0;  ///< intensity lost per second (scene data)
     engine::Ref<engine::Light> lightComp;
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 };
 
 }  // namespace triad

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/render/Material.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/SceneLook.h"
 #include "game/flow/FadeScript.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GamePlayScript.h"
@@ -37,7 +37,7 @@ std::optional<int> Game_Controller::CurrentLevel(int mode) {
     return n;
 }
 
-void Game_Controller::Awake() {
+void Game_Controller::OnCreate() {
     Static = this;
     int mode = GameManager::Instance().Mode;
     if (mode >= 1 && mode <= 3 && !CurrentLevel(mode))
@@ -45,7 +45,7 @@ void Game_Controller::Awake() {
     PositonPlayer();
 }
 
-void Game_Controller::Start() {
+void Game_Controller::OnFirstFrame() {
     SetInitial();
     CheckLevel();
     SetTotalEnemy();
@@ -56,7 +56,7 @@ void Game_Controller::StartPlayer() {
     CheckLevel();
 }
 
-void Game_Controller::MovePlayer(engine::GameObject* obj, engine::Vector3 pos, engine::Vector3 rot) {
+void Game_Controller::MovePlayer(engine::SceneObject* obj, engine::Vector3 pos, engine::Vector3 rot) {
     if (!obj) throw engine::MissingReference("the object to place is not set");
     obj->transform()->SetLocalPosition(pos);
     obj->transform()->SetEulerAngles(rot);
@@ -80,12 +80,12 @@ void Game_Controller::PositonPlayer() {
 void Game_Controller::SetInitial() {
     std::optional<int> n = CurrentLevel(GameManager::Instance().Mode);
     if (!n) return;
-    step_(this, "activating the level", [&] { LPlay[*n - 1]->SetActive(true); });
+    step_(this, "activating the level", [&] { LPlay[*n - 1]->Activate(true); });
     // The scene's navmesh was baked while every level lay switched off: soldiers and tanks would
     // plan through the chosen level's buildings, walls and cover. Bake again around what now
     // stands (a later load of the same level finds this bake in the cache).
-    if (engine::NavSystem* nav = engine::NavSystem::current(); nav && gameObject()->scene())
-        nav->Bake(*gameObject()->scene());
+    if (engine::NavSystem* nav = engine::NavSystem::current(); nav && sceneObject()->scene())
+        nav->Bake(*sceneObject()->scene());
 }
 
 void Game_Controller::SetTotalEnemy() {
@@ -105,32 +105,32 @@ void Game_Controller::CheckLevel() {
         int n = ProgressPrefs::GetTankCurrentLevelNumber();
         if (tutorialDone) {
             if (n == 1) gm.Enemy = 1;
-            StartCoroutine(MoveToGamePlay());
+            StartSequence(MoveToGamePlay());
         } else if (n == 1) {
             step_(this, "the tank tutorial layout", [] {
                 GamePlayScript& g = *GamePlayScript::Static;
-                g.pause->SetActive(false);
-                g.map->SetActive(false);
-                g.enemyCounter->SetActive(false);
-                g.crosshair->SetActive(false);
-                g.tutorial->SetActive(true);
-                for (auto& c : g.controls) c->SetActive(false);
+                g.pause->Activate(false);
+                g.map->Activate(false);
+                g.enemyCounter->Activate(false);
+                g.crosshair->Activate(false);
+                g.tutorial->Activate(true);
+                for (auto& c : g.controls) c->Activate(false);
             });
         }
     }
 }
 
 engine::Routine Game_Controller::MoveToGamePlay() {
-    co_await engine::WaitForSeconds{2};
+    co_await engine::Wait{2};
     if (auto& show = Hooks().showTankHelpingText) show(ProgressPrefs::GetTankCurrentLevelNumber() == 1);
-    co_await engine::WaitForSeconds{6};
+    co_await engine::Wait{6};
     if (auto& enable = Hooks().enableTankSpawner) enable(ProgressPrefs::GetTankCurrentLevelNumber() == 1);
 }
 
-void Game_Controller::FixedUpdate() {
+void Game_Controller::OnPhysicsStep() {
     if (GameManager::Instance().Mode != 2) return;
     // One unit of the sky's rotation per game second; a scene without a sky has nothing to turn.
-    if (engine::Material* sky = engine::RenderSettings::skybox.get()) sky->SetFloat("_Rotation", engine::Time::time());
+    if (engine::Material* sky = engine::SceneLook::skybox.get()) sky->SetFloat("_Rotation", engine::Clock::gameTime());
 }
 
 }  // namespace triad

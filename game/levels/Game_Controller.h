@@ -10,22 +10,22 @@
 
 #include <optional>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "game/levels/LevelSupport.h"
 
 namespace triad {
 
-class Game_Controller : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Game_Controller, engine::MonoBehaviour)
+class Game_Controller : public engine::Behaviour {
+    TRIAD_COMPONENT(Game_Controller, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<Game_Controller>& d);
 
-    engine::Array<engine::Ref<engine::GameObject>> LPlay;            ///< per-level content roots
-    engine::Array<engine::Ref<engine::GameObject>> levelPositions;   ///< per-level player start markers
-    engine::Array<engine::Ref<engine::GameObject>> cameraPositons;   ///< per-level camera markers (tank mode)
-    engine::Ref<engine::GameObject> player;                          ///< the scene's player (character or tank)
-    engine::Ref<engine::GameObject> mainCamera;                      ///< the main camera rig
+    engine::Array<engine::Ref<engine::SceneObject>> LPlay;            ///< per-level content roots
+    engine::Array<engine::Ref<engine::SceneObject>> levelPositions;   ///< per-level player start markers
+    engine::Array<engine::Ref<engine::SceneObject>> cameraPositons;   ///< per-level camera markers (tank mode)
+    engine::Ref<engine::SceneObject> player;                          ///< the scene's player (character or tank)
+    engine::Ref<engine::SceneObject> mainCamera;                      ///< the main camera rig
     engine::Array<int> TotalEnemy;                                   ///< per-level enemy totals
 
     /// The live instance: set on creation, never cleared.
@@ -34,15 +34,15 @@ public:
     /// Activates the level content and runs the level check again (the cut scene's end and skip).
     void StartPlayer();
 
-    void Awake() override;
-    void Start() override;
-    void FixedUpdate() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnPhysicsStep() override;
 
     /// The current level of mode `mode` (1 sniper, 2 infantry, 3 tank); none for another mode.
     static std::optional<int> CurrentLevel(int mode);
 
 private:
-    void MovePlayer(engine::GameObject* obj, engine::Vector3 pos, engine::Vector3 rot);
+    void MovePlayer(engine::SceneObject* obj, engine::Vector3 pos, engine::Vector3 rot);
     void PositonPlayer();
     void SetInitial();
     void SetTotalEnemy();

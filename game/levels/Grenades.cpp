@@ -2,7 +2,7 @@
 
 #include "engine/physics/Collider.h"
 #include "game/flow/GameManager.h"
-#include "packages/controls/CrossPlatformInput.h"
+#include "packages/controls/OnScreenInput.h"
 
 namespace triad {
 
@@ -21,20 +21,20 @@ void MyGernadeThrower::Describe(engine::Describer<MyGernadeThrower>& d) {
         .Op("SetToDropGernade", &MyGernadeThrower::SetToDropGernade);
 }
 
-void MyGernadeThrower::Start() {
-    if (player) anim = player->GetComponentInChildren<engine::Animator>(true);
-    step_(this, "the fuse image", [&] { _filling = filling->GetComponent<engine::Image>(); });
+void MyGernadeThrower::OnFirstFrame() {
+    if (player) anim = player->FindInChildren<engine::Animator>(true);
+    step_(this, "the fuse image", [&] { _filling = filling->Get<engine::Image>(); });
 }
 
 engine::Routine MyGernadeThrower::StartFuse() {
-    co_await engine::WaitForSeconds{1};
+    co_await engine::Wait{1};
     isButtonDown = true;
 }
 
 void MyGernadeThrower::GernadeKeyDown() {
     if (GameManager::Instance().gernade <= 0) return;
     step_(this, "the fuse image", [&] { _filling->fillAmount = 1; });
-    StartCoroutine(StartFuse());
+    StartSequence(StartFuse());
 }
 
 void MyGernadeThrower::GernadeKeyUp() {
@@ -42,23 +42,23 @@ void MyGernadeThrower::GernadeKeyUp() {
     if (gm.gernade <= 0) return;
     isButtonDown = false;
     step_(this, "the grenade button", [&] {
-        auto* image = gernadeButton->GetComponent<engine::Image>();
+        auto* image = gernadeButton->Get<engine::Image>();
         if (!image) throw engine::MissingReference(gernadeButton->Path() + " has no Image");
         image->raycastTarget = false;
     });
     step_(this, "the fuse image", [&] { _filling->fillAmount = 1; });
     --gm.gernade;
-    StopAllCoroutines();
+    StopSequences();
     if (anim && anim->controller && anim->controller->FindState("MyGernadeThrow") >= 0) anim->Play("MyGernadeThrow");
-    Invoke("ThrowGernade", 0.3f);
-    Invoke("SetToDropGernade", 1);
+    CallLater("ThrowGernade", 0.3f);
+    CallLater("SetToDropGernade", 1);
 }
 
-void MyGernadeThrower::Spawn(engine::GameObject* templ) {
+void MyGernadeThrower::Spawn(engine::SceneObject* templ) {
     step_(this, "spawning a grenade", [&] {
         if (!templ) throw engine::MissingReference("the grenade template is not set");
         engine::Transform& at = *gernadeThrowPosition->transform();
-        engine::GameObject::Instantiate(templ, at.position(), at.rotation());
+        engine::SceneObject::Spawn(templ, at.position(), at.rotation());
     });
 }
 
@@ -69,15 +69,15 @@ void MyGernadeThrower::ThrowGernade() {
 
 void MyGernadeThrower::SetToDropGernade() {
     step_(this, "the grenade button", [&] {
-        if (auto* image = gernadeButton->GetComponent<engine::Image>()) image->raycastTarget = true;
+        if (auto* image = gernadeButton->Get<engine::Image>()) image->raycastTarget = true;
     });
 }
 
-void MyGernadeThrower::Update() {
+void MyGernadeThrower::OnFrame() {
     GameManager& gm = GameManager::Instance();
     step_(this, "the fuse", [&] {
         engine::Image& fill = *_filling;
-        if (isButtonDown) fill.fillAmount -= kFuseRate * engine::Time::deltaTime();
+        if (isButtonDown) fill.fillAmount -= kFuseRate * engine::Clock::frameTime();
         if (fill.fillAmount < kFuseEmpty && !once) {
             once = true;
             fill.fillAmount = 1;
@@ -86,7 +86,7 @@ void MyGernadeThrower::Update() {
         }
     });
     step_(this, "the grenade counter", [&] {
-        auto* text = gernadeCounter->GetComponent<engine::Text>();
+        auto* text = gernadeCounter->Get<engine::Text>();
         if (!text) throw engine::MissingReference(gernadeCounter->Path() + " has no Text");
         text->text = std::to_string(gm.gernade);
     });
@@ -96,11 +96,11 @@ void GernadeButtonInput::Describe(engine::Describer<GernadeButtonInput>& d) {
     d.Field("button", &GernadeButtonInput::button);
 }
 
-void GernadeButtonInput::Update() {
-    auto* thrower = GetComponent<MyGernadeThrower>();
+void GernadeButtonInput::OnFrame() {
+    auto* thrower = Get<MyGernadeThrower>();
     if (!thrower) return;
-    if (controls::CrossPlatformInputManager::GetButtonDown(button)) thrower->GernadeKeyDown();
-    if (controls::CrossPlatformInputManager::GetButtonUp(button)) thrower->GernadeKeyUp();
+    if (controls::OnScreenInput::ButtonPressed(button)) thrower->GernadeKeyDown();
+    if (controls::OnScreenInput::ButtonReleased(button)) thrower->GernadeKeyUp();
 }
 
 // ---------------------------------------------------------------- ApplyThrowForce
@@ -109,33 +109,33 @@ void ApplyThrowForce::Describe(engine::Describer<ApplyThrowForce>& d) {
     d.Field("_gernade", &ApplyThrowForce::_gernade).Field("explosion", &ApplyThrowForce::explosion).Op("Blast", &ApplyThrowForce::Blast);
 }
 
-void ApplyThrowForce::Awake() {
+void ApplyThrowForce::OnCreate() {
     once = false;
-    m_Rigidbody = GetComponent<engine::Rigidbody>();
+    m_Rigidbody = Get<engine::Rigidbody>();
 }
 
-void ApplyThrowForce::Start() {
+void ApplyThrowForce::OnFirstFrame() {
     if (_gernade == GernadeType::ForceableGernade) ApplyForce(LevelPlayer(), {0.7f, 5, 7}, {0, 0, 0});
 }
 
-void ApplyThrowForce::ApplyForce(engine::GameObject* originator, engine::Vector3 force, engine::Vector3 torque) {
+void ApplyThrowForce::ApplyForce(engine::SceneObject* originator, engine::Vector3 force, engine::Vector3 torque) {
     m_Originator = originator;
     if (!m_Rigidbody) return;
     m_Rigidbody->AddRelativeForce(force, engine::ForceMode::VelocityChange);
     m_Rigidbody->AddRelativeTorque(torque, engine::ForceMode::Force);
 }
 
-void ApplyThrowForce::OnCollisionEnter(engine::Collision& collision) {
-    if (once || !collision.gameObject) return;
+void ApplyThrowForce::OnContactBegin(engine::Collision& collision) {
+    if (once || !collision.sceneObject) return;
     // The thrower's own body never lights the fuse.
-    if (collision.gameObject->transform()->root()->gameObject()->CompareTag("Player")) return;
+    if (collision.sceneObject->transform()->root()->sceneObject()->HasTag("Player")) return;
     once = true;
-    Invoke("Blast", 1);
+    CallLater("Blast", 1);
 }
 
 void ApplyThrowForce::Blast() {
-    if (explosion) engine::GameObject::Instantiate(explosion.get(), transform()->position(), engine::math::identity);
-    Destroy(gameObject());
+    if (explosion) engine::SceneObject::Spawn(explosion.get(), transform()->position(), engine::math::identity);
+    Destroy(sceneObject());
 }
 
 }  // namespace triad

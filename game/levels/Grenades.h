@@ -7,26 +7,26 @@
 #include <string_view>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Graphic.h"
 #include "game/levels/LevelSupport.h"
 
 namespace triad {
 
-class MyGernadeThrower : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(MyGernadeThrower, engine::MonoBehaviour)
+class MyGernadeThrower : public engine::Behaviour {
+    TRIAD_COMPONENT(MyGernadeThrower, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<MyGernadeThrower>& d);
 
-    engine::Ref<engine::GameObject> player;                ///< its animator plays the throw
-    engine::Ref<engine::GameObject> forceablegernade;      ///< thrown grenade template
-    engine::Ref<engine::GameObject> simpleGernade;         ///< grenade dropped from the hand
-    engine::Ref<engine::GameObject> gernadeThrowPosition;  ///< throw point
-    engine::Ref<engine::GameObject> filling;               ///< fuse image on the button
-    engine::Ref<engine::GameObject> gernadeCounter;        ///< text of grenades left
-    engine::Ref<engine::GameObject> gernadeButton;         ///< its image takes the touches
+    engine::Ref<engine::SceneObject> player;                ///< its animator plays the throw
+    engine::Ref<engine::SceneObject> forceablegernade;      ///< thrown grenade template
+    engine::Ref<engine::SceneObject> simpleGernade;         ///< grenade dropped from the hand
+    engine::Ref<engine::SceneObject> gernadeThrowPosition;  ///< throw point
+    engine::Ref<engine::SceneObject> filling;               ///< fuse image on the button
+    engine::Ref<engine::SceneObject> gernadeCounter;        ///< text of grenades left
+    engine::Ref<engine::SceneObject> gernadeButton;         ///< its image takes the touches
 
     static constexpr float kFuseRate = 0.1f;     ///< fill per second
     static constexpr float kFuseEmpty = 0.05f;   ///< the grenade drops below this fill
@@ -34,8 +34,8 @@ public:
     void GernadeKeyDown();
     void GernadeKeyUp();
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
     bool isButtonDown = false;  ///< the fuse is running
 
@@ -43,7 +43,7 @@ private:
     void ThrowGernade();
     void SetToDropGernade();
     engine::Routine StartFuse();
-    void Spawn(engine::GameObject* templ);
+    void Spawn(engine::SceneObject* templ);
 
     engine::Ref<engine::Animator> anim;
     engine::Ref<engine::Image> _filling;
@@ -53,38 +53,38 @@ private:
 
 /// Passes the on-screen grenade button (named "Grenade"; on a desktop also a key) to the
 /// thrower on the same object: its press and release are GernadeKeyDown and GernadeKeyUp.
-class GernadeButtonInput : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(GernadeButtonInput, engine::MonoBehaviour)
+class GernadeButtonInput : public engine::Behaviour {
+    TRIAD_COMPONENT(GernadeButtonInput, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<GernadeButtonInput>& d);
     std::string button = "Grenade";
-    void Update() override;
+    void OnFrame() override;
 };
 
-class ApplyThrowForce : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ApplyThrowForce, engine::MonoBehaviour)
+class ApplyThrowForce : public engine::Behaviour {
+    TRIAD_COMPONENT(ApplyThrowForce, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<ApplyThrowForce>& d);
 
     enum class GernadeType { ForceableGernade = 0, SimpeGernade = 1 };
     GernadeType _gernade = GernadeType::ForceableGernade;
-    engine::Ref<engine::GameObject> explosion;  ///< spawned when it goes off
+    engine::Ref<engine::SceneObject> explosion;  ///< spawned when it goes off
 
-    void Awake() override;
-    void Start() override;
-    void OnCollisionEnter(engine::Collision& collision) override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnContactBegin(engine::Collision& collision) override;
     bool WantsUpdates() const override { return false; }
 
     bool lit() const { return once; }
 
 private:
-    void ApplyForce(engine::GameObject* originator, engine::Vector3 force, engine::Vector3 torque);
+    void ApplyForce(engine::SceneObject* originator, engine::Vector3 force, engine::Vector3 torque);
     void Blast();
 
     engine::Ref<engine::Rigidbody> m_Rigidbody;
-    engine::Ref<engine::GameObject> m_Originator;
+    engine::Ref<engine::SceneObject> m_Originator;
     bool once = false;
 };
 

@@ -21,13 +21,13 @@ void InfantoryHealthController::Describe(engine::Describer<InfantoryHealthContro
         .Op("GameLose", &InfantoryHealthController::GameLose);
 }
 
-void InfantoryHealthController::Start() {
+void InfantoryHealthController::OnFirstFrame() {
     Static = this;
     isPlusEnable = false;
-    step_(this, "the health bar", [&] { filling = fillingImage->GetComponent<engine::Image>(); });
-    if (!player) player = engine::GameObject::FindWithTag("Player");
+    step_(this, "the health bar", [&] { filling = fillingImage->Get<engine::Image>(); });
+    if (!player) player = engine::SceneObject::FindByTag("Player");
     step_(this, "the player's health", [&] {
-        playerHealth = player->GetComponentInChildren<shooter::Health>(true);
+        playerHealth = player->FindInChildren<shooter::Health>(true);
         if (!playerHealth) throw engine::MissingReference(player->Path() + " has no Health");
     });
     step_(this, "colouring the bar", [&] { filling->color = kGreen; });
@@ -36,13 +36,13 @@ void InfantoryHealthController::Start() {
 void InfantoryHealthController::SetPlus(bool on) {
     isPlusEnable = on;
     step_(this, "the extra-health button", [&] {
-        if (auto* b = increaseHealth->GetComponent<engine::Button>()) b->interactable = on;
-        if (auto* a = increaseHealth->GetComponent<engine::Animator>()) a->SetEnabled(on);
+        if (auto* b = increaseHealth->Get<engine::Button>()) b->interactable = on;
+        if (auto* a = increaseHealth->Get<engine::Animator>()) a->SetEnabled(on);
         if (!on) increaseHealth->transform()->SetLocalScale({1, 1, 1});
     });
 }
 
-void InfantoryHealthController::Update() {
+void InfantoryHealthController::OnFrame() {
     GameManager& gm = GameManager::Instance();
     shooter::Health& health = *playerHealth;
     engine::Image& bar = *filling;
@@ -53,8 +53,8 @@ void InfantoryHealthController::Update() {
         once = true;
         bar.fillAmount = 0;
         gm.gameover = true;
-        step_(this, "the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(true); });
-        Invoke("GameLose", 3);
+        step_(this, "the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->Activate(true); });
+        CallLater("GameLose", 3);
     }
     float f = bar.fillAmount;
     if (f < 0.5f && !isPlusEnable) SetPlus(true);
@@ -78,15 +78,15 @@ void InfantoryLevelCompletion::Describe(engine::Describer<InfantoryLevelCompleti
         .Op("GameWin", &InfantoryLevelCompletion::GameWin);
 }
 
-void InfantoryLevelCompletion::Start() { gameWin = false; }
+void InfantoryLevelCompletion::OnFirstFrame() { gameWin = false; }
 
-void InfantoryLevelCompletion::Update() { CheckForLevelWin(); }
+void InfantoryLevelCompletion::OnFrame() { CheckForLevelWin(); }
 
 void InfantoryLevelCompletion::MakePlayerInvincible() {
     step_(this, "making the player invincible", [] {
-        engine::GameObject* p = LevelPlayer();
+        engine::SceneObject* p = LevelPlayer();
         if (!p) throw engine::MissingReference("Game_Controller.Static.player is not set");
-        if (auto* h = p->GetComponentInChildren<shooter::Health>(true)) h->invincible = true;
+        if (auto* h = p->FindInChildren<shooter::Health>(true)) h->invincible = true;
     });
 }
 
@@ -99,9 +99,9 @@ void InfantoryLevelCompletion::CheckForLevelWin() {
     if (!gameWin && !gm.gameover && quota) {
         gameWin = true;
         gm.win = true;
-        step_(this, "the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(true); });
+        step_(this, "the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->Activate(true); });
         MakePlayerInvincible();
-        Invoke("GameWin", 4);
+        CallLater("GameWin", 4);
     } else if (level == 5 && kills >= 16 && !gameWin) {
         gameWin = true;
         MakePlayerInvincible();
@@ -115,8 +115,8 @@ void InfantoryLevelCompletion::GameWin() {
 
 void InfantoryLevelCompletion::SetBomb() {
     step_(this, "the fade-in", [] { FadeScript::Static->FadeOut(); });
-    step_(this, "the bomb sites", [&] { bombPoints->SetActive(true); });
-    step_(this, "the bomb-planting text", [&] { plantBombText->SetActive(true); });
+    step_(this, "the bomb sites", [&] { bombPoints->Activate(true); });
+    step_(this, "the bomb-planting text", [&] { plantBombText->Activate(true); });
 }
 
 }  // namespace triad

@@ -4,15 +4,15 @@
 // health reaches 1 or less. InfantoryLevelCompletion wins a level 4 s after its kill quota
 // (10, 12, 14, 16) is reached; on level 5 the quota of 16 opens the bomb phase instead.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 #include "game/levels/LevelSupport.h"
 #include "packages/shooter/Health.h"
 
 namespace triad {
 
-class InfantoryHealthController : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(InfantoryHealthController, engine::MonoBehaviour)
+class InfantoryHealthController : public engine::Behaviour {
+    TRIAD_COMPONENT(InfantoryHealthController, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<InfantoryHealthController>& d);
@@ -20,17 +20,17 @@ public:
     /// The live instance, set on its first frame.
     static engine::Ref<InfantoryHealthController> Static;
 
-    engine::Ref<engine::GameObject> player;          ///< the "Player"-tagged object when unset
-    engine::Ref<engine::GameObject> fillingImage;    ///< the bar's fill image
-    engine::Ref<engine::GameObject> increaseHealth;  ///< the extra-health button (button + animator)
+    engine::Ref<engine::SceneObject> player;          ///< the "Player"-tagged object when unset
+    engine::Ref<engine::SceneObject> fillingImage;    ///< the bar's fill image
+    engine::Ref<engine::SceneObject> increaseHealth;  ///< the extra-health button (button + animator)
     engine::Ref<shooter::Health> playerHealth;       ///< the player's health, found on the first frame
 
     static constexpr engine::Color kGreen{0, 1, 0, 1};
     static constexpr engine::Color kYellow{1, 0.9215686f, 0.01568628f, 1};
     static constexpr engine::Color kRed{1, 0, 0, 1};
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
     void GameLose();
 
 private:
@@ -42,21 +42,21 @@ private:
     StepGuard step_;
 };
 
-class InfantoryLevelCompletion : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(InfantoryLevelCompletion, engine::MonoBehaviour)
+class InfantoryLevelCompletion : public engine::Behaviour {
+    TRIAD_COMPONENT(InfantoryLevelCompletion, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<InfantoryLevelCompletion>& d);
 
-    engine::Ref<engine::GameObject> bombPoints;     ///< parent of the level-5 bomb sites
-    engine::Ref<engine::GameObject> plantBombText;  ///< the bomb-planting message
+    engine::Ref<engine::SceneObject> bombPoints;     ///< parent of the level-5 bomb sites
+    engine::Ref<engine::SceneObject> plantBombText;  ///< the bomb-planting message
 
     /// Starts the bomb phase: fade-in, bomb sites and message shown.
     void SetBomb();
     void GameWin();
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     void CheckForLevelWin();

@@ -6,24 +6,24 @@
 
 namespace triad {
 
-using engine::iTween;
+using engine::Tweens;
 
 void InfantoryTutorial::Describe(engine::Describer<InfantoryTutorial>& d) {
     d.Op("ScaleZero", &InfantoryTutorial::ScaleZero);
 }
 
-void InfantoryTutorial::Update() {
+void InfantoryTutorial::OnFrame() {
     GameManager& gm = GameManager::Instance();
     if (ProgressPrefs::GetInfantoryCurrentLevelNumber() != 1 || !gm.tag || !gm.onetime) return;
-    iTween::ScaleTo(gameObject(), iTween::Hash("scale", engine::Vector3(1, 1, 1), "time", 0.1f, "delay", 0.f,
-                                               "easetype", engine::EaseType::linear, "oncomplete",
+    Tweens::ScaleTo(sceneObject(), Tweens::Args("scale", engine::Vector3(1, 1, 1), "time", 0.1f, "delay", 0.f,
+                                               "ease", engine::Ease::linear, "done",
                                                std::string("ScaleZero")));
     gm.onetime = false;
 }
 
 void InfantoryTutorial::ScaleZero() {
-    iTween::ScaleTo(gameObject(), iTween::Hash("scale", engine::Vector3(0, 0, 0), "time", 0.1f, "delay", 6.f,
-                                               "easetype", engine::EaseType::linear));
+    Tweens::ScaleTo(sceneObject(), Tweens::Args("scale", engine::Vector3(0, 0, 0), "time", 0.1f, "delay", 6.f,
+                                               "ease", engine::Ease::linear));
 }
 
 }  // namespace triad

@@ -5,28 +5,28 @@
 #include <set>
 #include <string>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
 /// Game_Controller.Static.player, or nullptr.
-engine::GameObject* LevelPlayer();
+engine::SceneObject* LevelPlayer();
 /// Game_Controller.Static.mainCamera, or nullptr.
-engine::GameObject* LevelMainCamera();
+engine::SceneObject* LevelMainCamera();
 
 /// The frame counter of a range check: raises `count` and says whether this is a fifth frame.
 inline bool FifthFrame(int& count) { return ++count % 5 == 0; }
 
 /// Gives the tag "Enemy" to every active object of `root`'s hierarchy tagged "Untagged".
-void TagEnemies(engine::GameObject* root);
+void TagEnemies(engine::SceneObject* root);
 
 /// The radius of the sphere collider on `go` (0, reported by the caller, when there is none).
-float SphereRadius(engine::GameObject* go);
+float SphereRadius(engine::SceneObject* go);
 
 /// The mini-map marker component on `go` or its nearest ancestor that has one, or nullptr.
-engine::Component* FindMapMarkerUp(engine::GameObject* go);
+engine::Component* FindMapMarkerUp(engine::SceneObject* go);
 /// The same on `go` or its descendants.
-engine::Component* FindMapMarkerDown(engine::GameObject* go);
+engine::Component* FindMapMarkerDown(engine::SceneObject* go);
 
 /// Runs one step of a component's operation; a missing scene reference inside it is logged once
 /// per step name (with the component's path) and only that step is skipped.

@@ -17,7 +17,7 @@ namespace triad {
 namespace {
 void InstallLevelHooks() {
     LevelHooks& h = RegisteredHooks();
-    h.player = []() -> engine::GameObject* { return LevelPlayer(); };
+    h.player = []() -> engine::SceneObject* { return LevelPlayer(); };
     h.startPlayer = [] {
         if (Game_Controller* gc = Game_Controller::Static.get()) gc->StartPlayer();
     };
@@ -27,8 +27,8 @@ void InstallLevelHooks() {
     };
     h.infantoryHealthImage = []() -> engine::Image* {
         InfantoryHealthController* hc = InfantoryHealthController::Static.get();
-        engine::GameObject* fill = hc ? hc->fillingImage.get() : nullptr;
-        return fill ? fill->GetComponent<engine::Image>() : nullptr;
+        engine::SceneObject* fill = hc ? hc->fillingImage.get() : nullptr;
+        return fill ? fill->Get<engine::Image>() : nullptr;
     };
 }
 }  // namespace

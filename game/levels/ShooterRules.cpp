@@ -7,7 +7,7 @@
 #include "game/levels/EnemyAI.h"
 #include "game/levels/LevelSupport.h"
 #include "game/levels/LevelsTypes.h"
-#include "packages/controls/CrossPlatformInput.h"
+#include "packages/controls/OnScreenInput.h"
 #include "packages/minimap/MiniMap.h"
 #include "packages/shooter/Character.h"
 #include "packages/shooter/Health.h"
@@ -23,57 +23,57 @@ constexpr float kMobileLookScale = 1.3f;
 
 /// An on-screen axis by name (the controls also answer to keyboard, mouse and gamepad).
 float OnScreenAxis(const std::string& name, bool raw) {
-    return raw ? controls::CrossPlatformInputManager::GetAxisRaw(name) : controls::CrossPlatformInputManager::GetAxis(name);
+    return raw ? controls::OnScreenInput::RawAxis(name) : controls::OnScreenInput::Axis(name);
 }
 bool OnScreenButton(const std::string& name, bool down) {
-    return down ? controls::CrossPlatformInputManager::GetButtonDown(name) : controls::CrossPlatformInputManager::GetButton(name);
+    return down ? controls::OnScreenInput::ButtonPressed(name) : controls::OnScreenInput::ButtonHeld(name);
 }
 
 void OnDeath(shooter::Health& health) {
-    engine::GameObject* go = health.gameObject();
+    engine::SceneObject* go = health.sceneObject();
     StopSoldier(go);
-    if (!go->CompareTag("Enemy") && !go->CompareTag("MachineGun")) return;
+    if (!go->HasTag("Enemy") && !go->HasTag("MachineGun")) return;
     ++GameManager::Instance().Enemy;
     // A soldier carries its marker and its gun below its body: those count as its own, so the icon
     // goes and the gun stops while the body stays to play its death.
     engine::Component* marker = FindMapMarkerUp(go);
     if (!marker) marker = FindMapMarkerDown(go);
     if (marker) engine::Object::Destroy(marker);
-    auto* turret = go->GetComponentInParent<shooter::Turret>();
-    if (!turret) turret = go->GetComponentInChildren<shooter::Turret>(true);
-    if (turret) turret->gameObject()->SetActive(false);
+    auto* turret = go->FindInParents<shooter::Turret>();
+    if (!turret) turret = go->FindInChildren<shooter::Turret>(true);
+    if (turret) turret->sceneObject()->Activate(false);
 }
 
 bool TurretSwitchOn(shooter::Turret& turret, engine::Collider&) {
     // A cover shooter switches its turret itself, whether the turret holds the soldier or the
     // soldier carries the turret.
-    return turret.GetComponentInChildren<CoverShoot>(true) == nullptr && turret.GetComponentInParent<CoverShoot>() == nullptr;
+    return turret.FindInChildren<CoverShoot>(true) == nullptr && turret.FindInParents<CoverShoot>() == nullptr;
 }
 
 engine::Quaternion TurretAimGoal(shooter::Turret& turret, const engine::Quaternion& look) {
     engine::Vector3 e = engine::math::EulerAngles(look);
-    if (turret.gameObject()->CompareTag("MachineGun")) return engine::math::Euler(0, e.y, 0);
+    if (turret.sceneObject()->HasTag("MachineGun")) return engine::math::Euler(0, e.y, 0);
     return engine::math::Euler(e.x - 1.5f, e.y, 0);
 }
 
-void HeadShot(shooter::Weapon&, const engine::RaycastHit& hit) {
+void HeadShot(shooter::Weapon&, const engine::RayHit& hit) {
     engine::Collider* c = hit.collider.get();
-    if (!c || !c->CompareTag("head")) return;
-    if (engine::GameObject* sound = engine::GameObject::Find("HeadShot"))
-        if (auto* source = sound->GetComponent<engine::AudioSource>()) source->Play();
+    if (!c || !c->HasTag("head")) return;
+    if (engine::SceneObject* sound = engine::SceneObject::Find("HeadShot"))
+        if (auto* source = sound->Get<engine::AudioSource>()) source->Play();
 }
 
 /// The player's shot hit a live body other than the player's own: the crosshair marks it.
-void MarkHit(shooter::Weapon& weapon, const engine::RaycastHit& hit) {
+void MarkHit(shooter::Weapon& weapon, const engine::RayHit& hit) {
     engine::Collider* c = hit.collider.get();
-    engine::GameObject* player = LevelPlayer();
+    engine::SceneObject* player = LevelPlayer();
     if (!c || !player || weapon.owner() != player) return;
-    auto* health = c->GetComponentInParent<shooter::Health>();
-    if (!health || health->isDead() || health->gameObject() == player) return;
-    if (HitMarker* marker = HitMarker::Static.get()) marker->Show(c->CompareTag("head"));
+    auto* health = c->FindInParents<shooter::Health>();
+    if (!health || health->isDead() || health->sceneObject() == player) return;
+    if (HitMarker* marker = HitMarker::Static.get()) marker->Show(c->HasTag("head"));
 }
 
-void OnHitscanHit(shooter::Weapon& weapon, const engine::RaycastHit& hit) {
+void OnHitscanHit(shooter::Weapon& weapon, const engine::RayHit& hit) {
     HeadShot(weapon, hit);
     MarkHit(weapon, hit);
 }

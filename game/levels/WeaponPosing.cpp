@@ -44,7 +44,7 @@ void FieldCodec<Points>::Copy(const Points& s, Points& d, const CloneMap& map) {
 
 namespace triad {
 
-using engine::AvatarIKGoal;
+using engine::IkGoal;
 
 void IKControl::Describe(engine::Describer<IKControl>& d) {
     d.Field("ikActive", &IKControl::ikActive)
@@ -53,28 +53,28 @@ void IKControl::Describe(engine::Describer<IKControl>& d) {
         .Op("DisableRagdoll", &IKControl::DisableRagdoll);
 }
 
-void IKControl::Awake() {
-    if (player) animState = player->gameObject()->GetComponent<engine::Animator>();
+void IKControl::OnCreate() {
+    if (player) animState = player->sceneObject()->Get<engine::Animator>();
 }
 
-void IKControl::OnAnimatorIK(int) {
-    engine::Animator* anim = player ? player->gameObject()->GetComponent<engine::Animator>() : nullptr;
+void IKControl::OnIkPass(int) {
+    engine::Animator* anim = player ? player->sceneObject()->Get<engine::Animator>() : nullptr;
     if (!anim || !anim->enabled() || !animState) return;
     engine::Animator& a = *animState;
     if (!ikActive) {
-        a.SetIKPositionWeight(AvatarIKGoal::RightHand, 0);
-        a.SetIKRotationWeight(AvatarIKGoal::RightHand, 0);
+        a.SetIKPositionWeight(IkGoal::RightHand, 0);
+        a.SetIKRotationWeight(IkGoal::RightHand, 0);
         return;
     }
-    for (AvatarIKGoal g : {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftFoot}) {
+    for (IkGoal g : {IkGoal::RightHand, IkGoal::LeftHand, IkGoal::RightFoot, IkGoal::LeftFoot}) {
         a.SetIKPositionWeight(g, 1);
         a.SetIKRotationWeight(g, 1);
     }
-    const std::pair<engine::Transform*, AvatarIKGoal> order[] = {
-        {IKPoints.leftHand.get(), AvatarIKGoal::LeftHand},
-        {IKPoints.rightHand.get(), AvatarIKGoal::RightHand},
-        {IKPoints.rightFoot.get(), AvatarIKGoal::RightFoot},
-        {IKPoints.leftFoot.get(), AvatarIKGoal::LeftFoot},
+    const std::pair<engine::Transform*, IkGoal> order[] = {
+        {IKPoints.leftHand.get(), IkGoal::LeftHand},
+        {IKPoints.rightHand.get(), IkGoal::RightHand},
+        {IKPoints.rightFoot.get(), IkGoal::RightFoot},
+        {IKPoints.leftFoot.get(), IkGoal::LeftFoot},
     };
     for (auto [point, goal] : order) {
         if (!point) continue;
@@ -85,15 +85,15 @@ void IKControl::OnAnimatorIK(int) {
 
 void IKControl::DisableRagdoll(bool active) {
     if (!player) return;
-    for (auto* rb : player->gameObject()->GetComponentsInChildren<engine::Rigidbody>(true)) rb->isKinematic = !active;
-    for (auto* c : player->gameObject()->GetComponentsInChildren<engine::Collider>(true)) c->SetEnabled(active);
+    for (auto* rb : player->sceneObject()->AllInChildren<engine::Rigidbody>(true)) rb->isKinematic = !active;
+    for (auto* c : player->sceneObject()->AllInChildren<engine::Collider>(true)) c->SetEnabled(active);
 }
 
 void WeaponPositioning::Describe(engine::Describer<WeaponPositioning>& d) {
     d.Field("weaponsType", &WeaponPositioning::weaponsType);
 }
 
-void WeaponPositioning::FixedUpdate() {
+void WeaponPositioning::OnPhysicsStep() {
     struct Pose {
         engine::Vector3 position, euler;
     };

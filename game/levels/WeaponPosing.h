@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
-class IKControl : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(IKControl, engine::MonoBehaviour)
+class IKControl : public engine::Behaviour {
+    TRIAD_COMPONENT(IKControl, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<IKControl>& d);
@@ -25,8 +25,8 @@ public:
     IKPointsClass IKPoints;
     engine::Ref<engine::Transform> player;  ///< the character whose animation is corrected
 
-    void Awake() override;
-    void OnAnimatorIK(int layerIndex) override;
+    void OnCreate() override;
+    void OnIkPass(int layerIndex) override;
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -37,8 +37,8 @@ private:
     engine::Ref<engine::Animator> animState;
 };
 
-class WeaponPositioning : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(WeaponPositioning, engine::MonoBehaviour)
+class WeaponPositioning : public engine::Behaviour {
+    TRIAD_COMPONENT(WeaponPositioning, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<WeaponPositioning>& d);
@@ -46,7 +46,7 @@ public:
     enum class PostioningWeapons { None = 0, Rifle = 1, AssaultRifle = 2, MG = 3, Pistol = 4, Sniper = 5 };
     PostioningWeapons weaponsType = PostioningWeapons::None;
 
-    void FixedUpdate() override;
+    void OnPhysicsStep() override;
 };
 
 }  // namespace triad

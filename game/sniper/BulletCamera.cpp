@@ -1,7 +1,7 @@
 #include "game/sniper/BulletCamera.h"
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Canvas.h"
@@ -20,32 +20,32 @@ void TimeManager::Describe(engine::Describer<TimeManager>& d) {
     d.Op("DoSlowMotion", &TimeManager::DoSlowMotion).Op("ResetDeltaTime", &TimeManager::ResetDeltaTime);
 }
 
-void TimeManager::Awake() { Static = this; }
+void TimeManager::OnCreate() { Static = this; }
 
-void TimeManager::DoSlowMotion() { engine::Time::timeScale = slowdownFactor; }
+void TimeManager::DoSlowMotion() { engine::Clock::scale = slowdownFactor; }
 
-void TimeManager::ResetDeltaTime() { engine::Time::timeScale = 1; }
+void TimeManager::ResetDeltaTime() { engine::Clock::scale = 1; }
 
 // ---------------------------------------------------------------- FollowEffect
 
 void FollowEffect::Describe(engine::Describer<FollowEffect>& d) { d.Field("time", &FollowEffect::time); }
 
-void FollowEffect::Awake() {
+void FollowEffect::OnCreate() {
     if (!GameManager::Instance().isEnemyLocked) return;
     Step("switching the bullet camera on", [&] {
-        auto* camera = GetComponent<engine::Camera>();
-        if (!camera) throw engine::MissingReference("no Camera on the bullet camera " + gameObject()->Path());
+        auto* camera = Get<engine::Camera>();
+        if (!camera) throw engine::MissingReference("no Camera on the bullet camera " + sceneObject()->Path());
         camera->SetEnabled(true);
     });
 }
 
-void FollowEffect::OnEnable() { StartCoroutine(ShowImpact()); }
+void FollowEffect::OnEnabled() { StartSequence(ShowImpact()); }
 
 engine::Routine FollowEffect::ShowImpact() {
-    co_await engine::WaitForSeconds{time};
+    co_await engine::Wait{time};
     Step("showing the HUD", [] { HudCanvas().SetEnabled(true); });
     Step("showing the scope overlay", [] { ScopeOverlay().SetEnabled(true); });
-    Destroy(gameObject());
+    Destroy(sceneObject());
 }
 
 // ---------------------------------------------------------------- SkyShotWatch
@@ -54,15 +54,15 @@ void SkyShotWatch::Describe(engine::Describer<SkyShotWatch>& d) {
     d.Field("watchedDistance", &SkyShotWatch::watchedDistance);
 }
 
-void SkyShotWatch::Start() { start_ = transform()->position(); }
+void SkyShotWatch::OnFirstFrame() { start_ = transform()->position(); }
 
-void SkyShotWatch::FixedUpdate() {
+void SkyShotWatch::OnPhysicsStep() {
     if (done_) return;
     engine::Camera* camera = nullptr;
-    for (engine::Camera* c : GetComponentsInChildren<engine::Camera>())
+    for (engine::Camera* c : AllInChildren<engine::Camera>())
         if (c->enabled()) camera = c;
-    auto* body = GetComponent<engine::Rigidbody>();
-    auto* projectile = GetComponent<shooter::Projectile>();
+    auto* body = Get<engine::Rigidbody>();
+    auto* projectile = Get<shooter::Projectile>();
     if (!camera || !body || !projectile || projectile->spent()) {
         done_ = true;  // not a watched flight, or already over
         return;
@@ -70,8 +70,8 @@ void SkyShotWatch::FixedUpdate() {
     const engine::Vector3 at = transform()->position();
     const engine::Vector3 velocity = body->velocity();
     if (glm::length(at - start_) < watchedDistance || glm::length(velocity) < 1e-3f) return;
-    engine::RaycastHit hit;
-    if (engine::Physics::Raycast(at, glm::normalize(velocity), hit, engine::Physics::Infinity, projectile->hitMask,
+    engine::RayHit hit;
+    if (engine::Physics::CastRay(at, glm::normalize(velocity), hit, engine::Physics::Infinity, projectile->hitMask,
                                  transform()))
         return;  // it will strike something: its impact ends the slow motion
     done_ = true;
@@ -88,21 +88,21 @@ void SniperDestroyObject::Describe(engine::Describer<SniperDestroyObject>& d) {
     d.Field("time", &SniperDestroyObject::time);
 }
 
-void SniperDestroyObject::OnEnable() {
-    engine::Time::timeScale = 1;
-    StartCoroutine(CleanUp());
+void SniperDestroyObject::OnEnabled() {
+    engine::Clock::scale = 1;
+    StartSequence(CleanUp());
 }
 
-void SniperDestroyObject::OnDisable() {
-    engine::Time::timeScale = 1;
-    Destroy(gameObject());
+void SniperDestroyObject::OnDisabled() {
+    engine::Clock::scale = 1;
+    Destroy(sceneObject());
 }
 
 engine::Routine SniperDestroyObject::CleanUp() {
-    co_await engine::WaitForSeconds{time};
+    co_await engine::Wait{time};
     Step("showing the HUD", [] { HudCanvas().SetEnabled(true); });
     if (GameManager::Instance().isZoom) Step("showing the scope overlay", [] { ScopeOverlay().SetEnabled(true); });
-    Destroy(gameObject());
+    Destroy(sceneObject());
 }
 
 // ---------------------------------------------------------------- CameraFollow
@@ -113,15 +113,15 @@ void CameraFollow::Describe(engine::Describer<CameraFollow>& d) {
         .Field("offset", &CameraFollow::offset);
 }
 
-void CameraFollow::FixedUpdate() {
-    auto* camera = GetComponent<engine::Camera>();
-    if (engine::GameObject* bullet = engine::GameObject::FindWithTag("Bullet")) {
-        engine::Time::timeScale = kBulletTimeScale;
+void CameraFollow::OnPhysicsStep() {
+    auto* camera = Get<engine::Camera>();
+    if (engine::SceneObject* bullet = engine::SceneObject::FindByTag("Bullet")) {
+        engine::Clock::scale = kBulletTimeScale;
         target = bullet->transform();
         transform()->SetEulerAngles({kPitch, bullet->transform()->eulerAngles().y, 0});
         if (camera) camera->SetEnabled(true);
     } else {
-        engine::Time::timeScale = 1;
+        engine::Clock::scale = 1;
         if (camera) camera->SetEnabled(false);
     }
     if (engine::Transform* t = target.get()) {
@@ -137,10 +137,10 @@ void FOV::Describe(engine::Describer<FOV>& d) {
     d.Field("_fov", &FOV::_fov).Field("speed", &FOV::speed);
 }
 
-void FOV::OnEnable() { cam = GetComponent<engine::Camera>(); }
+void FOV::OnEnabled() { cam = Get<engine::Camera>(); }
 
-void FOV::Update() {
-    if (cam->fieldOfView > _fov) cam->fieldOfView -= engine::Time::deltaTime() * speed;
+void FOV::OnFrame() {
+    if (cam->fieldOfView > _fov) cam->fieldOfView -= engine::Clock::frameTime() * speed;
 }
 
 }  // namespace triad

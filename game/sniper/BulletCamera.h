@@ -8,14 +8,14 @@
 // the gameplay controller's pause and end screens); the last one in a frame wins.
 
 #include "engine/core/Math.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/render/Camera.h"
 
 namespace triad {
 
 /// The slow-motion switch of the sniper scene. Neither operation touches the physics step.
-class TimeManager : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TimeManager, engine::MonoBehaviour)
+class TimeManager : public engine::Behaviour {
+    TRIAD_COMPONENT(TimeManager, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TimeManager>& d);
@@ -31,15 +31,15 @@ public:
     /// Time scale back to 1 (the impact).
     void ResetDeltaTime();
 
-    void Awake() override;
+    void OnCreate() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// On the bullet's camera. A bullet created while the aim is locked flies with its camera on;
 /// once enabled (at the impact) it keeps the impact view for `time` game seconds, then brings
 /// the HUD and the scope overlay back and removes its object.
-class FollowEffect : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(FollowEffect, engine::MonoBehaviour)
+class FollowEffect : public engine::Behaviour {
+    TRIAD_COMPONENT(FollowEffect, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<FollowEffect>& d);
@@ -48,8 +48,8 @@ public:
 
     engine::Routine ShowImpact();
 
-    void Awake() override;
-    void OnEnable() override;
+    void OnCreate() override;
+    void OnEnabled() override;
     bool WantsUpdates() const override { return false; }
 };
 
@@ -58,16 +58,16 @@ public:
 /// minutes of real time; once it has flown `watchedDistance` so, the main view, the HUD (and the
 /// scope overlay while zoomed) and normal time come back, and its camera goes off. It flies on
 /// unwatched until its life runs out. A round that will strike something is left to its impact.
-class SkyShotWatch : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SkyShotWatch, engine::MonoBehaviour)
+class SkyShotWatch : public engine::Behaviour {
+    TRIAD_COMPONENT(SkyShotWatch, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SkyShotWatch>& d);
 
     float watchedDistance = 20;  ///< metres of a sky-bound flight shown before the view returns
 
-    void Start() override;
-    void FixedUpdate() override;
+    void OnFirstFrame() override;
+    void OnPhysicsStep() override;
 
 private:
     engine::Vector3 start_{0, 0, 0};
@@ -77,8 +77,8 @@ private:
 /// A timed clean-up: time scale 1 when enabled, and `time` game seconds later the HUD back (the
 /// scope overlay too while zoomed) and its object removed; disabled, it removes its object at
 /// once, also at time scale 1.
-class SniperDestroyObject : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SniperDestroyObject, engine::MonoBehaviour)
+class SniperDestroyObject : public engine::Behaviour {
+    TRIAD_COMPONENT(SniperDestroyObject, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SniperDestroyObject>& d);
@@ -87,8 +87,8 @@ public:
 
     engine::Routine CleanUp();
 
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
     bool WantsUpdates() const override { return false; }
 };
 
@@ -96,8 +96,8 @@ public:
 /// "Bullet" exists, the time scale is held at 0.6 and this camera is on, looking 15 degrees
 /// down along the bullet's heading; otherwise the time scale is 1 and the camera off. It eases
 /// towards the last bullet followed by `smoothSpeed` of the remaining way per step.
-class CameraFollow : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CameraFollow, engine::MonoBehaviour)
+class CameraFollow : public engine::Behaviour {
+    TRIAD_COMPONENT(CameraFollow, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<CameraFollow>& d);
@@ -109,13 +109,13 @@ public:
     float smoothSpeed = 0.125f;             ///< fraction of the remaining distance per physics step
     engine::Vector3 offset{0, 0, 0};        ///< added to the target's position
 
-    void FixedUpdate() override;
+    void OnPhysicsStep() override;
 };
 
 /// Narrows its camera's field of view down to `_fov`, `speed` degrees per game second. The last
 /// step may end slightly below `_fov`; a camera already at or below it is left alone.
-class FOV : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(FOV, engine::MonoBehaviour)
+class FOV : public engine::Behaviour {
+    TRIAD_COMPONENT(FOV, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<FOV>& d);
@@ -124,8 +124,8 @@ public:
     float speed = 2;   ///< degrees per game second
     engine::Ref<engine::Camera> cam;  ///< its own camera, taken when enabled
 
-    void OnEnable() override;
-    void Update() override;
+    void OnEnabled() override;
+    void OnFrame() override;
 };
 
 }  // namespace triad

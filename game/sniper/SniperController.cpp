@@ -11,9 +11,9 @@ namespace triad {
 namespace {
 constexpr float kSwitchLockSeconds = 1;
 
-void SetUsable(engine::GameObject& button, bool usable) {
-    if (auto* image = button.GetComponent<engine::Image>()) image->raycastTarget = usable;
-    if (auto* b = button.GetComponent<engine::Button>()) b->interactable = usable;
+void SetUsable(engine::SceneObject& button, bool usable) {
+    if (auto* image = button.Get<engine::Image>()) image->raycastTarget = usable;
+    if (auto* b = button.Get<engine::Button>()) b->interactable = usable;
 }
 }  // namespace
 
@@ -29,7 +29,7 @@ void SniperController::Describe(engine::Describer<SniperController>& d) {
         .Op("StartZoom", &SniperController::StartZoom);
 }
 
-void SniperController::Start() {
+void SniperController::OnFirstFrame() {
     Static = this;
     clicked = false;
     isZoom = false;
@@ -45,18 +45,18 @@ void SniperController::ChangeWeapon() {
     if (!clicked) {
         clicked = true;
         SetButtonsUsable(false);
-        Step("hiding the fire button", [&] { shootButton->SetActive(false); });
-        Step("showing the zoom button", [&] { zoomButton->SetActive(true); });
+        Step("hiding the fire button", [&] { shootButton->Activate(false); });
+        Step("showing the zoom button", [&] { zoomButton->Activate(true); });
     } else {
         clicked = false;
         SetButtonsUsable(false);
-        Step("hiding the zoom button", [&] { zoomButton->SetActive(false); });
-        Step("showing the fire button", [&] { shootButton->SetActive(true); });
+        Step("hiding the zoom button", [&] { zoomButton->Activate(false); });
+        Step("showing the fire button", [&] { shootButton->Activate(true); });
         // Zoom out even when the view is not zoomed: the handler's toggle from true leaves it
         // false, and the shared flag with it.
         Step("zooming the view out", [&] {
-            engine::GameObject& rig = MainCameraRig();
-            auto* handler = rig.GetComponent<shooter::CameraHandler>();
+            engine::SceneObject& rig = MainCameraRig();
+            auto* handler = rig.Get<shooter::CameraHandler>();
             if (!handler) throw engine::MissingReference("the main camera rig " + rig.Path() + " has no CameraHandler");
             handler->isZoom = true;
             handler->Zoom();
@@ -64,7 +64,7 @@ void SniperController::ChangeWeapon() {
         Step("hiding the scope overlay", [&] { canvas->SetEnabled(false); });
         isZoom = false;
     }
-    Invoke("EnableSwitch", kSwitchLockSeconds);
+    CallLater("EnableSwitch", kSwitchLockSeconds);
 }
 
 void SniperController::EnableSwitch() { SetButtonsUsable(true); }
@@ -72,12 +72,12 @@ void SniperController::EnableSwitch() { SetButtonsUsable(true); }
 void SniperController::StartZoom() {
     if (isZoom) {
         isZoom = false;
-        Step("hiding the fire button", [&] { shootButton->SetActive(false); });
-        Step("showing the zoom button", [&] { zoomButton->SetActive(true); });
+        Step("hiding the fire button", [&] { shootButton->Activate(false); });
+        Step("showing the zoom button", [&] { zoomButton->Activate(true); });
     } else {
         isZoom = true;
-        Step("hiding the zoom button", [&] { zoomButton->SetActive(false); });
-        Step("showing the fire button", [&] { shootButton->SetActive(true); });
+        Step("hiding the zoom button", [&] { zoomButton->Activate(false); });
+        Step("showing the fire button", [&] { shootButton->Activate(true); });
         Step("showing the scope overlay", [&] { canvas->SetEnabled(true); });
     }
 }

@@ -7,20 +7,20 @@
 // the bullet camera restores). Only the camera handler's Zoom() keeps the last two equal; the
 // switch back to the first weapon clears all three.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Canvas.h"
 
 namespace triad {
 
-class SniperController : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SniperController, engine::MonoBehaviour)
+class SniperController : public engine::Behaviour {
+    TRIAD_COMPONENT(SniperController, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SniperController>& d);
 
-    engine::Ref<engine::GameObject> zoomButton;    ///< the zoom button (a Button with an Image)
-    engine::Ref<engine::GameObject> shootButton;   ///< the fire button (a Button with an Image)
-    engine::Ref<engine::GameObject> switchButton;  ///< the switch-weapon button (a Button with an Image)
+    engine::Ref<engine::SceneObject> zoomButton;    ///< the zoom button (a Button with an Image)
+    engine::Ref<engine::SceneObject> shootButton;   ///< the fire button (a Button with an Image)
+    engine::Ref<engine::SceneObject> switchButton;  ///< the switch-weapon button (a Button with an Image)
     engine::Ref<engine::Canvas> canvas;            ///< the scope overlay
 
     /// The live instance; set on its first frame, never cleared.
@@ -37,7 +37,7 @@ public:
     /// out, the zoom button comes back and the overlay is left as it is.
     void StartZoom();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 
 private:

@@ -1,7 +1,7 @@
 #include "game/sniper/SniperCutScene.h"
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 
 namespace triad {
 
@@ -21,13 +21,13 @@ void SniperCutScene::Describe(engine::Describer<SniperCutScene>& d) {
 }
 
 void SniperCutScene::Show(int index, bool on) {
-    engine::GameObject* go = shots[std::size_t(index)].shot.get();
-    if (!go) throw engine::MissingReference("the cut scene " + gameObject()->Path() + " lost its shot " +
+    engine::SceneObject* go = shots[std::size_t(index)].shot.get();
+    if (!go) throw engine::MissingReference("the cut scene " + sceneObject()->Path() + " lost its shot " +
                                             std::to_string(index));
-    go->SetActive(on);
+    go->Activate(on);
 }
 
-void SniperCutScene::OnEnable() {
+void SniperCutScene::OnEnabled() {
     shot_ = 0;
     clock_ = 0;
     ended_ = false;
@@ -36,29 +36,29 @@ void SniperCutScene::OnEnable() {
     });
     if (!started_) {
         started_ = true;
-        for (const engine::Binding& b : onFirstStart) b.Invoke();
+        for (const engine::Binding& b : onFirstStart) b.Fire();
     }
-    for (const engine::Binding& b : onStart) b.Invoke();
+    for (const engine::Binding& b : onStart) b.Fire();
 }
 
-void SniperCutScene::OnDisable() { engine::Time::timeScale = 1; }
+void SniperCutScene::OnDisabled() { engine::Clock::scale = 1; }
 
-void SniperCutScene::Update() {
+void SniperCutScene::OnFrame() {
     const int count = int(shots.size());
     if (ended_) return;
-    if (holdWhile && holdWhile->activeInHierarchy()) return;
-    clock_ += engine::Time::deltaTime();
+    if (holdWhile && holdWhile->active()) return;
+    clock_ += engine::Clock::frameTime();
     // A long frame may run past more than one shot; every shot still ends in its order.
     while (shot_ < count && clock_ >= shots[std::size_t(shot_)].seconds) {
         clock_ -= shots[std::size_t(shot_)].seconds;
         Step("ending a shot", [&] { Show(shot_, false); });
-        engine::Time::timeScale = 1;
+        engine::Clock::scale = 1;
         ++shot_;
         if (shot_ < count) Step("starting a shot", [&] { Show(shot_, true); });
     }
     if (shot_ < count) return;
     ended_ = true;  // before the bindings: StartGame switches this object off
-    for (const engine::Binding& b : onEnd) b.Invoke();
+    for (const engine::Binding& b : onEnd) b.Fire();
 }
 
 // ---------------------------------------------------------------- FlyForward
@@ -67,12 +67,12 @@ void FlyForward::Describe(engine::Describer<FlyForward>& d) {
     d.Field("speed", &FlyForward::speed, engine::Range::AtLeast(0).In("m/s"));
 }
 
-void FlyForward::Awake() { start_ = transform()->localPosition(); }
+void FlyForward::OnCreate() { start_ = transform()->localPosition(); }
 
-void FlyForward::OnEnable() { transform()->SetLocalPosition(start_); }
+void FlyForward::OnEnabled() { transform()->SetLocalPosition(start_); }
 
-void FlyForward::Update() {
-    transform()->SetPosition(transform()->position() + transform()->forward() * (speed * engine::Time::deltaTime()));
+void FlyForward::OnFrame() {
+    transform()->SetPosition(transform()->position() + transform()->forward() * (speed * engine::Clock::frameTime()));
 }
 
 }  // namespace triad

@@ -9,26 +9,26 @@
 #include <vector>
 
 #include "engine/core/Codec.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
 /// One shot of the cut scene: the object shown and how long, in game seconds.
 struct CutSceneShot {
-    engine::Ref<engine::GameObject> shot;
+    engine::Ref<engine::SceneObject> shot;
     float seconds = 0;
 
     static void Describe(engine::Describer<CutSceneShot>& d);
 };
 
-class SniperCutScene : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SniperCutScene, engine::MonoBehaviour)
+class SniperCutScene : public engine::Behaviour {
+    TRIAD_COMPONENT(SniperCutScene, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SniperCutScene>& d);
 
     std::vector<CutSceneShot> shots;         ///< played in order, the first when enabled
-    engine::Ref<engine::GameObject> holdWhile;  ///< while shown (the story dialog), the clock stands
+    engine::Ref<engine::SceneObject> holdWhile;  ///< while shown (the story dialog), the clock stands
     std::vector<engine::Binding> onFirstStart;  ///< run the first time it is switched on (the story)
     std::vector<engine::Binding> onStart;    ///< run each time it is switched on (the skip button)
     std::vector<engine::Binding> onEnd;      ///< run once when the last shot has played
@@ -36,9 +36,9 @@ public:
     /// Index of the shot on screen; shots.size() once the cut scene has ended.
     int currentShot() const { return shot_; }
 
-    void OnEnable() override;
-    void OnDisable() override;
-    void Update() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnFrame() override;
 
 private:
     void Show(int index, bool on);
@@ -51,17 +51,17 @@ private:
 
 /// A film's round: flies along its own forward at `speed` metres per game second, from where
 /// it was placed each time it is switched on.
-class FlyForward : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(FlyForward, engine::MonoBehaviour)
+class FlyForward : public engine::Behaviour {
+    TRIAD_COMPONENT(FlyForward, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<FlyForward>& d);
 
     float speed = 10;  ///< metres per game second
 
-    void Awake() override;
-    void OnEnable() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnFrame() override;
 
 private:
     engine::Vector3 start_{0, 0, 0};  ///< local position as placed

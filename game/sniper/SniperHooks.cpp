@@ -17,29 +17,29 @@ void Step(engine::Component& owner, const char* what, F&& fn) {
     engine::Runtime::Get().Guard(&owner, what, std::forward<F>(fn));
 }
 
-void SetChildActive(engine::GameObject& go, int index, bool active) {
+void SetChildActive(engine::SceneObject& go, int index, bool active) {
     engine::Transform* child = go.transform()->GetChild(index);
     if (!child)
         throw engine::MissingReference("the bullet " + go.Path() + " has no child " + std::to_string(index));
-    child->gameObject()->SetActive(active);
+    child->sceneObject()->Activate(active);
 }
 
 }  // namespace
 
-void AimLock(engine::MonoBehaviour& weapon, const engine::Vector3& firePoint, const engine::Vector3& direction) {
-    engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(firePoint, direction, hit)) return;  // the sky: a lock stays on
+void AimLock(engine::Behaviour& weapon, const engine::Vector3& firePoint, const engine::Vector3& direction) {
+    engine::RayHit hit;
+    if (!engine::Physics::CastRay(firePoint, direction, hit)) return;  // the sky: a lock stays on
     GameManager& gm = GameManager::Instance();
-    engine::GameObject* target = hit.collider ? hit.collider->gameObject() : nullptr;
-    if (target && (target->CompareTag("Enemy") || target->CompareTag("head"))) {
+    engine::SceneObject* target = hit.collider ? hit.collider->sceneObject() : nullptr;
+    if (target && (target->HasTag("Enemy") || target->HasTag("head"))) {
         if (!gm.isEnemyLocked) {
             gm.isEnemyLocked = true;
             // Only a fresh lock drops the pending releases: a Delay queued before the aim came
             // back to the same enemy still clears the lock, and the next frame sets it again.
-            weapon.CancelInvoke();
+            weapon.CancelCalls();
         }
     } else if (gm.isEnemyLocked) {
-        weapon.Invoke("Delay", kAimLockHoldSeconds);
+        weapon.CallLater("Delay", kAimLockHoldSeconds);
     }
 }
 
@@ -55,8 +55,8 @@ void LockedShot(engine::Component& weapon) {
 
 void BulletImpact(engine::Component& projectile) {
     GameManager& gm = GameManager::Instance();
-    engine::GameObject& bullet = *projectile.gameObject();
-    if (gm.Mode != 1 || !bullet.CompareTag("Bullet")) return;
+    engine::SceneObject& bullet = *projectile.sceneObject();
+    if (gm.Mode != 1 || !bullet.HasTag("Bullet")) return;
 
     Step(projectile, "switching the bullet's first child off", [&] { SetChildActive(bullet, 0, false); });
     Step(projectile, "switching the bullet's third child off", [&] { SetChildActive(bullet, 2, false); });
@@ -66,11 +66,11 @@ void BulletImpact(engine::Component& projectile) {
         if (gm.isZoom) Step(projectile, "showing the scope overlay", [] { ScopeOverlay().SetEnabled(true); });
     } else {
         Step(projectile, "leaving the bullet camera at the impact", [&] {
-            auto* camera = bullet.GetComponentInChildren<engine::Camera>();
+            auto* camera = bullet.FindInChildren<engine::Camera>();
             if (!camera) throw engine::MissingReference("the bullet " + bullet.Path() + " has no active camera");
             camera->transform()->SetParent(nullptr, true);
             camera->fieldOfView = kImpactFieldOfView;
-            auto* follow = camera->GetComponent<FollowEffect>();
+            auto* follow = camera->Get<FollowEffect>();
             if (!follow) throw engine::MissingReference("the bullet camera has no FollowEffect");
             follow->SetEnabled(true);
         });
@@ -81,7 +81,7 @@ void BulletImpact(engine::Component& projectile) {
 
 void BulletExpired(engine::Component& projectile) {
     GameManager& gm = GameManager::Instance();
-    if (gm.Mode != 1 || !projectile.gameObject()->CompareTag("Bullet")) return;
+    if (gm.Mode != 1 || !projectile.sceneObject()->HasTag("Bullet")) return;
     Step(projectile, "switching the main camera on", [] { MainCamera().SetEnabled(true); });
     Step(projectile, "showing the HUD", [] { HudCanvas().SetEnabled(true); });
     if (gm.isZoom) Step(projectile, "showing the scope overlay", [] { ScopeOverlay().SetEnabled(true); });

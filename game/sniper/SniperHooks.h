@@ -10,7 +10,7 @@
 // HUD back. A shot without the lock changes nothing.
 
 #include "engine/core/Math.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
@@ -24,7 +24,7 @@ inline constexpr float kImpactFieldOfView = 60;
 /// the lock on (dropping every pending deferred call of the weapon); anything else queues the
 /// weapon's "Delay" 1.5 s ahead while the lock is on (one call per such frame); nothing hit
 /// changes nothing.
-void AimLock(engine::MonoBehaviour& weapon, const engine::Vector3& firePoint, const engine::Vector3& direction);
+void AimLock(engine::Behaviour& weapon, const engine::Vector3& firePoint, const engine::Vector3& direction);
 /// The weapon's deferred "Delay": the lock goes off.
 void AimLockDelay();
 /// After the package has spawned and launched a projectile: with the lock on, the HUD, the scope

@@ -13,9 +13,9 @@ void SniperLevelCompletion::Describe(engine::Describer<SniperLevelCompletion>& d
     d.Op("CheckForLevelWin", &SniperLevelCompletion::CheckForLevelWin).Op("GameWin", &SniperLevelCompletion::GameWin);
 }
 
-void SniperLevelCompletion::Start() { gameWin = false; }
+void SniperLevelCompletion::OnFirstFrame() { gameWin = false; }
 
-void SniperLevelCompletion::Update() { CheckForLevelWin(); }
+void SniperLevelCompletion::OnFrame() { CheckForLevelWin(); }
 
 void SniperLevelCompletion::CheckForLevelWin() {
     int level = ProgressPrefs::GetSniperCurrentLevelNumber();
@@ -25,14 +25,14 @@ void SniperLevelCompletion::CheckForLevelWin() {
 
     gameWin = true;
     gm.win = true;
-    Step("showing the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(true); });
+    Step("showing the touch blocker", [] { GamePlayScript::Static->ZeroAlphaImage->Activate(true); });
     Step("making the player invincible", [] {
-        engine::GameObject& player = Player();
-        auto* health = player.GetComponent<shooter::Health>();
+        engine::SceneObject& player = Player();
+        auto* health = player.Get<shooter::Health>();
         if (!health) throw engine::MissingReference("the player " + player.Path() + " has no Health");
         health->invincible = true;
     });
-    Invoke("GameWin", kWinDelay);
+    CallLater("GameWin", kWinDelay);
 }
 
 void SniperLevelCompletion::GameWin() {

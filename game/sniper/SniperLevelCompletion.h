@@ -5,12 +5,12 @@
 
 #include <array>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
-class SniperLevelCompletion : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SniperLevelCompletion, engine::MonoBehaviour)
+class SniperLevelCompletion : public engine::Behaviour {
+    TRIAD_COMPONENT(SniperLevelCompletion, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SniperLevelCompletion>& d);
@@ -26,8 +26,8 @@ public:
     /// The deferred end of the win: LevelWin, unless the level was lost meanwhile.
     void GameWin();
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     bool gameWin = false;  ///< the win has been decided

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "engine/core/Codec.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace engine {
 class Collider;
@@ -27,14 +27,14 @@ struct engine::EnumNames<triad::CollideType> {
 namespace triad {
 
 /// Sniper level 1: the opening cut scene, then play.
-class SL1Script : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SL1Script, engine::MonoBehaviour)
+class SL1Script : public engine::Behaviour {
+    TRIAD_COMPONENT(SL1Script, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SL1Script>& d);
 
-    engine::Ref<engine::GameObject> enemies;   ///< the level's enemy group, on when play starts
-    engine::Ref<engine::GameObject> cutScene;  ///< the opening cut scene
+    engine::Ref<engine::SceneObject> enemies;   ///< the level's enemy group, on when play starts
+    engine::Ref<engine::SceneObject> cutScene;  ///< the opening cut scene
 
     /// The live instance; set on its first frame.
     static engine::Ref<SL1Script> Static;
@@ -46,27 +46,27 @@ public:
     /// scene off, player, camera rig and enemies on, shared `tag` set.
     void StartGame();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// Sniper level 5: the waves. The second comes when the kill counter is exactly 4, the third
 /// when it is exactly 7; each release switches the previous wave's group off, living enemies
 /// and all.
-class SL5Script : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SL5Script, engine::MonoBehaviour)
+class SL5Script : public engine::Behaviour {
+    TRIAD_COMPONENT(SL5Script, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SL5Script>& d);
 
-    engine::Ref<engine::GameObject> enemies1;       ///< first wave (a trigger zone releases it)
-    engine::Ref<engine::GameObject> enemies2;       ///< second wave
-    engine::Ref<engine::GameObject> enemies3;       ///< third wave
-    engine::Ref<engine::GameObject> text1;          ///< first instruction, shown from the start
-    engine::Ref<engine::GameObject> text2;          ///< second instruction, at the sniping point
-    engine::Ref<engine::GameObject> snippingPoint;  ///< the sniping-point zone, on with the second wave
-    engine::Ref<engine::GameObject> followArrow;    ///< the arrow to the sniping point
-    engine::Ref<engine::GameObject> joystick;       ///< kept for the scene data, never used
+    engine::Ref<engine::SceneObject> enemies1;       ///< first wave (a trigger zone releases it)
+    engine::Ref<engine::SceneObject> enemies2;       ///< second wave
+    engine::Ref<engine::SceneObject> enemies3;       ///< third wave
+    engine::Ref<engine::SceneObject> text1;          ///< first instruction, shown from the start
+    engine::Ref<engine::SceneObject> text2;          ///< second instruction, at the sniping point
+    engine::Ref<engine::SceneObject> snippingPoint;  ///< the sniping-point zone, on with the second wave
+    engine::Ref<engine::SceneObject> followArrow;    ///< the arrow to the sniping point
+    engine::Ref<engine::SceneObject> joystick;       ///< kept for the scene data, never used
 
     /// The live instance; set on its first frame.
     static engine::Ref<SL5Script> Static;
@@ -76,8 +76,8 @@ public:
     /// The scene's defeat call: LevelFail unless the level is already won.
     void LevelFail();
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     bool onetime = false;  ///< the second wave is out
@@ -85,16 +85,16 @@ private:
 };
 
 /// A level-5 trigger zone; fires once, for the object tagged "Player" only.
-class SL5Collider : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SL5Collider, engine::MonoBehaviour)
+class SL5Collider : public engine::Behaviour {
+    TRIAD_COMPONENT(SL5Collider, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SL5Collider>& d);
 
     CollideType collide = CollideType::None;  ///< which zone this is
 
-    void Start() override;
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnFirstFrame() override;
+    void OnTriggerBegin(engine::Collider& other) override;
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -103,8 +103,8 @@ private:
 
 /// The sniper tutorial hint: pops up once per run when sniper level 1 is in play (shared `tag`)
 /// and stays about 6 s.
-class SniperTutorial : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SniperTutorial, engine::MonoBehaviour)
+class SniperTutorial : public engine::Behaviour {
+    TRIAD_COMPONENT(SniperTutorial, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<SniperTutorial>& d);
@@ -112,7 +112,7 @@ public:
     /// Shrinks the hint away in 0.1 s after 6 s (the pop-up tween's completion).
     void ScaleZero();
 
-    void Update() override;
+    void OnFrame() override;
 };
 
 }  // namespace triad

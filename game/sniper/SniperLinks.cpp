@@ -8,28 +8,28 @@
 
 namespace triad {
 
-engine::GameObject& Player() {
-    engine::GameObject* player = LevelPlayer();
+engine::SceneObject& Player() {
+    engine::SceneObject* player = LevelPlayer();
     if (!player) throw engine::MissingReference("the level set-up has no player");
     return *player;
 }
 
-engine::GameObject& MainCameraRig() {
-    engine::GameObject* rig = LevelMainCamera();
+engine::SceneObject& MainCameraRig() {
+    engine::SceneObject* rig = LevelMainCamera();
     if (!rig) throw engine::MissingReference("the level set-up has no main camera rig");
     return *rig;
 }
 
 engine::Camera& MainCamera() {
-    engine::GameObject& rig = MainCameraRig();
-    auto* camera = rig.GetComponentInChildren<engine::Camera>(true);
+    engine::SceneObject& rig = MainCameraRig();
+    auto* camera = rig.FindInChildren<engine::Camera>(true);
     if (!camera) throw engine::MissingReference("the main camera rig " + rig.Path() + " has no Camera");
     return *camera;
 }
 
 engine::Canvas& HudCanvas() {
-    engine::GameObject& hud = *GamePlayScript::Static->canvas;
-    auto* canvas = hud.GetComponent<engine::Canvas>();
+    engine::SceneObject& hud = *GamePlayScript::Static->canvas;
+    auto* canvas = hud.Get<engine::Canvas>();
     if (!canvas) throw engine::MissingReference("the HUD object " + hud.Path() + " has no Canvas");
     return *canvas;
 }

@@ -7,15 +7,15 @@
 namespace engine {
 class Camera;
 class Canvas;
-class GameObject;
+class SceneObject;
 }  // namespace engine
 
 namespace triad {
 
 /// Game_Controller.Static.player.
-engine::GameObject& Player();
+engine::SceneObject& Player();
 /// Game_Controller.Static.mainCamera: the main camera rig.
-engine::GameObject& MainCameraRig();
+engine::SceneObject& MainCameraRig();
 /// The camera of the main camera rig (on the rig or below it, inactive children included).
 engine::Camera& MainCamera();
 /// The Canvas of GamePlayScript.Static.canvas: the gameplay HUD.

@@ -1,19 +1,19 @@
 #include "game/sniper/SniperMouseInput.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/input/Input.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 
 namespace triad {
 
 namespace {
 // The click a pointer would make: only on a shown button that takes touches.
-void Press(engine::GameObject *go) {
-  if (!go || !go->activeInHierarchy())
+void Press(engine::SceneObject *go) {
+  if (!go || !go->active())
     return;
-  auto *button = go->GetComponent<engine::Button>();
+  auto *button = go->Get<engine::Button>();
   if (button && button->interactable && button->enabled())
-    button->onClick.Invoke();
+    button->onClick.Fire();
 }
 } // namespace
 
@@ -22,12 +22,12 @@ void SniperMouseInput::Describe(engine::Describer<SniperMouseInput> &d) {
       .Field("switchButton", &SniperMouseInput::switchButton);
 }
 
-void SniperMouseInput::Update() {
-  if (engine::Input::GetButtonDown("Fire2"))
+void SniperMouseInput::OnFrame() {
+  if (engine::Controls::ButtonPressed("Fire2"))
     Press(zoomButton.get());
   // Q on the keyboard; the input definitions' weapon switch (the pad's LB) too.
-  if (engine::Input::GetKeyDown(engine::KeyCode::Q) ||
-      (engine::Input::HasAxis("SwitchWeapon") && engine::Input::GetButtonDown("SwitchWeapon")))
+  if (engine::Controls::KeyPressed(engine::KeyCode::Q) ||
+      (engine::Controls::HasAxis("SwitchWeapon") && engine::Controls::ButtonPressed("SwitchWeapon")))
     Press(switchButton.get());
 }
 

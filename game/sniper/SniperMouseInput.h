@@ -5,21 +5,21 @@
 // a touch. A hidden or locked button ignores them, as it ignores a touch. The
 // left mouse button already fires through the shooter input ("Fire1").
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace triad {
 
-class SniperMouseInput : public engine::MonoBehaviour {
-  TRIAD_COMPONENT(SniperMouseInput, engine::MonoBehaviour)
+class SniperMouseInput : public engine::Behaviour {
+  TRIAD_COMPONENT(SniperMouseInput, engine::Behaviour)
 
 public:
   static void Describe(engine::Describer<SniperMouseInput> &d);
 
-  engine::Ref<engine::GameObject>
+  engine::Ref<engine::SceneObject>
       zoomButton; ///< pressed by the right mouse button
-  engine::Ref<engine::GameObject> switchButton; ///< pressed by the Q key
+  engine::Ref<engine::SceneObject> switchButton; ///< pressed by the Q key
 
-  void Update() override;
+  void OnFrame() override;
 };
 
 } // namespace triad

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/tank/Tank.h"
 
@@ -26,12 +26,12 @@ void EnemySpawner::DrawIndices() {
     indexPosition = engine::Random::Range(0, spawnPositions.Length());
 }
 
-void EnemySpawner::Start() {
+void EnemySpawner::OnFirstFrame() {
     DrawIndices();
-    timetemp = engine::Time::time();
+    timetemp = engine::Clock::gameTime();
 }
 
-void EnemySpawner::Update() {
+void EnemySpawner::OnFrame() {
     if (!Enabled) return;
     // Switched on again after its total (a second start-up): off again without a spawn. Testing
     // only after the spawn step would let that spawn take Count past the total, and the spawner
@@ -40,16 +40,16 @@ void EnemySpawner::Update() {
         Enabled = false;
         return;
     }
-    const float now = engine::Time::time();
+    const float now = engine::Clock::gameTime();
     int live = 0;
-    for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag(Tag))
-        if (go->activeInHierarchy()) ++live;
+    for (engine::SceneObject* go : engine::SceneObject::AllWithTag(Tag))
+        if (go->active()) ++live;
     if (live < enemyCount && now > timetemp + timeSpawn) {
         timetemp = now;
         // Out-of-range indices (empty lists) are reported once by the frame loop.
-        engine::GameObject* tmpl = Objectman[std::size_t(indexSpawn)].get();
+        engine::SceneObject* tmpl = Objectman[std::size_t(indexSpawn)].get();
         engine::Transform& at = *spawnPositions[std::size_t(indexPosition)];
-        if (engine::GameObject* copy = engine::GameObject::Instantiate(tmpl, at.position(), at.rotation()))
+        if (engine::SceneObject* copy = engine::SceneObject::Spawn(tmpl, at.position(), at.rotation()))
             copy->SetTag(Tag);
         DrawIndices();
         Count += 1;
@@ -67,17 +67,17 @@ void Spawner::Describe(engine::Describer<Spawner>& d) {
         .Field("Offset", &Spawner::Offset);
 }
 
-void Spawner::Start() {
+void Spawner::OnFirstFrame() {
     if (SpawnOnStart) Spawn();
 }
 
-void Spawner::Update() {
-    if (engine::Time::time() > timeTemp + TimeSpawn) Spawn();
+void Spawner::OnFrame() {
+    if (engine::Clock::gameTime() > timeTemp + TimeSpawn) Spawn();
 }
 
 engine::Vector3 Spawner::GroundBelow(const engine::Vector3& p) const {
-    engine::RaycastHit hit;
-    if (engine::Physics::Raycast(p, engine::math::down, hit)) return hit.point + Offset;
+    engine::RayHit hit;
+    if (engine::Physics::CastRay(p, engine::math::down, hit)) return hit.point + Offset;
     return p;
 }
 
@@ -86,15 +86,15 @@ void Spawner::Spawn() {
     for (auto& s : spwnedList) ObjectsNumber += s ? 1 : 0;
     if (ObjectsNumber >= MaxSpwawn) return;  // full: a spawn follows as soon as a copy is gone
     if (!Object.empty()) {
-        engine::GameObject* tmpl = Object[std::size_t(engine::Random::Range(0, Object.Length()))].get();
+        engine::SceneObject* tmpl = Object[std::size_t(engine::Random::Range(0, Object.Length()))].get();
         const engine::Vector3 scale = transform()->localScale();
         const int a = int(scale.x * 0.5f), b = int(scale.z * 0.5f);
         const int x = engine::Random::Range(-a, a), z = engine::Random::Range(-b, b);
         engine::Vector3 point = GroundBelow(transform()->position() + engine::Vector3(float(x), 0, float(z)));
-        if (engine::GameObject* copy = engine::GameObject::Instantiate(tmpl, point, engine::math::identity))
+        if (engine::SceneObject* copy = engine::SceneObject::Spawn(tmpl, point, engine::math::identity))
             spwnedList.push_back(copy);
     }
-    timeTemp = engine::Time::time();
+    timeTemp = engine::Clock::gameTime();
 }
 
 // ---------------------------------------------------------------- TankSpawnerEnabled
@@ -103,7 +103,7 @@ void TankSpawnerEnabled::Describe(engine::Describer<TankSpawnerEnabled>& d) {
     d.Field("enemySpawner", &TankSpawnerEnabled::enemySpawner).Field("helpingText", &TankSpawnerEnabled::helpingText);
 }
 
-void TankSpawnerEnabled::Start() { Static = this; }
+void TankSpawnerEnabled::OnFirstFrame() { Static = this; }
 
 // ---------------------------------------------------------------- HitMultiplier
 
@@ -112,7 +112,7 @@ void HitMultiplier::Describe(engine::Describer<HitMultiplier>& d) {
     d.Op("ApplyDamage", &HitMultiplier::ApplyDamage);
 }
 
-void HitMultiplier::Start() { tank = transform()->root()->gameObject()->GetComponentInChildren<Tank>(true); }
+void HitMultiplier::OnFirstFrame() { tank = transform()->root()->sceneObject()->FindInChildren<Tank>(true); }
 
 void HitMultiplier::ApplyDamage(const std::any& arg) {
     Tank* t = tank.get();
@@ -127,7 +127,7 @@ void HitMultiplier::ApplyDamage(const std::any& arg) {
 
 void LifeTime::Describe(engine::Describer<LifeTime>& d) { d.Field("Lifetime", &LifeTime::Lifetime); }
 
-void LifeTime::Start() { Destroy(gameObject(), Lifetime); }
+void LifeTime::OnFirstFrame() { Destroy(sceneObject(), Lifetime); }
 
 // ---------------------------------------------------------------- MoveTankForward
 
@@ -136,21 +136,21 @@ void MoveTankForward::Describe(engine::Describer<MoveTankForward>& d) {
     d.Op("Reached", &MoveTankForward::Reached);
 }
 
-void MoveTankForward::Start() {
+void MoveTankForward::OnFirstFrame() {
     isForward = true;
-    Invoke("Reached", 2.7f);
+    CallLater("Reached", 2.7f);
 }
 
-void MoveTankForward::Update() {
+void MoveTankForward::OnFrame() {
     if (!isForward) return;
     engine::Transform* t = transform();
-    float k = engine::Time::time() * 0.001f;
+    float k = engine::Clock::gameTime() * 0.001f;
     t->SetPosition(t->position() + (targetPosition - t->position()) * k);
 }
 
 void MoveTankForward::Reached() {
     isForward = false;
-    if (auto* rb = GetComponent<engine::Rigidbody>()) rb->isKinematic = true;
+    if (auto* rb = Get<engine::Rigidbody>()) rb->isKinematic = true;
 }
 
 }  // namespace triad

@@ -7,21 +7,21 @@
 #include <any>
 #include <string>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "packages/weapons/DamageReceiver.h"
 
 namespace triad {
 
 class Tank;
 
-class EnemySpawner : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(EnemySpawner, engine::MonoBehaviour)
+class EnemySpawner : public engine::Behaviour {
+    TRIAD_COMPONENT(EnemySpawner, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<EnemySpawner>& d);
 
     bool Enabled = true;                                   ///< spawning is on (off for good after the total)
-    engine::Array<engine::Ref<engine::GameObject>> Objectman;      ///< enemy templates
+    engine::Array<engine::Ref<engine::SceneObject>> Objectman;      ///< enemy templates
     engine::Array<engine::Ref<engine::Transform>> spawnPositions;  ///< spawn points
     float timeSpawn = 3;                                   ///< seconds between spawns
     int enemyCount = 10;                                   ///< most live objects tagged `Tag`
@@ -30,8 +30,8 @@ public:
 
     int spawned() const { return Count; }
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     void DrawIndices();
@@ -41,43 +41,43 @@ private:
     int Count = 0;
 };
 
-class Spawner : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Spawner, engine::MonoBehaviour)
+class Spawner : public engine::Behaviour {
+    TRIAD_COMPONENT(Spawner, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<Spawner>& d);
 
     bool SpawnOnStart = true;                         ///< spawn once on the first frame
     float TimeSpawn = 120;                            ///< seconds between spawns
-    engine::Array<engine::Ref<engine::GameObject>> Object;  ///< templates
+    engine::Array<engine::Ref<engine::SceneObject>> Object;  ///< templates
     int MaxSpwawn = 3;                                ///< most live copies from this spawner
     engine::Vector3 Offset{0, 0.1f, 0};               ///< added to the ground point
 
     /// Copies still alive after the last spawn attempt.
     int alive() const { return ObjectsNumber; }
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     void Spawn();
     engine::Vector3 GroundBelow(const engine::Vector3& p) const;
     float timeTemp = 0;
-    std::vector<engine::Ref<engine::GameObject>> spwnedList;
+    std::vector<engine::Ref<engine::SceneObject>> spwnedList;
     int ObjectsNumber = 0;
 };
 
-class TankSpawnerEnabled : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TankSpawnerEnabled, engine::MonoBehaviour)
+class TankSpawnerEnabled : public engine::Behaviour {
+    TRIAD_COMPONENT(TankSpawnerEnabled, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TankSpawnerEnabled>& d);
 
     static inline engine::Ref<TankSpawnerEnabled> Static;
-    engine::Ref<engine::GameObject> enemySpawner;  ///< carries this level's EnemySpawner
-    engine::Ref<engine::GameObject> helpingText;   ///< the level's opening hint
+    engine::Ref<engine::SceneObject> enemySpawner;  ///< carries this level's EnemySpawner
+    engine::Ref<engine::SceneObject> helpingText;   ///< the level's opening hint
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
@@ -86,8 +86,8 @@ class Warfactory : public weapons::DamageReceiver {
     TRIAD_COMPONENT(Warfactory, weapons::DamageReceiver)
 };
 
-class HitMultiplier : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(HitMultiplier, engine::MonoBehaviour)
+class HitMultiplier : public engine::Behaviour {
+    TRIAD_COMPONENT(HitMultiplier, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<HitMultiplier>& d);
@@ -97,27 +97,27 @@ public:
     /// The hit on this part, multiplied onto its tank (whole points, cut toward zero). No shake.
     void ApplyDamage(const std::any& arg);
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 
 private:
     engine::Ref<Tank> tank;
 };
 
-class LifeTime : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(LifeTime, engine::MonoBehaviour)
+class LifeTime : public engine::Behaviour {
+    TRIAD_COMPONENT(LifeTime, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<LifeTime>& d);
 
     float Lifetime = 3;  ///< seconds from the first frame to its object's removal
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
-class MoveTankForward : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(MoveTankForward, engine::MonoBehaviour)
+class MoveTankForward : public engine::Behaviour {
+    TRIAD_COMPONENT(MoveTankForward, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<MoveTankForward>& d);
@@ -127,8 +127,8 @@ public:
     /// Parks it: no more rolling, its body kinematic (the deferred call at 2.7 s).
     void Reached();
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     bool isForward = false;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/nav/NavMesh.h"
 #include "game/tank/TankAI.h"
 #include "game/tank/TankUtil.h"
@@ -61,19 +61,19 @@ void Tank::Describe(engine::Describer<Tank>& d) {
         .Op("ResetAngle", &Tank::ResetAngle);
 }
 
-void Tank::Awake() {
+void Tank::OnCreate() {
     // Its own creation hook: the base's pool-handle lookup does not run, so a dead tank is always
     // destroyed.
     tracks.clear();
-    for (tankkit::TrackScroller* t : GetComponentsInChildren<tankkit::TrackScroller>(true)) tracks.push_back(t);
-    audioSource = GetComponent<engine::AudioSource>();
-    body = GetComponent<engine::Rigidbody>();
-    weapon = GetComponentInChildren<weapons::WeaponController>(true);
+    for (tankkit::TrackScroller* t : AllInChildren<tankkit::TrackScroller>(true)) tracks.push_back(t);
+    audioSource = Get<engine::AudioSource>();
+    body = Get<engine::Rigidbody>();
+    weapon = FindInChildren<weapons::WeaponController>(true);
     // Shots are credited to this tank's own object unless the scene data names another owner.
-    if (weapon && !weapon->Owner.assigned()) weapon->Owner = gameObject();
+    if (weapon && !weapon->Owner.assigned()) weapon->Owner = sceneObject();
 }
 
-void Tank::Start() {
+void Tank::OnFirstFrame() {
     once = false;
     positionTemp = transform()->position();
     if (Turret) turrentEulerAngle = Turret->transform()->localEulerAngles();
@@ -82,10 +82,10 @@ void Tank::Start() {
 
 bool Tank::IsUpright() const { return glm::dot(transform()->up(), engine::math::up) >= FlipRatio; }
 
-void Tank::Update() {
+void Tank::OnFrame() {
     if (!IsUpright() && !once) {
         once = true;
-        Invoke("ResetAngle", kRightingDelay);
+        CallLater("ResetAngle", kRightingDelay);
     }
 }
 
@@ -132,9 +132,9 @@ void Tank::DriveSound() {
 }
 
 engine::Rigidbody* Tank::DrivenBody() {
-    if (!body) body = GetComponent<engine::Rigidbody>();  // a body added after creation
+    if (!body) body = Get<engine::Rigidbody>();  // a body added after creation
     engine::Rigidbody* rb = body.get();
-    return rb && !rb->isKinematic && rb->isActiveAndEnabled() ? rb : nullptr;
+    return rb && !rb->isKinematic && rb->activeAndEnabled() ? rb : nullptr;
 }
 
 void Tank::DriveBody(engine::Rigidbody& rb, const engine::Vector2& moveVector) {
@@ -143,14 +143,14 @@ void Tank::DriveBody(engine::Rigidbody& rb, const engine::Vector2& moveVector) {
     DriveSound();
     positionTemp = transform()->position();
     driveInput = moveVector;
-    driveFrame = engine::Time::frameCount();
+    driveFrame = engine::Clock::frameCount();
     SetTracks(engine::math::Clamp(moveVector.x + moveVector.y, -1, 1));
 }
 
-void Tank::FixedUpdate() {
+void Tank::OnPhysicsStep() {
     engine::Rigidbody* rb = DrivenBody();
     // The drive holds from one frame's Move to the next; a tank no one drives is left to physics.
-    if (!rb || driveFrame < 0 || engine::Time::frameCount() - driveFrame > 1 || !IsUpright()) {
+    if (!rb || driveFrame < 0 || engine::Clock::frameCount() - driveFrame > 1 || !IsUpright()) {
         driving = false;
         return;
     }
@@ -187,7 +187,7 @@ void Tank::Move(const engine::Vector2& moveVector) {
         return;
     }
     engine::Transform* t = transform();
-    const float dt = engine::Time::deltaTime();
+    const float dt = engine::Clock::frameTime();
     positionTemp = t->position();
     t->Rotate(engine::Vector3(0, TurnSpeed * moveVector.x * dt, 0));
     t->SetPosition(t->position() + t->forward() * moveVector.y * TankSpeed * dt);
@@ -198,7 +198,7 @@ void Tank::Move(const engine::Vector2& moveVector) {
 void Tank::MoveTo(NavigatorInstance& navigator) {
     if (!IsUpright()) return;
     engine::Transform* t = transform();
-    const float dt = engine::Time::deltaTime();
+    const float dt = engine::Clock::frameTime();
     engine::Vector3 own = t->eulerAngles();
     engine::Vector3 nav = navigator.transform()->eulerAngles();
     engine::Quaternion goal = engine::math::Euler(own.x, nav.y, own.z);
@@ -224,7 +224,7 @@ void Tank::Aim(const engine::Vector2& aimVector) {
 }
 
 void Tank::Aim(const engine::Vector3& target) {
-    const float dt = engine::Time::deltaTime();
+    const float dt = engine::Clock::frameTime();
     const float ease = TurretSpeed * dt * 0.1f;
     float turretError = 0, gunError = 0;
     if (Turret) {
@@ -261,7 +261,7 @@ void Tank::ApplyDamage(const std::any& arg) {
     if (HP < 0) return;
     HP -= pack.Damage;
     LatestHit = pack.Owner.get();
-    if (gameObject()->CompareTag("Player")) tankkit::CameraShake::Shake({0, 1, 0}, transform()->position());
+    if (sceneObject()->HasTag("Player")) tankkit::CameraShake::Shake({0, 1, 0}, transform()->position());
     if (HP <= 0) Dead();
 }
 

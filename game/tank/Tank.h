@@ -22,8 +22,8 @@ class Tank : public weapons::DamageReceiver {
 public:
     static void Describe(engine::Describer<Tank>& d);
 
-    engine::Ref<engine::GameObject> Turret;    ///< the turret part; yaw turns it
-    engine::Ref<engine::GameObject> MainGun;   ///< the gun part; pitch turns it
+    engine::Ref<engine::SceneObject> Turret;    ///< the turret part; yaw turns it
+    engine::Ref<engine::SceneObject> MainGun;   ///< the gun part; pitch turns it
     engine::Vector3 TurretBaseAxis{0, 1, 0};   ///< which local Euler component of the turret carries the yaw
     engine::Vector3 MainGunBaseAxis{1, 0, 0};  ///< which local Euler component of the gun carries the pitch
     float TurretSpeed = 20;                    ///< aiming speed of turret and gun
@@ -62,10 +62,10 @@ public:
     const engine::Vector3& RestGunEuler() const { return maingunEulerAngle; }
     float GunPitch() const { return rotationX; }
 
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void FixedUpdate() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnPhysicsStep() override;
     bool WantsUpdates() const override { return true; }
 
 private:

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/core/Random.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/tank/Tank.h"
 
@@ -19,18 +19,18 @@ void NavigatorInstance::Describe(engine::Describer<NavigatorInstance>& d) {
     d.Field("Owner", &NavigatorInstance::Owner).Field("Navigator", &NavigatorInstance::Navigator);
 }
 
-void NavigatorInstance::Start() { Navigator = GetComponent<engine::NavMeshAgent>(); }
+void NavigatorInstance::OnFirstFrame() { Navigator = Get<engine::NavAgent>(); }
 
-void NavigatorInstance::Update() {
-    if (!Owner) Destroy(gameObject());
+void NavigatorInstance::OnFrame() {
+    if (!Owner) Destroy(sceneObject());
 }
 
-void NavigatorInstance::SetDestination(const engine::Vector3& target) {
-    if (engine::NavMeshAgent* a = Navigator.get()) a->SetDestination(target);
+void NavigatorInstance::MoveTo(const engine::Vector3& target) {
+    if (engine::NavAgent* a = Navigator.get()) a->MoveTo(target);
 }
 
 engine::Vector3 NavigatorInstance::GetDirection() const {
-    engine::NavMeshAgent* a = Navigator.get();
+    engine::NavAgent* a = Navigator.get();
     if (!a) return {0, 0, 0};
     engine::Vector3 owner = Owner ? Owner->transform()->position() : engine::Vector3(0);
     return engine::math::Normalized(a->velocity() - owner);
@@ -53,18 +53,18 @@ void TankAI::Describe(engine::Describer<TankAI>& d) {
 
 TankAI::TankAI() { TargetTag = {"Enemy"}; }
 
-void TankAI::Awake() { tank = GetComponent<Tank>(); }
+void TankAI::OnCreate() { tank = Get<Tank>(); }
 
-void TankAI::Start() {
+void TankAI::OnFirstFrame() {
     Tank* t = tank.get();
     if (t && t->weapon) t->weapon->TargetTag = TargetTag;
     if (NavigatorInstance* tmpl = Navigator.get()) {
-        engine::GameObject* copy = engine::GameObject::Instantiate(
-            tmpl->gameObject(), transform()->position(), tmpl->transform()->rotation());
-        navigator = copy ? copy->GetComponent<NavigatorInstance>() : nullptr;
+        engine::SceneObject* copy = engine::SceneObject::Spawn(
+            tmpl->sceneObject(), transform()->position(), tmpl->transform()->rotation());
+        navigator = copy ? copy->Get<NavigatorInstance>() : nullptr;
         if (NavigatorInstance* n = navigator.get()) {
             if (n->Navigator && t) n->Navigator->speed = t->TankSpeed;
-            n->Owner = gameObject();
+            n->Owner = sceneObject();
         }
     }
 }
@@ -75,8 +75,8 @@ void TankAI::FindNewTarget() {
     for (const std::string& tag : TargetTag) {
         // Afresh for every tag: the nearest object of the last tag with any candidate wins.
         float best = std::numeric_limits<float>::max();
-        for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag(tag)) {
-            if (!go || go == gameObject()) continue;
+        for (engine::SceneObject* go : engine::SceneObject::AllWithTag(tag)) {
+            if (!go || go == sceneObject()) continue;
             float dist = engine::math::Distance(go->transform()->position(), here);
             if (dist < best) {
                 currentTarget = go;
@@ -87,22 +87,22 @@ void TankAI::FindNewTarget() {
 }
 
 engine::Vector3 TankAI::DetectGround(const engine::Vector3& position) const {
-    engine::RaycastHit hit;
-    if (engine::Physics::Raycast(position, engine::math::down, hit)) return hit.point;
+    engine::RayHit hit;
+    if (engine::Physics::CastRay(position, engine::math::down, hit)) return hit.point;
     return position;
 }
 
 bool TankAI::SeesTarget() const {
-    engine::GameObject* target = currentTarget.get();
+    engine::SceneObject* target = currentTarget.get();
     if (!target) return false;
     const engine::Vector3 here = transform()->position();
     const engine::Vector3 there = target->transform()->position();
     float dist = engine::math::Distance(here, there);
     engine::Vector3 dir = engine::math::Normalized(there - here);
-    engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(there + engine::Vector3(0, 1, 0) - dir * 2.f, -dir, hit)) return false;
+    engine::RayHit hit;
+    if (!engine::Physics::CastRay(there + engine::Vector3(0, 1, 0) - dir * 2.f, -dir, hit)) return false;
     engine::Collider* c = hit.collider.get();
-    return c && c->gameObject() == gameObject() && dist <= FireDistance;
+    return c && c->sceneObject() == sceneObject() && dist <= FireDistance;
 }
 
 void TankAI::PullNavigatorBack() {
@@ -111,21 +111,21 @@ void TankAI::PullNavigatorBack() {
             n->transform()->SetPosition(transform()->position());
 }
 
-void TankAI::Update() {
+void TankAI::OnFrame() {
     Tank* t = tank.get();
     if (!t) return;
-    const float dt = engine::Time::deltaTime();
+    const float dt = engine::Clock::frameTime();
     const engine::Vector3 here = transform()->position();
     const float d = engine::math::Distance(here, positionAround);
 
-    engine::GameObject* target = currentTarget.get();
+    engine::SceneObject* target = currentTarget.get();
     if (!target) {
         FindNewTarget();
         if (aiMoveState == 1) {
             if (NavigatorInstance* n = navigator.get()) {
                 PullNavigatorBack();
                 if (d > StopDistance) {
-                    n->SetDestination(positionAround);
+                    n->MoveTo(positionAround);
                     t->MoveTo(*n);
                 }
             }
@@ -160,7 +160,7 @@ void TankAI::Update() {
     }
     if (NavigatorInstance* n = navigator.get()) {
         if (!(sees && d <= FireDistance * 0.5f)) {
-            n->SetDestination(positionAround);
+            n->MoveTo(positionAround);
             t->MoveTo(*n);
             PullNavigatorBack();
         }

@@ -6,34 +6,34 @@
 
 #include <string>
 
-#include "engine/core/MonoBehaviour.h"
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/core/Behaviour.h"
+#include "engine/nav/NavAgent.h"
 
 namespace triad {
 
 class Tank;
 
-class NavigatorInstance : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(NavigatorInstance, engine::MonoBehaviour)
+class NavigatorInstance : public engine::Behaviour {
+    TRIAD_COMPONENT(NavigatorInstance, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<NavigatorInstance>& d);
 
-    engine::Ref<engine::GameObject> Owner;          ///< the tank it serves
-    engine::Ref<engine::NavMeshAgent> Navigator;    ///< its navigation agent (set in the template)
+    engine::Ref<engine::SceneObject> Owner;          ///< the tank it serves
+    engine::Ref<engine::NavAgent> Navigator;    ///< its navigation agent (set in the template)
 
     /// Passes the world point to the agent, when there is one.
-    void SetDestination(const engine::Vector3& target);
+    void MoveTo(const engine::Vector3& target);
     /// Normalised (agent velocity - owner position); zero without an agent.
     engine::Vector3 GetDirection() const;
 
-    void Start() override;
+    void OnFirstFrame() override;
     /// Gone the frame after its tank.
-    void Update() override;
+    void OnFrame() override;
 };
 
-class TankAI : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TankAI, engine::MonoBehaviour)
+class TankAI : public engine::Behaviour {
+    TRIAD_COMPONENT(TankAI, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TankAI>& d);
@@ -51,7 +51,7 @@ public:
     engine::Array<std::string> TargetTag;      ///< tags of the objects it attacks
 
     /// The object being attacked, or nullptr.
-    engine::GameObject* target() const { return currentTarget.get(); }
+    engine::SceneObject* target() const { return currentTarget.get(); }
     NavigatorInstance* navigatorCopy() const { return navigator.get(); }
     const engine::Vector3& attackPoint() const { return positionAround; }
     const engine::Vector3& aimError() const { return aimAround; }
@@ -62,9 +62,9 @@ public:
     /// True when the ray back from the target meets this tank's own object within FireDistance.
     bool SeesTarget() const;
 
-    void Awake() override;
-    void Start() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     void FindNewTarget();
@@ -72,7 +72,7 @@ private:
     void PullNavigatorBack();
 
     engine::Ref<Tank> tank;
-    engine::Ref<engine::GameObject> currentTarget;
+    engine::Ref<engine::SceneObject> currentTarget;
     engine::Ref<NavigatorInstance> navigator;
     float aiTime = 0;
     int aiMoveState = 0;

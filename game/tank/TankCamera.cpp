@@ -1,7 +1,7 @@
 #include "game/tank/TankCamera.h"
 
 #include "engine/audio/Audio.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "game/tank/Tank.h"
 #include "game/tank/TankController.h"
 #include "game/tank/TankUtil.h"
@@ -17,7 +17,7 @@ constexpr float kChaseCrosshairScale = 0.6f;
 
 void SwitchCamera(engine::Camera* cam, bool on) {
     cam->SetEnabled(on);
-    if (auto* listener = cam->GetComponent<engine::AudioListener>()) listener->SetEnabled(on);
+    if (auto* listener = cam->Get<engine::AudioListener>()) listener->SetEnabled(on);
 }
 }  // namespace
 
@@ -28,13 +28,13 @@ void TankCamera::Describe(engine::Describer<TankCamera>& d) {
     d.Op("SwitchCameras", &TankCamera::SwitchCameras);
 }
 
-void TankCamera::Awake() {
-    if (auto* own = GetComponent<engine::Camera>()) Cameras.push_back(own);
+void TankCamera::OnCreate() {
+    if (auto* own = Get<engine::Camera>()) Cameras.push_back(own);
 }
 
-void TankCamera::AddCameras(engine::GameObject* root) {
+void TankCamera::AddCameras(engine::SceneObject* root) {
     if (!root) return;
-    for (engine::Camera* c : root->GetComponentsInChildren<engine::Camera>(true)) Cameras.push_back(c);
+    for (engine::Camera* c : root->AllInChildren<engine::Camera>(true)) Cameras.push_back(c);
 }
 
 void TankCamera::SwitchCameras() {
@@ -44,40 +44,40 @@ void TankCamera::SwitchCameras() {
     for (auto& c : Cameras)
         if (engine::Camera* cam = c.get()) SwitchCamera(cam, false);
     // The player's zoomed look sensitivity follows the gunner's sight.
-    engine::Input::SetLookZoomed(indexCamera == kGunnerView);
+    engine::Controls::SetLookZoomed(indexCamera == kGunnerView);
     engine::Camera* selected = Cameras[std::size_t(indexCamera)].get();
     if (!selected) return;
     TankZoomEffect* zoom = TankZoomEffect::Static.get();
-    engine::RectTransform* cross = crosshair.get();
+    engine::UiRect* cross = crosshair.get();
     if (indexCamera == kGunnerView) {
-        if (zoom && zoom->effect) zoom->effect->SetActive(true);
+        if (zoom && zoom->effect) zoom->effect->Activate(true);
         if (cross) {
-            cross->anchoredPosition = kGunnerCrosshair;
+            cross->offset = kGunnerCrosshair;
             cross->transform()->SetLocalScale({1, 1, 1});
         }
     } else {
-        if (zoom && zoom->effect) zoom->effect->SetActive(false);
+        if (zoom && zoom->effect) zoom->effect->Activate(false);
         if (cross) {
-            cross->anchoredPosition = kChaseCrosshair;
+            cross->offset = kChaseCrosshair;
             cross->transform()->SetLocalScale(engine::Vector3(kChaseCrosshairScale));
         }
     }
     SwitchCamera(selected, true);
 }
 
-void TankCamera::Update() {
+void TankCamera::OnFrame() {
     bool anyOn = false;
     for (auto& c : Cameras)
         if (engine::Camera* cam = c.get(); cam && cam->enabled()) anyOn = true;
     if (!anyOn)
-        if (auto* own = GetComponent<engine::Camera>()) SwitchCamera(own, true);
+        if (auto* own = Get<engine::Camera>()) SwitchCamera(own, true);
     if (!Target) {
         for (TankPlayer* p : tank::FindAllInScene<TankPlayer>()) {
             Tank* t = p->tank.get();
             if (!t) continue;
             if (t->MainGun) Target = t->MainGun.get();
             else if (t->Turret) Target = t->Turret.get();
-            else Target = t->gameObject();
+            else Target = t->sceneObject();
             break;
         }
     }
@@ -85,9 +85,9 @@ void TankCamera::Update() {
 
 // ---------------------------------------------------------------- TankCameraFPS
 
-void TankCameraFPS::Start() { positionTemp = transform()->localPosition(); }
+void TankCameraFPS::OnFirstFrame() { positionTemp = transform()->localPosition(); }
 
-void TankCameraFPS::Update() {
+void TankCameraFPS::OnFrame() {
     if (tankkit::CameraShake* s = tankkit::CameraShake::Get())
         transform()->SetLocalPosition(positionTemp + s->ShakeOffset());
 }
@@ -96,6 +96,6 @@ void TankCameraFPS::Update() {
 
 void TankZoomEffect::Describe(engine::Describer<TankZoomEffect>& d) { d.Field("effect", &TankZoomEffect::effect); }
 
-void TankZoomEffect::Start() { Static = this; }
+void TankZoomEffect::OnFirstFrame() { Static = this; }
 
 }  // namespace triad

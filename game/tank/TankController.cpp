@@ -1,16 +1,16 @@
 #include "game/tank/TankController.h"
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GamePlayScript.h"
 #include "game/tank/Tank.h"
 #include "game/tank/TankCamera.h"
 #include "game/tank/TankHUDT.h"
 #include "game/tank/TankUtil.h"
-#include "packages/controls/CrossPlatformInput.h"
+#include "packages/controls/OnScreenInput.h"
 #include "packages/weapons/CursorLock.h"
 
 namespace triad {
@@ -36,7 +36,7 @@ void TankPlayer::Describe(engine::Describer<TankPlayer>& d) {
     d.Field("Name", &TankPlayer::Name).Field("IsMine", &TankPlayer::IsMine).Field("tank", &TankPlayer::tank);
 }
 
-void TankPlayer::Awake() { tank = GetComponent<Tank>(); }
+void TankPlayer::OnCreate() { tank = Get<Tank>(); }
 
 // ---------------------------------------------------------------- TankController
 
@@ -45,10 +45,10 @@ void TankController::Describe(engine::Describer<TankController>& d) {
     d.Op("SwitchWeapon", &TankController::SwitchWeapon);
 }
 
-void TankController::Start() {
-    tankCamera = GetComponent<TankCamera>();
-    radar = GetComponent<tankkit::Radar>();
-    if (tankCamera && TargetTank) tankCamera->AddCameras(TargetTank->gameObject());
+void TankController::OnFirstFrame() {
+    tankCamera = Get<TankCamera>();
+    radar = Get<tankkit::Radar>();
+    if (tankCamera && TargetTank) tankCamera->AddCameras(TargetTank->sceneObject());
 }
 
 void TankController::SwitchWeapon() {
@@ -56,39 +56,39 @@ void TankController::SwitchWeapon() {
         if (t->weapon) t->weapon->SwitchWeapon();
 }
 
-void TankController::Update() {
+void TankController::OnFrame() {
     if (!TargetTank) {
         for (TankPlayer* p : tank::FindAllInScene<TankPlayer>())
             if (p->IsMine && p->tank) {
                 TargetTank = p->tank.get();
-                if (TankCamera* rig = tankCamera.get()) rig->AddCameras(TargetTank->gameObject());
+                if (TankCamera* rig = tankCamera.get()) rig->AddCameras(TargetTank->sceneObject());
                 break;
             }
     }
-    if (radar && TargetTank) radar->Player = TargetTank->gameObject();
+    if (radar && TargetTank) radar->Player = TargetTank->sceneObject();
     Controls();
 }
 
 void TankController::Controls() {
     Tank* t = TargetTank.get();
-    if (!t || engine::Time::timeScale == 0) return;
+    if (!t || engine::Clock::scale == 0) return;
     engine::Vector2 move, aim;
     if (GameManager::Instance().MobileControls) {
         // The on-screen controls, which also answer to keys, mouse and gamepad by the same names.
-        using In = controls::CrossPlatformInputManager;
-        if (In::GetButton("Fire1")) t->FireWeapon();
-        if (In::GetButtonDown("Fire2"))
+        using In = controls::OnScreenInput;
+        if (In::ButtonHeld("Fire1")) t->FireWeapon();
+        if (In::ButtonPressed("Fire2"))
             if (TankCamera* rig = tankCamera.get()) rig->SwitchCameras();
-        move = {In::GetAxis("THorizontal"), In::GetAxis("TVertical")};
-        aim = {In::GetAxis("TCamera X"), In::GetAxis("TCamera Y")};
+        move = {In::Axis("THorizontal"), In::Axis("TVertical")};
+        aim = {In::Axis("TCamera X"), In::Axis("TCamera Y")};
     } else {
-        using In = engine::Input;
-        if (In::GetButton("Fire1")) t->FireWeapon();
-        if (In::GetButtonDown("Fire2"))
+        using In = engine::Controls;
+        if (In::ButtonHeld("Fire1")) t->FireWeapon();
+        if (In::ButtonPressed("Fire2"))
             if (TankCamera* rig = tankCamera.get()) rig->SwitchCameras();
-        if (In::GetKeyDown(engine::KeyCode::Q) && t->weapon) t->weapon->SwitchWeapon();
-        move = {In::GetAxis("THorizontal"), In::GetAxis("TVertical")};
-        aim = {In::GetAxis("TMouse X"), In::GetAxis("TMouse Y")};
+        if (In::KeyPressed(engine::KeyCode::Q) && t->weapon) t->weapon->SwitchWeapon();
+        move = {In::Axis("THorizontal"), In::Axis("TVertical")};
+        aim = {In::Axis("TMouse X"), In::Axis("TMouse Y")};
     }
     t->Move(move);
     t->Aim(aim);
@@ -100,9 +100,9 @@ void GameManagerT::Describe(engine::Describer<GameManagerT>& d) {
     d.Field("TankControl", &GameManagerT::TankControl).Field("HUD", &GameManagerT::HUD);
 }
 
-void GameManagerT::Start() {
-    engine::Time::timeScale = 1;
-    engine::Application::targetFrameRate = kTargetFrameRate;
+void GameManagerT::OnFirstFrame() {
+    engine::Clock::scale = 1;
+    engine::App::frameRateTarget = kTargetFrameRate;
     TankGame::TankGameManager = this;
     TankControl = tank::FindInScene<TankController>();
     HUD = tank::FindInScene<TankHUDT>();
@@ -119,38 +119,38 @@ void GameMainmenu::Describe(engine::Describer<GameMainmenu>& d) {
         .Op("GetProject", &GameMainmenu::GetProject);
 }
 
-void GameMainmenu::Start() {
-    engine::Time::timeScale = 1;
+void GameMainmenu::OnFirstFrame() {
+    engine::Clock::scale = 1;
     weapons::CursorLock::SetLocked(false);
 }
 
-void GameMainmenu::BackToMainmenu() { engine::SceneManager::LoadScene("Menu"); }
+void GameMainmenu::BackToMainmenu() { engine::Scenes::Load("Menu"); }
 
-void GameMainmenu::Play() { engine::SceneManager::LoadScene("Battlefield"); }
+void GameMainmenu::Play() { engine::Scenes::Load("Battlefield"); }
 
 void GameMainmenu::Continue() {
     GameManagerT* gm = TankGame::TankGameManager.get();
     TankController* tc = gm ? gm->TankControl.get() : nullptr;
     if (!tc || !tc->TargetTank) {
-        engine::SceneManager::LoadScene("Battlefield");
+        engine::Scenes::Load("Battlefield");
     } else if (TankHUDT* hud = gm->HUD.get()) {
         hud->ShowMenu(false);
     }
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
 }
 
 void GameMainmenu::GameOver() {
-    engine::Time::timeScale = 1;
-    engine::SceneManager::LoadScene("GameOver");
+    engine::Clock::scale = 1;
+    engine::Scenes::Load("GameOver");
 }
 
-void GameMainmenu::ExitGame() { engine::Application::Quit(); }
+void GameMainmenu::ExitGame() { engine::App::Quit(); }
 
 // ---------------------------------------------------------------- GameOverScore
 
 void GameOverScore::Describe(engine::Describer<GameOverScore>& d) { d.Field("ScoreText", &GameOverScore::ScoreText); }
 
-void GameOverScore::Update() {
+void GameOverScore::OnFrame() {
     if (engine::Text* t = ScoreText.get()) t->text = std::to_string(TankGame::PlayerScore);
 }
 

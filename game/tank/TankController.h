@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 #include "packages/tankkit/Radar.h"
 
@@ -24,8 +24,8 @@ struct TankGame {
 };
 
 /// Marks a tank as the local player's.
-class TankPlayer : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TankPlayer, engine::MonoBehaviour)
+class TankPlayer : public engine::Behaviour {
+    TRIAD_COMPONENT(TankPlayer, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TankPlayer>& d);
@@ -34,12 +34,12 @@ public:
     bool IsMine = false;       ///< the local player drives it
     engine::Ref<Tank> tank;    ///< the tank on its own object (on creation)
 
-    void Awake() override;
+    void OnCreate() override;
     bool WantsUpdates() const override { return false; }
 };
 
-class TankController : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TankController, engine::MonoBehaviour)
+class TankController : public engine::Behaviour {
+    TRIAD_COMPONENT(TankController, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TankController>& d);
@@ -49,8 +49,8 @@ public:
     /// The on-screen weapon button: the target tank's next weapon.
     void SwitchWeapon();
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     void Controls();
@@ -59,8 +59,8 @@ private:
     engine::Ref<tankkit::Radar> radar;
 };
 
-class GameManagerT : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(GameManagerT, engine::MonoBehaviour)
+class GameManagerT : public engine::Behaviour {
+    TRIAD_COMPONENT(GameManagerT, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<GameManagerT>& d);
@@ -68,13 +68,13 @@ public:
     engine::Ref<TankController> TankControl;  ///< looked up on the first frame
     engine::Ref<TankHUDT> HUD;                ///< looked up on the first frame
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// Buttons of the tank menus.
-class GameMainmenu : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(GameMainmenu, engine::MonoBehaviour)
+class GameMainmenu : public engine::Behaviour {
+    TRIAD_COMPONENT(GameMainmenu, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<GameMainmenu>& d);
@@ -86,20 +86,20 @@ public:
     void ExitGame();        ///< quits
     void GetProject() {}    ///< no effect
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
 /// Shows the score every frame.
-class GameOverScore : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(GameOverScore, engine::MonoBehaviour)
+class GameOverScore : public engine::Behaviour {
+    TRIAD_COMPONENT(GameOverScore, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<GameOverScore>& d);
 
     engine::Ref<engine::Text> ScoreText;
 
-    void Update() override;
+    void OnFrame() override;
 };
 
 }  // namespace triad

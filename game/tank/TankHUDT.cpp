@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/ui/Button.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GamePlayScript.h"
@@ -28,20 +28,20 @@ void TankHUDT::Describe(engine::Describer<TankHUDT>& d) {
 }
 
 void TankHUDT::ShowMenu(bool active) {
-    engine::GameObject* menu = GameMenu.get();
+    engine::SceneObject* menu = GameMenu.get();
     if (!menu) return;
-    menu->SetActive(active);
+    menu->Activate(active);
     // The pointer is held only for mouse aiming: with the on-screen controls (and for the pause
     // and result popups) it must stay free to press buttons.
     weapons::CursorLock::SetLocked(!active && !GameManager::Instance().MobileControls);
 }
 
-void TankHUDT::Start() {
-    if (engine::GameObject* menu = GameMenu.get()) menu->SetActive(false);
+void TankHUDT::OnFirstFrame() {
+    if (engine::SceneObject* menu = GameMenu.get()) menu->Activate(false);
     TankController = tank::FindInScene<triad::TankController>();
 }
 
-void TankHUDT::Update() {
+void TankHUDT::OnFrame() {
     triad::TankController* tc = TankController.get();
     Tank* t = tc ? tc->TargetTank.get() : nullptr;
     if (!t) return;
@@ -62,19 +62,19 @@ void ReloadingTankMissile::Describe(engine::Describer<ReloadingTankMissile>& d) 
     d.Field("filling", &ReloadingTankMissile::filling).Field("loadingText", &ReloadingTankMissile::loadingText);
 }
 
-void ReloadingTankMissile::Awake() { Static = this; }
+void ReloadingTankMissile::OnCreate() { Static = this; }
 
 void ReloadingTankMissile::OnReload(weapons::WeaponLauncher& launcher, weapons::ReloadPhase phase) {
     ReloadingTankMissile* r = Static.get();
-    if (!r || launcher.gameObject()->layer() != kPlayerWeaponLayer) return;
+    if (!r || launcher.sceneObject()->layer() != kPlayerWeaponLayer) return;
     auto fill = [r](float amount) {
-        if (engine::GameObject* f = r->filling.get())
-            if (auto* img = f->GetComponent<engine::Image>()) img->fillAmount = amount;
+        if (engine::SceneObject* f = r->filling.get())
+            if (auto* img = f->Get<engine::Image>()) img->fillAmount = amount;
     };
     switch (phase) {
         case weapons::ReloadPhase::Started:
             if (launcher.Ammo < 1)
-                if (engine::GameObject* t = r->loadingText.get()) t->SetActive(true);
+                if (engine::SceneObject* t = r->loadingText.get()) t->Activate(true);
             fill(1 - launcher.ReloadingProcess);
             break;
         case weapons::ReloadPhase::Progress:
@@ -82,53 +82,53 @@ void ReloadingTankMissile::OnReload(weapons::WeaponLauncher& launcher, weapons::
             break;
         case weapons::ReloadPhase::Finished:
             fill(1);
-            if (engine::GameObject* t = r->loadingText.get()) t->SetActive(false);
+            if (engine::SceneObject* t = r->loadingText.get()) t->Activate(false);
             break;
     }
 }
 
 // ---------------------------------------------------------------- CheckSwipe
 
-void CheckSwipe::Start() {
+void CheckSwipe::OnFirstFrame() {
     once = false;
     swiped = false;
 }
 
-void CheckSwipe::OnDrag(engine::PointerEventData&) {
+void CheckSwipe::OnDrag(engine::PointerEvent&) {
     GameManager& gm = GameManager::Instance();
     if (ProgressPrefs::GetTankTutorial() != 0 || ProgressPrefs::GetTankCurrentLevelNumber() != 1) return;
     swiped = true;
     if (!gm.isSwipe) gm.isSwipe = true;
 }
 
-void CheckSwipe::Update() {
+void CheckSwipe::OnFrame() {
     // isSwipe stays set for the rest of the run; the step belongs to a swipe on this pad in this
     // level's tutorial. (Else any later tank level, or the next tutorial visit before its drive
     // step, would run the swipe step at once, in a scene whose tutorial is not at that step.)
     if (!GameManager::Instance().isSwipe || !swiped || once) return;
     once = true;
-    tank::Step(this, "marking the swipe done", [] { TankTutorial::Static->fillings[1]->SetActive(true); });
-    tank::Step(this, "hiding the swipe hint", [] { TankTutorial::Static->texts[2]->SetActive(false); });
-    tank::Step(this, "hiding the swipe pointer", [] { GamePlayScript::Static->tutorials[1]->SetActive(false); });
+    tank::Step(this, "marking the swipe done", [] { TankTutorial::Static->fillings[1]->Activate(true); });
+    tank::Step(this, "hiding the swipe hint", [] { TankTutorial::Static->texts[2]->Activate(false); });
+    tank::Step(this, "hiding the swipe pointer", [] { GamePlayScript::Static->tutorials[1]->Activate(false); });
     tank::Step(this, "holding the fire button", [] {
-        if (auto* b = GamePlayScript::Static->controls[2]->GetComponent<engine::Button>()) b->interactable = false;
+        if (auto* b = GamePlayScript::Static->controls[2]->Get<engine::Button>()) b->interactable = false;
     });
-    StartCoroutine(FireStep());
+    StartSequence(FireStep());
 }
 
 engine::Routine CheckSwipe::FireStep() {
-    co_await engine::WaitForSeconds{1.5f};
+    co_await engine::Wait{1.5f};
     tank::Step(this, "showing the fire button", [] {
-        engine::GameObject& fire = *GamePlayScript::Static->controls[2];
-        fire.SetActive(true);
-        if (auto* a = fire.GetComponent<engine::Animator>()) a->SetEnabled(true);
+        engine::SceneObject& fire = *GamePlayScript::Static->controls[2];
+        fire.Activate(true);
+        if (auto* a = fire.Get<engine::Animator>()) a->SetEnabled(true);
     });
-    co_await engine::WaitForSeconds{1};
-    tank::Step(this, "showing the fire hint", [] { TankTutorial::Static->texts[3]->SetActive(true); });
+    co_await engine::Wait{1};
+    tank::Step(this, "showing the fire hint", [] { TankTutorial::Static->texts[3]->Activate(true); });
     tank::Step(this, "releasing the fire button", [] {
-        if (auto* b = GamePlayScript::Static->controls[2]->GetComponent<engine::Button>()) b->interactable = true;
+        if (auto* b = GamePlayScript::Static->controls[2]->Get<engine::Button>()) b->interactable = true;
     });
-    tank::Step(this, "showing the target tank", [] { TankTutorial::Static->enemyTank->SetActive(true); });
+    tank::Step(this, "showing the target tank", [] { TankTutorial::Static->enemyTank->Activate(true); });
 }
 
 }  // namespace triad

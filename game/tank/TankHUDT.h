@@ -2,7 +2,7 @@
 // The tank HUD: hit points, ammunition or reload percent, score and the in-game menu; the reload
 // ring of the player's weapons; and the tutorial's swipe step on the turret swipe area.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Graphic.h"
 #include "packages/weapons/WeaponLauncher.h"
@@ -11,8 +11,8 @@ namespace triad {
 
 class TankController;
 
-class TankHUDT : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TankHUDT, engine::MonoBehaviour)
+class TankHUDT : public engine::Behaviour {
+    TRIAD_COMPONENT(TankHUDT, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TankHUDT>& d);
@@ -21,44 +21,44 @@ public:
     engine::Ref<engine::Text> HPText;
     engine::Ref<engine::Text> AmmoText;
     engine::Ref<engine::Text> ScoreText;
-    engine::Ref<engine::GameObject> GameMenu;
+    engine::Ref<engine::SceneObject> GameMenu;
 
     /// Shows or hides the in-game menu; the cursor is free while it shows.
     void ShowMenu(bool active);
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 };
 
-class ReloadingTankMissile : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ReloadingTankMissile, engine::MonoBehaviour)
+class ReloadingTankMissile : public engine::Behaviour {
+    TRIAD_COMPONENT(ReloadingTankMissile, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<ReloadingTankMissile>& d);
 
     static inline engine::Ref<ReloadingTankMissile> Static;
-    engine::Ref<engine::GameObject> filling;      ///< carries the filled ring image
-    engine::Ref<engine::GameObject> loadingText;  ///< shown while reloading
+    engine::Ref<engine::SceneObject> filling;      ///< carries the filled ring image
+    engine::Ref<engine::SceneObject> loadingText;  ///< shown while reloading
 
     /// The player weapons' layer: only their reloads are shown.
     static constexpr int kPlayerWeaponLayer = 13;
     /// What a launcher's reload does to the ring (the weapon package's reload observer).
     static void OnReload(weapons::WeaponLauncher& launcher, weapons::ReloadPhase phase);
 
-    void Awake() override;
+    void OnCreate() override;
     bool WantsUpdates() const override { return false; }
 };
 
-class CheckSwipe : public engine::MonoBehaviour, public engine::IDragHandler {
-    TRIAD_COMPONENT(CheckSwipe, engine::MonoBehaviour)
+class CheckSwipe : public engine::Behaviour, public engine::DragTarget {
+    TRIAD_COMPONENT(CheckSwipe, engine::Behaviour)
 
 public:
-    void OnDrag(engine::PointerEventData& eventData) override;
+    void OnDrag(engine::PointerEvent& eventData) override;
 
     engine::Routine FireStep();
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     bool once = false;

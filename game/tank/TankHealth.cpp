@@ -32,7 +32,7 @@ void TankHealthController::Describe(engine::Describer<TankHealthController>& d) 
     d.Op("ZeroHealth", &TankHealthController::ZeroHealth).Op("GameLose", &TankHealthController::GameLose);
 }
 
-void TankHealthController::Start() {
+void TankHealthController::OnFirstFrame() {
     Static = this;
     once = false;
     isPlusEnable = false;
@@ -46,14 +46,14 @@ void TankHealthController::ZeroHealth() {
 void TankHealthController::Offer(bool show) {
     isPlusEnable = show;
     tank::Step(this, "switching the health offer", [&] {
-        engine::GameObject& button = *increaseHealth;
-        if (auto* b = button.GetComponent<engine::Button>()) b->interactable = show;
-        if (auto* a = button.GetComponent<engine::Animator>()) a->SetEnabled(show);
+        engine::SceneObject& button = *increaseHealth;
+        if (auto* b = button.Get<engine::Button>()) b->interactable = show;
+        if (auto* a = button.Get<engine::Animator>()) a->SetEnabled(show);
         if (!show) button.transform()->SetLocalScale({1, 1, 1});
     });
 }
 
-void TankHealthController::Update() {
+void TankHealthController::OnFrame() {
     engine::Image* img = image();
     if (!img) return;
     triad::TankController& tc = *TankController;  // expected in the scene data
@@ -66,8 +66,8 @@ void TankHealthController::Update() {
             // A level already won stays won: the first outcome decided is the level's.
             if (!gm.win) {
                 gm.gameover = true;
-                tank::Step(this, "blocking touches", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(true); });
-                Invoke("GameLose", kLoseDelay);
+                tank::Step(this, "blocking touches", [] { GamePlayScript::Static->ZeroAlphaImage->Activate(true); });
+                CallLater("GameLose", kLoseDelay);
             }
         }
     } else if (t->HP > 0) {
@@ -93,12 +93,12 @@ void TankIsDead::Describe(engine::Describer<TankIsDead>& d) {
 }
 
 void TankIsDead::OnDead() {
-    Tank* dead = GetComponent<Tank>();
+    Tank* dead = Get<Tank>();
     GameManagerT* gm = TankGame::TankGameManager.get();
     triad::TankController* tc = gm ? gm->TankControl.get() : nullptr;
     Tank* player = tc ? tc->TargetTank.get() : nullptr;
     if (!dead || !player) return;
-    if (dead->LatestHit.get() == player->gameObject()) {
+    if (dead->LatestHit.get() == player->sceneObject()) {
         TankGame::PlayerScore += ScorePlus;
         GameManager::Instance().Enemy += 1;
     }
@@ -115,12 +115,12 @@ int TankLevelCompletion::Quota(int level) {
     return level >= 1 && level <= 5 ? kQuotas[level - 1] : 0;
 }
 
-void TankLevelCompletion::Start() {
+void TankLevelCompletion::OnFirstFrame() {
     gameWin = false;
     once = false;
 }
 
-void TankLevelCompletion::Update() { CheckForLevelWin(); }
+void TankLevelCompletion::OnFrame() { CheckForLevelWin(); }
 
 void TankLevelCompletion::CheckForLevelWin() {
     GameManager& gm = GameManager::Instance();
@@ -128,15 +128,15 @@ void TankLevelCompletion::CheckForLevelWin() {
     if (ProgressPrefs::GetTankTutorial() == 0 && level == 1 && gm.Enemy > 0 && !once) {
         once = true;
         ProgressPrefs::SetTankTutorial(1);
-        tank::Step(this, "marking the fire step done", [] { TankTutorial::Static->fillings[2]->SetActive(true); });
-        StartCoroutine(MoveToGamePlay());
+        tank::Step(this, "marking the fire step done", [] { TankTutorial::Static->fillings[2]->Activate(true); });
+        StartSequence(MoveToGamePlay());
     }
     const int quota = Quota(level);
     if (quota > 0 && gm.Enemy >= quota && !gameWin && !gm.gameover) {
         gameWin = true;
         gm.win = true;
-        tank::Step(this, "blocking touches", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(true); });
-        Invoke("GameWin", kWinDelay);
+        tank::Step(this, "blocking touches", [] { GamePlayScript::Static->ZeroAlphaImage->Activate(true); });
+        CallLater("GameWin", kWinDelay);
     }
 }
 
@@ -145,20 +145,20 @@ void TankLevelCompletion::GameWin() {
 }
 
 engine::Routine TankLevelCompletion::MoveToGamePlay() {
-    co_await engine::WaitForSeconds{2};
+    co_await engine::Wait{2};
     tank::Step(this, "fading in", [] { FadeScript::Static->FadeOut(); });
-    tank::Step(this, "closing the tutorial", [] { GamePlayScript::Static->tutorial->SetActive(false); });
+    tank::Step(this, "closing the tutorial", [] { GamePlayScript::Static->tutorial->Activate(false); });
     tank::Step(this, "showing the controls", [] {
         for (auto& c : GamePlayScript::Static->controls)
-            if (c) c->SetActive(true);
+            if (c) c->Activate(true);
     });
-    tank::Step(this, "showing the pause button", [] { GamePlayScript::Static->pause->SetActive(true); });
-    tank::Step(this, "showing the map", [] { GamePlayScript::Static->map->SetActive(true); });
-    tank::Step(this, "showing the kill counter", [] { GamePlayScript::Static->enemyCounter->SetActive(true); });
-    tank::Step(this, "showing the helping text", [] { TankTutorial::Static->helpingText->SetActive(true); });
-    co_await engine::WaitForSeconds{6};
+    tank::Step(this, "showing the pause button", [] { GamePlayScript::Static->pause->Activate(true); });
+    tank::Step(this, "showing the map", [] { GamePlayScript::Static->map->Activate(true); });
+    tank::Step(this, "showing the kill counter", [] { GamePlayScript::Static->enemyCounter->Activate(true); });
+    tank::Step(this, "showing the helping text", [] { TankTutorial::Static->helpingText->Activate(true); });
+    co_await engine::Wait{6};
     tank::Step(this, "starting the spawner", [] {
-        auto* s = TankTutorial::Static->enemySpawner->GetComponent<EnemySpawner>();
+        auto* s = TankTutorial::Static->enemySpawner->Get<EnemySpawner>();
         if (!s) throw engine::MissingReference("the tutorial's spawner object has no EnemySpawner");
         s->Enabled = true;
     });
@@ -170,12 +170,12 @@ void EnemyTankHealthController::Describe(engine::Describer<EnemyTankHealthContro
     d.Field("filling", &EnemyTankHealthController::filling);
 }
 
-void EnemyTankHealthController::Start() {
-    enemyTank = GetComponentInParent<Tank>();
+void EnemyTankHealthController::OnFirstFrame() {
+    enemyTank = FindInParents<Tank>();
     if (Tank* t = enemyTank.get()) maxHealth = float(t->HP);
 }
 
-void EnemyTankHealthController::Update() {
+void EnemyTankHealthController::OnFrame() {
     Tank* t = enemyTank.get();
     if (!t || t->HP <= 0 || maxHealth <= 0) return;
     currentHealth = float(t->HP) / maxHealth;

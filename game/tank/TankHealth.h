@@ -3,7 +3,7 @@
 // kill credit counts enemy tanks the player destroyed, the level completion wins at the quota and
 // ends the tutorial at the first kill of level 1; enemy tanks carry a small bar of their own.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 
 namespace triad {
@@ -11,8 +11,8 @@ namespace triad {
 class Tank;
 class TankController;
 
-class TankHealthController : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TankHealthController, engine::MonoBehaviour)
+class TankHealthController : public engine::Behaviour {
+    TRIAD_COMPONENT(TankHealthController, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TankHealthController>& d);
@@ -20,7 +20,7 @@ public:
     engine::Ref<triad::TankController> TankController;  ///< its TargetTank is the player's tank
     float currentHealth = 0;                            ///< last shown fraction
     float maxhealth = 100;                              ///< hit points of a full bar
-    engine::Ref<engine::GameObject> increaseHealth;     ///< the health-offer button
+    engine::Ref<engine::SceneObject> increaseHealth;     ///< the health-offer button
     static inline engine::Ref<TankHealthController> Static;  ///< the last registered bar
 
     /// The bar's fill amount to 0 (scene bindings).
@@ -28,11 +28,11 @@ public:
     /// LevelFail unless the level was won (the deferred call, 3 s after the tank is gone).
     void GameLose();
     /// The bar's image.
-    engine::Image* image() const { return GetComponent<engine::Image>(); }
+    engine::Image* image() const { return Get<engine::Image>(); }
     bool offerShown() const { return isPlusEnable; }
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     void Offer(bool show);
@@ -40,8 +40,8 @@ private:
     bool isPlusEnable = false;
 };
 
-class TankIsDead : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TankIsDead, engine::MonoBehaviour)
+class TankIsDead : public engine::Behaviour {
+    TRIAD_COMPONENT(TankIsDead, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TankIsDead>& d);
@@ -53,8 +53,8 @@ public:
     bool WantsUpdates() const override { return false; }
 };
 
-class TankLevelCompletion : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TankLevelCompletion, engine::MonoBehaviour)
+class TankLevelCompletion : public engine::Behaviour {
+    TRIAD_COMPONENT(TankLevelCompletion, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TankLevelCompletion>& d);
@@ -67,24 +67,24 @@ public:
     void GameWin();
     engine::Routine MoveToGamePlay();
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     bool gameWin = false;
     bool once = false;
 };
 
-class EnemyTankHealthController : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(EnemyTankHealthController, engine::MonoBehaviour)
+class EnemyTankHealthController : public engine::Behaviour {
+    TRIAD_COMPONENT(EnemyTankHealthController, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<EnemyTankHealthController>& d);
 
     engine::Ref<engine::Image> filling;
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     engine::Ref<Tank> enemyTank;

@@ -21,22 +21,22 @@ constexpr float kBombDrop = 5;  // metres below the trigger
 
 /// The joystick's touch image (child 1 of controls element 0).
 engine::Graphic& JoystickTouch() {
-    engine::GameObject& stick = *GamePlayScript::Static->controls[0];
-    auto* g = stick.transform()->GetChild(1)->gameObject()->GetComponent<engine::Graphic>();
+    engine::SceneObject& stick = *GamePlayScript::Static->controls[0];
+    auto* g = stick.transform()->GetChild(1)->sceneObject()->Get<engine::Graphic>();
     if (!g) throw engine::MissingReference("the joystick's child 1 has no image");
     return *g;
 }
 
-void SwitchWithAnimator(engine::GameObject& go, bool on) {
-    go.SetActive(on);
-    if (auto* a = go.GetComponent<engine::Animator>()) a->SetEnabled(on);
+void SwitchWithAnimator(engine::SceneObject& go, bool on) {
+    go.Activate(on);
+    if (auto* a = go.Get<engine::Animator>()) a->SetEnabled(on);
 }
 
 /// The HUD's canvas: the one on the gameplay controller's object, else that of its HUD object.
 engine::Canvas& ControllerCanvas() {
     GamePlayScript& gp = *GamePlayScript::Static;
-    auto* c = gp.gameObject()->GetComponent<engine::Canvas>();
-    if (!c && gp.canvas) c = gp.canvas->GetComponent<engine::Canvas>();
+    auto* c = gp.sceneObject()->Get<engine::Canvas>();
+    if (!c && gp.canvas) c = gp.canvas->Get<engine::Canvas>();
     if (!c) throw engine::MissingReference("neither the gameplay controller's object nor its HUD has a Canvas");
     return *c;
 }
@@ -56,28 +56,28 @@ void TankTutorial::Describe(engine::Describer<TankTutorial>& d) {
         .Op("EnableJoystick", &TankTutorial::EnableJoystick);
 }
 
-void TankTutorial::Start() {
+void TankTutorial::OnFirstFrame() {
     Static = this;
     if (ProgressPrefs::GetTankTutorial() != 0) {
-        tank::Step(this, "switching the drive trigger off", [&] { collider->SetActive(false); });
+        tank::Step(this, "switching the drive trigger off", [&] { collider->Activate(false); });
         return;
     }
     Tutorial();
     tank::Step(this, "holding the joystick", [] { JoystickTouch().raycastTarget = false; });
-    tank::Step(this, "showing the welcome", [&] { texts[0]->SetActive(true); });
+    tank::Step(this, "showing the welcome", [&] { texts[0]->Activate(true); });
 }
 
-void TankTutorial::Tutorial() { Invoke("StartTutorial", kWelcomeSeconds); }
+void TankTutorial::Tutorial() { CallLater("StartTutorial", kWelcomeSeconds); }
 
 void TankTutorial::StartTutorial() {
     tank::Step(this, "showing the joystick", [] { SwitchWithAnimator(*GamePlayScript::Static->controls[0], true); });
-    Invoke("EnableJoystick", kJoystickSeconds);
+    CallLater("EnableJoystick", kJoystickSeconds);
 }
 
 void TankTutorial::EnableJoystick() {
-    tank::Step(this, "hiding the welcome", [&] { texts[0]->SetActive(false); });
-    tank::Step(this, "showing the drive hint", [&] { texts[1]->SetActive(true); });
-    tank::Step(this, "showing the joystick pointer", [] { GamePlayScript::Static->tutorials[0]->SetActive(true); });
+    tank::Step(this, "hiding the welcome", [&] { texts[0]->Activate(false); });
+    tank::Step(this, "showing the drive hint", [&] { texts[1]->Activate(true); });
+    tank::Step(this, "showing the joystick pointer", [] { GamePlayScript::Static->tutorials[0]->Activate(true); });
     tank::Step(this, "releasing the joystick", [] { JoystickTouch().raycastTarget = true; });
 }
 
@@ -85,45 +85,45 @@ void TankTutorial::EnableJoystick() {
 
 void TL1Collider::Describe(engine::Describer<TL1Collider>& d) { d.Field("collide", &TL1Collider::collide); }
 
-void TL1Collider::Start() { once = false; }
+void TL1Collider::OnFirstFrame() { once = false; }
 
-void TL1Collider::OnTriggerEnter(engine::Collider&) {
+void TL1Collider::OnTriggerBegin(engine::Collider&) {
     if (collide != CollideType::Collider1 || once) return;
     once = true;
     TankTutorial* tt = TankTutorial::Static.get();
-    tank::Step(this, "marking the drive done", [&] { tt->fillings[0]->SetActive(true); });
-    tank::Step(this, "hiding the drive hint", [&] { tt->texts[1]->SetActive(false); });
-    tank::Step(this, "hiding the joystick pointer", [] { GamePlayScript::Static->tutorials[0]->SetActive(false); });
+    tank::Step(this, "marking the drive done", [&] { tt->fillings[0]->Activate(true); });
+    tank::Step(this, "hiding the drive hint", [&] { tt->texts[1]->Activate(false); });
+    tank::Step(this, "hiding the joystick pointer", [] { GamePlayScript::Static->tutorials[0]->Activate(false); });
     tank::Step(this, "hiding the joystick", [] { SwitchWithAnimator(*GamePlayScript::Static->controls[0], false); });
-    tank::Step(this, "showing the swipe hint", [&] { tt->texts[2]->SetActive(true); });
-    tank::Step(this, "showing the swipe area", [] { GamePlayScript::Static->controls[1]->SetActive(true); });
-    tank::Step(this, "showing the swipe pointer", [] { GamePlayScript::Static->tutorials[1]->SetActive(true); });
-    tank::Step(this, "showing the crosshair", [] { GamePlayScript::Static->crosshair->SetActive(true); });
-    gameObject()->SetActive(false);
+    tank::Step(this, "showing the swipe hint", [&] { tt->texts[2]->Activate(true); });
+    tank::Step(this, "showing the swipe area", [] { GamePlayScript::Static->controls[1]->Activate(true); });
+    tank::Step(this, "showing the swipe pointer", [] { GamePlayScript::Static->tutorials[1]->Activate(true); });
+    tank::Step(this, "showing the crosshair", [] { GamePlayScript::Static->crosshair->Activate(true); });
+    sceneObject()->Activate(false);
 }
 
 // ---------------------------------------------------------------- WinCollider
 
 void WinCollider::Describe(engine::Describer<WinCollider>& d) { d.Field("turrets", &WinCollider::turrets); }
 
-void WinCollider::Start() { once = false; }
+void WinCollider::OnFirstFrame() { once = false; }
 
-void WinCollider::OnTriggerEnter(engine::Collider& other) {
-    StartCoroutine(Reached(other.transform()->root()->gameObject()));
+void WinCollider::OnTriggerBegin(engine::Collider& other) {
+    StartSequence(Reached(other.transform()->root()->sceneObject()));
 }
 
-engine::Routine WinCollider::Reached(engine::Ref<engine::GameObject> root) {
+engine::Routine WinCollider::Reached(engine::Ref<engine::SceneObject> root) {
     GameManager& gm = GameManager::Instance();
-    if (!root || !root->CompareTag("Player") || once || gm.gameover) co_return;
+    if (!root || !root->HasTag("Player") || once || gm.gameover) co_return;
     once = true;
-    if (auto* audio = GetComponent<engine::AudioSource>()) audio->Play();
+    if (auto* audio = Get<engine::AudioSource>()) audio->Play();
     for (auto& t : turrets)
-        if (t) t->SetActive(false);
-    if (transform()->childCount() > 0) transform()->GetChild(0)->gameObject()->SetActive(false);
+        if (t) t->Activate(false);
+    if (transform()->childCount() > 0) transform()->GetChild(0)->sceneObject()->Activate(false);
     gm.win = true;
-    tank::Step(this, "blocking touches", [] { GamePlayScript::Static->ZeroAlphaImage->SetActive(true); });
+    tank::Step(this, "blocking touches", [] { GamePlayScript::Static->ZeroAlphaImage->Activate(true); });
     tank::Step(this, "hiding the HUD", [] { ControllerCanvas().SetEnabled(false); });
-    co_await engine::WaitForSeconds{kGoalSeconds};
+    co_await engine::Wait{kGoalSeconds};
     tank::Step(this, "showing the HUD", [] { ControllerCanvas().SetEnabled(true); });
     tank::Step(this, "winning the level", [] { tank::EndLevel(true); });
 }
@@ -132,8 +132,8 @@ engine::Routine WinCollider::Reached(engine::Ref<engine::GameObject> root) {
 
 void PlaneTrigger::Describe(engine::Describer<PlaneTrigger>& d) { d.Field("bomb", &PlaneTrigger::bomb); }
 
-void PlaneTrigger::OnTriggerEnter(engine::Collider& other) {
-    if (!other.gameObject()->CompareTag("Plane") || !bomb) return;
+void PlaneTrigger::OnTriggerBegin(engine::Collider& other) {
+    if (!other.sceneObject()->HasTag("Plane") || !bomb) return;
     weapons::ObjectPool::Spawn(bomb.get(), transform()->position() - engine::Vector3(0, kBombDrop, 0),
                                engine::math::identity);
 }

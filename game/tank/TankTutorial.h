@@ -6,30 +6,30 @@
 #include <array>
 #include <string_view>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/physics/Collider.h"
 
 namespace triad {
 
-class TankTutorial : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TankTutorial, engine::MonoBehaviour)
+class TankTutorial : public engine::Behaviour {
+    TRIAD_COMPONENT(TankTutorial, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TankTutorial>& d);
 
     static inline engine::Ref<TankTutorial> Static;
-    engine::Array<engine::Ref<engine::GameObject>> texts;     ///< 0 welcome, 1 drive, 2 swipe, 3 fire
-    engine::Array<engine::Ref<engine::GameObject>> fillings;  ///< 0 drive done, 1 swipe done, 2 fire done
-    engine::Ref<engine::GameObject> enemyTank;     ///< the target tank, inactive until the fire step
-    engine::Ref<engine::GameObject> enemySpawner;  ///< carries the level-1 EnemySpawner
-    engine::Ref<engine::GameObject> helpingText;   ///< level 1's opening hint
-    engine::Ref<engine::GameObject> collider;      ///< the drive-to-point trigger
+    engine::Array<engine::Ref<engine::SceneObject>> texts;     ///< 0 welcome, 1 drive, 2 swipe, 3 fire
+    engine::Array<engine::Ref<engine::SceneObject>> fillings;  ///< 0 drive done, 1 swipe done, 2 fire done
+    engine::Ref<engine::SceneObject> enemyTank;     ///< the target tank, inactive until the fire step
+    engine::Ref<engine::SceneObject> enemySpawner;  ///< carries the level-1 EnemySpawner
+    engine::Ref<engine::SceneObject> helpingText;   ///< level 1's opening hint
+    engine::Ref<engine::SceneObject> collider;      ///< the drive-to-point trigger
 
     void Tutorial();
     void StartTutorial();
     void EnableJoystick();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 
@@ -46,49 +46,49 @@ struct EnumNames<triad::CollideType> {
 
 namespace triad {
 
-class TL1Collider : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TL1Collider, engine::MonoBehaviour)
+class TL1Collider : public engine::Behaviour {
+    TRIAD_COMPONENT(TL1Collider, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TL1Collider>& d);
 
     CollideType collide = CollideType::None;
 
-    void Start() override;
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnFirstFrame() override;
+    void OnTriggerBegin(engine::Collider& other) override;
     bool WantsUpdates() const override { return false; }
 
 private:
     bool once = false;
 };
 
-class WinCollider : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(WinCollider, engine::MonoBehaviour)
+class WinCollider : public engine::Behaviour {
+    TRIAD_COMPONENT(WinCollider, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<WinCollider>& d);
 
-    engine::Array<engine::Ref<engine::GameObject>> turrets;  ///< the level's enemy turrets
+    engine::Array<engine::Ref<engine::SceneObject>> turrets;  ///< the level's enemy turrets
 
-    engine::Routine Reached(engine::Ref<engine::GameObject> root);
+    engine::Routine Reached(engine::Ref<engine::SceneObject> root);
 
-    void Start() override;
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnFirstFrame() override;
+    void OnTriggerBegin(engine::Collider& other) override;
     bool WantsUpdates() const override { return false; }
 
 private:
     bool once = false;
 };
 
-class PlaneTrigger : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(PlaneTrigger, engine::MonoBehaviour)
+class PlaneTrigger : public engine::Behaviour {
+    TRIAD_COMPONENT(PlaneTrigger, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<PlaneTrigger>& d);
 
-    engine::Ref<engine::GameObject> bomb;  ///< template dropped 5 m below the trigger
+    engine::Ref<engine::SceneObject> bomb;  ///< template dropped 5 m below the trigger
 
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerBegin(engine::Collider& other) override;
     bool WantsUpdates() const override { return false; }
 };
 

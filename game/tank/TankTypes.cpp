@@ -20,12 +20,12 @@ Tank* PlayerTank() {
         if (TankController* tc = gm->TankControl.get())
             if (Tank* t = tc->TargetTank.get()) return t;
     if (auto& player = Hooks().player)
-        if (engine::GameObject* go = player()) return go->GetComponent<Tank>();
+        if (engine::SceneObject* go = player()) return go->Get<Tank>();
     return nullptr;
 }
 
 /// The level's spawner registry: the tutorial's on level 1, TankSpawnerEnabled's otherwise.
-engine::GameObject* LevelObject(bool levelOne, bool spawner) {
+engine::SceneObject* LevelObject(bool levelOne, bool spawner) {
     if (levelOne) {
         TankTutorial* t = TankTutorial::Static.get();
         if (!t) throw engine::MissingReference("tank level 1 has no TankTutorial");
@@ -82,13 +82,13 @@ void InstallTankHooks() {
         return bar ? bar->image() : nullptr;
     };
     h.showTankHelpingText = [](bool levelOne) {
-        engine::GameObject* text = LevelObject(levelOne, false);
+        engine::SceneObject* text = LevelObject(levelOne, false);
         if (!text) throw engine::MissingReference("the tank level's helping text is not set");
-        text->SetActive(true);
+        text->Activate(true);
     };
     h.enableTankSpawner = [](bool levelOne) {
-        engine::GameObject* obj = LevelObject(levelOne, true);
-        auto* s = obj ? obj->GetComponent<EnemySpawner>() : nullptr;
+        engine::SceneObject* obj = LevelObject(levelOne, true);
+        auto* s = obj ? obj->Get<EnemySpawner>() : nullptr;
         if (!s) throw engine::MissingReference("the tank level's spawner object has no EnemySpawner");
         s->Enabled = true;
     };

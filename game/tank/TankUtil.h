@@ -12,9 +12,9 @@ namespace triad::tank {
 template <typename T>
 T* FindInScene() {
     for (engine::Scene* s : engine::Runtime::Get().LoadedScenes())
-        for (engine::GameObject* root : s->GetRootGameObjects())
-            if (root->activeInHierarchy())
-                if (T* c = root->GetComponentInChildren<T>()) return c;
+        for (engine::SceneObject* root : s->roots())
+            if (root->active())
+                if (T* c = root->FindInChildren<T>()) return c;
     return nullptr;
 }
 
@@ -23,9 +23,9 @@ template <typename T>
 std::vector<T*> FindAllInScene() {
     std::vector<T*> out;
     for (engine::Scene* s : engine::Runtime::Get().LoadedScenes())
-        for (engine::GameObject* root : s->GetRootGameObjects())
-            if (root->activeInHierarchy())
-                for (T* c : root->GetComponentsInChildren<T>()) out.push_back(c);
+        for (engine::SceneObject* root : s->roots())
+            if (root->active())
+                for (T* c : root->AllInChildren<T>()) out.push_back(c);
     return out;
 }
 

@@ -11,15 +11,15 @@
 
 namespace adsdk {
 
-/// The network's published test ad units (Android). They always fill on the real network, so
+/// The simulated network's published test ad units. They always fill on a live network, so
 /// the SDK uses them as its defaults.
 namespace TestAdUnits {
-inline constexpr const char* AppId = "ca-app-pub-3940256099942544~3347511713";
-inline constexpr const char* Banner = "ca-app-pub-3940256099942544/6300978111";
-inline constexpr const char* Interstitial = "ca-app-pub-3940256099942544/1033173712";
-inline constexpr const char* InterstitialVideo = "ca-app-pub-3940256099942544/8691691433";
-inline constexpr const char* Rewarded = "ca-app-pub-3940256099942544/5224354917";
-inline constexpr const char* RewardedInterstitial = "ca-app-pub-3940256099942544/5354046379";
+inline constexpr const char* AppId = "triad-ads:test";
+inline constexpr const char* Banner = "triad-ads:test/banner";
+inline constexpr const char* Interstitial = "triad-ads:test/interstitial";
+inline constexpr const char* InterstitialVideo = "triad-ads:test/interstitial-video";
+inline constexpr const char* Rewarded = "triad-ads:test/rewarded";
+inline constexpr const char* RewardedInterstitial = "triad-ads:test/rewarded-interstitial";
 }  // namespace TestAdUnits
 
 /// A list of handlers called in the order attached. `+=` returns an id that `-=` detaches; a
@@ -45,7 +45,7 @@ public:
     std::size_t size() const { return handlers_.size(); }
 
     /// Calls every handler attached when the call starts (the SDK raises events with this).
-    void Invoke(const Args&... args) const {
+    void Fire(const Args&... args) const {
         auto snapshot = handlers_;
         for (auto& [id, h] : snapshot)
             if (h) h(args...);
@@ -70,7 +70,7 @@ enum class AdErrorCode {
 struct AdError {
     AdErrorCode code = AdErrorCode::InternalError;
     std::string message;  ///< human-readable, e.g. "No fill."
-    std::string domain = "com.google.android.gms.ads";
+    std::string domain = "triad.ads";
 
     int GetCode() const { return int(code); }
     const std::string& GetMessage() const { return message; }

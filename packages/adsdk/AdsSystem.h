@@ -4,8 +4,8 @@
 //
 // Settings, section "adNetwork" (all optional):
 //   online          bool, default true: false fails every load with a network error. The
-//                   device is also offline while Application::internetReachability() is
-//                   NotReachable.
+//                   device is also offline while App::network() is
+//                   Offline.
 //   fillRate        0..1, default 1: chance that a load fills, drawn from a generator seeded
 //                   with `seed`, so a run repeats.
 //   seed            integer >= 0, default 1.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 
 namespace adsdk {
@@ -20,18 +20,21 @@ uint64_t SplitMix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+/// A publisher or unit name: lower-case letters, digits and '-'.
+bool UnitPart(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
+        return std::islower(c) || std::isdigit(c) || c == '-';
+    });
 }
 
-// The network's ad unit form: "ca-app-pub-<publisher digits>/<slot digits>".
+// The network's ad unit form: "triad-ads:<publisher>/<unit>".
 bool ValidUnit(std::string_view unit) {
-    constexpr std::string_view prefix = "ca-app-pub-";
+    constexpr std::string_view prefix = "triad-ads:";
     if (!unit.starts_with(prefix)) return false;
     unit.remove_prefix(prefix.size());
     auto slash = unit.find('/');
     if (slash == std::string_view::npos) return false;
-    return AllDigits(unit.substr(0, slash)) && AllDigits(unit.substr(slash + 1));
+    return UnitPart(unit.substr(0, slash)) && UnitPart(unit.substr(slash + 1));
 }
 
 AdError MakeError(AdErrorCode code, std::string message) { return AdError{code, std::move(message)}; }
@@ -70,7 +73,7 @@ double Network::Now() const { return engine::Runtime::Exists() ? engine::Runtime
 
 bool Network::Online() const {
     return config_.online &&
-           engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+           engine::App::network() != engine::NetworkState::Offline;
 }
 
 double Network::Draw() { return double(SplitMix(rng_) >> 11) * 0x1.0p-53; }
@@ -89,7 +92,7 @@ void Network::Queue(double delay, std::shared_ptr<Ad> ad, std::string call, std:
     queue_.push_back({Now() + delay, nextSeq_++, std::move(ad), std::move(call), std::move(deliver)});
 }
 
-void Network::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
+void Network::Initialize(std::function<void(const SdkStatus&)> onComplete) {
     Emit("Initialize", nullptr);
     if (!initialized_ && !initializing_) {
         initializing_ = true;
@@ -100,8 +103,8 @@ void Network::Initialize(std::function<void(const InitializationStatus&)> onComp
     Queue(delay, nullptr, "OnInitializationComplete", [this, cb = std::move(onComplete)] {
         initialized_ = true;
         initializing_ = false;
-        InitializationStatus status;
-        status.adapters["com.google.android.gms.ads.MobileAds"] = {Online(), Online() ? "Ready" : "Network unavailable"};
+        SdkStatus status;
+        status.adapters["triad.ads.simulated"] = {Online(), Online() ? "Ready" : "Network unavailable"};
         Emit("OnInitializationComplete", nullptr);
         if (cb) cb(status);
     });
@@ -125,7 +128,7 @@ void Network::Load(Ad& ad, const AdRequest& request) {
     std::optional<AdError> error;
     if (!ValidUnit(ad.unit_)) {
         error = MakeError(AdErrorCode::InvalidRequest,
-                          "Invalid ad unit id \"" + ad.unit_ + "\" (expected ca-app-pub-<digits>/<digits>).");
+                          "Invalid ad unit id \"" + ad.unit_ + "\" (expected triad-ads:<publisher>/<unit>).");
     } else if (!Online()) {
         error = MakeError(AdErrorCode::NetworkError, "Network error: the device is offline.");
     } else {
@@ -145,14 +148,14 @@ void Network::Load(Ad& ad, const AdRequest& request) {
         Queue(config_.loadLatency, self, "OnAdFailedToLoad", [raw, e = *error] {
             raw->state_ = Ad::State::Failed;
             Emit("OnAdFailedToLoad", raw, {{"code", e.GetCode()}, {"message", e.message}});
-            raw->OnAdFailedToLoad.Invoke(e);
+            raw->OnAdFailedToLoad.Fire(e);
         });
     } else {
         Queue(config_.loadLatency, self, "OnAdLoaded", [raw] {
             raw->state_ = Ad::State::Loaded;
-            if (raw->format() == AdFormat::Banner) static_cast<BannerView*>(raw)->filled_ = true;
+            if (raw->format() == AdFormat::Banner) static_cast<Banner*>(raw)->filled_ = true;
             Emit("OnAdLoaded", raw);
-            raw->OnAdLoaded.Invoke();
+            raw->OnAdLoaded.Fire();
         });
     }
 }
@@ -167,7 +170,7 @@ void Network::Show(FullScreenAd& ad) {
     auto fail = [&](AdErrorCode code, std::string message) {
         Queue(0, self, "OnAdFailedToShow", [raw = self.get(), e = MakeError(code, std::move(message))] {
             Emit("OnAdFailedToShow", raw, {{"code", e.GetCode()}, {"message", e.message}});
-            raw->OnAdFailedToShow.Invoke(e);
+            raw->OnAdFailedToShow.Fire(e);
         });
     };
     if (ad.state_ != Ad::State::Loaded) return fail(AdErrorCode::NotReady, "The ad is not ready to be shown.");
@@ -176,11 +179,11 @@ void Network::Show(FullScreenAd& ad) {
     screen_ = OnScreen{self, Now()};
     Queue(0, self, "OnAdOpening", [raw = self.get()] {
         Emit("OnAdOpening", raw);
-        raw->OnAdOpening.Invoke();
+        raw->OnAdOpening.Fire();
     });
 }
 
-void Network::SetHidden(BannerView& banner, bool hidden) {
+void Network::SetHidden(Banner& banner, bool hidden) {
     if (!Live(banner)) {
         Emit(hidden ? "Hide" : "Show", &banner, {{"ignored", "destroyed"}});
         return;
@@ -198,8 +201,8 @@ void Network::Destroy(Ad& ad) {
     std::erase_if(queue_, [&](const Pending& p) { return p.ad.get() == &ad; });
 }
 
-void Network::RegisterBanner(const std::shared_ptr<BannerView>& banner) {
-    std::erase_if(banners_, [](const std::weak_ptr<BannerView>& w) { return w.expired(); });
+void Network::RegisterBanner(const std::shared_ptr<Banner>& banner) {
+    std::erase_if(banners_, [](const std::weak_ptr<Banner>& w) { return w.expired(); });
     banners_.push_back(banner);
 }
 
@@ -222,10 +225,10 @@ std::vector<BannerInfo> Network::Banners() const {
 }
 
 void Network::QueueReward(const std::shared_ptr<FullScreenAd>& ad) {
-    auto* rewarded = static_cast<RewardedAd*>(ad.get());
+    auto* rewarded = static_cast<RewardedVideo*>(ad.get());
     Queue(0, ad, "OnUserEarnedReward", [rewarded, reward = config_.reward] {
         Emit("OnUserEarnedReward", rewarded, {{"type", reward.type}, {"amount", reward.amount}});
-        rewarded->OnUserEarnedReward.Invoke(reward);
+        rewarded->OnUserEarnedReward.Fire(reward);
     });
 }
 
@@ -245,14 +248,14 @@ bool Network::Answer(std::string_view action) {
         Queue(0, shown.ad, "OnAdFailedToShow", [raw = shown.ad.get()] {
             AdError e = MakeError(AdErrorCode::InternalError, "The ad failed to show.");
             Emit("OnAdFailedToShow", raw, {{"code", e.GetCode()}, {"message", e.message}});
-            raw->OnAdFailedToShow.Invoke(e);
+            raw->OnAdFailedToShow.Fire(e);
         });
         return true;
     }
     if (action == "reward" && shown.ad->format() == AdFormat::Rewarded && !shown.rewardEarned) QueueReward(shown.ad);
     Queue(0, shown.ad, "OnAdClosed", [raw = shown.ad.get()] {
         Emit("OnAdClosed", raw);
-        raw->OnAdClosed.Invoke();
+        raw->OnAdClosed.Fire();
     });
     return true;
 }
@@ -264,11 +267,11 @@ bool Network::ClickBanner(std::string_view unit) {
         Emit("ClickBanner", b.get());
         Queue(0, b, "OnAdOpening", [raw = b.get()] {
             Emit("OnAdOpening", raw);
-            raw->OnAdOpening.Invoke();
+            raw->OnAdOpening.Fire();
         });
         Queue(0, b, "OnAdClosed", [raw = b.get()] {
             Emit("OnAdClosed", raw);
-            raw->OnAdClosed.Invoke();
+            raw->OnAdClosed.Fire();
         });
         return true;
     }
@@ -282,7 +285,7 @@ void Network::BeginFrame() {
         screen_->rewardEarned = true;
         QueueReward(screen_->ad);
     }
-    if (screen_ && !config_.autoAnswer.empty() && engine::Application::isHeadless() &&
+    if (screen_ && !config_.autoAnswer.empty() && engine::App::isHeadless() &&
         now - screen_->shownAt + kEpsilon >= config_.autoAnswerAfter)
         Answer(config_.autoAnswer);
 

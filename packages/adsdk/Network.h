@@ -1,6 +1,6 @@
 #pragma once
 // Internal: the SDK's one session state — the simulated network, the queue of answers, the ad on
-// screen. Reached by the public classes of MobileAds.h and AdsSystem.h only.
+// screen. Reached by the public classes of Sdk.h and AdsSystem.h only.
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "packages/adsdk/AdsSystem.h"
-#include "packages/adsdk/MobileAds.h"
+#include "packages/adsdk/AdsSdk.h"
 
 namespace adsdk {
 
@@ -31,20 +31,20 @@ public:
     /// Not destroyed and made in this session.
     bool Live(const Ad& ad) const { return !ad.destroyed_ && ad.session_ == session_; }
 
-    void Initialize(std::function<void(const InitializationStatus&)> onComplete);
+    void Initialize(std::function<void(const SdkStatus&)> onComplete);
     bool initialized() const { return initialized_; }
     bool iosPause = false;
 
     void Load(Ad& ad, const AdRequest& request);
     void Show(FullScreenAd& ad);
-    void SetHidden(BannerView& banner, bool hidden);
+    void SetHidden(Banner& banner, bool hidden);
     void Destroy(Ad& ad);
 
     std::optional<FullScreenInfo> FullScreen() const;
     std::vector<BannerInfo> Banners() const;
     bool Answer(std::string_view action);
     bool ClickBanner(std::string_view unit);
-    void RegisterBanner(const std::shared_ptr<BannerView>& banner);
+    void RegisterBanner(const std::shared_ptr<Banner>& banner);
 
     /// Countdown, headless auto-answer, then every answer due and queued before this call.
     void BeginFrame();
@@ -80,7 +80,7 @@ private:
     bool initializing_ = false;
     double initDue_ = 0;
     std::optional<OnScreen> screen_;
-    std::vector<std::weak_ptr<BannerView>> banners_;
+    std::vector<std::weak_ptr<Banner>> banners_;
 };
 
 }  // namespace adsdk

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Screen.h"
-#include "engine/input/Input.h"
+#include "engine/core/Viewport.h"
+#include "engine/input/Controls.h"
 
 namespace adsdk {
 
@@ -294,14 +294,14 @@ void AddText(engine::DrawList& list, const AdElement& e) {
 
 WindowAdPresenter::WindowAdPresenter() : disc_(MakeDisc(64)) {
     gCurrent = this;
-    engine::Input::eventFilter = [](const SDL_Event& e) { return gCurrent && gCurrent->HandleEvent(e); };
+    engine::Controls::eventFilter = [](const SDL_Event& e) { return gCurrent && gCurrent->HandleEvent(e); };
 }
 
 WindowAdPresenter::~WindowAdPresenter() {
     if (gCurrent != this) return;
     gCurrent = nullptr;
-    engine::Screen::topInset = 0;
-    engine::Input::eventFilter = nullptr;
+    engine::Viewport::topInset = 0;
+    engine::Controls::eventFilter = nullptr;
 }
 
 WindowAdPresenter* WindowAdPresenter::current() { return gCurrent; }
@@ -325,12 +325,12 @@ std::vector<AdElement> WindowAdPresenter::Layout(const std::vector<BannerInfo>& 
 }
 
 void WindowAdPresenter::Present(const std::vector<BannerInfo>& banners, const FullScreenInfo* fullScreen) {
-    elements_ = Layout(banners, fullScreen, engine::Screen::width, engine::Screen::height);
+    elements_ = Layout(banners, fullScreen, engine::Viewport::width, engine::Viewport::height);
     // A banner along the top edge keeps the menus' top rows clear of it (canvases that ask).
     float top = 0;
     for (const AdElement& e : elements_)
         if (e.part == AdPart::Banner && e.rect.y <= 0.5f) top = std::max(top, e.rect.y + e.rect.height);
-    engine::Screen::topInset = top;
+    engine::Viewport::topInset = top;
     const bool rewarded = fullScreen && fullScreen->format == AdFormat::Rewarded;
     Draw(rewarded);
 }
@@ -351,8 +351,8 @@ const engine::Texture2D& WindowAdPresenter::Art(bool rewarded) {
 
 void WindowAdPresenter::Draw(bool rewarded) {
     list_.Clear();
-    list_.screenWidth = engine::Screen::width;
-    list_.screenHeight = engine::Screen::height;
+    list_.screenWidth = engine::Viewport::width;
+    list_.screenHeight = engine::Viewport::height;
     for (const AdElement& e : elements_) {
         if (e.color.a > 0) {
             if (e.part == AdPart::Image) {
@@ -394,7 +394,7 @@ const AdElement* WindowAdPresenter::HitAt(Vector2 p, bool covered) const {
 }
 
 namespace {
-Vector2 TopLeft(Vector2 screenPos) { return {screenPos.x, float(engine::Screen::height) - screenPos.y}; }
+Vector2 TopLeft(Vector2 screenPos) { return {screenPos.x, float(engine::Viewport::height) - screenPos.y}; }
 }  // namespace
 
 bool WindowAdPresenter::PointerDown(int64_t id, Vector2 screenPos) {
@@ -430,14 +430,14 @@ bool WindowAdPresenter::ReleaseOffScreen(const SDL_Event& e) {
         moved.tfinger.x = moved.tfinger.y = -1;
     }
     forwarding_ = true;
-    engine::Input::HandleEvent(moved);
+    engine::Controls::HandleEvent(moved);
     forwarding_ = false;
     return true;
 }
 
 bool WindowAdPresenter::HandleEvent(const SDL_Event& e) {
     if (forwarding_) return false;
-    const float h = float(engine::Screen::height), w = float(engine::Screen::width);
+    const float h = float(engine::Viewport::height), w = float(engine::Viewport::width);
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {

@@ -11,7 +11,7 @@
 // video. Sizes follow the screen: 1 unit is one pixel on a 1280 x 720 screen, and scales with the
 // smaller of width / 1280 and height / 720 (so a smart banner is 50 px tall at 720p).
 //
-// Input: the presenter sees every window event first (engine::Input::eventFilter). While a
+// Input: the presenter sees every window event first (engine::Controls::eventFilter). While a
 // full-screen ad covers the screen the game gets no press, move or wheel of the mouse or the
 // fingers. A pointer the game was already holding when the ad opened is released off the screen,
 // so it clicks nothing under the ad and nothing stays pressed. A press on a banner is the
@@ -72,7 +72,7 @@ public:
     /// Pointer id of the mouse (its left button); fingers use SDL's finger ids.
     static constexpr int64_t kMousePointer = -1;
 
-    /// Becomes the current presenter and takes the window's events first (Input::eventFilter)
+    /// Becomes the current presenter and takes the window's events first (Controls::eventFilter)
     /// until it is destroyed.
     WindowAdPresenter();
     ~WindowAdPresenter() override;
@@ -82,7 +82,7 @@ public:
     /// The live presenter (the last one made), or nullptr.
     static WindowAdPresenter* current();
 
-    /// Lays out and builds the draw items of what is on screen, for a screen of engine::Screen's
+    /// Lays out and builds the draw items of what is on screen, for a screen of engine::Viewport's
     /// size.
     void Present(const std::vector<BannerInfo>& banners, const FullScreenInfo* fullScreen) override;
 
@@ -101,7 +101,7 @@ public:
     static std::vector<AdElement> Layout(const std::vector<BannerInfo>& banners, const FullScreenInfo* fullScreen,
                                          int width, int height);
 
-    // ---- pointer input: screen pixels from the bottom-left corner, y up (engine::Input's) ----
+    // ---- pointer input: screen pixels from the bottom-left corner, y up (engine::Controls's) ----
     /// A press. True when the ads take it (a full-screen ad shows, or it is on a banner).
     bool PointerDown(int64_t pointerId, engine::Vector2 screenPos);
     /// A move. True when the ads take it (a full-screen ad shows, or the ads hold the pointer).
@@ -109,7 +109,7 @@ public:
     /// A release. True when the ads held the pointer; a click on the close button or a banner
     /// acts here. The release of a pointer the game holds is the game's (false).
     bool PointerUp(int64_t pointerId, engine::Vector2 screenPos);
-    /// A window event, as Input::eventFilter: the left mouse button and fingers become pointer
+    /// A window event, as Controls::eventFilter: the left mouse button and fingers become pointer
     /// calls; the wheel and presses of the other buttons are taken while a full-screen ad shows.
     /// True: taken from the game.
     bool HandleEvent(const SDL_Event& e);

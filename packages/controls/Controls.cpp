@@ -12,35 +12,35 @@
 
 namespace controls {
 
-using engine::PointerEventData;
-using engine::RectTransform;
+using engine::PointerEvent;
+using engine::UiRect;
 using engine::Vector2;
 
 // ---------------------------------------------------------------- pointer control
 
-void PointerControl::OnPointerDown(PointerEventData& e) {
+void PointerControl::OnPress(PointerEvent& e) {
     if (owner_ >= 0 && owner_ != e.pointerId) return;  // held by another finger: that one keeps it
     owner_ = e.pointerId;
     pressedSince_ = true;
     lastScreen_ = e.position;
 }
 
-void PointerControl::OnPointerUp(PointerEventData& e) {
+void PointerControl::OnRelease(PointerEvent& e) {
     if (e.pointerId != owner_) return;
     lastScreen_ = e.position;
     owner_ = -1;
 }
 
 PointerControl::~PointerControl() {
-    // Objects can go without OnDisable when the frame loop ends; never leave a dangling entry.
+    // Objects can go without OnDisabled when the frame loop ends; never leave a dangling entry.
     if (ControlsSystem* sys = ControlsSystem::current()) sys->Unregister(this);
 }
 
-void PointerControl::OnEnable() {
+void PointerControl::OnEnabled() {
     if (ControlsSystem* sys = ControlsSystem::current()) sys->Register(this);
 }
 
-void PointerControl::OnDisable() {
+void PointerControl::OnDisabled() {
     if (ControlsSystem* sys = ControlsSystem::current()) sys->Unregister(this);
     owner_ = -1;
     pressedSince_ = wasHeld_ = false;
@@ -50,8 +50,8 @@ void PointerControl::OnDisable() {
 void PointerControl::Poll(ControlsSystem& sys, engine::EventSystem* events, float dt) {
     bool held = false;
     if (owner_ >= 0) {
-        const PointerEventData* p = events ? events->pointer(owner_) : nullptr;
-        if (p && p->pointerPress.get() == gameObject()) {
+        const PointerEvent* p = events ? events->pointer(owner_) : nullptr;
+        if (p && p->pointerPress.get() == sceneObject()) {
             lastScreen_ = p->position;
             held = true;
         } else {
@@ -68,7 +68,7 @@ void PointerControl::Poll(ControlsSystem& sys, engine::EventSystem* events, floa
 }
 
 bool PointerControl::ToLocal(Vector2 screen, Vector2& local) const {
-    auto* rect = GetComponent<RectTransform>();
+    auto* rect = Get<UiRect>();
     if (!rect || !rect->ScreenPointToLocalPoint(screen, local)) return false;
     local -= rect->rect().center();
     return true;
@@ -86,22 +86,22 @@ void Joystick::Describe(engine::Describer<Joystick>& d) {
         .Field("knob", &Joystick::knob);
 }
 
-void Joystick::Awake() {
-    if (RectTransform* k = knob.get()) {
-        knobRest_ = k->anchoredPosition;
+void Joystick::OnCreate() {
+    if (UiRect* k = knob.get()) {
+        knobRest_ = k->offset;
         restKnown_ = true;
     }
 }
 
 void Joystick::PlaceKnob(Vector2 offset) {
     knobOffset_ = offset;
-    RectTransform* k = knob.get();
+    UiRect* k = knob.get();
     if (!k) return;
     if (!restKnown_) {
-        knobRest_ = k->anchoredPosition;
+        knobRest_ = k->offset;
         restKnown_ = true;
     }
-    k->anchoredPosition = knobRest_ + offset;
+    k->offset = knobRest_ + offset;
 }
 
 void Joystick::Held(ControlsSystem& sys, Vector2 screen, bool, float) {
@@ -181,26 +181,26 @@ TouchLayout::~TouchLayout() {
     if (ControlsSystem* sys = ControlsSystem::current()) sys->UnregisterLaidOut(this);
 }
 
-void TouchLayout::OnEnable() {
+void TouchLayout::OnEnabled() {
     if (ControlsSystem* sys = ControlsSystem::current()) sys->RegisterLaidOut(this);
 }
 
-void TouchLayout::OnDisable() {
+void TouchLayout::OnDisabled() {
     if (ControlsSystem* sys = ControlsSystem::current()) sys->UnregisterLaidOut(this);
 }
 
 void TouchLayout::ApplyLayout(const ControlLayout& l) {
     if (id.empty()) return;
-    auto* rect = GetComponent<RectTransform>();
+    auto* rect = Get<UiRect>();
     if (!rect) {
-        engine::Runtime::ErrorOnce("touch layout:" + Path(), fmt::format("{}: a laid-out element needs a RectTransform", Path()));
+        engine::Runtime::ErrorOnce("touch layout:" + Path(), fmt::format("{}: a laid-out element needs a UiRect", Path()));
         return;
     }
     if (!scenePlace_.known) {
         scenePlace_.known = true;
-        scenePlace_.position = rect->anchoredPosition;
+        scenePlace_.position = rect->offset;
         scenePlace_.scale = transform()->localScale();
-        if (auto* g = GetComponent<engine::CanvasGroup>()) {
+        if (auto* g = Get<engine::CanvasGroup>()) {
             group_ = g;
             scenePlace_.alpha = g->alpha;
         }
@@ -211,18 +211,18 @@ void TouchLayout::ApplyLayout(const ControlLayout& l) {
     Vector2 offset = placed.offset;
     if (rect->anchorMin == rect->anchorMax) {
         // The element grows about its pivot, so its centre moves with the size.
-        const Vector2 size = rect->sizeDelta * Vector2{std::abs(scenePlace_.scale.x), std::abs(scenePlace_.scale.y)};
+        const Vector2 size = rect->size * Vector2{std::abs(scenePlace_.scale.x), std::abs(scenePlace_.scale.y)};
         const Vector2 centre = rect->anchorMin * kReferenceScreen + scenePlace_.position +
                                (Vector2{0.5f, 0.5f} - rect->pivot) * size * placed.size;
         offset = KeepOnScreen(centre, size, placed);
     }
-    rect->anchoredPosition = scenePlace_.position + offset;
+    rect->offset = scenePlace_.position + offset;
     transform()->SetLocalScale(scenePlace_.scale * placed.size);
     // A pulse on the element (a tutorial's) scales from its rest size: that is the player's now.
-    if (auto* a = GetComponent<engine::Animator>()) a->Rebind();
+    if (auto* a = Get<engine::Animator>()) a->Rebind();
     const float opacity = std::clamp(l.opacity, 0.f, 1.f);
     if (!group_ && opacity >= 1) return;  // nothing to fade: no group needed
-    if (!group_) group_ = gameObject()->AddComponent<engine::CanvasGroup>();
+    if (!group_) group_ = sceneObject()->Add<engine::CanvasGroup>();
     if (engine::CanvasGroup* g = group_.get()) g->alpha = scenePlace_.alpha * opacity;
 }
 

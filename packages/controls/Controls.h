@@ -1,7 +1,7 @@
 #pragma once
 // The on-screen controls: a movement joystick, a look (swipe) pad and named buttons. Each sits on
-// a UI element of a screen canvas (a RectTransform with a raycast-target Graphic, so the element
-// takes the pointer) and writes the named axes and buttons of CrossPlatformInputManager.
+// a UI element of a screen canvas (a UiRect with a raycast-target Graphic, so the element
+// takes the pointer) and writes the named axes and buttons of OnScreenInput.
 //
 // A control belongs to the pointer that pressed it: a touch that began elsewhere never drives it,
 // however it moves, and several controls are held at once by several fingers (move and look).
@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Graphic.h"
-#include "packages/controls/CrossPlatformInput.h"
+#include "packages/controls/OnScreenInput.h"
 
 namespace controls {
 
@@ -31,22 +31,22 @@ struct engine::EnumNames<controls::AxisOption> {
 namespace controls {
 
 /// Base of the controls: takes the press, follows its pointer, lets go when it ends.
-class PointerControl : public engine::MonoBehaviour,
+class PointerControl : public engine::Behaviour,
                        public VirtualControl,
-                       public engine::IPointerDownHandler,
-                       public engine::IPointerUpHandler,
-                       public engine::IDragHandler {
-    TRIAD_COMPONENT(PointerControl, MonoBehaviour)
+                       public engine::PressTarget,
+                       public engine::ReleaseTarget,
+                       public engine::DragTarget {
+    TRIAD_COMPONENT(PointerControl, Behaviour)
 
 public:
     ~PointerControl() override;
-    void OnPointerDown(engine::PointerEventData& e) override;
-    void OnPointerUp(engine::PointerEventData& e) override;
+    void OnPress(engine::PointerEvent& e) override;
+    void OnRelease(engine::PointerEvent& e) override;
     /// Drags are taken so that no control or handler above this one steals the press.
-    void OnDrag(engine::PointerEventData&) override {}
+    void OnDrag(engine::PointerEvent&) override {}
 
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
     bool WantsUpdates() const override { return false; }
 
     int ownerPointer() const override { return owner_; }
@@ -87,9 +87,9 @@ public:
     std::string verticalAxisName = "Vertical";
     float deadZone = 0.1f;    ///< fraction of movementRange, 0..0.99
     float returnSpeed = 2000;  ///< canvas units per second of the knob's spring back; 0 at once
-    engine::Ref<engine::RectTransform> knob;  ///< the element that shows the stick
+    engine::Ref<engine::UiRect> knob;  ///< the element that shows the stick
 
-    void Awake() override;
+    void OnCreate() override;
     /// The axes this frame, -1..1 each.
     engine::Vector2 value() const { return value_; }
 
@@ -156,8 +156,8 @@ protected:
 /// window's shape it stays on screen at any shape (its parents fill the canvas, as a HUD's do).
 /// The fade goes through a CanvasGroup on the element, so scripts that tint its pictures keep
 /// doing so.
-class TouchLayout : public engine::MonoBehaviour, public LaidOut {
-    TRIAD_COMPONENT(TouchLayout, engine::MonoBehaviour)
+class TouchLayout : public engine::Behaviour, public LaidOut {
+    TRIAD_COMPONENT(TouchLayout, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TouchLayout>& d);
@@ -165,8 +165,8 @@ public:
 
     std::string id;  ///< the layout's id ("sniper.zoom"); empty: the element keeps its place
 
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
     bool WantsUpdates() const override { return false; }
 
     const std::string& layoutId() const override { return id; }

@@ -9,8 +9,8 @@
 
 namespace minimap {
 
-using engine::GameObject;
-using engine::RectTransform;
+using engine::SceneObject;
+using engine::UiRect;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -42,10 +42,10 @@ void MiniMapMarker::Describe(engine::Describer<MiniMapMarker>& d) {
         .Field("clampToBorder", &MiniMapMarker::clampToBorder);
 }
 
-void MiniMapMarker::OnEnable() {
+void MiniMapMarker::OnEnabled() {
     if (MiniMapSystem* sys = MiniMapSystem::current()) sys->Add(this);
 }
-void MiniMapMarker::OnDisable() {
+void MiniMapMarker::OnDisabled() {
     if (MiniMapSystem* sys = MiniMapSystem::current()) sys->Remove(this);
 }
 MiniMapMarker::~MiniMapMarker() {
@@ -97,80 +97,80 @@ MapProjection MiniMapView::projection() const {
     p.range = range;
     p.round = round;
     p.rotate = rotateWithTarget;
-    const RectTransform* rect = GetComponent<RectTransform>();
+    const UiRect* rect = Get<UiRect>();
     const engine::Rect r = rect ? rect->rect() : engine::Rect{};
     p.radius = std::max(0.f, std::min(r.width, r.height) * 0.5f - border);
     return p;
 }
 
-GameObject* MiniMapView::FollowedObject() {
-    if (GameObject* t = target.get()) return t;
-    return targetTag.empty() ? nullptr : GameObject::FindWithTag(targetTag);
+SceneObject* MiniMapView::FollowedObject() {
+    if (SceneObject* t = target.get()) return t;
+    return targetTag.empty() ? nullptr : SceneObject::FindByTag(targetTag);
 }
 
-GameObject* MiniMapView::IconOf(const MiniMapMarker* marker) const {
+SceneObject* MiniMapView::IconOf(const MiniMapMarker* marker) const {
     for (const Icon& i : icons_)
         if (i.marker.get() == marker) return i.icon.get();
     return nullptr;
 }
 
-GameObject* MiniMapView::MakeIcon(MiniMapMarker& m) {
-    RectTransform* root = iconRoot.get();
-    if (!root) root = GetComponent<RectTransform>();
+SceneObject* MiniMapView::MakeIcon(MiniMapMarker& m) {
+    UiRect* root = iconRoot.get();
+    if (!root) root = Get<UiRect>();
     if (!root) return nullptr;
-    GameObject* go = GameObject::Create("Marker " + m.gameObject()->name(), root->transform());
-    auto* rect = go->AddComponent<RectTransform>();
-    rect->sizeDelta = {m.size, m.size};
-    auto* img = go->AddComponent<engine::Image>();
+    SceneObject* go = SceneObject::Create("Marker " + m.sceneObject()->name(), root->transform());
+    auto* rect = go->Add<UiRect>();
+    rect->size = {m.size, m.size};
+    auto* img = go->Add<engine::Image>();
     img->color = m.color;
     img->sprite = m.sprite.get() ? m.sprite.get() : engine::Assets::Find<engine::Sprite>("circle");
     img->raycastTarget = false;  // the map never takes a touch from the controls under it
     return go;
 }
 
-void MiniMapView::LateUpdate() {
+void MiniMapView::OnLateFrame() {
     // Icons of markers that are gone or switched off go first.
     for (auto it = icons_.begin(); it != icons_.end();) {
-        if (!it->marker || !it->marker->isActiveAndEnabled() || !it->icon) {
-            if (GameObject* icon = it->icon.get()) engine::Object::Destroy(icon);
+        if (!it->marker || !it->marker->activeAndEnabled() || !it->icon) {
+            if (SceneObject* icon = it->icon.get()) engine::Object::Destroy(icon);
             it = icons_.erase(it);
         } else {
             ++it;
         }
     }
     MiniMapSystem* sys = MiniMapSystem::current();
-    GameObject* followed = FollowedObject();
+    SceneObject* followed = FollowedObject();
     if (sys) {
         std::unordered_set<const MiniMapMarker*> shown;
         for (const Icon& i : icons_) shown.insert(i.marker.get());
         for (const auto& ref : sys->markers()) {
             MiniMapMarker* m = ref.get();
-            if (!m || !m->isActiveAndEnabled() || shown.count(m)) continue;
-            if (GameObject* icon = MakeIcon(*m)) icons_.push_back({ref, icon});
+            if (!m || !m->activeAndEnabled() || shown.count(m)) continue;
+            if (SceneObject* icon = MakeIcon(*m)) icons_.push_back({ref, icon});
         }
     }
 
     const float yaw = followed ? followed->transform()->eulerAngles().y : 0.f;
-    if (RectTransform* bg = mapBackground.get())
+    if (UiRect* bg = mapBackground.get())
         bg->transform()->SetLocalEulerAngles({0, 0, rotateWithTarget ? yaw : 0.f});
-    if (RectTransform* me = playerIcon.get())
+    if (UiRect* me = playerIcon.get())
         me->transform()->SetLocalEulerAngles({0, 0, rotateWithTarget ? 0.f : -yaw});
 
     const MapProjection proj = projection();
     const Vector3 centre = followed ? followed->transform()->position() : Vector3{0, 0, 0};
     for (const Icon& i : icons_) {
         MiniMapMarker* m = i.marker.get();
-        GameObject* icon = i.icon.get();
+        SceneObject* icon = i.icon.get();
         // The followed object's own marker is the centre of the map, shown by playerIcon.
-        bool onTarget = followed && (m->gameObject() == followed ||
+        bool onTarget = followed && (m->sceneObject() == followed ||
                                      m->transform()->IsChildOf(followed->transform()));
         MapPoint p = proj.Project(m->transform()->position() - centre, yaw, m->clampToBorder);
         bool show = followed && !onTarget && p.visible;
-        if (icon->activeSelf() != show) icon->SetActive(show);
+        if (icon->ownActive() != show) icon->Activate(show);
         if (!show) continue;
-        if (auto* rect = icon->GetComponent<RectTransform>()) {
-            rect->anchoredPosition = p.position;
-            rect->sizeDelta = {m->size, m->size};
+        if (auto* rect = icon->Get<UiRect>()) {
+            rect->offset = p.position;
+            rect->size = {m->size, m->size};
         }
         float turn = 0;
         if (m->showDirection) {
@@ -178,7 +178,7 @@ void MiniMapView::LateUpdate() {
             turn = -(rotateWithTarget ? heading - yaw : heading);
         }
         icon->transform()->SetLocalEulerAngles({0, 0, turn});
-        if (auto* img = icon->GetComponent<engine::Image>()) img->color = m->color;
+        if (auto* img = icon->Get<engine::Image>()) img->color = m->color;
     }
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Sprite.h"
@@ -39,8 +39,8 @@ private:
 };
 
 /// Marks its object on the mini-map.
-class MiniMapMarker : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(MiniMapMarker, MonoBehaviour)
+class MiniMapMarker : public engine::Behaviour {
+    TRIAD_COMPONENT(MiniMapMarker, Behaviour)
 
 public:
     static void Describe(engine::Describer<MiniMapMarker>& d);
@@ -52,8 +52,8 @@ public:
     bool showDirection = false;                   ///< the icon turns with the marked object's heading
     bool clampToBorder = false;                   ///< out of range: pinned to the map's rim instead of hidden
 
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
     ~MiniMapMarker() override;
     bool WantsUpdates() const override { return false; }
 };
@@ -81,37 +81,37 @@ struct MapProjection {
 
 /// The map on the HUD: put it on a UI element (its rectangle is the map). Each marker gets an
 /// icon, an Image made under `iconRoot` (the view's own element by default) that follows it.
-class MiniMapView : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(MiniMapView, MonoBehaviour)
+class MiniMapView : public engine::Behaviour {
+    TRIAD_COMPONENT(MiniMapView, Behaviour)
 
 public:
     static void Describe(engine::Describer<MiniMapView>& d);
 
-    engine::Ref<engine::GameObject> target;       ///< the followed object; unset: the first tagged targetTag
+    engine::Ref<engine::SceneObject> target;       ///< the followed object; unset: the first tagged targetTag
     std::string targetTag = "Player";
     float range = 60;                             ///< world units shown from the centre to the rim (> 0)
     bool rotateWithTarget = true;                 ///< ahead is up; else north is up
     bool round = true;                            ///< a round map; else square
     float border = 6;                             ///< canvas units kept free inside the rim
-    engine::Ref<engine::RectTransform> iconRoot;  ///< where icons are made: an element inside the map
-    engine::Ref<engine::RectTransform> mapBackground;  ///< turns with the world (a compass, a grid); optional
-    engine::Ref<engine::RectTransform> playerIcon;     ///< turns with the target when north is up; optional
+    engine::Ref<engine::UiRect> iconRoot;  ///< where icons are made: an element inside the map
+    engine::Ref<engine::UiRect> mapBackground;  ///< turns with the world (a compass, a grid); optional
+    engine::Ref<engine::UiRect> playerIcon;     ///< turns with the target when north is up; optional
 
-    void LateUpdate() override;
+    void OnLateFrame() override;
 
     /// The map's projection for its current rectangle.
     MapProjection projection() const;
     /// The icon shown for a marker, or nullptr (none yet, or removed).
-    engine::GameObject* IconOf(const MiniMapMarker* marker) const;
+    engine::SceneObject* IconOf(const MiniMapMarker* marker) const;
     int iconCount() const { return int(icons_.size()); }
 
 private:
     struct Icon {
         engine::Ref<MiniMapMarker> marker;
-        engine::Ref<engine::GameObject> icon;
+        engine::Ref<engine::SceneObject> icon;
     };
-    engine::GameObject* FollowedObject();
-    engine::GameObject* MakeIcon(MiniMapMarker& m);
+    engine::SceneObject* FollowedObject();
+    engine::SceneObject* MakeIcon(MiniMapMarker& m);
 
     std::vector<Icon> icons_;
 };

@@ -16,7 +16,7 @@ void AreaDamage::Describe(Describer<AreaDamage>& d) {
         .Field("force", &AreaDamage::force);
 }
 
-void AreaDamage::Start() {
+void AreaDamage::OnFirstFrame() {
     Vector3 centre = transform()->position();
     // Each body once, however many of its colliders the sphere meets.
     std::vector<const Object*> hurt, pushed;
@@ -30,8 +30,8 @@ void AreaDamage::Start() {
         Vector3 to = c->transform()->position() - centre;
         float d = glm::length(to);
         float share = math::Lerp(1.f, math::Clamp01(minFraction), math::Clamp01(d / std::max(radius, 1e-3f)));
-        if (Health* h = c->GetComponentInParent<Health>(); h && !h->isDead() && first(hurt, h))
-            h->ApplyDamage(damage * share, gameObject(), d > 1e-3f ? to / d : Vector3(0));
+        if (Health* h = c->FindInParents<Health>(); h && !h->isDead() && first(hurt, h))
+            h->ApplyDamage(damage * share, sceneObject(), d > 1e-3f ? to / d : Vector3(0));
         if (Rigidbody* rb = c->attachedRigidbody(); rb && !rb->isKinematic && first(pushed, rb))
             rb->AddForce((d > 1e-3f ? to / d : math::up) * force * share, ForceMode::VelocityChange);
     }

@@ -3,12 +3,12 @@
 // falling off linearly to `minFraction` at the rim (each body once, however many colliders it
 // has), and dynamic bodies are pushed away.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace shooter {
 
-class AreaDamage : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(AreaDamage, engine::MonoBehaviour)
+class AreaDamage : public engine::Behaviour {
+    TRIAD_COMPONENT(AreaDamage, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<AreaDamage>& d);
@@ -18,7 +18,7 @@ public:
     float minFraction = 0.2f; ///< share of `damage` at the rim, 0..1
     float force = 8;          ///< m/s given to dynamic bodies at the centre
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "engine/render/Camera.h"
 #include "packages/shooter/Health.h"
 #include "packages/shooter/ShooterHooks.h"
@@ -21,13 +21,13 @@ bool InHierarchy(const Transform* t, const Transform* root) {
 
 const Transform* BodyOf(const Transform* t) {
     for (const Transform* p = t; p; p = p->parent())
-        if (p->gameObject()->GetComponent<CharacterMovement>() || p->gameObject()->GetComponent<Health>()) return p;
+        if (p->sceneObject()->Get<CharacterMovement>() || p->sceneObject()->Get<Health>()) return p;
     return t;
 }
 
 bool RaycastIgnoring(const Vector3& origin, const Vector3& dir, float length, int mask, const Transform* ignore,
-                     RaycastHit& hit) {
-    for (RaycastHit& h : Physics::RaycastAll(origin, dir, length, mask)) {
+                     RayHit& hit) {
+    for (RayHit& h : Physics::CastRayAll(origin, dir, length, mask)) {
         Collider* c = h.collider.get();
         if (!c || (ignore && InHierarchy(c->transform(), ignore))) continue;
         hit = h;
@@ -52,7 +52,7 @@ void ShooterInput::Describe(Describer<ShooterInput>& d) {
         .Field("switchButton", &ShooterInput::switchButton);
 }
 
-void ShooterInput::Awake() {
+void ShooterInput::OnCreate() {
     if (auto& hook = Hooks().onInputCreated) hook(*this);
 }
 
@@ -60,12 +60,12 @@ void ShooterInput::Awake() {
 bool ShooterInput::mobile() const { return forceMobileInput; }
 
 float ShooterInput::EngineAxis(const std::string& name, bool raw) {
-    if (name.empty() || !Input::HasAxis(name)) return 0;
-    return raw ? Input::GetAxisRaw(name) : Input::GetAxis(name);
+    if (name.empty() || !Controls::HasAxis(name)) return 0;
+    return raw ? Controls::RawAxis(name) : Controls::Axis(name);
 }
 bool ShooterInput::EngineButton(const std::string& name, bool down) {
-    if (name.empty() || !Input::HasAxis(name)) return false;
-    return down ? Input::GetButtonDown(name) : Input::GetButton(name);
+    if (name.empty() || !Controls::HasAxis(name)) return false;
+    return down ? Controls::ButtonPressed(name) : Controls::ButtonHeld(name);
 }
 float ShooterInput::Axis(const std::string& name, bool raw) const {
     if (mobile() && Hooks().onScreenAxis) return name.empty() ? 0.f : Hooks().onScreenAxis(name, raw);
@@ -111,9 +111,9 @@ void CharacterMovement::Describe(Describer<CharacterMovement>& d) {
         .Field("collisionMask", &CharacterMovement::collisionMask);
 }
 
-void CharacterMovement::Start() { input_ = GetComponentInParent<ShooterInput>(); }
+void CharacterMovement::OnFirstFrame() { input_ = FindInParents<ShooterInput>(); }
 
-bool CharacterMovement::Probe(const Vector3& origin, const Vector3& dir, float length, RaycastHit& hit) const {
+bool CharacterMovement::Probe(const Vector3& origin, const Vector3& dir, float length, RayHit& hit) const {
     return RaycastIgnoring(origin, dir, length, collisionMask, transform(), hit);
 }
 
@@ -134,7 +134,7 @@ float CharacterMovement::MoveHorizontal(Vector3 delta) {
         Vector3 side = glm::cross(math::up, dir) * (radius * 0.8f);
         for (float h : heights)
             for (Vector3 lateral : {Vector3(0), side, -side}) {
-                RaycastHit hit;
+                RayHit hit;
                 Vector3 origin = pos + math::up * h + lateral;
                 if (!Probe(origin, dir, len + radius + kSkin, hit)) continue;
                 // Walkable ground ahead is climbed by the ground probe, not blocked.
@@ -169,7 +169,7 @@ void CharacterMovement::UpdateGround(float dt) {
     float r = radius * 0.7f;
     const Vector3 feet[] = {{0, 0, 0}, {r, 0, 0}, {-r, 0, 0}, {0, 0, r}, {0, 0, -r}};
     for (const Vector3& f : feet) {
-        RaycastHit hit;
+        RayHit hit;
         if (!Probe(pos + f + math::up * above, math::down, reach, hit)) continue;
         if (math::Angle(hit.normal, math::up) > slopeLimit) continue;
         if (hit.point.y > groundY) {
@@ -189,8 +189,8 @@ void CharacterMovement::UpdateGround(float dt) {
     transform()->SetPosition(pos);
 }
 
-void CharacterMovement::FixedUpdate() {
-    float dt = Time::fixedDeltaTime;
+void CharacterMovement::OnPhysicsStep() {
+    float dt = Clock::stepTime;
     Vector2 move{0, 0};
     bool replaced = false;
     if (auto& hook = Hooks().movementInput) replaced = hook(*this, move);
@@ -217,7 +217,7 @@ void CharacterMovement::FixedUpdate() {
         transform()->SetEulerAngles({0, math::MoveTowardsAngle(yawNow, want, turnSpeed * dt), 0});
     }
 
-    if (auto* anim = GetComponentInChildren<Animator>()) {
+    if (auto* anim = FindInChildren<Animator>()) {
         if (anim->controller && anim->controller->FindParam("Speed") >= 0)
             anim->SetFloat("Speed", glm::length(wish) * walkSpeed);
     }
@@ -251,21 +251,21 @@ void CameraHandler::Describe(Describer<CameraHandler>& d) {
 void CameraHandler::Zoom() {
     isZoom = !isZoom;
     // The player's zoomed look sensitivity follows the scope.
-    Input::SetLookZoomed(isZoom);
+    Controls::SetLookZoomed(isZoom);
     if (auto& hook = Hooks().onZoom) hook(*this);
 }
 
 void CameraHandler::SetZoomState(bool zoom) { zoomed_ = zoom; }
 
-void CameraHandler::Start() {
-    camera_ = GetComponentInChildren<Camera>();
-    if (target) input_ = target->gameObject()->GetComponentInParent<ShooterInput>();
-    if (!input_) input_ = GetComponentInParent<ShooterInput>();
+void CameraHandler::OnFirstFrame() {
+    camera_ = FindInChildren<Camera>();
+    if (target) input_ = target->sceneObject()->FindInParents<ShooterInput>();
+    if (!input_) input_ = FindInParents<ShooterInput>();
     if (target && yaw == 0) yaw = target->eulerAngles().y;
     Snap();
 }
 
-void CameraHandler::Update() {
+void CameraHandler::OnFrame() {
     // Zoom first: this frame's look input already turns the zoomed view.
     if (isZoom != zoomed_) SetZoomState(isZoom);
     Vector2 look{0, 0};
@@ -284,9 +284,9 @@ void CameraHandler::Update() {
     pitch = math::Clamp(pitch - look.y * scale * pitchSensitivity, minPitch, maxPitch);
 }
 
-void CameraHandler::LateUpdate() {
+void CameraHandler::OnLateFrame() {
     float goal = zoomed_ ? 1.f : 0.f;
-    blend_ = math::MoveTowards(blend_, goal, transitionSpeed * Time::unscaledDeltaTime());
+    blend_ = math::MoveTowards(blend_, goal, transitionSpeed * Clock::realFrameTime());
     Place(blend_);
 }
 
@@ -306,7 +306,7 @@ void CameraHandler::Place(float b) {
     float len = glm::length(line);
     Vector3 pos = wanted;
     if (len > 1e-4f) {
-        RaycastHit hit;
+        RayHit hit;
         Vector3 dir = line / len;
         if (RaycastIgnoring(pivot, dir, len + collisionRadius, collisionMask, BodyOf(target.get()), hit))
             pos = pivot + dir * std::max(0.f, hit.distance - collisionRadius);
@@ -318,9 +318,9 @@ void CameraHandler::Place(float b) {
 Vector3 CameraHandler::AimPoint(float maxDistance) const {
     Vector3 origin = transform()->position();
     Vector3 dir = transform()->forward();
-    RaycastHit hit;
+    RayHit hit;
     const Transform* ignore = target ? BodyOf(target.get()) : nullptr;
-    if (RaycastIgnoring(origin, dir, maxDistance, Physics::DefaultRaycastLayers, ignore, hit)) return hit.point;
+    if (RaycastIgnoring(origin, dir, maxDistance, Physics::DefaultRayLayers, ignore, hit)) return hit.point;
     return origin + dir * maxDistance;
 }
 

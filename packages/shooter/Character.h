@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -17,8 +17,8 @@ namespace shooter {
 /// buttons, which answer to keyboard and mouse under the same names too) is used when
 /// `forceMobileInput` is set, or `useMobileInput` on a touch device; otherwise keyboard and mouse
 /// axes. A name the input definitions lack reads as zero / released.
-class ShooterInput : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ShooterInput, engine::MonoBehaviour)
+class ShooterInput : public engine::Behaviour {
+    TRIAD_COMPONENT(ShooterInput, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<ShooterInput>& d);
@@ -46,7 +46,7 @@ public:
     bool ZoomPressed() const;
     bool SwitchPressed() const;
 
-    void Awake() override;
+    void OnCreate() override;
     bool WantsUpdates() const override { return false; }
 
     /// A named axis or button of the source in use (on-screen or the engine's); a name the
@@ -64,8 +64,8 @@ public:
 /// and slopes up to `slopeLimit`, and is stopped by the level's colliders. The object's position
 /// is the capsule's foot point; its own colliders are never hit by its probes. Moves in fixed
 /// steps, so a run is the same at any frame rate.
-class CharacterMovement : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CharacterMovement, engine::MonoBehaviour)
+class CharacterMovement : public engine::Behaviour {
+    TRIAD_COMPONENT(CharacterMovement, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<CharacterMovement>& d);
@@ -79,7 +79,7 @@ public:
     float height = 1.8f;          ///< m, capsule height
     bool faceCamera = false;      ///< always face the camera's yaw (aiming, zoomed)
     engine::Ref<engine::Transform> cameraTransform;  ///< movement frame; the main camera when unset
-    int collisionMask = engine::Physics::DefaultRaycastLayers;
+    int collisionMask = engine::Physics::DefaultRayLayers;
 
     /// Movement input of the last step (x right, y forward).
     engine::Vector2 moveInput{0, 0};
@@ -89,11 +89,11 @@ public:
     /// Moves by `delta` (world) for one step, with collisions; returns the distance moved.
     float MoveHorizontal(engine::Vector3 delta);
 
-    void Start() override;
-    void FixedUpdate() override;
+    void OnFirstFrame() override;
+    void OnPhysicsStep() override;
 
 private:
-    bool Probe(const engine::Vector3& origin, const engine::Vector3& dir, float length, engine::RaycastHit& hit) const;
+    bool Probe(const engine::Vector3& origin, const engine::Vector3& dir, float length, engine::RayHit& hit) const;
     void UpdateGround(float dt);
 
     bool grounded_ = false;
@@ -115,8 +115,8 @@ namespace shooter {
 /// Orbits `target` at a distance, turned by yaw and pitch input; a zoom state has its own field
 /// of view, distance and offset. Never sits inside a wall: it is pulled in along its view line to
 /// the first collider between the pivot and the wanted place.
-class CameraHandler : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CameraHandler, engine::MonoBehaviour)
+class CameraHandler : public engine::Behaviour {
+    TRIAD_COMPONENT(CameraHandler, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<CameraHandler>& d);
@@ -135,7 +135,7 @@ public:
     float pitchSensitivity = 2;
     float minPitch = -40, maxPitch = 60;    ///< degrees, positive looks down
     float collisionRadius = 0.25f;          ///< m kept between the camera and a wall
-    int collisionMask = engine::Physics::DefaultRaycastLayers;
+    int collisionMask = engine::Physics::DefaultRayLayers;
     float yaw = 0, pitch = 10;              ///< current view angles, degrees
 
     /// Requested zoom, followed every frame.
@@ -151,9 +151,9 @@ public:
     /// The zoom state's view: the camera controller enters or leaves it.
     void SetZoomState(bool zoom);
 
-    void Start() override;
-    void Update() override;
-    void LateUpdate() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnLateFrame() override;
 
     /// Places the camera at once (no easing); used on start and by tests.
     void Snap();
@@ -174,6 +174,6 @@ const engine::Transform* BodyOf(const engine::Transform* t);
 bool InHierarchy(const engine::Transform* t, const engine::Transform* root);
 /// The nearest non-trigger hit along the ray that is not below `ignore`.
 bool RaycastIgnoring(const engine::Vector3& origin, const engine::Vector3& dir, float length, int mask,
-                     const engine::Transform* ignore, engine::RaycastHit& hit);
+                     const engine::Transform* ignore, engine::RayHit& hit);
 
 }  // namespace shooter

@@ -4,7 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "packages/shooter/Character.h"
 #include "packages/shooter/ShooterHooks.h"
@@ -25,7 +25,7 @@ void Health::Describe(Describer<Health>& d) {
         .Op("Kill", &Health::Kill);
 }
 
-void Health::ApplyDamage(float amount, GameObject* instigator, Vector3 direction) {
+void Health::ApplyDamage(float amount, SceneObject* instigator, Vector3 direction) {
     if (dead_ || invincible || !(amount > 0)) return;
     if (instigator) lastInstigator_ = instigator;
     currentHealth = std::max(0.f, currentHealth - amount);
@@ -68,17 +68,17 @@ void Health::RemoveListener(int id) {
 
 void Health::Die() {
     dead_ = true;
-    GameObject* go = gameObject();
+    SceneObject* go = sceneObject();
     // A corpse stops acting and stops being hit, but keeps its triggers for whoever else needs them.
-    if (auto* anim = go->GetComponentInChildren<Animator>()) {
+    if (auto* anim = go->FindInChildren<Animator>()) {
         if (!deathAnimation.empty() && anim->controller && anim->controller->FindState(deathAnimation) >= 0)
             anim->Play(deathAnimation);
     }
-    for (auto* c : go->GetComponentsInChildren<Collider>())
+    for (auto* c : go->AllInChildren<Collider>())
         if (!c->isTrigger) c->SetEnabled(false);
-    for (auto* t : go->GetComponentsInChildren<Turret>()) t->SetEnabled(false);
-    for (auto* a : go->GetComponentsInChildren<NavMeshAgent>()) a->SetEnabled(false);
-    for (auto* m : go->GetComponentsInChildren<CharacterMovement>()) m->SetEnabled(false);
+    for (auto* t : go->AllInChildren<Turret>()) t->SetEnabled(false);
+    for (auto* a : go->AllInChildren<NavAgent>()) a->SetEnabled(false);
+    for (auto* m : go->AllInChildren<CharacterMovement>()) m->SetEnabled(false);
 
     auto listeners = deathListeners_;
     for (auto& [id, l] : listeners) l(*this);

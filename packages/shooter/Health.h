@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace shooter {
 
-class Health : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Health, engine::MonoBehaviour)
+class Health : public engine::Behaviour {
+    TRIAD_COMPONENT(Health, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<Health>& d);
@@ -28,7 +28,7 @@ public:
 
     /// Takes `amount` points (ignored when <= 0, dead or invincible). `direction` is where the
     /// damage travelled (world, may be zero); listeners see it.
-    void ApplyDamage(float amount, engine::GameObject* instigator = nullptr,
+    void ApplyDamage(float amount, engine::SceneObject* instigator = nullptr,
                      engine::Vector3 direction = {0, 0, 0});
     /// The "ApplyDamage" message: a float (or int) is that many points with no instigator.
     void ApplyDamageMessage(const std::any& arg);
@@ -39,19 +39,19 @@ public:
     using DamageListener = std::function<void(Health&, float amount, engine::Vector3 direction)>;
     using DeathListener = std::function<void(Health&)>;
     /// Listeners stay until removed; each returns an id for Remove*. Listeners must not outlive
-    /// what they capture: remove them in OnDisable/OnDestroy.
+    /// what they capture: remove them in OnDisabled/OnRemoved.
     int AddDamageListener(DamageListener l);
     int AddDeathListener(DeathListener l);
     void RemoveListener(int id);
 
     /// The last instigator of damage (a handle: reads as missing once it is gone).
-    engine::GameObject* lastInstigator() const { return lastInstigator_.get(); }
+    engine::SceneObject* lastInstigator() const { return lastInstigator_.get(); }
 
 private:
     void Die();
 
     bool dead_ = false;
-    engine::Ref<engine::GameObject> lastInstigator_;
+    engine::Ref<engine::SceneObject> lastInstigator_;
     int nextId_ = 1;
     std::vector<std::pair<int, DamageListener>> damageListeners_;
     std::vector<std::pair<int, DeathListener>> deathListeners_;

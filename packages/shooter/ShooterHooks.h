@@ -9,7 +9,7 @@
 
 namespace engine {
 class Collider;
-struct RaycastHit;
+struct RayHit;
 }  // namespace engine
 
 namespace shooter {
@@ -34,8 +34,8 @@ struct ShooterHooks {
     /// the look rotation itself.
     std::function<engine::Quaternion(Turret&, const engine::Quaternion& look)> turretAimGoal;
     /// A hitscan ray hit a collider; runs before the kit's damage and hit effects.
-    std::function<void(Weapon&, const engine::RaycastHit&)> onHitscanHit;
-    /// An input component was created (Awake), before it picks on-screen or desktop input.
+    std::function<void(Weapon&, const engine::RayHit&)> onHitscanHit;
+    /// An input component was created (OnCreate), before it picks on-screen or desktop input.
     std::function<void(ShooterInput&)> onInputCreated;
     /// Named axes and buttons of on-screen input (an input component with on-screen input on
     /// reads these); unset: the engine's input under the same names.

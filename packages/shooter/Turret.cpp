@@ -34,11 +34,11 @@ void Turret::Describe(Describer<Turret>& d) {
         .Field("hitsLanded", &Turret::hitsLanded);
 }
 
-void Turret::Start() { audio_ = GetComponentInParent<AudioSource>(); }
+void Turret::OnFirstFrame() { audio_ = FindInParents<AudioSource>(); }
 
 bool Turret::TargetUsable() const {
     Collider* t = target_.get();
-    if (!t || !t->isActiveAndEnabled()) return false;
+    if (!t || !t->activeAndEnabled()) return false;
     return !(targetHealth_ && targetHealth_->isDead());
 }
 
@@ -49,13 +49,13 @@ void Turret::ClearTarget() {
     targetHealth_ = nullptr;
 }
 
-void Turret::OnDestroy() { ClearTarget(); }
+void Turret::OnRemoved() { ClearTarget(); }
 
-void Turret::OnTriggerEnter(Collider& other) {
+void Turret::OnTriggerBegin(Collider& other) {
     if (TargetUsable()) return;
-    if (other.isTrigger || !(targetLayers & (1 << other.gameObject()->layer()))) return;
+    if (other.isTrigger || !(targetLayers & (1 << other.sceneObject()->layer()))) return;
     if (InHierarchy(other.transform(), BodyOf(transform()))) return;
-    Health* health = other.GetComponentInParent<Health>();
+    Health* health = other.FindInParents<Health>();
     if (health && health->isDead()) return;
     ClearTarget();
     target_ = &other;
@@ -67,7 +67,7 @@ void Turret::OnTriggerEnter(Collider& other) {
     if (on) SetEnabled(true);
 }
 
-void Turret::OnTriggerExit(Collider& other) {
+void Turret::OnTriggerEnd(Collider& other) {
     if (target_.get() == &other) ClearTarget();
 }
 
@@ -88,14 +88,14 @@ void Turret::TurnTowardsTarget(float dt) {
     transform()->SetRotation(next);
 }
 
-void Turret::Update() {
+void Turret::OnFrame() {
     if (!TargetUsable()) return;
-    TurnTowardsTarget(Time::deltaTime());
+    TurnTowardsTarget(Clock::frameTime());
     Transform* muzzle = firePoint ? firePoint.get() : transform();
     Vector3 to = AimPoint() - muzzle->position();
     if (math::Angle(muzzle->forward(), to) > aimTolerance) return;
-    if (Time::time() < nextShot_) return;
-    nextShot_ = Time::time() + 1.f / std::max(0.01f, fireRate);
+    if (Clock::gameTime() < nextShot_) return;
+    nextShot_ = Clock::gameTime() + 1.f / std::max(0.01f, fireRate);
     Shoot();
 }
 
@@ -113,20 +113,20 @@ void Turret::Shoot() {
     }
     ++shotsFired;
     if (muzzleFlash)
-        if (GameObject* fx = GameObject::Instantiate(muzzleFlash.get(), origin, muzzle->rotation())) Destroy(fx, 0.2f);
+        if (SceneObject* fx = SceneObject::Spawn(muzzleFlash.get(), origin, muzzle->rotation())) Destroy(fx, 0.2f);
     if (audio_ && fireSound) audio_->PlayOneShot(fireSound.get());
-    GameObject* self = const_cast<Transform*>(BodyOf(transform()))->gameObject();
+    SceneObject* self = const_cast<Transform*>(BodyOf(transform()))->sceneObject();
     if (projectile) {
         LaunchProjectile(projectile.get(), origin, dir, launchSpeed, self);
         return;
     }
-    RaycastHit hit;
+    RayHit hit;
     if (!RaycastIgnoring(origin, dir, 1000, hitMask, BodyOf(transform()), hit) || !hit.collider) {
         SpawnTracer(tracer.get(), origin, origin + dir * kTracerMissLength, tracerLifetime);
         return;
     }
     SpawnTracer(tracer.get(), origin, hit.point, tracerLifetime);
-    Health* health = hit.collider->GetComponentInParent<Health>();
+    Health* health = hit.collider->FindInParents<Health>();
     if (!health || health->isDead()) return;
     health->ApplyDamage(damage, self, dir);
     ++hitsLanded;

@@ -7,15 +7,15 @@
 // dropped when it leaves the sphere or dies. Trigger contacts reach the turret while it is off.
 
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace shooter {
 
 class Health;
 
-class Turret : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Turret, engine::MonoBehaviour)
+class Turret : public engine::Behaviour {
+    TRIAD_COMPONENT(Turret, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<Turret>& d);
@@ -28,12 +28,12 @@ public:
     float aimTolerance = 15;                     ///< degrees off the target beyond which it holds fire
     engine::Vector3 targetOffset{0, 1.2f, 0};    ///< aimed at, above the target's position (m)
     engine::Ref<engine::Transform> firePoint;    ///< muzzle; the object itself when unset
-    engine::Ref<engine::GameObject> projectile;  ///< fired when set; else a ray
+    engine::Ref<engine::SceneObject> projectile;  ///< fired when set; else a ray
     float launchSpeed = 60;                      ///< m/s
-    int hitMask = engine::Physics::DefaultRaycastLayers;
-    engine::Ref<engine::GameObject> muzzleFlash; ///< template spawned per shot
+    int hitMask = engine::Physics::DefaultRayLayers;
+    engine::Ref<engine::SceneObject> muzzleFlash; ///< template spawned per shot
     engine::Ref<engine::AudioClip> fireSound;
-    engine::Ref<engine::GameObject> tracer;      ///< template stretched from the muzzle to the hit per ray shot; optional
+    engine::Ref<engine::SceneObject> tracer;      ///< template stretched from the muzzle to the hit per ray shot; optional
     float tracerLifetime = 0.08f;                ///< s a tracer shows
     /// An object above the turret that takes the yaw of every turn (a soldier carrying the gun
     /// faces where it aims); the turret's own world rotation is the same either way. Optional.
@@ -50,11 +50,11 @@ public:
     int shotsFired = 0;  ///< shots since the turret was created (read by scripts)
     int hitsLanded = 0;  ///< shots that damaged a health component
 
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
-    void OnTriggerEnter(engine::Collider& other) override;
-    void OnTriggerExit(engine::Collider& other) override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnRemoved() override;
+    void OnTriggerBegin(engine::Collider& other) override;
+    void OnTriggerEnd(engine::Collider& other) override;
 
 private:
     bool TargetUsable() const;

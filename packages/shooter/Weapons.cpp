@@ -17,19 +17,19 @@ using namespace engine;
 namespace {
 
 /// A copy of `templ` at `pos` facing along `dir`, removed after `lifetime` s (0: kept).
-void SpawnEffect(const GameObject* templ, const Vector3& pos, const Vector3& dir, float lifetime) {
+void SpawnEffect(const SceneObject* templ, const Vector3& pos, const Vector3& dir, float lifetime) {
     if (!templ) return;
     Quaternion rot = glm::length(dir) > 1e-4f ? math::LookRotation(dir) : math::identity;
-    if (GameObject* fx = GameObject::Instantiate(templ, pos, rot); fx && lifetime > 0) Object::Destroy(fx, lifetime);
+    if (SceneObject* fx = SceneObject::Spawn(templ, pos, rot); fx && lifetime > 0) Object::Destroy(fx, lifetime);
 }
 
 }  // namespace
 
-GameObject* SpawnTracer(const GameObject* templ, const Vector3& from, const Vector3& to, float lifetime) {
+SceneObject* SpawnTracer(const SceneObject* templ, const Vector3& from, const Vector3& to, float lifetime) {
     const Vector3 way = to - from;
     const float length = glm::length(way);
     if (!templ || length < 1e-3f) return nullptr;
-    GameObject* fx = GameObject::Instantiate(templ, (from + to) * 0.5f, math::LookRotation(way / length));
+    SceneObject* fx = SceneObject::Spawn(templ, (from + to) * 0.5f, math::LookRotation(way / length));
     if (!fx) return nullptr;
     Vector3 scale = fx->transform()->localScale();
     fx->transform()->SetLocalScale({scale.x, scale.y, length});
@@ -41,11 +41,11 @@ namespace {
 
 /// Damage of a strike on `collider`: the health component of the body it belongs to, with the
 /// headshot multiplier on a collider tagged "head". Returns whether a live health took it.
-bool DealDamage(Collider& collider, float amount, float headshotMultiplier, GameObject* instigator,
+bool DealDamage(Collider& collider, float amount, float headshotMultiplier, SceneObject* instigator,
                 const Vector3& dir) {
-    Health* health = collider.GetComponentInParent<Health>();
+    Health* health = collider.FindInParents<Health>();
     if (!health || health->isDead()) return false;
-    if (collider.CompareTag("head")) amount *= headshotMultiplier;
+    if (collider.HasTag("head")) amount *= headshotMultiplier;
     health->ApplyDamage(amount, instigator, dir);
     return true;
 }
@@ -76,12 +76,12 @@ void Weapon::Delay() {
     if (auto& hook = Hooks().aimLockDelay) hook(*this);
 }
 
-void Weapon::Start() {
-    input_ = GetComponentInParent<ShooterInput>();
-    audio_ = GetComponentInParent<AudioSource>();
+void Weapon::OnFirstFrame() {
+    input_ = FindInParents<ShooterInput>();
+    audio_ = FindInParents<AudioSource>();
 }
 
-GameObject* Weapon::owner() const { return const_cast<Transform*>(BodyOf(transform()))->gameObject(); }
+SceneObject* Weapon::owner() const { return const_cast<Transform*>(BodyOf(transform()))->sceneObject(); }
 
 Vector3 Weapon::FireOrigin() const { return (firePoint ? firePoint.get() : transform())->position(); }
 
@@ -107,8 +107,8 @@ Vector3 Weapon::Scatter(const Vector3& dir) const {
 }
 
 bool Weapon::Fire() {
-    if (!isActiveAndEnabled() || Time::time() < nextShot_) return false;
-    nextShot_ = Time::time() + 1.f / std::max(0.01f, fireRate);
+    if (!activeAndEnabled() || Clock::gameTime() < nextShot_) return false;
+    nextShot_ = Clock::gameTime() + 1.f / std::max(0.01f, fireRate);
     Vector3 origin = FireOrigin();
     Vector3 dir = FireDirection();
     ++shotsFired;
@@ -118,7 +118,7 @@ bool Weapon::Fire() {
     return true;
 }
 
-void Weapon::Update() {
+void Weapon::OnFrame() {
     if (debugFireRay) {
         DebugDraw::AddLine(FireOrigin(), FireOrigin() + FireDirection() * range, Color::red());
         if (auto& hook = Hooks().aimLock) hook(*this);
@@ -137,7 +137,7 @@ void HitscanWeapon::Describe(Describer<HitscanWeapon>& d) {
 }
 
 void HitscanWeapon::Shoot(const Vector3& origin, const Vector3& dir) {
-    RaycastHit hit;
+    RayHit hit;
     if (!RaycastIgnoring(origin, dir, range, hitMask, BodyOf(transform()), hit)) {
         SpawnTracer(tracer.get(), origin, origin + dir * std::min(range, kTracerMissLength), tracerLifetime);
         return;
@@ -156,11 +156,11 @@ void ProjectileWeapon::Describe(Describer<ProjectileWeapon>& d) {
     d.Field("projectile", &ProjectileWeapon::projectile).Field("launchSpeed", &ProjectileWeapon::launchSpeed);
 }
 
-Projectile* LaunchProjectile(const GameObject* templ, const Vector3& position, const Vector3& dir, float speed,
-                             GameObject* owner) {
+Projectile* LaunchProjectile(const SceneObject* templ, const Vector3& position, const Vector3& dir, float speed,
+                             SceneObject* owner) {
     if (!templ) return nullptr;
-    GameObject* go = GameObject::Instantiate(templ, position, math::LookRotation(dir));
-    Projectile* p = go ? go->GetComponent<Projectile>() : nullptr;
+    SceneObject* go = SceneObject::Spawn(templ, position, math::LookRotation(dir));
+    Projectile* p = go ? go->Get<Projectile>() : nullptr;
     if (p) p->Launch(dir * speed, owner);
     return p;
 }
@@ -182,33 +182,33 @@ void Projectile::Describe(Describer<Projectile>& d) {
         .Field("destroyDelay", &Projectile::destroyDelay);
 }
 
-void Projectile::Launch(const Vector3& velocity, GameObject* owner) {
+void Projectile::Launch(const Vector3& velocity, SceneObject* owner) {
     owner_ = owner;
-    if (auto* rb = GetComponent<Rigidbody>()) rb->SetVelocity(velocity);
+    if (auto* rb = Get<Rigidbody>()) rb->SetVelocity(velocity);
     lastPosition_ = transform()->position();
     tracked_ = true;
 }
 
-void Projectile::Start() {
+void Projectile::OnFirstFrame() {
     if (!tracked_) {
         lastPosition_ = transform()->position();
         tracked_ = true;
     }
     if (lifetime > 0) {
-        StartCoroutine(Expire());
+        StartSequence(Expire());
         // Removed in any case, should its object be switched off before the end of its flight.
-        Destroy(gameObject(), lifetime + 0.5f);
+        Destroy(sceneObject(), lifetime + 0.5f);
     }
 }
 
 engine::Routine Projectile::Expire() {
-    co_await WaitForSeconds{lifetime};
+    co_await Wait{lifetime};
     if (!spent_) {
         // It flew out its life without striking anything: whoever watched its flight is told.
         spent_ = true;
         if (auto& hook = Hooks().onExpire) hook(*this);
     }
-    Destroy(gameObject());
+    Destroy(sceneObject());
 }
 
 bool Projectile::Sweep(const Vector3& from, const Vector3& to) {
@@ -216,7 +216,7 @@ bool Projectile::Sweep(const Vector3& from, const Vector3& to) {
     float len = glm::length(d);
     if (len < 1e-6f) return false;
     const Transform* ignore = owner_ ? owner_->transform() : nullptr;
-    for (RaycastHit& h : Physics::RaycastAll(from, d / len, len, hitMask)) {
+    for (RayHit& h : Physics::CastRayAll(from, d / len, len, hitMask)) {
         Collider* c = h.collider.get();
         if (!c || InHierarchy(c->transform(), transform())) continue;
         if (ignore && InHierarchy(c->transform(), ignore)) continue;
@@ -226,22 +226,22 @@ bool Projectile::Sweep(const Vector3& from, const Vector3& to) {
     return false;
 }
 
-void Projectile::FixedUpdate() {
+void Projectile::OnPhysicsStep() {
     if (spent_) return;
     Vector3 pos = transform()->position();
     // The way since the last step (what the solver may have let through), then the next step's.
     if (tracked_ && Sweep(lastPosition_, pos)) return;
     lastPosition_ = pos;
     tracked_ = true;
-    if (auto* rb = GetComponent<Rigidbody>()) {
+    if (auto* rb = Get<Rigidbody>()) {
         Vector3 v = rb->velocity();
-        float dt = Time::fixedDeltaTime;
+        float dt = Clock::stepTime;
         Vector3 next = pos + v * dt + (rb->useGravity ? 0.5f * Physics::gravity * dt * dt : Vector3(0));
         Sweep(pos, next);
     }
 }
 
-void Projectile::OnCollisionEnter(Collision& collision) {
+void Projectile::OnContactBegin(Collision& collision) {
     if (spent_ || !enabled() || !collision.collider || collision.collider->isTrigger) return;
     if (owner_ && InHierarchy(collision.collider->transform(), owner_->transform())) return;
     Vector3 point = collision.contacts.empty() ? transform()->position() : collision.contacts[0].point;
@@ -255,10 +255,10 @@ void Projectile::Strike(Collider& other, const Vector3& point, const Vector3& no
     impactPoint_ = point;
     impactCollider_ = &other;
     Ref<Collider> hit(&other);
-    if (isActiveAndEnabled())
+    if (activeAndEnabled())
         if (auto& hook = Hooks().onImpact) hook(*this, other);
     Vector3 dir = transform()->forward();
-    if (auto* rb = GetComponent<Rigidbody>()) {
+    if (auto* rb = Get<Rigidbody>()) {
         dir = glm::length(rb->velocity()) > 1e-3f ? glm::normalize(rb->velocity()) : dir;
         rb->SetVelocity({0, 0, 0});
         rb->isKinematic = true;
@@ -266,7 +266,7 @@ void Projectile::Strike(Collider& other, const Vector3& point, const Vector3& no
     transform()->SetPosition(point);
     if (hit) DealDamage(*hit, damage, headshotMultiplier, owner_.get(), dir);
     SpawnEffect(impactEffect.get(), point, normal, 1.5f);
-    Destroy(gameObject(), destroyDelay);
+    Destroy(sceneObject(), destroyDelay);
 }
 
 // ------------------------------------------------------------------ Inventory
@@ -278,18 +278,18 @@ void Inventory::Describe(Describer<Inventory>& d) {
         .Op("NextItem", &Inventory::NextItem);
 }
 
-void Inventory::Start() {
-    input_ = GetComponentInParent<ShooterInput>();
+void Inventory::OnFirstFrame() {
+    input_ = FindInParents<ShooterInput>();
     for (int i = 0; i < items.Length(); ++i)
-        if (GameObject* item = items.at(i).get()) item->SetActive(i == current);
+        if (SceneObject* item = items.at(i).get()) item->Activate(i == current);
 }
 
 void Inventory::SwitchTo(int index) {
     if (index < 0 || index >= items.Length() || index == current) return;
     if (auto& hook = Hooks().beforeSwitch) hook(*this, current, index);
-    if (GameObject* old = items.at(current).get()) old->SetActive(false);
+    if (SceneObject* old = items.at(current).get()) old->Activate(false);
     current = index;
-    if (GameObject* now = items.at(current).get()) now->SetActive(true);
+    if (SceneObject* now = items.at(current).get()) now->Activate(true);
 }
 
 void Inventory::NextItem() {
@@ -299,11 +299,11 @@ void Inventory::NextItem() {
 
 Weapon* Inventory::CurrentWeapon() const {
     if (current < 0 || current >= items.Length()) return nullptr;
-    GameObject* item = items.at(current).get();
-    return item ? item->GetComponentInChildren<Weapon>() : nullptr;
+    SceneObject* item = items.at(current).get();
+    return item ? item->FindInChildren<Weapon>() : nullptr;
 }
 
-void Inventory::Update() {
+void Inventory::OnFrame() {
     if (input_ && input_->SwitchPressed()) NextItem();
 }
 

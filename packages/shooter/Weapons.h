@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace shooter {
@@ -17,8 +17,8 @@ class Projectile;
 /// A carried weapon: fires from `firePoint` at `fireRate` while its input's fire button is held
 /// (or when Fire() is called), with `spread` degrees of scatter. With `aimCamera` set it fires
 /// at the point the camera's centre looks at, so shots land under the crosshair.
-class Weapon : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Weapon, engine::MonoBehaviour)
+class Weapon : public engine::Behaviour {
+    TRIAD_COMPONENT(Weapon, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<Weapon>& d);
@@ -28,10 +28,10 @@ public:
     float damage = 25;                           ///< hit points per hit
     float range = 300;                           ///< m
     float spread = 1;                            ///< degrees, half-angle of the scatter cone
-    int hitMask = engine::Physics::DefaultRaycastLayers;
+    int hitMask = engine::Physics::DefaultRayLayers;
     bool automatic = true;                       ///< fires while held; else once per press
     bool debugFireRay = false;                   ///< draws the fire ray; the aim-lock hook runs while set
-    engine::Ref<engine::GameObject> muzzleFlash; ///< template spawned at the muzzle per shot
+    engine::Ref<engine::SceneObject> muzzleFlash; ///< template spawned at the muzzle per shot
     engine::Ref<engine::AudioClip> fireSound;
     engine::Ref<CameraHandler> aimCamera;        ///< aims at the camera's centre point when set
 
@@ -45,13 +45,13 @@ public:
     engine::Vector3 FireOrigin() const;
     engine::Vector3 FireDirection() const;
     /// Whoever carries the weapon: its damage is credited to this body.
-    engine::GameObject* owner() const;
+    engine::SceneObject* owner() const;
 
     int shotsFired = 0;  ///< shots since the weapon was created
     int hitsLanded = 0;  ///< shots that damaged a health component
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 protected:
     /// One shot along `dir` (scatter applied).
@@ -73,9 +73,9 @@ public:
     static void Describe(engine::Describer<HitscanWeapon>& d);
 
     float headshotMultiplier = 4;
-    engine::Ref<engine::GameObject> hitEffect;  ///< template spawned at the hit, facing out of the surface
+    engine::Ref<engine::SceneObject> hitEffect;  ///< template spawned at the hit, facing out of the surface
     float effectLifetime = 1;                   ///< s before a hit effect is removed
-    engine::Ref<engine::GameObject> tracer;     ///< template stretched from the muzzle to the hit per shot; optional
+    engine::Ref<engine::SceneObject> tracer;     ///< template stretched from the muzzle to the hit per shot; optional
     float tracerLifetime = 0.06f;               ///< s a tracer shows
 
 protected:
@@ -89,7 +89,7 @@ class ProjectileWeapon : public Weapon {
 public:
     static void Describe(engine::Describer<ProjectileWeapon>& d);
 
-    engine::Ref<engine::GameObject> projectile;  ///< template with a Projectile and a Rigidbody
+    engine::Ref<engine::SceneObject> projectile;  ///< template with a Projectile and a Rigidbody
     float launchSpeed = 80;                      ///< m/s
 
 protected:
@@ -98,13 +98,13 @@ protected:
 
 /// Spawns `templ` at `position` facing `dir`, launches it and credits `owner`; nullptr if the
 /// template has no Projectile.
-Projectile* LaunchProjectile(const engine::GameObject* templ, const engine::Vector3& position,
-                             const engine::Vector3& dir, float speed, engine::GameObject* owner);
+Projectile* LaunchProjectile(const engine::SceneObject* templ, const engine::Vector3& position,
+                             const engine::Vector3& dir, float speed, engine::SceneObject* owner);
 
 /// Spawns a copy of `templ` stretched from `from` to `to`: placed midway, facing along the way,
 /// its local Z scale set to the distance (so a unit-long mesh spans it), removed after `lifetime`
 /// game seconds. Nothing when `templ` is unset or the points meet.
-engine::GameObject* SpawnTracer(const engine::GameObject* templ, const engine::Vector3& from,
+engine::SceneObject* SpawnTracer(const engine::SceneObject* templ, const engine::Vector3& from,
                                 const engine::Vector3& to, float lifetime);
 /// How far a tracer of a shot that hit nothing reaches (m).
 inline constexpr float kTracerMissLength = 120;
@@ -112,8 +112,8 @@ inline constexpr float kTracerMissLength = 120;
 /// A moving body that deals damage where it strikes. Besides the physics contact, every fixed
 /// step it casts a ray over the way it went since the last step and over the way it will go in
 /// the next, so it never passes through a thin collider at any speed or time scale.
-class Projectile : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Projectile, engine::MonoBehaviour)
+class Projectile : public engine::Behaviour {
+    TRIAD_COMPONENT(Projectile, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<Projectile>& d);
@@ -121,28 +121,28 @@ public:
     float damage = 20;                           ///< hit points
     float headshotMultiplier = 2;                ///< on a collider tagged "head"
     float lifetime = 5;                          ///< game seconds before it is removed unspent
-    int hitMask = engine::Physics::DefaultRaycastLayers;
-    engine::Ref<engine::GameObject> impactEffect;  ///< template spawned at the impact
+    int hitMask = engine::Physics::DefaultRayLayers;
+    engine::Ref<engine::SceneObject> impactEffect;  ///< template spawned at the impact
     float destroyDelay = 0;                      ///< game seconds from impact to removal
 
     /// Sets the body's velocity (world, m/s) and who fired it.
-    void Launch(const engine::Vector3& velocity, engine::GameObject* owner);
-    engine::GameObject* owner() const { return owner_.get(); }
+    void Launch(const engine::Vector3& velocity, engine::SceneObject* owner);
+    engine::SceneObject* owner() const { return owner_.get(); }
     bool spent() const { return spent_; }
     /// Where it struck (valid once spent).
     engine::Vector3 impactPoint() const { return impactPoint_; }
     engine::Collider* impactCollider() const { return impactCollider_.get(); }
 
-    void Start() override;
-    void FixedUpdate() override;
-    void OnCollisionEnter(engine::Collision& collision) override;
+    void OnFirstFrame() override;
+    void OnPhysicsStep() override;
+    void OnContactBegin(engine::Collision& collision) override;
 
 private:
     void Strike(engine::Collider& other, const engine::Vector3& point, const engine::Vector3& normal);
     engine::Routine Expire();
     bool Sweep(const engine::Vector3& from, const engine::Vector3& to);
 
-    engine::Ref<engine::GameObject> owner_;
+    engine::Ref<engine::SceneObject> owner_;
     engine::Ref<engine::Collider> impactCollider_;
     engine::Vector3 lastPosition_{0, 0, 0};
     engine::Vector3 impactPoint_{0, 0, 0};
@@ -151,13 +151,13 @@ private:
 };
 
 /// The carried items (weapons or anything else); one is active at a time.
-class Inventory : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Inventory, engine::MonoBehaviour)
+class Inventory : public engine::Behaviour {
+    TRIAD_COMPONENT(Inventory, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<Inventory>& d);
 
-    engine::Array<engine::Ref<engine::GameObject>> items;
+    engine::Array<engine::Ref<engine::SceneObject>> items;
     int current = 0;  ///< index of the active item
 
     /// Switches to item `index` (the game's before-switch hook runs first); out of range or the
@@ -168,8 +168,8 @@ public:
     /// The active item's weapon, or nullptr.
     Weapon* CurrentWeapon() const;
 
-    void Start() override;
-    void Update() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
 
 private:
     engine::Ref<ShooterInput> input_;

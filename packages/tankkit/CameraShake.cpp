@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/render/Camera.h"
 
 namespace tankkit {
@@ -22,9 +22,9 @@ void CameraShake::Describe(engine::Describer<CameraShake>& d) {
         .Field("Scale", &CameraShake::Scale);
 }
 
-void CameraShake::Awake() { Current() = this; }
+void CameraShake::OnCreate() { Current() = this; }
 
-void CameraShake::OnDestroy() {
+void CameraShake::OnRemoved() {
     if (Current().get() == this) Current() = nullptr;
 }
 
@@ -47,8 +47,8 @@ void CameraShake::Add(const engine::Vector3& power, const engine::Vector3& posit
     push_ += PushFor(power, position, at);
 }
 
-void CameraShake::Update() {
-    const float dt = engine::Time::deltaTime();
+void CameraShake::OnFrame() {
+    const float dt = engine::Clock::frameTime();
     phase_ += dt * Frequency * 2 * 3.14159265f;
     // Three incommensurate waves so the tremble never repeats as a plain sway.
     offset_ = engine::Vector3(push_.x * std::sin(phase_), push_.y * std::sin(phase_ * 1.31f + 1),
@@ -60,8 +60,8 @@ void CameraShake::Update() {
 
 void ShakeOnEnable::Describe(engine::Describer<ShakeOnEnable>& d) { d.Field("Power", &ShakeOnEnable::Power); }
 
-void ShakeOnEnable::OnEnable() {
-    if (!gameObject()->isTemplate()) CameraShake::Shake(Power, transform()->position());
+void ShakeOnEnable::OnEnabled() {
+    if (!sceneObject()->isTemplate()) CameraShake::Shake(Power, transform()->position());
 }
 
 }  // namespace tankkit

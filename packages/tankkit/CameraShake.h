@@ -3,12 +3,12 @@
 // nothing at `MaxDistance`; the push decays over time and shows as a trembling offset that the
 // camera rig and the tank cameras add to their position.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace tankkit {
 
-class CameraShake : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CameraShake, engine::MonoBehaviour)
+class CameraShake : public engine::Behaviour {
+    TRIAD_COMPONENT(CameraShake, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<CameraShake>& d);
@@ -32,9 +32,9 @@ public:
     /// This frame's offset, metres: the push trembling.
     const engine::Vector3& ShakeOffset() const { return offset_; }
 
-    void Awake() override;
-    void OnDestroy() override;
-    void Update() override;
+    void OnCreate() override;
+    void OnRemoved() override;
+    void OnFrame() override;
 
 private:
     void Add(const engine::Vector3& power, const engine::Vector3& position);
@@ -44,15 +44,15 @@ private:
 };
 
 /// Shakes the camera once each time its object is switched on (explosions, shots).
-class ShakeOnEnable : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ShakeOnEnable, engine::MonoBehaviour)
+class ShakeOnEnable : public engine::Behaviour {
+    TRIAD_COMPONENT(ShakeOnEnable, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<ShakeOnEnable>& d);
 
     engine::Vector3 Power{0.5f, 1, 0.5f};  ///< push at the camera
 
-    void OnEnable() override;
+    void OnEnabled() override;
     bool WantsUpdates() const override { return false; }
 };
 

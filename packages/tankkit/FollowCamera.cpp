@@ -1,6 +1,6 @@
 #include "packages/tankkit/FollowCamera.h"
 
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "packages/tankkit/CameraShake.h"
 
@@ -38,7 +38,7 @@ engine::Vector3 FollowCamera::Unoccluded(const engine::Vector3& pivot, const eng
     if (length < 1e-4f) return wanted;
     engine::Vector3 dir = toRig / length;
     const engine::Transform* own = Target ? Target->transform()->root() : nullptr;
-    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(pivot, dir, length, occlusionLayerMask)) {
+    for (const engine::RayHit& hit : engine::Physics::CastRayAll(pivot, dir, length, occlusionLayerMask)) {
         engine::Collider* c = hit.collider.get();
         if (!c || (own && Within(c->transform(), own)) || Within(c->transform(), transform())) continue;
         return pivot + dir * std::max(0.f, hit.distance - kWallGap);
@@ -75,6 +75,6 @@ void FollowCamera::Follow(float dt) {
     if (engine::math::Magnitude(look) > 1e-4f) t->SetRotation(engine::math::LookRotation(look));
 }
 
-void FollowCamera::LateUpdate() { Follow(engine::Time::deltaTime()); }
+void FollowCamera::OnLateFrame() { Follow(engine::Clock::frameTime()); }
 
 }  // namespace tankkit

@@ -3,17 +3,17 @@
 // it, turns with the target (faster with `TurnSpeedMult`), lags by `Damping`, pulls in front of
 // any wall between the target and itself, and adds the camera shake.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace tankkit {
 
-class FollowCamera : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(FollowCamera, engine::MonoBehaviour)
+class FollowCamera : public engine::Behaviour {
+    TRIAD_COMPONENT(FollowCamera, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<FollowCamera>& d);
 
-    engine::Ref<engine::GameObject> Target;  ///< followed object; its forward is the view direction
+    engine::Ref<engine::SceneObject> Target;  ///< followed object; its forward is the view direction
     float TurnSpeedMult = 5;                 ///< how fast the rig turns after the target, per second
     engine::Vector3 Offset{0, 0.5f, 0};      ///< world offset of the point looked at above the target
     float Distance = 5;                      ///< metres behind that point
@@ -28,10 +28,10 @@ public:
     /// `wanted` pulled in front of the first occluder between `pivot` and it (the target's own
     /// colliders never occlude).
     engine::Vector3 Unoccluded(const engine::Vector3& pivot, const engine::Vector3& wanted) const;
-    /// Moves the rig one frame of `dt` after its target (also called by LateUpdate).
+    /// Moves the rig one frame of `dt` after its target (also called by OnLateFrame).
     void Follow(float dt);
 
-    void LateUpdate() override;
+    void OnLateFrame() override;
 
 private:
     engine::Quaternion view_{1, 0, 0, 0};

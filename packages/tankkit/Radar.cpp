@@ -81,7 +81,7 @@ std::vector<engine::Vector2> Radar::Scan() const {
     ahead = len > 1e-4f ? ahead / len : engine::Vector2(0, 1);
     const engine::Vector2 right(ahead.y, -ahead.x);
     for (const std::string& tag : EnemyTag)
-        for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag(tag)) {
+        for (engine::SceneObject* go : engine::SceneObject::AllWithTag(tag)) {
             if (go == Player.get()) continue;
             engine::Vector3 rel = go->transform()->position() - centre;
             engine::Vector2 flat(rel.x, rel.z);
@@ -92,7 +92,7 @@ std::vector<engine::Vector2> Radar::Scan() const {
     return out;
 }
 
-void Radar::Update() {
+void Radar::OnFrame() {
     if (Display) Display->blips = Scan();
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 
 namespace tankkit {
@@ -29,14 +29,14 @@ public:
     void AppendDrawState(engine::UiState& s) const override;
 };
 
-class Radar : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Radar, engine::MonoBehaviour)
+class Radar : public engine::Behaviour {
+    TRIAD_COMPONENT(Radar, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<Radar>& d);
     Radar();
 
-    engine::Ref<engine::GameObject> Player;    ///< the tracked tank (the centre of the display)
+    engine::Ref<engine::SceneObject> Player;    ///< the tracked tank (the centre of the display)
     engine::Array<std::string> EnemyTag;       ///< tags shown as blips
     float Range = 80;                          ///< metres from the centre to the display's edge
     engine::Ref<RadarDisplay> Display;         ///< where the blips are drawn
@@ -44,7 +44,7 @@ public:
     /// Blips for the scene as it stands (see RadarDisplay::blips); empty without a player.
     std::vector<engine::Vector2> Scan() const;
 
-    void Update() override;
+    void OnFrame() override;
 };
 
 }  // namespace tankkit

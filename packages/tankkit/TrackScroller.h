@@ -2,12 +2,12 @@
 // Scrolls the texture of a track belt so that the tracks seem to roll: the driver sets a speed,
 // the scroller moves its renderer's own material offset by it every frame.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace tankkit {
 
-class TrackScroller : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(TrackScroller, engine::MonoBehaviour)
+class TrackScroller : public engine::Behaviour {
+    TRIAD_COMPONENT(TrackScroller, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<TrackScroller>& d);
@@ -20,7 +20,7 @@ public:
     /// The texture offset reached so far (texture turns, wrapped into 0..1).
     engine::Vector2 offset() const { return offset_; }
 
-    void Update() override;
+    void OnFrame() override;
 
 private:
     engine::Vector2 offset_{0, 0};

@@ -2,12 +2,12 @@
 // The cursor lock: a locked cursor is hidden and held in the window (mouse look), a free one is
 // shown for menus.
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace weapons {
 
-class CursorLock : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(CursorLock, engine::MonoBehaviour)
+class CursorLock : public engine::Behaviour {
+    TRIAD_COMPONENT(CursorLock, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<CursorLock>& d);
@@ -18,7 +18,7 @@ public:
     static void SetLocked(bool locked);
     static bool IsLocked();
 
-    void Start() override;
+    void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
 };
 

@@ -24,9 +24,9 @@ bool ReadDamage(const std::any& arg, DamagePack& out) {
     return false;
 }
 
-void DeliverDamage(engine::GameObject* target, const DamagePack& pack) {
+void DeliverDamage(engine::SceneObject* target, const DamagePack& pack) {
     if (!target) return;
-    target->SendMessage("ApplyDamage", std::any(pack), false);
+    target->Send("ApplyDamage", std::any(pack), false);
 }
 
 }  // namespace weapons

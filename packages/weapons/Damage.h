@@ -4,7 +4,7 @@
 
 #include <any>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace weapons {
 
@@ -12,7 +12,7 @@ namespace weapons {
 /// firing tank); it may be unset or already destroyed.
 struct DamagePack {
     int Damage = 0;                      ///< hit points taken away
-    engine::Ref<engine::GameObject> Owner;  ///< who fired it
+    engine::Ref<engine::SceneObject> Owner;  ///< who fired it
 };
 
 /// Reads an "ApplyDamage" argument: a DamagePack, or a plain number of points with no owner
@@ -21,6 +21,6 @@ bool ReadDamage(const std::any& arg, DamagePack& out);
 
 /// Sends "ApplyDamage" with `pack` to every component of `target`; objects that take no damage
 /// (ground, walls) simply have no receiver. Nothing happens for a missing target.
-void DeliverDamage(engine::GameObject* target, const DamagePack& pack);
+void DeliverDamage(engine::SceneObject* target, const DamagePack& pack);
 
 }  // namespace weapons

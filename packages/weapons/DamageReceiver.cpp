@@ -10,12 +10,12 @@ void DamageReceiver::Describe(engine::Describer<DamageReceiver>& d) {
     d.Op("ApplyDamage", &DamageReceiver::ApplyDamage).Op("Dead", &DamageReceiver::Dead);
 }
 
-void DamageReceiver::Awake() {
-    poolHandle = GetComponent<PoolObject>();
+void DamageReceiver::OnCreate() {
+    poolHandle = Get<PoolObject>();
     spawnHP = HP;
 }
 
-void DamageReceiver::OnEnable() {
+void DamageReceiver::OnEnabled() {
     if (poolHandle && poolHandle->pooled()) HP = spawnHP;
 }
 
@@ -36,8 +36,8 @@ void DamageReceiver::Dead() {
     if (Effect) ObjectPool::Spawn(Effect.get(), t->position(), t->rotation());
     PoolObject* handle = poolHandle.get();
     if (handle && handle->pooled()) handle->Release();
-    else Destroy(gameObject());
-    gameObject()->SendMessage("OnDead", {}, false);
+    else Destroy(sceneObject());
+    sceneObject()->Send("OnDead", {}, false);
 }
 
 }  // namespace weapons

@@ -4,22 +4,22 @@
 
 #include <any>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "packages/weapons/Damage.h"
 
 namespace weapons {
 
 class PoolObject;
 
-class DamageReceiver : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(DamageReceiver, engine::MonoBehaviour)
+class DamageReceiver : public engine::Behaviour {
+    TRIAD_COMPONENT(DamageReceiver, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<DamageReceiver>& d);
 
-    engine::Ref<engine::GameObject> Effect;     ///< template spawned where the object dies
+    engine::Ref<engine::SceneObject> Effect;     ///< template spawned where the object dies
     int HP = 100;                               ///< hit points; dead at 0 or below
-    engine::Ref<engine::GameObject> LatestHit;  ///< owner of the last damage taken
+    engine::Ref<engine::SceneObject> LatestHit;  ///< owner of the last damage taken
 
     /// The "ApplyDamage" message: a DamagePack or a plain number of points. Ignored once `HP` is
     /// below 0 (an object at exactly 0 still takes hits); runs the death routine at `HP` <= 0.
@@ -30,16 +30,16 @@ public:
     /// receiver needed).
     void Dead();
 
-    /// Looks up the object's own pool handle. Subclasses that define their own Awake skip it, and
+    /// Looks up the object's own pool handle. Subclasses that define their own OnCreate skip it, and
     /// their objects are then always destroyed.
-    void Awake() override;
+    void OnCreate() override;
     /// A pooled object comes back with the hit points it first woke with.
-    void OnEnable() override;
+    void OnEnabled() override;
     bool WantsUpdates() const override { return false; }
 
 protected:
-    engine::Ref<PoolObject> poolHandle;  ///< set by Awake when the object came from a pool
-    int spawnHP = 0;                     ///< `HP` when Awake ran
+    engine::Ref<PoolObject> poolHandle;  ///< set by OnCreate when the object came from a pool
+    int spawnHP = 0;                     ///< `HP` when OnCreate ran
 };
 
 }  // namespace weapons

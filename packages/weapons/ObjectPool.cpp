@@ -14,67 +14,67 @@ void PoolObject::Describe(engine::Describer<PoolObject>& d) {
     d.Op("Release", &PoolObject::Release);
 }
 
-void PoolObject::OnEnable() {
-    if (LifeTime > 0 && !gameObject()->isTemplate()) {
-        CancelInvoke("Release");
-        Invoke("Release", LifeTime);
+void PoolObject::OnEnabled() {
+    if (LifeTime > 0 && !sceneObject()->isTemplate()) {
+        CancelCalls("Release");
+        CallLater("Release", LifeTime);
     }
 }
 
 void PoolObject::Release() {
-    CancelInvoke("Release");
+    CancelCalls("Release");
     if (ObjectPool* pool = pool_.get()) {
         pool->Return(*this);
         return;
     }
-    Destroy(gameObject());
+    Destroy(sceneObject());
 }
 
 void ObjectPool::Describe(engine::Describer<ObjectPool>& d) { d.Field("MaxPerTemplate", &ObjectPool::MaxPerTemplate); }
 
-void ObjectPool::Awake() { Current() = this; }
+void ObjectPool::OnCreate() { Current() = this; }
 
-void ObjectPool::OnDestroy() {
+void ObjectPool::OnRemoved() {
     if (Current().get() == this) Current() = nullptr;
 }
 
 ObjectPool* ObjectPool::Get() { return Current().get(); }
 
-bool ObjectPool::IsPoolable(const engine::GameObject* original) {
-    return original && original->GetComponent<PoolObject>() != nullptr;
+bool ObjectPool::IsPoolable(const engine::SceneObject* original) {
+    return original && original->Get<PoolObject>() != nullptr;
 }
 
-engine::GameObject* ObjectPool::Spawn(const engine::GameObject* original, const engine::Vector3& position,
+engine::SceneObject* ObjectPool::Spawn(const engine::SceneObject* original, const engine::Vector3& position,
                                       const engine::Quaternion& rotation) {
     if (!original) return nullptr;
     ObjectPool* pool = Get();
     if (pool && IsPoolable(original)) return pool->Take(original, position, rotation);
-    return engine::GameObject::Instantiate(original, position, rotation);
+    return engine::SceneObject::Spawn(original, position, rotation);
 }
 
-engine::GameObject* ObjectPool::Take(const engine::GameObject* original, const engine::Vector3& position,
+engine::SceneObject* ObjectPool::Take(const engine::SceneObject* original, const engine::Vector3& position,
                                      const engine::Quaternion& rotation) {
     auto& list = free_[KeyOf(original->id())];
     while (!list.empty()) {
-        engine::GameObject* go = list.back().get();
+        engine::SceneObject* go = list.back().get();
         list.pop_back();
         if (!go) continue;  // destroyed while waiting (a scene switch, a script)
         go->transform()->SetPositionAndRotation(position, rotation);
-        go->SetActive(true);
+        go->Activate(true);
         return go;
     }
-    // A fresh copy wakes inside Instantiate; its handle learns its pool right after, which is
+    // A fresh copy wakes inside Spawn; its handle learns its pool right after, which is
     // early enough because the handle reads the pool only when it is released.
-    engine::GameObject* copy = engine::GameObject::Instantiate(original, position, rotation);
+    engine::SceneObject* copy = engine::SceneObject::Spawn(original, position, rotation);
     if (!copy) return nullptr;
-    if (auto* handle = copy->GetComponent<PoolObject>()) {
+    if (auto* handle = copy->Get<PoolObject>()) {
         handle->pool_ = this;
         handle->original_ = original->id();
     }
     return copy;
 }
 
-int ObjectPool::FreeCount(const engine::GameObject* original) const {
+int ObjectPool::FreeCount(const engine::SceneObject* original) const {
     auto it = free_.find(KeyOf(original->id()));
     if (it == free_.end()) return 0;
     int n = 0;
@@ -83,13 +83,13 @@ int ObjectPool::FreeCount(const engine::GameObject* original) const {
 }
 
 void ObjectPool::Return(PoolObject& handle) {
-    engine::GameObject* go = handle.gameObject();
+    engine::SceneObject* go = handle.sceneObject();
     auto& list = free_[KeyOf(handle.original_)];
     if (int(list.size()) >= MaxPerTemplate) {
         Destroy(go);
         return;
     }
-    go->SetActive(false);
+    go->Activate(false);
     list.push_back(go);
 }
 

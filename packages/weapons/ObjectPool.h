@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace weapons {
 
@@ -14,8 +14,8 @@ class ObjectPool;
 
 /// Marks a template as poolable and is the handle of each pooled copy: `Release` returns the copy
 /// to its pool (or destroys it when it came from no pool or the pool is gone).
-class PoolObject : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(PoolObject, engine::MonoBehaviour)
+class PoolObject : public engine::Behaviour {
+    TRIAD_COMPONENT(PoolObject, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<PoolObject>& d);
@@ -27,7 +27,7 @@ public:
     /// True when this copy belongs to a live pool.
     bool pooled() const { return bool(pool_); }
 
-    void OnEnable() override;
+    void OnEnabled() override;
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -37,8 +37,8 @@ private:
 };
 
 /// The pool manager: one per scene, found through Get().
-class ObjectPool : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(ObjectPool, engine::MonoBehaviour)
+class ObjectPool : public engine::Behaviour {
+    TRIAD_COMPONENT(ObjectPool, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<ObjectPool>& d);
@@ -49,19 +49,19 @@ public:
     static ObjectPool* Get();
     /// A copy of `original` at the pose: taken from the pool (or made for it) when a pool manager
     /// exists and the template is poolable, otherwise a plain copy. nullptr for no original.
-    static engine::GameObject* Spawn(const engine::GameObject* original, const engine::Vector3& position,
+    static engine::SceneObject* Spawn(const engine::SceneObject* original, const engine::Vector3& position,
                                      const engine::Quaternion& rotation);
     /// True when the template carries a PoolObject.
-    static bool IsPoolable(const engine::GameObject* original);
+    static bool IsPoolable(const engine::SceneObject* original);
 
     /// A copy from this pool (switched on at the pose).
-    engine::GameObject* Take(const engine::GameObject* original, const engine::Vector3& position,
+    engine::SceneObject* Take(const engine::SceneObject* original, const engine::Vector3& position,
                              const engine::Quaternion& rotation);
     /// Switched-off copies waiting for `original`.
-    int FreeCount(const engine::GameObject* original) const;
+    int FreeCount(const engine::SceneObject* original) const;
 
-    void Awake() override;
-    void OnDestroy() override;
+    void OnCreate() override;
+    void OnRemoved() override;
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -76,7 +76,7 @@ private:
         size_t operator()(const Key& k) const { return std::hash<uint64_t>()(k.v); }
     };
     static Key KeyOf(engine::ObjectId id) { return {(uint64_t(id.generation) << 32) | id.index}; }
-    std::unordered_map<Key, std::vector<engine::Ref<engine::GameObject>>, KeyHash> free_;
+    std::unordered_map<Key, std::vector<engine::Ref<engine::SceneObject>>, KeyHash> free_;
 };
 
 }  // namespace weapons

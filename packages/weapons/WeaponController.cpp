@@ -17,9 +17,9 @@ void WeaponController::Describe(engine::Describer<WeaponController>& d) {
 
 WeaponController::WeaponController() { TargetTag = {"Enemy"}; }
 
-void WeaponController::Awake() {
+void WeaponController::OnCreate() {
     if (WeaponLists.empty())
-        for (WeaponLauncher* l : GetComponentsInChildren<WeaponLauncher>(true)) WeaponLists.push_back(l);
+        for (WeaponLauncher* l : AllInChildren<WeaponLauncher>(true)) WeaponLists.push_back(l);
 }
 
 WeaponLauncher* WeaponController::Current() const {
@@ -27,11 +27,11 @@ WeaponLauncher* WeaponController::Current() const {
     return WeaponLists[std::size_t(CurrentWeapon)].get();
 }
 
-engine::GameObject* WeaponController::ResolveOwner() const {
+engine::SceneObject* WeaponController::ResolveOwner() const {
     if (Owner) return Owner.get();
     for (engine::Transform* t = transform(); t; t = t->parent())
-        if (t->gameObject()->GetComponent<engine::Rigidbody>()) return t->gameObject();
-    return transform()->root()->gameObject();
+        if (t->sceneObject()->Get<engine::Rigidbody>()) return t->sceneObject();
+    return transform()->root()->sceneObject();
 }
 
 void WeaponController::Fire(WeaponLauncher& launcher) {

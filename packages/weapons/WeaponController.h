@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "packages/weapons/WeaponLauncher.h"
 
 namespace weapons {
 
-class WeaponController : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(WeaponController, engine::MonoBehaviour)
+class WeaponController : public engine::Behaviour {
+    TRIAD_COMPONENT(WeaponController, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<WeaponController>& d);
@@ -21,7 +21,7 @@ public:
     engine::Array<std::string> TargetTag;                    ///< tags the weapons aim at
     /// Credited with the hits of every launcher that names no owner itself. Unset: the object of
     /// the nearest Rigidbody at or above the controller (the vehicle's body), else its root.
-    engine::Ref<engine::GameObject> Owner;
+    engine::Ref<engine::SceneObject> Owner;
 
     /// The current launcher, or nullptr (empty list, index out of range, launcher gone).
     WeaponLauncher* Current() const;
@@ -36,9 +36,9 @@ public:
     /// Selects weapon `index`; out of range does nothing.
     void SwitchWeapon(int index);
     /// The object hits are credited to (see `Owner`).
-    engine::GameObject* ResolveOwner() const;
+    engine::SceneObject* ResolveOwner() const;
 
-    void Awake() override;
+    void OnCreate() override;
     bool WantsUpdates() const override { return false; }
 
 private:

@@ -1,7 +1,7 @@
 #include "packages/weapons/WeaponLauncher.h"
 
 #include "engine/core/Random.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "packages/weapons/ObjectPool.h"
 #include "packages/weapons/WeaponProjectile.h"
 
@@ -39,7 +39,7 @@ void WeaponLauncher::Notify(ReloadPhase phase) {
 
 bool WeaponLauncher::Shoot() {
     if (Reloading) return false;
-    const float now = engine::Time::time();
+    const float now = engine::Clock::gameTime();
     if (now < nextFire_) return false;
     if (!InfinityAmmo && Ammo < 1) {
         Reload();
@@ -54,16 +54,16 @@ bool WeaponLauncher::Shoot() {
             if (Spread > 0)
                 aim = rot * engine::math::Euler(engine::Random::Range(-Spread, Spread),
                                                 engine::Random::Range(-Spread, Spread), 0);
-            engine::GameObject* shot = ObjectPool::Spawn(Missile.get(), pos, aim);
+            engine::SceneObject* shot = ObjectPool::Spawn(Missile.get(), pos, aim);
             if (!shot) continue;
-            if (auto* p = shot->GetComponent<WeaponProjectile>()) {
+            if (auto* p = shot->Get<WeaponProjectile>()) {
                 p->TargetTag = TargetTag;
                 p->Launch(Owner.get());
             }
         }
     if (MuzzleEffect) ObjectPool::Spawn(MuzzleEffect.get(), pos, rot);
     if (SoundGun)
-        if (auto* audio = GetComponent<engine::AudioSource>()) audio->PlayOneShot(SoundGun.get());
+        if (auto* audio = Get<engine::AudioSource>()) audio->PlayOneShot(SoundGun.get());
     nextFire_ = now + FireRate;
     if (!InfinityAmmo) {
         --Ammo;
@@ -75,14 +75,14 @@ bool WeaponLauncher::Shoot() {
 void WeaponLauncher::Reload() {
     if (Reloading || Ammo >= AmmoMax) return;
     Reloading = true;
-    reloadStart_ = engine::Time::time();
+    reloadStart_ = engine::Clock::gameTime();
     ReloadingProcess = 1;
     Notify(ReloadPhase::Started);
 }
 
-void WeaponLauncher::Update() {
+void WeaponLauncher::OnFrame() {
     if (!Reloading) return;
-    const float now = engine::Time::time();
+    const float now = engine::Clock::gameTime();
     if (ReloadTime <= 0 || now >= reloadStart_ + ReloadTime) {
         Ammo = AmmoMax;
         Reloading = false;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 
 namespace weapons {
 
@@ -16,13 +16,13 @@ enum class ReloadPhase {
     Finished,  ///< the ammunition is full again
 };
 
-class WeaponLauncher : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(WeaponLauncher, engine::MonoBehaviour)
+class WeaponLauncher : public engine::Behaviour {
+    TRIAD_COMPONENT(WeaponLauncher, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<WeaponLauncher>& d);
 
-    engine::Ref<engine::GameObject> Missile;       ///< projectile template (a WeaponProjectile on it)
+    engine::Ref<engine::SceneObject> Missile;       ///< projectile template (a WeaponProjectile on it)
     engine::Ref<engine::Transform> MissileOuter;   ///< muzzle: where shots leave, facing forward; own transform if unset
     float FireRate = 0.5f;      ///< seconds between shots, >= 0
     float Spread = 0;           ///< degrees of random deviation of each shot
@@ -31,9 +31,9 @@ public:
     int AmmoMax = 10;           ///< shots after a reload
     bool InfinityAmmo = false;  ///< never runs out
     float ReloadTime = 2;       ///< seconds, > 0
-    engine::Ref<engine::GameObject> MuzzleEffect;  ///< template spawned at the muzzle on each shot
+    engine::Ref<engine::SceneObject> MuzzleEffect;  ///< template spawned at the muzzle on each shot
     engine::Ref<engine::AudioClip> SoundGun;       ///< played on its own audio source per shot
-    engine::Ref<engine::GameObject> Owner;         ///< credited with hits; the controller's owner if unset
+    engine::Ref<engine::SceneObject> Owner;         ///< credited with hits; the controller's owner if unset
     engine::Array<std::string> TargetTag;          ///< tags seeking shots steer toward (the controller's)
 
     bool Reloading = false;       ///< a reload is under way
@@ -55,7 +55,7 @@ public:
     /// Game time the reload began.
     float reloadStartTime() const { return reloadStart_; }
 
-    void Update() override;
+    void OnFrame() override;
 
 private:
     void Notify(ReloadPhase phase);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "packages/weapons/ObjectPool.h"
 
@@ -11,10 +11,10 @@ namespace weapons {
 
 namespace {
 /// True when `t` is `root` or lies below it.
-bool Within(const engine::Transform* t, const engine::GameObject* root) {
+bool Within(const engine::Transform* t, const engine::SceneObject* root) {
     if (!root) return false;
     for (; t; t = t->parent())
-        if (t->gameObject() == root) return true;
+        if (t->sceneObject() == root) return true;
     return false;
 }
 }  // namespace
@@ -25,14 +25,14 @@ void Explosion::Describe(engine::Describer<Explosion>& d) {
     d.Field("Radius", &Explosion::Radius).Field("Damage", &Explosion::Damage).Field("Force", &Explosion::Force);
 }
 
-void Explosion::Detonate(engine::GameObject* owner, const engine::GameObject* spared) {
+void Explosion::Detonate(engine::SceneObject* owner, const engine::SceneObject* spared) {
     if (Radius <= 0) return;
     const engine::Vector3 centre = transform()->position();
-    std::unordered_set<engine::GameObject*> struck;
+    std::unordered_set<engine::SceneObject*> struck;
     std::unordered_set<engine::Rigidbody*> pushed;
-    std::vector<std::pair<engine::GameObject*, float>> hits;
+    std::vector<std::pair<engine::SceneObject*, float>> hits;
     for (engine::Collider* c : engine::Physics::OverlapSphere(centre, Radius)) {
-        engine::GameObject* go = c->gameObject();
+        engine::SceneObject* go = c->sceneObject();
         float falloff = 1 - engine::math::Clamp01(engine::math::Distance(centre, c->transform()->position()) / Radius);
         if (Force > 0) {
             engine::Rigidbody* rb = c->attachedRigidbody();
@@ -66,27 +66,27 @@ void WeaponProjectile::Describe(engine::Describer<WeaponProjectile>& d) {
         .Field("Owner", &WeaponProjectile::Owner);
 }
 
-void WeaponProjectile::OnEnable() {
+void WeaponProjectile::OnEnabled() {
     // A pooled shot starts afresh on every spawn; Launch then sets the credit.
     velocity_ = transform()->forward() * Speed;
     age_ = 0;
     done_ = false;
 }
 
-void WeaponProjectile::Launch(engine::GameObject* owner) {
+void WeaponProjectile::Launch(engine::SceneObject* owner) {
     Owner = owner;
     velocity_ = transform()->forward() * Speed;
     age_ = 0;
     done_ = false;
 }
 
-engine::GameObject* WeaponProjectile::FindTarget() const {
+engine::SceneObject* WeaponProjectile::FindTarget() const {
     const engine::Vector3 pos = transform()->position();
     const engine::Vector3 heading = engine::math::Normalized(velocity_);
-    engine::GameObject* best = nullptr;
+    engine::SceneObject* best = nullptr;
     float bestDist = std::numeric_limits<float>::max();
     for (const std::string& tag : TargetTag)
-        for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag(tag)) {
+        for (engine::SceneObject* go : engine::SceneObject::AllWithTag(tag)) {
             if (go == Owner.get()) continue;
             engine::Vector3 to = go->transform()->position() - pos;
             float dist = engine::math::Magnitude(to);
@@ -98,9 +98,9 @@ engine::GameObject* WeaponProjectile::FindTarget() const {
     return best;
 }
 
-void WeaponProjectile::FixedUpdate() {
+void WeaponProjectile::OnPhysicsStep() {
     if (done_) return;
-    const float dt = engine::Time::fixedDeltaTime;
+    const float dt = engine::Clock::stepTime;
     engine::Transform* t = transform();
     const engine::Vector3 from = t->position();
     age_ += dt;
@@ -109,7 +109,7 @@ void WeaponProjectile::FixedUpdate() {
         return;
     }
     if (Seeking && !TargetTag.empty())
-        if (engine::GameObject* target = FindTarget()) {
+        if (engine::SceneObject* target = FindTarget()) {
             engine::Vector3 want = engine::math::Normalized(target->transform()->position() - from);
             float speed = engine::math::Magnitude(velocity_);
             engine::Quaternion q = engine::math::RotateTowards(engine::math::LookRotation(velocity_),
@@ -122,30 +122,30 @@ void WeaponProjectile::FixedUpdate() {
     if (length <= 0) return;
     // The whole segment of this step, nearest first; the firing tank and the shot itself are
     // passed through (a shell leaves from inside its own gun).
-    for (const engine::RaycastHit& hit :
-         engine::Physics::RaycastAll(from, step / length, length, HitMask)) {
+    for (const engine::RayHit& hit :
+         engine::Physics::CastRayAll(from, step / length, length, HitMask)) {
         engine::Collider* c = hit.collider.get();
-        if (!c || Within(c->transform(), Owner.get()) || Within(c->transform(), gameObject())) continue;
-        Burst(hit.point, c->gameObject());
+        if (!c || Within(c->transform(), Owner.get()) || Within(c->transform(), sceneObject())) continue;
+        Burst(hit.point, c->sceneObject());
         return;
     }
     t->SetPosition(from + step);
     if (length > 1e-4f) t->SetRotation(engine::math::LookRotation(step));
 }
 
-void WeaponProjectile::Burst(const engine::Vector3& point, engine::GameObject* struck) {
+void WeaponProjectile::Burst(const engine::Vector3& point, engine::SceneObject* struck) {
     done_ = true;
     transform()->SetPosition(point);
-    engine::GameObject* owner = Owner.get();
+    engine::SceneObject* owner = Owner.get();
     if (Explosion) {
-        engine::GameObject* boom = ObjectPool::Spawn(Explosion.get(), point, transform()->rotation());
+        engine::SceneObject* boom = ObjectPool::Spawn(Explosion.get(), point, transform()->rotation());
         if (boom)
-            if (auto* e = boom->GetComponent<weapons::Explosion>()) e->Detonate(owner, struck);
+            if (auto* e = boom->Get<weapons::Explosion>()) e->Detonate(owner, struck);
     }
     if (struck) DeliverDamage(struck, {Damage, owner});
-    auto* handle = GetComponent<PoolObject>();
+    auto* handle = Get<PoolObject>();
     if (handle && handle->pooled()) handle->Release();
-    else Destroy(gameObject());
+    else Destroy(sceneObject());
 }
 
 }  // namespace weapons

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/Wiring.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
 #include "game/flow/GameManager.h"
 
@@ -21,13 +21,13 @@ namespace test_support {
 using PrefValues = std::vector<std::pair<std::string, int>>;
 
 inline std::unique_ptr<engine::Runtime> LoadShippedScene(const std::string& scene, int mode, const PrefValues& prefs) {
-    engine::Screen::width = 1280;
-    engine::Screen::height = 720;
-    engine::Prefs::DeleteAll();
+    engine::Viewport::width = 1280;
+    engine::Viewport::height = 720;
+    engine::PrefsStore::Clear();
     engine::Settings::Set(nlohmann::json::object());
     // The random stream outlives a run: restart it, so a test does not depend on the ones before it.
     engine::Random::InitState(0);
-    for (const auto& [key, value] : prefs) engine::Prefs::SetInt(key, value);
+    for (const auto& [key, value] : prefs) engine::PrefsStore::Write(key, value);
     triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
     auto rt = std::make_unique<engine::Runtime>();
     triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
@@ -39,9 +39,9 @@ inline std::unique_ptr<engine::Runtime> LoadShippedScene(const std::string& scen
 /// Ends the run and leaves the store and the screen as the next test expects them.
 inline void EndShippedScene(std::unique_ptr<engine::Runtime>& rt) {
     rt.reset();
-    engine::Prefs::DeleteAll();
-    engine::Screen::width = 1280;
-    engine::Screen::height = 720;
+    engine::PrefsStore::Clear();
+    engine::Viewport::width = 1280;
+    engine::Viewport::height = 720;
 }
 
 }  // namespace test_support

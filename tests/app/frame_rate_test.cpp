@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/Windowed.h"
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Options.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 
 namespace {
@@ -18,7 +18,7 @@ TEST(FrameRateLimit, TheLowerOfTheGamesTargetAndThePlayersCap) {
     } cases[] = {
         {-1, "unlimited", 0}, {-1, "30", 30}, {60, "unlimited", 60}, {60, "30", 30}, {60, "120", 60}, {90, "60", 60},
     };
-    engine::Prefs::DeleteAll();
+    engine::PrefsStore::Clear();
     engine::Runtime rt;
     engine::OptionDef cap;
     cap.path = "display.frameRateCap";
@@ -27,12 +27,12 @@ TEST(FrameRateLimit, TheLowerOfTheGamesTargetAndThePlayersCap) {
     cap.defaultValue = 3;
     engine::Options::Define(cap);
     for (const Case& c : cases) {
-        engine::Application::targetFrameRate = c.target;
+        engine::App::frameRateTarget = c.target;
         ASSERT_TRUE(engine::Options::SetChoice("display.frameRateCap", c.cap));
         EXPECT_EQ(triad::FrameRateLimit(), c.expected) << c.target << " " << c.cap;
     }
-    engine::Application::targetFrameRate = -1;
-    engine::Prefs::DeleteAll();
+    engine::App::frameRateTarget = -1;
+    engine::PrefsStore::Clear();
 }
 
 }  // namespace

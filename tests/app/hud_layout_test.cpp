@@ -11,9 +11,9 @@
 
 #include "ShippedScene.h"
 #include "app/Wiring.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -22,9 +22,9 @@
 namespace hud_layout {
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Rect;
-using engine::RectTransform;
+using engine::UiRect;
 
 struct Shape {
     int w, h;
@@ -36,9 +36,9 @@ struct Widget {
     Rect rect;
 };
 
-std::string PathOf(const GameObject* go) {
+std::string PathOf(const SceneObject* go) {
     std::string p;
-    for (const engine::Transform* t = go->transform(); t; t = t->parent()) p = "/" + t->gameObject()->name() + p;
+    for (const engine::Transform* t = go->transform(); t; t = t->parent()) p = "/" + t->sceneObject()->name() + p;
     return p;
 }
 
@@ -59,18 +59,18 @@ std::string Str(const Rect& r) {
 
 /// Something that shows: a rect with an image or a label of its own, switched on and not shrunk to
 /// nothing (hints wait at scale 0 until they pop up).
-bool Shows(const GameObject* go) {
-    if (!go->activeInHierarchy() || !go->GetComponent<RectTransform>()) return false;
-    const auto* g = go->GetComponent<engine::Graphic>();
+bool Shows(const SceneObject* go) {
+    if (!go->active() || !go->Get<UiRect>()) return false;
+    const auto* g = go->Get<engine::Graphic>();
     if (!g || !g->enabled() || g->color.a <= 0.01f) return false;
-    const Rect r = go->GetComponent<RectTransform>()->GetScreenRect();
+    const Rect r = go->Get<UiRect>()->GetScreenRect();
     return r.width > 1 && r.height > 1;
 }
 
 /// Where a label's letters are drawn, on the screen: a box larger than its text may reach over
 /// others, its ink may not.
 Rect InkRect(const engine::Text& text) {
-    const auto* rt = text.GetComponent<RectTransform>();
+    const auto* rt = text.Get<UiRect>();
     const Rect local = rt->rect(), screen = rt->GetScreenRect();
     const engine::TextLayout& l = text.Layout(local);
     if (l.glyphs.empty()) return {};
@@ -86,11 +86,11 @@ Rect InkRect(const engine::Text& text) {
 
 /// The widgets under `parent`: its visible children, each taken whole with its parts (a bare
 /// label by its ink).
-void Collect(const GameObject* parent, std::vector<Widget>& out) {
+void Collect(const SceneObject* parent, std::vector<Widget>& out) {
     for (const engine::Transform* t : parent->transform()->children()) {
-        const GameObject* go = t->gameObject();
-        const auto* rt = go->GetComponent<RectTransform>();
-        if (!Shows(go) && go->activeInHierarchy() && rt && rt->anchorMin == rt->anchorMax) {
+        const SceneObject* go = t->sceneObject();
+        const auto* rt = go->Get<UiRect>();
+        if (!Shows(go) && go->active() && rt && rt->anchorMin == rt->anchorMax) {
             // A group of readouts placed at one point, with no backing of its own, counts by what
             // its parts show.
             std::vector<Widget> parts;
@@ -106,20 +106,20 @@ void Collect(const GameObject* parent, std::vector<Widget>& out) {
             continue;
         }
         if (!Shows(go)) continue;
-        const auto* text = go->GetComponent<engine::Text>();
+        const auto* text = go->Get<engine::Text>();
         if (text && go->transform()->childCount() == 0) out.push_back({PathOf(go), InkRect(*text)});
-        else out.push_back({PathOf(go), go->GetComponent<RectTransform>()->GetScreenRect()});
+        else out.push_back({PathOf(go), go->Get<UiRect>()->GetScreenRect()});
     }
 }
 
 /// Labels under `root` whose text runs out of its own box.
-void ExpectLabelsFit(const GameObject* root) {
-    for (const auto* text : root->GetComponentsInChildren<engine::Text>()) {
+void ExpectLabelsFit(const SceneObject* root) {
+    for (const auto* text : root->AllInChildren<engine::Text>()) {
         if (!text->enabled() || text->text.empty()) continue;
-        const Rect r = text->GetComponent<RectTransform>()->rect();
+        const Rect r = text->Get<UiRect>()->rect();
         const engine::TextLayout& l = text->Layout(r);
-        EXPECT_LE(l.width, r.width + 0.5f) << PathOf(text->gameObject()) << " \"" << text->text << "\" is wider than its box";
-        EXPECT_LE(l.height, r.height + 0.5f) << PathOf(text->gameObject()) << " \"" << text->text << "\" is taller than its box";
+        EXPECT_LE(l.width, r.width + 0.5f) << PathOf(text->sceneObject()) << " \"" << text->text << "\" is wider than its box";
+        EXPECT_LE(l.height, r.height + 0.5f) << PathOf(text->sceneObject()) << " \"" << text->text << "\" is taller than its box";
     }
 }
 
@@ -150,22 +150,22 @@ protected:
 };
 
 TEST_P(HudLayoutTest, ControlsAndReadoutsStayOnScreenAndApart) {
-    GameObject* canvas = GameObject::FindByPath("/GamePlay/Canvas");
+    SceneObject* canvas = SceneObject::FindByPath("/GamePlay/Canvas");
     ASSERT_NE(canvas, nullptr);
     // The tank's training panel shows over the controls while its first level teaches them.
     if (GetParam().mode == 3) {
-        GameObject* training = GameObject::FindByPath("/GamePlay/Canvas/Tutorial");
+        SceneObject* training = SceneObject::FindByPath("/GamePlay/Canvas/Tutorial");
         ASSERT_NE(training, nullptr);
-        training->SetActive(true);
+        training->Activate(true);
         ExpectLabelsFit(training);
     }
     for (const Shape& s : kShapes) {
-        engine::Screen::width = s.w;
-        engine::Screen::height = s.h;
+        engine::Viewport::width = s.w;
+        engine::Viewport::height = s.h;
         const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h);
         std::vector<Widget> ws;
         Collect(canvas, ws);
-        if (GameObject* controls = GameObject::FindByPath("/GamePlay/Canvas/Controls")) Collect(controls, ws);
+        if (SceneObject* controls = SceneObject::FindByPath("/GamePlay/Canvas/Controls")) Collect(controls, ws);
         ASSERT_GE(ws.size(), 5u) << shape << ": the HUD is up";
         const Rect screen(0, 0, float(s.w), float(s.h));
         for (const Widget& w : ws) EXPECT_TRUE(Inside(w.rect, screen)) << shape << ": " << w.path << " " << Str(w.rect) << " leaves the screen";
@@ -178,74 +178,74 @@ TEST_P(HudLayoutTest, ControlsAndReadoutsStayOnScreenAndApart) {
 class TankTrainingLayoutTest : public HudLayoutTest {};
 
 TEST_P(TankTrainingLayoutTest, StepsKeepClearOfTheHud) {
-    GameObject* texts = GameObject::FindByPath("/GamePlay/Canvas/TankTutorialTexts");
+    SceneObject* texts = SceneObject::FindByPath("/GamePlay/Canvas/TankTutorialTexts");
     ASSERT_NE(texts, nullptr);
     // Training hides the counter, the pause button and the map until it is done.
-    for (const char* hidden : {"EnemyCounter", "Pause", "Map"}) GameObject::FindByPath(std::string("/GamePlay/Canvas/") + hidden)->SetActive(false);
-    texts->SetActive(true);
-    std::vector<GameObject*> steps;
+    for (const char* hidden : {"EnemyCounter", "Pause", "Map"}) SceneObject::FindByPath(std::string("/GamePlay/Canvas/") + hidden)->Activate(false);
+    texts->Activate(true);
+    std::vector<SceneObject*> steps;
     for (const engine::Transform* t : texts->transform()->children()) {
-        t->gameObject()->SetActive(false);
-        if (t->gameObject()->name() != "Training") steps.push_back(t->gameObject());
+        t->sceneObject()->Activate(false);
+        if (t->sceneObject()->name() != "Training") steps.push_back(t->sceneObject());
     }
-    GameObject* training = GameObject::FindByPath("/GamePlay/Canvas/TankTutorialTexts/Training");
+    SceneObject* training = SceneObject::FindByPath("/GamePlay/Canvas/TankTutorialTexts/Training");
     ASSERT_NE(training, nullptr);
-    training->SetActive(true);
+    training->Activate(true);
     ExpectLabelsFit(texts);
-    for (GameObject* step : steps) {
-        step->SetActive(true);
+    for (SceneObject* step : steps) {
+        step->Activate(true);
         for (const Shape& s : kShapes) {
-            engine::Screen::width = s.w;
-            engine::Screen::height = s.h;
+            engine::Viewport::width = s.w;
+            engine::Viewport::height = s.h;
             const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h);
             std::vector<Widget> ws;
-            Collect(GameObject::FindByPath("/GamePlay/Canvas"), ws);
-            Collect(GameObject::FindByPath("/GamePlay/Canvas/Controls"), ws);
+            Collect(SceneObject::FindByPath("/GamePlay/Canvas"), ws);
+            Collect(SceneObject::FindByPath("/GamePlay/Canvas/Controls"), ws);
             Collect(texts, ws);
             ExpectApart(ws, shape);
         }
         ExpectLabelsFit(step);
-        step->SetActive(false);
+        step->Activate(false);
     }
 }
 
 TEST_P(HudLayoutTest, PopupsKeepTheirPartsApartInsideThePanel) {
-    std::vector<GameObject*> all;
+    std::vector<SceneObject*> all;
     for (const char* root : {"/GamePlay/Canvas/Popups", "/GamePlay/StoryCanvas"})
-        if (GameObject* go = GameObject::FindByPath(root))
-            for (const engine::Transform* t : go->transform()->children()) all.push_back(t->gameObject());
+        if (SceneObject* go = SceneObject::FindByPath(root))
+            for (const engine::Transform* t : go->transform()->children()) all.push_back(t->sceneObject());
     ASSERT_GE(all.size(), 7u);
-    for (GameObject* popup : all) {
+    for (SceneObject* popup : all) {
         SCOPED_TRACE(PathOf(popup));
-        popup->SetActive(true);
+        popup->Activate(true);
         rt->RunFor(1.0);  // past any opening animation
-        GameObject* panel = GameObject::FindByPath(PathOf(popup) + "/Panel");
+        SceneObject* panel = SceneObject::FindByPath(PathOf(popup) + "/Panel");
         ASSERT_NE(panel, nullptr);
         for (const Shape& s : kShapes) {
-            engine::Screen::width = s.w;
-            engine::Screen::height = s.h;
+            engine::Viewport::width = s.w;
+            engine::Viewport::height = s.h;
             const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h);
-            const Rect frame = panel->GetComponent<RectTransform>()->GetScreenRect();
+            const Rect frame = panel->Get<UiRect>()->GetScreenRect();
             EXPECT_TRUE(Inside(frame, Rect(0, 0, float(s.w), float(s.h)))) << shape << ": the panel " << Str(frame) << " leaves the screen";
             std::vector<Widget> ws;
             Collect(panel, ws);
             // The header is a band behind its title: what may not be covered is the title.
             for (Widget& w : ws)
-                if (GameObject* title = GameObject::FindByPath(w.path + "/Title"); title && w.path.ends_with("/Header"))
-                    w = {PathOf(title), title->GetComponent<RectTransform>()->GetScreenRect()};
+                if (SceneObject* title = SceneObject::FindByPath(w.path + "/Title"); title && w.path.ends_with("/Header"))
+                    w = {PathOf(title), title->Get<UiRect>()->GetScreenRect()};
             for (const Widget& w : ws) EXPECT_TRUE(Inside(w.rect, frame)) << shape << ": " << w.path << " " << Str(w.rect) << " leaves the panel " << Str(frame);
             ExpectApart(ws, shape);
             // A button's icon and label stay apart and inside it.
             for (const Widget& w : ws) {
                 std::vector<Widget> parts;
-                Collect(GameObject::FindByPath(w.path), parts);
+                Collect(SceneObject::FindByPath(w.path), parts);
                 for (const Widget& part : parts)
                     EXPECT_TRUE(Inside(part.rect, w.rect)) << shape << ": " << part.path << " " << Str(part.rect) << " leaves " << Str(w.rect);
                 ExpectApart(parts, shape);
             }
         }
         ExpectLabelsFit(panel);
-        popup->SetActive(false);
+        popup->Activate(false);
     }
 }
 

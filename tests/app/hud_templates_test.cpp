@@ -9,7 +9,7 @@
 
 #include "app/Wiring.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/ui/EventSystem.h"
 #include "packages/controls/Controls.h"
 #include "packages/minimap/MiniMap.h"
@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using controls::CrossPlatformInputManager;
+using controls::OnScreenInput;
 
 const char* kScene = R"({
   "name": "Hud",
@@ -30,7 +30,7 @@ const char* kScene = R"({
       {"template": "controls_joystick", "name": "MoveStick"},
       {"template": "controls_button"},
       {"template": "controls_button", "name": "GrenadeButton",
-       "components": [{"type": "RectTransform", "anchoredPosition": [-330, 120]},
+       "components": [{"type": "UiRect", "offset": [-330, 120]},
                       {"type": "ButtonHandler", "Name": "Grenade"}]},
       {"template": "minimap_view"}
     ]}
@@ -38,8 +38,8 @@ const char* kScene = R"({
 })";
 
 TEST(HudTemplatesTest, ControlsAndMapWorkAsPlaced) {
-    engine::Screen::width = 1280;
-    engine::Screen::height = 720;
+    engine::Viewport::width = 1280;
+    engine::Viewport::height = 720;
     triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
     fs::path file = fs::temp_directory_path() / ("triad-hud-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << kScene;
@@ -56,20 +56,20 @@ TEST(HudTemplatesTest, ControlsAndMapWorkAsPlaced) {
     events->PointerMove(0, {190 + 200, 190});
     events->PointerDown(1, {1280 - 330, 120});
     rt.Frame();
-    EXPECT_FLOAT_EQ(CrossPlatformInputManager::GetAxisRaw("Horizontal"), 1);
-    EXPECT_TRUE(CrossPlatformInputManager::GetButtonDown("Grenade"));
-    EXPECT_FALSE(CrossPlatformInputManager::GetButton("Fire1"));
-    auto* knob = engine::GameObject::FindByPath("/Canvas/MoveStick/Knob")->GetComponent<engine::RectTransform>();
-    EXPECT_EQ(knob->anchoredPosition, engine::Vector2(90, 0));
+    EXPECT_FLOAT_EQ(OnScreenInput::RawAxis("Horizontal"), 1);
+    EXPECT_TRUE(OnScreenInput::ButtonPressed("Grenade"));
+    EXPECT_FALSE(OnScreenInput::ButtonHeld("Fire1"));
+    auto* knob = engine::SceneObject::FindByPath("/Canvas/MoveStick/Knob")->Get<engine::UiRect>();
+    EXPECT_EQ(knob->offset, engine::Vector2(90, 0));
 
-    auto* map = engine::GameObject::FindByPath("/Canvas/MiniMap")->GetComponent<minimap::MiniMapView>();
+    auto* map = engine::SceneObject::FindByPath("/Canvas/MiniMap")->Get<minimap::MiniMapView>();
     ASSERT_EQ(map->iconCount(), 1);
-    auto* marker = engine::GameObject::FindByPath("/Soldier/MapMarker")->GetComponent<minimap::MiniMapMarker>();
-    engine::GameObject* icon = map->IconOf(marker);
+    auto* marker = engine::SceneObject::FindByPath("/Soldier/MapMarker")->Get<minimap::MiniMapMarker>();
+    engine::SceneObject* icon = map->IconOf(marker);
     ASSERT_NE(icon, nullptr);
-    EXPECT_TRUE(icon->activeInHierarchy());
-    EXPECT_EQ(icon->transform()->parent()->gameObject()->name(), "Icons");
-    EXPECT_GT(icon->GetComponent<engine::RectTransform>()->anchoredPosition.y, 0);  // ahead of the player
+    EXPECT_TRUE(icon->active());
+    EXPECT_EQ(icon->transform()->parent()->sceneObject()->name(), "Icons");
+    EXPECT_GT(icon->Get<engine::UiRect>()->offset.y, 0);  // ahead of the player
 }
 
 }  // namespace

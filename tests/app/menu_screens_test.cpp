@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/Wiring.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 
 class MenuScreensTest : public ::testing::Test {
 protected:
@@ -27,29 +27,29 @@ protected:
         triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
         engine::Settings::Load(triad::ContentPaths::BuiltIn().settings());
         rt = std::make_unique<engine::Runtime>();
-        engine::Prefs::DeleteAll();
-        engine::Prefs::SetInt("Policy", 1);  // past the first start's privacy panel
+        engine::PrefsStore::Clear();
+        engine::PrefsStore::Write("Policy", 1);  // past the first start's privacy panel
         triad::InstallSubsystems(*rt, true, triad::ContentPaths::BuiltIn());
     }
     void TearDown() override {
         rt.reset();
-        engine::Screen::width = 1280;
-        engine::Screen::height = 720;
-        engine::Screen::topInset = 0;
+        engine::Viewport::width = 1280;
+        engine::Viewport::height = 720;
+        engine::Viewport::topInset = 0;
     }
-    static GameObject* At(const std::string& path) {
-        GameObject* go = GameObject::FindByPath(path);
+    static SceneObject* At(const std::string& path) {
+        SceneObject* go = SceneObject::FindByPath(path);
         EXPECT_NE(go, nullptr) << path;
         return go;
     }
     /// Where it shows on screen: a text's rectangle shrunk to its words (centred, as the menus
     /// align their titles), anything else its whole rectangle.
     static engine::Rect ScreenRect(const std::string& path) {
-        GameObject* go = At(path);
+        SceneObject* go = At(path);
         if (!go) return {};
-        auto* rect = go->GetComponent<engine::RectTransform>();
+        auto* rect = go->Get<engine::UiRect>();
         engine::Rect r = rect->GetScreenRect();
-        if (auto* text = go->GetComponent<engine::Text>()) {
+        if (auto* text = go->Get<engine::Text>()) {
             const engine::Rect own = rect->rect();
             const engine::TextLayout& l = text->Layout(own);
             const float sx = r.width / own.width, sy = r.height / own.height;
@@ -71,17 +71,17 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b) {
 TEST_F(MenuScreensTest, DialogPartsSlideInWithTheirWindow) {
     rt->LoadSceneNow("0_MainMenu");
     rt->Frame();
-    GameObject* dialog = At("/Canvas/Dailog");
+    SceneObject* dialog = At("/Canvas/Dailog");
     ASSERT_NE(dialog, nullptr);
     auto centreY = [](const std::string& p) { return ScreenRect(p).center().y; };
     const std::vector<std::string> parts{"/Canvas/Dailog/Heading", "/Canvas/Dailog/Yes", "/Canvas/Dailog/No"};
-    dialog->SetActive(true);
+    dialog->Activate(true);
     rt->RunFor(3);
     const float windowRest = centreY("/Canvas/Dailog/Window");
     std::vector<float> rest;
     for (const auto& p : parts) rest.push_back(centreY(p));
-    dialog->SetActive(false);
-    dialog->SetActive(true);
+    dialog->Activate(false);
+    dialog->Activate(true);
     rt->RunFrames(4);
     const float lift = centreY("/Canvas/Dailog/Window") - windowRest;
     EXPECT_GT(lift, 100) << "the window is still on its way in";
@@ -89,7 +89,7 @@ TEST_F(MenuScreensTest, DialogPartsSlideInWithTheirWindow) {
         EXPECT_NEAR(centreY(parts[i]) - rest[i], lift, 0.5f) << parts[i] << " stands apart from its window";
     auto hit = engine::EventSystem::current()->Raycast({640, 5});
     ASSERT_TRUE(hit.isValid());
-    EXPECT_EQ(hit.gameObject->Path(), "/Canvas/Dailog/Backdrop") << "the screen under the dialog is covered";
+    EXPECT_EQ(hit.sceneObject->Path(), "/Canvas/Dailog/Backdrop") << "the screen under the dialog is covered";
 }
 
 // The cases a walk through the screens found: the level panel cut off at 4:3, the subtitle behind
@@ -126,9 +126,9 @@ TEST_F(MenuScreensTest, ScreensLayOutCleanlyAtThreeAspects) {
     };
     const float banner = 50;  // a smart banner along the top, in pixels
     for (Size size : {Size{960, 720}, Size{1280, 480}, Size{540, 680}}) {
-        engine::Screen::width = size.w;
-        engine::Screen::height = size.h;
-        engine::Screen::topInset = banner;
+        engine::Viewport::width = size.w;
+        engine::Viewport::height = size.h;
+        engine::Viewport::topInset = banner;
         for (const Scene& s : scenes) {
             SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
             rt->LoadSceneNow(s.name);
@@ -148,18 +148,18 @@ TEST_F(MenuScreensTest, ScreensLayOutCleanlyAtThreeAspects) {
 // Every label of the pause and result popups fits inside its button ("Resume" did not).
 TEST_F(MenuScreensTest, PopupLabelsFitTheirButtons) {
     rt->LoadSceneNow("InfantoryMode");
-    GameObject* popups = At("/GamePlay/Canvas/Popups");
+    SceneObject* popups = At("/GamePlay/Canvas/Popups");
     ASSERT_NE(popups, nullptr);
     int checked = 0;
-    std::vector<GameObject*> todo{popups};
+    std::vector<SceneObject*> todo{popups};
     while (!todo.empty()) {
-        GameObject* go = todo.back();
+        SceneObject* go = todo.back();
         todo.pop_back();
-        for (engine::Transform* t : go->transform()->children()) todo.push_back(t->gameObject());
-        if (!go->GetComponent<engine::Button>()) continue;
+        for (engine::Transform* t : go->transform()->children()) todo.push_back(t->sceneObject());
+        if (!go->Get<engine::Button>()) continue;
         // Labels sit inside their button's rectangle; the text must fit the label's width.
-        for (auto* text : go->GetComponentsInChildren<engine::Text>(true)) {
-            const engine::Rect own = text->GetComponent<engine::RectTransform>()->rect();
+        for (auto* text : go->AllInChildren<engine::Text>(true)) {
+            const engine::Rect own = text->Get<engine::UiRect>()->rect();
             EXPECT_LE(text->Layout(own).width, own.width + 0.5f) << text->Path() << " \"" << text->text << "\"";
             ++checked;
         }

@@ -12,18 +12,18 @@
 #include "app/Wiring.h"
 #include "engine/core/Math.h"
 #include "engine/core/Options.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "game/flow/GameManager.h"
 #include "game/tank/TankCamera.h"
 #include "packages/shooter/Character.h"
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Options;
 
 struct Mode {
@@ -39,17 +39,17 @@ struct Mode {
 };
 
 float HandlerYaw() {
-    auto* h = GameObject::FindByPath("/Main Camera")->GetComponent<shooter::CameraHandler>();
+    auto* h = SceneObject::FindByPath("/Main Camera")->Get<shooter::CameraHandler>();
     return h ? h->yaw : 0;
 }
-void HandlerZoom() { GameObject::FindByPath("/Main Camera")->GetComponent<shooter::CameraHandler>()->Zoom(); }
+void HandlerZoom() { SceneObject::FindByPath("/Main Camera")->Get<shooter::CameraHandler>()->Zoom(); }
 
 float TurretYaw() {
-    GameObject* turret = GameObject::FindByPath("/PlayerTank/Turret");
+    SceneObject* turret = SceneObject::FindByPath("/PlayerTank/Turret");
     return turret ? turret->transform()->localEulerAngles().y : 0;
 }
 void GunnerView() {
-    auto* rig = GameObject::FindByPath("/Main Camera")->GetComponent<triad::TankCamera>();
+    auto* rig = SceneObject::FindByPath("/Main Camera")->Get<triad::TankCamera>();
     ASSERT_NE(rig, nullptr);
     while (rig->selectedCamera() != 1) rig->SwitchCameras();
 }
@@ -65,9 +65,9 @@ protected:
     /// How far a small steady look input turns the view over ten frames.
     float Turn() {
         const float before = GetParam().heading();
-        engine::Input::ScriptAxis(GetParam().lookAxis, 0.05f);
+        engine::Controls::ScriptAxis(GetParam().lookAxis, 0.05f);
         for (int i = 0; i < 10; ++i) rt->Frame();
-        engine::Input::ScriptAxis(GetParam().lookAxis, 0);
+        engine::Controls::ScriptAxis(GetParam().lookAxis, 0);
         rt->RunFrames(5);
         return engine::math::DeltaAngle(before, GetParam().heading());
     }
@@ -87,7 +87,7 @@ TEST_P(ModeLookTest, SensitivityAndInvertScaleAndSignTheTurn) {
     ASSERT_TRUE(Options::Set("controls.lookSensitivityX", 1));
     GetParam().zoom();
     rt->RunFor(1);
-    ASSERT_TRUE(engine::Input::lookZoomed());
+    ASSERT_TRUE(engine::Controls::lookZoomed());
     const float zoomed = Turn();
     ASSERT_TRUE(Options::Set("controls.zoomedSensitivity", 0.5));
     EXPECT_NEAR(Turn(), 0.5f * zoomed, std::fabs(zoomed) * 0.05f);

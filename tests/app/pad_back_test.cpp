@@ -11,35 +11,35 @@
 
 #include "ShippedScene.h"
 #include "app/Wiring.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Options.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Focus.h"
 #include "game/flow/SettingsScreen.h"
 
 namespace {
 
-using engine::GameObject;
-using engine::Input;
+using engine::SceneObject;
+using engine::Controls;
 
 bool Active(const char* path) {
-    GameObject* go = GameObject::FindByPath(path);
-    return go && go->activeInHierarchy();
+    SceneObject* go = SceneObject::FindByPath(path);
+    return go && go->active();
 }
 
 class PadBackTest : public ::testing::Test {
 protected:
     void Menu(bool policyAccepted) {
-        engine::Screen::width = 1280;
-        engine::Screen::height = 720;
-        engine::Prefs::DeleteAll();
-        if (policyAccepted) engine::Prefs::SetInt("Policy", 1);
+        engine::Viewport::width = 1280;
+        engine::Viewport::height = 720;
+        engine::PrefsStore::Clear();
+        if (policyAccepted) engine::PrefsStore::Write("Policy", 1);
         engine::Settings::Load(triad::ContentPaths::BuiltIn().settings());
         triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
         rt = std::make_unique<engine::Runtime>();
@@ -53,20 +53,20 @@ protected:
         SDL_Event e{};
         e.type = SDL_CONTROLLERBUTTONDOWN;
         e.cbutton.button = Uint8(b);
-        Input::HandleEvent(e);
+        Controls::HandleEvent(e);
         rt->Frame();
         e.type = SDL_CONTROLLERBUTTONUP;
-        Input::HandleEvent(e);
+        Controls::HandleEvent(e);
         rt->RunFor(0.5);
     }
     void Key(const char* name) {
-        Input::ScriptKey(name, true);
+        Controls::ScriptKey(name, true);
         rt->Frame();
-        Input::ScriptKey(name, false);
+        Controls::ScriptKey(name, false);
         rt->RunFor(0.5);
     }
     triad::SettingsScreen* Settings() {
-        return GameObject::FindByPath("/Canvas/Settings")->GetComponent<triad::SettingsScreen>();
+        return SceneObject::FindByPath("/Canvas/Settings")->Get<triad::SettingsScreen>();
     }
 
     std::unique_ptr<engine::Runtime> rt;
@@ -111,11 +111,11 @@ TEST_F(PadBackTest, KeysAndPadMoveAControlOnTheTouchPage) {
     s->BtnTouchMode(3);
     rt->RunFor(0.3);
     ASSERT_EQ(s->touchMode(), 3);
-    GameObject* handle = GameObject::FindByPath("/Canvas/Settings/Screen/Panel/TouchEditor/Preview/tank.view");
+    SceneObject* handle = SceneObject::FindByPath("/Canvas/Settings/Screen/Panel/TouchEditor/Preview/tank.view");
     ASSERT_NE(handle, nullptr);
     Key("DownArrow");  // the keys lead: the focus shows
     ASSERT_TRUE(engine::FocusNavigator::current()->shown());
-    handle->GetComponent<engine::Button>()->Press();
+    handle->Get<engine::Button>()->Press();
     rt->Frame();
     EXPECT_EQ(s->movingControl(), "tank.view");
     EXPECT_EQ(s->selectedControl(), "tank.view");
@@ -128,11 +128,11 @@ TEST_F(PadBackTest, KeysAndPadMoveAControlOnTheTouchPage) {
     EXPECT_EQ(s->movingControl(), "") << "B puts it down";
     EXPECT_TRUE(s->isOpen()) << "and does not close the settings too";
     // Pushed off the top, it stops with its whole rim on the screen.
-    handle->GetComponent<engine::Button>()->Press();
+    handle->Get<engine::Button>()->Press();
     rt->Frame();
-    Input::ScriptKey("UpArrow", true);
+    Controls::ScriptKey("UpArrow", true);
     rt->RunFor(3.0);
-    Input::ScriptKey("UpArrow", false);
+    Controls::ScriptKey("UpArrow", false);
     Key("Return");
     EXPECT_EQ(s->movingControl(), "");
     EXPECT_DOUBLE_EQ(engine::Options::Get("touch.tank.view.y"), 720 - 55 - 330);
@@ -142,8 +142,8 @@ TEST_F(PadBackTest, KeysAndPadMoveAControlOnTheTouchPage) {
     s->SelectControl("sniper.zoom");
     s->CycleControl(-1);
     EXPECT_EQ(s->selectedControl(), "sniper.fire");
-    GameObject::FindByPath("/Canvas/Settings/Screen/Panel/TouchEditor/TouchRows/touch.selected.size/Plus")
-        ->GetComponent<engine::Button>()
+    SceneObject::FindByPath("/Canvas/Settings/Screen/Panel/TouchEditor/TouchRows/touch.selected.size/Plus")
+        ->Get<engine::Button>()
         ->Press();
     EXPECT_DOUBLE_EQ(engine::Options::Get("touch.sniper.fire.size"), 1.1);
     EXPECT_DOUBLE_EQ(engine::Options::Get("touch.sniper.zoom.size"), 1);
@@ -159,8 +159,8 @@ TEST_F(PadBackTest, StackedControlsShareOneLabelOnThePreview) {
     s->BtnTouchMode(1);
     rt->Frame();
     auto label = [](const char* id) {
-        GameObject* h = GameObject::FindByPath(std::string("/Canvas/Settings/Screen/Panel/TouchEditor/Preview/") + id);
-        return h ? h->transform()->Find("Label")->GetComponent<engine::Text>() : nullptr;
+        SceneObject* h = SceneObject::FindByPath(std::string("/Canvas/Settings/Screen/Panel/TouchEditor/Preview/") + id);
+        return h ? h->transform()->Find("Label")->Get<engine::Text>() : nullptr;
     };
     engine::Text* fire = label("sniper.fire");
     engine::Text* zoom = label("sniper.zoom");
@@ -180,22 +180,22 @@ TEST_F(PadBackTest, StackedControlsShareOneLabelOnThePreview) {
 TEST(PadBackGameplayTest, BResumesFromThePausePopup) {
     auto rt = test_support::LoadShippedScene("InfantoryMode", 2, {{"InfantorylevelConditions", 2}});
     rt->RunFor(1.0);
-    Input::ScriptKey("P", true);
+    Controls::ScriptKey("P", true);
     rt->Frame();
-    Input::ScriptKey("P", false);
+    Controls::ScriptKey("P", false);
     rt->RunFor(0.5);
     ASSERT_TRUE(Active("/GamePlay/Canvas/Popups/Pause"));
-    ASSERT_EQ(engine::Time::timeScale, 0);
+    ASSERT_EQ(engine::Clock::scale, 0);
     SDL_Event e{};
     e.type = SDL_CONTROLLERBUTTONDOWN;
     e.cbutton.button = SDL_CONTROLLER_BUTTON_B;
-    Input::HandleEvent(e);
+    Controls::HandleEvent(e);
     rt->Frame();
     e.type = SDL_CONTROLLERBUTTONUP;
-    Input::HandleEvent(e);
+    Controls::HandleEvent(e);
     rt->RunFor(0.5);
     EXPECT_FALSE(Active("/GamePlay/Canvas/Popups/Pause"));
-    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_EQ(engine::Clock::scale, 1);
     test_support::EndShippedScene(rt);
 }
 

@@ -14,7 +14,7 @@
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ using triad::ParseScript;
 using triad::ScriptAction;
 
 /// Takes "ApplyDamage" as the health components do, and keeps what arrived.
-class DamageProbe : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(DamageProbe, MonoBehaviour)
+class DamageProbe : public engine::Behaviour {
+    TRIAD_COMPONENT(DamageProbe, Behaviour)
 public:
     static void Describe(engine::Describer<DamageProbe>& d) { d.Op("ApplyDamage", &DamageProbe::ApplyDamage); }
     void ApplyDamage(const std::any& arg) { taken += std::any_cast<float>(arg); }
@@ -96,7 +96,7 @@ protected:
         triad::RegisterAllTypes(triad::ContentPaths::BuiltIn());
         engine::TypeRegistry::Add<DamageProbe>();
         rt.NewEmptyScene();
-        engine::Input::LoadAxes(fs::path(TRIAD_CONTENT_DIR) / "input" / "axes.json");
+        engine::Controls::LoadAxes(fs::path(TRIAD_CONTENT_DIR) / "input" / "axes.json");
     }
 
     /// Reads `words` as a script line at time 0 and runs it; returns the logged reason of a
@@ -116,16 +116,16 @@ protected:
 
 TEST_F(VerbTest, AxisNamesInQuotesAreFound) {
     EXPECT_EQ(Run("axis \"Mouse X\" 1"), "");
-    engine::Input::NextFrame(1.f / 60);
-    EXPECT_FLOAT_EQ(engine::Input::GetAxis("Mouse X"), 1);
+    engine::Controls::NextFrame(1.f / 60);
+    EXPECT_FLOAT_EQ(engine::Controls::Axis("Mouse X"), 1);
     EXPECT_NE(Run("axis \"Mouse X\" nan").find("bad axis value"), std::string::npos);
     EXPECT_NE(Run("axis \"No Such\" 1").find("unknown axis \"No Such\""), std::string::npos);
 }
 
 TEST_F(VerbTest, DamageReachesTheObjectsReceivers) {
-    engine::GameObject* soldier = engine::GameObject::Create("Soldier");
-    auto* probe = soldier->AddComponent<DamageProbe>();
-    engine::GameObject::Create("Crate");
+    engine::SceneObject* soldier = engine::SceneObject::Create("Soldier");
+    auto* probe = soldier->Add<DamageProbe>();
+    engine::SceneObject::Create("Crate");
     EXPECT_EQ(Run("damage /Soldier 40"), "");
     EXPECT_EQ(Run("damage \"/Soldier\" 2.5"), "");
     EXPECT_FLOAT_EQ(probe->taken, 42.5f);
@@ -150,31 +150,31 @@ TEST_F(VerbTest, DamageReachesTheObjectsReceivers) {
 TEST_F(VerbTest, PressAndTapAreTouchesAtScreenPoints) {
     EXPECT_EQ(Run("press 100 200 down"), "");
     EXPECT_EQ(Run("press 900 50 down 1"), "");
-    engine::Input::NextFrame(1.f / 60);
-    ASSERT_EQ(engine::Input::touchCount(), 2);
-    EXPECT_EQ(engine::Input::GetTouch(0).position, engine::Vector2(100, 200));
-    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Began);
-    EXPECT_EQ(engine::Input::GetTouch(1).position, engine::Vector2(900, 50));
+    engine::Controls::NextFrame(1.f / 60);
+    ASSERT_EQ(engine::Controls::touchCount(), 2);
+    EXPECT_EQ(engine::Controls::TouchAt(0).position, engine::Vector2(100, 200));
+    EXPECT_EQ(engine::Controls::TouchAt(0).phase, engine::TouchPhase::Began);
+    EXPECT_EQ(engine::Controls::TouchAt(1).position, engine::Vector2(900, 50));
     // Down again moves the held finger; up lets go where it is said.
     EXPECT_EQ(Run("press 130 200 down"), "");
-    engine::Input::NextFrame(1.f / 60);
-    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Moved);
-    EXPECT_EQ(engine::Input::GetTouch(0).deltaPosition, engine::Vector2(30, 0));
+    engine::Controls::NextFrame(1.f / 60);
+    EXPECT_EQ(engine::Controls::TouchAt(0).phase, engine::TouchPhase::Moved);
+    EXPECT_EQ(engine::Controls::TouchAt(0).deltaPosition, engine::Vector2(30, 0));
     EXPECT_EQ(Run("press 130 200 up"), "");
     EXPECT_EQ(Run("press 900 50 up 1"), "");
-    engine::Input::NextFrame(1.f / 60);
-    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
-    engine::Input::NextFrame(1.f / 60);
-    EXPECT_EQ(engine::Input::touchCount(), 0);
+    engine::Controls::NextFrame(1.f / 60);
+    EXPECT_EQ(engine::Controls::TouchAt(0).phase, engine::TouchPhase::Ended);
+    engine::Controls::NextFrame(1.f / 60);
+    EXPECT_EQ(engine::Controls::touchCount(), 0);
 
     // A tap is down for one frame and up the next.
     EXPECT_EQ(Run("tap 640 360"), "");
-    engine::Input::NextFrame(1.f / 60);
-    ASSERT_EQ(engine::Input::touchCount(), 1);
-    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Began);
-    engine::Input::NextFrame(1.f / 60);
-    ASSERT_EQ(engine::Input::touchCount(), 1);
-    EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::Ended);
+    engine::Controls::NextFrame(1.f / 60);
+    ASSERT_EQ(engine::Controls::touchCount(), 1);
+    EXPECT_EQ(engine::Controls::TouchAt(0).phase, engine::TouchPhase::Began);
+    engine::Controls::NextFrame(1.f / 60);
+    ASSERT_EQ(engine::Controls::touchCount(), 1);
+    EXPECT_EQ(engine::Controls::TouchAt(0).phase, engine::TouchPhase::Ended);
 
     for (const char* line : {"press 1 2", "press x 2 down", "press 1 inf down", "press 1 2 down 10", "press 1 2 sideways"})
         EXPECT_NE(Run(line).find("usage: press"), std::string::npos) << line;

@@ -20,17 +20,17 @@ namespace {
 
 using engine::BoxCollider;
 using engine::CapsuleCollider;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Vector3;
 
 // The solid, static box a point stands in (an empty string when none).
-std::string SolidBoxAt(GameObject* level, const Vector3& point) {
-    for (BoxCollider* box : level->GetComponentsInChildren<BoxCollider>(true)) {
-        if (box->isTrigger || box->GetComponentInParent<engine::Rigidbody>()) continue;
+std::string SolidBoxAt(SceneObject* level, const Vector3& point) {
+    for (BoxCollider* box : level->AllInChildren<BoxCollider>(true)) {
+        if (box->isTrigger || box->FindInParents<engine::Rigidbody>()) continue;
         Vector3 local = box->transform()->InverseTransformPoint(point) - box->center;
         Vector3 half = box->size * 0.5f;
         if (std::abs(local.x) < half.x && std::abs(local.y) < half.y && std::abs(local.z) < half.z)
-            return box->gameObject()->Path();
+            return box->sceneObject()->Path();
     }
     return {};
 }
@@ -51,18 +51,18 @@ protected:
 TEST_P(SoldierPostsTest, NoSoldierStartsInsideASolid) {
     rt->RunFrames(1);
     const int number = std::get<3>(GetParam());
-    GameObject* level = GameObject::FindByPath("/Level" + std::to_string(number));
-    ASSERT_TRUE(level && level->activeSelf());
+    SceneObject* level = SceneObject::FindByPath("/Level" + std::to_string(number));
+    ASSERT_TRUE(level && level->ownActive());
     int soldiers = 0;
-    for (CapsuleCollider* body : level->GetComponentsInChildren<CapsuleCollider>(true)) {
+    for (CapsuleCollider* body : level->AllInChildren<CapsuleCollider>(true)) {
         // The level's enemy groups (their tags are given once they come into play).
-        if (body->gameObject()->Path().find("/Enemies/") == std::string::npos) continue;
+        if (body->sceneObject()->Path().find("/Enemies/") == std::string::npos) continue;
         ++soldiers;
         // Along the body's axis, feet to shoulders.
         const float reach = body->height * 0.5f - body->radius;
         for (float along : {-reach, 0.f, reach}) {
             Vector3 at = body->transform()->TransformPoint(body->center + Vector3(0, along, 0));
-            EXPECT_EQ(SolidBoxAt(level, at), "") << body->gameObject()->Path() << " stands inside it at (" << at.x
+            EXPECT_EQ(SolidBoxAt(level, at), "") << body->sceneObject()->Path() << " stands inside it at (" << at.x
                                                  << ", " << at.y << ", " << at.z << ")";
         }
     }

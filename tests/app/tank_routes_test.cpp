@@ -10,10 +10,10 @@
 
 #include "ShippedScene.h"
 #include "app/Wiring.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -23,19 +23,19 @@
 namespace {
 
 using engine::BoxCollider;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Vector3;
 
 // The wall a point stands in (an empty string when none): the level's static, solid boxes, not
 // the level's own tanks and turrets.
-std::string WallAt(GameObject* level, const Vector3& point) {
-    for (BoxCollider* box : level->GetComponentsInChildren<BoxCollider>()) {
+std::string WallAt(SceneObject* level, const Vector3& point) {
+    for (BoxCollider* box : level->AllInChildren<BoxCollider>()) {
         if (box->isTrigger || box->attachedRigidbody() || !box->enabled()) continue;
-        if (box->GetComponentInParent<triad::TankAI>()) continue;
+        if (box->FindInParents<triad::TankAI>()) continue;
         Vector3 local = box->transform()->InverseTransformPoint(point) - box->center;
         Vector3 half = box->size * 0.5f;
         if (std::abs(local.x) < half.x && std::abs(local.y) < half.y && std::abs(local.z) < half.z)
-            return box->gameObject()->Path();
+            return box->sceneObject()->Path();
     }
     return {};
 }
@@ -58,20 +58,20 @@ protected:
 
 TEST_P(TankRoutesTest, EnemyTanksNeverStandInsideTheLevelsWalls) {
     rt->RunFrames(1);
-    GameObject* level = GameObject::FindByPath("/Level" + std::to_string(Level()));
-    ASSERT_TRUE(level && level->activeSelf());
+    SceneObject* level = SceneObject::FindByPath("/Level" + std::to_string(Level()));
+    ASSERT_TRUE(level && level->ownActive());
     int enemiesSeen = 0, framesWithEnemies = 0;
     // The spawner wakes eight seconds in; half a minute after that every enemy has been driving.
     for (int f = 0; f < 60 * 40; ++f) {
         rt->Frame();
         int live = 0;
-        for (GameObject* root : level->scene()->GetRootGameObjects())
-            for (triad::TankAI* ai : root->GetComponentsInChildren<triad::TankAI>()) {
+        for (SceneObject* root : level->scene()->roots())
+            for (triad::TankAI* ai : root->AllInChildren<triad::TankAI>()) {
                 ++live;
                 // A little above the hull's base: standing on the ground is not being in it.
                 Vector3 at = ai->transform()->position() + Vector3(0, 0.5f, 0);
                 std::string wall = WallAt(level, at);
-                ASSERT_EQ(wall, "") << ai->gameObject()->Path() << " is inside it at frame " << f << " ("
+                ASSERT_EQ(wall, "") << ai->sceneObject()->Path() << " is inside it at frame " << f << " ("
                                     << at.x << ", " << at.y << ", " << at.z << ")";
             }
         enemiesSeen = std::max(enemiesSeen, live);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ShippedScene.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Options.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/ui/Canvas.h"
 #include "game/flow/GameSettings.h"
 #include "packages/controls/Controls.h"
@@ -20,10 +20,10 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Options;
 using engine::Rect;
-using engine::RectTransform;
+using engine::UiRect;
 using engine::Vector2;
 
 struct Mode {
@@ -37,19 +37,19 @@ void PrintTo(const Mode& m, std::ostream* os) { *os << m.scene; }
 
 std::map<std::string, controls::TouchLayout*> LaidOut() {
     std::map<std::string, controls::TouchLayout*> out;
-    GameObject* root = GameObject::FindByPath("/GamePlay");
+    SceneObject* root = SceneObject::FindByPath("/GamePlay");
     if (!root)
         return out;
-    for (auto* l : root->GetComponentsInChildren<controls::TouchLayout>(true))
+    for (auto* l : root->AllInChildren<controls::TouchLayout>(true))
         if (!l->id.empty()) out[l->id] = l;
     return out;
 }
 
-Rect ScreenRect(const controls::TouchLayout* l) { return l->GetComponent<RectTransform>()->GetScreenRect(); }
+Rect ScreenRect(const controls::TouchLayout* l) { return l->Get<UiRect>()->GetScreenRect(); }
 
 class TouchLayoutTest : public ::testing::TestWithParam<Mode> {
 protected:
-    void Start(const test_support::PrefValues& extra = {}) {
+    void StartRun(const test_support::PrefValues& extra = {}) {
         test_support::PrefValues prefs{{GetParam().levelKey, 2}};
         prefs.insert(prefs.end(), extra.begin(), extra.end());
         rt = test_support::LoadShippedScene(GetParam().scene, GetParam().mode, prefs);
@@ -62,7 +62,7 @@ protected:
 // The preview draws each control where the shipped HUD has it; a control added to a HUD without
 // its entry (or an entry whose control went) is caught here.
 TEST_P(TouchLayoutTest, EveryLaidOutControlIsWhereThePreviewDrawsIt) {
-    Start();
+    StartRun();
     auto scene = LaidOut();
     int listed = 0;
     for (const triad::TouchControl& c : triad::TouchControls()) {
@@ -78,7 +78,7 @@ TEST_P(TouchLayoutTest, EveryLaidOutControlIsWhereThePreviewDrawsIt) {
 }
 
 TEST_P(TouchLayoutTest, ModesOwnButtonMovesGrowsAndFadesAtOnceAndAfterARestart) {
-    Start();
+    StartRun();
     const std::string id = GetParam().button, p = "touch." + id + ".";
     auto scene = LaidOut();
     ASSERT_TRUE(scene.count(id));
@@ -94,7 +94,7 @@ TEST_P(TouchLayoutTest, ModesOwnButtonMovesGrowsAndFadesAtOnceAndAfterARestart) 
         EXPECT_NEAR(now.center().x, before.center().x - 100, 1) << when;
         EXPECT_NEAR(now.center().y, before.center().y + 40, 1) << when;
         EXPECT_NEAR(now.width, before.width * 1.5f, 1) << when;
-        auto* group = l->GetComponent<engine::CanvasGroup>();
+        auto* group = l->Get<engine::CanvasGroup>();
         ASSERT_NE(group, nullptr) << when;
         EXPECT_FLOAT_EQ(group->alpha, 0.4f) << when;
     };
@@ -102,15 +102,15 @@ TEST_P(TouchLayoutTest, ModesOwnButtonMovesGrowsAndFadesAtOnceAndAfterARestart) 
 
     test_support::PrefValues stored;
     for (const char* k : {"x", "y", "size", "opacity"})
-        stored.emplace_back("option." + p + k, engine::Prefs::GetInt("option." + p + k));
+        stored.emplace_back("option." + p + k, engine::PrefsStore::Read("option." + p + k));
     test_support::EndShippedScene(rt);
-    Start(stored);
+    StartRun(stored);
     check("after a restart");
 }
 
 // Every control pushed to each corner at twice its size stays wholly on screen at each shape.
 TEST_P(TouchLayoutTest, WildestLayoutKeepsEveryControlOnScreenAtEveryShape) {
-    Start();
+    StartRun();
     const struct {
         int w, h;
     } shapes[] = {{1280, 720}, {960, 720}, {1280, 480}, {540, 680}};
@@ -123,8 +123,8 @@ TEST_P(TouchLayoutTest, WildestLayoutKeepsEveryControlOnScreenAtEveryShape) {
             ASSERT_TRUE(Options::Set(p + "size", 2));
         }
         for (const auto& s : shapes) {
-            engine::Screen::width = s.w;
-            engine::Screen::height = s.h;
+            engine::Viewport::width = s.w;
+            engine::Viewport::height = s.h;
             for (const auto& [id, l] : LaidOut()) {
                 const Rect r = ScreenRect(l);
                 EXPECT_TRUE(r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= s.w + 0.5f && r.yMax() <= s.h + 0.5f)
@@ -132,8 +132,8 @@ TEST_P(TouchLayoutTest, WildestLayoutKeepsEveryControlOnScreenAtEveryShape) {
                     << ", " << r.y << " " << r.width << "x" << r.height << ")";
             }
         }
-        engine::Screen::width = 1280;
-        engine::Screen::height = 720;
+        engine::Viewport::width = 1280;
+        engine::Viewport::height = 720;
     }
 }
 
@@ -164,7 +164,7 @@ TEST(TouchLayoutStoreTest, DamagedStoredValueFallsBackWithALogLine) {
     const Rect r = ScreenRect(arms);
     EXPECT_NEAR(r.center().x, 1130, 1);
     EXPECT_NEAR(r.width, 110, 1);
-    auto* group = arms->GetComponent<engine::CanvasGroup>();
+    auto* group = arms->Get<engine::CanvasGroup>();
     ASSERT_NE(group, nullptr);
     EXPECT_FLOAT_EQ(group->alpha, 0.5f);
     test_support::EndShippedScene(rt);

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)run;
     engine::Log::Capture quiet;
     fuzz::WriteFile(file, data, size);
-    fuzz::ExpectDataErrorsOnly([] { engine::Input::LoadAxes(file); });
+    fuzz::ExpectDataErrorsOnly([] { engine::Controls::LoadAxes(file); });
     return 0;
 }

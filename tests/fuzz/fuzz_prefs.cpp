@@ -2,7 +2,7 @@
 // damaged and replaced) and then read and write, never crash.
 
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,13 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     fuzz::WriteFile(folder / "prefs.db", data, size);
-    engine::Prefs::Open(folder);
-    int level = engine::Prefs::GetInt("SniperLevel");
-    engine::Prefs::SetInt("SniperLevel", level + 1);
-    if (engine::Prefs::GetInt("SniperLevel") != level + 1 && !quiet.Contains("could not save")) {
+    engine::PrefsStore::Open(folder);
+    int level = engine::PrefsStore::Read("SniperLevel");
+    engine::PrefsStore::Write("SniperLevel", level + 1);
+    if (engine::PrefsStore::Read("SniperLevel") != level + 1 && !quiet.Contains("could not save")) {
         std::fprintf(stderr, "fuzz: a write neither stored nor reported\n");
         std::abort();
     }
-    engine::Prefs::Close();
+    engine::PrefsStore::Close();
     return 0;
 }

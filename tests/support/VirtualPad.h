@@ -10,7 +10,7 @@
 #include <functional>
 #include <utility>
 
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 
 namespace test_support {
 
@@ -58,7 +58,7 @@ public:
     }
     void pump() {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) engine::Input::HandleEvent(e);
+        while (SDL_PollEvent(&e)) engine::Controls::HandleEvent(e);
         frame_();
     }
 

@@ -18,7 +18,7 @@ constexpr float kMemory = 1.0f;  ///< s a target out of sight is still the one b
 Aim::Aim(std::string lookX, std::string lookY, AimProfile profile)
     : lookX_(std::move(lookX)), lookY_(std::move(lookY)), profile_(profile) {}
 
-void Aim::Track(engine::GameObject* object, float realTime) {
+void Aim::Track(engine::SceneObject* object, float realTime) {
     if (object == target_.get()) return;
     if (!object) {
         // Out of sight for a moment (behind a post, a frame of flicker) is not forgotten.
@@ -33,7 +33,7 @@ void Aim::Track(engine::GameObject* object, float realTime) {
         since_ = lostSince_;
         return;
     }
-    target_ = engine::Ref<engine::GameObject>(object);
+    target_ = engine::Ref<engine::SceneObject>(object);
     since_ = realTime;
 }
 
@@ -117,7 +117,7 @@ void Aim::Hold(Hands& hands) {
 }
 
 bool ShouldFire(const Aim& aim, float realTime, float range) {
-    engine::GameObject* t = aim.target();
+    engine::SceneObject* t = aim.target();
     if (!t || !aim.Reacted(realTime)) return false;
     return Eyes::CrosshairOn(t, range);
 }

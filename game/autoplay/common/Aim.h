@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 
 namespace autoplay {
@@ -27,8 +27,8 @@ public:
 
     /// Takes `object` as the target (a new one starts the reaction time; the same one keeps
     /// it). Null lets go.
-    void Track(engine::GameObject* object, float realTime);
-    engine::GameObject* target() const { return target_.get(); }
+    void Track(engine::SceneObject* object, float realTime);
+    engine::SceneObject* target() const { return target_.get(); }
     /// True once the reaction time since the target was first tracked has passed.
     bool Reacted(float realTime) const;
 
@@ -57,9 +57,9 @@ private:
 
     std::string lookX_, lookY_;
     AimProfile profile_;
-    engine::Ref<engine::GameObject> target_;
+    engine::Ref<engine::SceneObject> target_;
     float since_ = 0;
-    engine::Ref<engine::GameObject> lost_;  ///< the last target, just out of sight
+    engine::Ref<engine::SceneObject> lost_;  ///< the last target, just out of sight
     float lostSince_ = 0, lostAt_ = -100;
     float error_ = 180;
     // Degrees a unit of look input turned the view in one frame, learnt as it goes.

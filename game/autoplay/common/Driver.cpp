@@ -206,7 +206,7 @@ void Driver::ModeSelection(double now) {
     std::string card;
     for (const char* page : {"/Canvas/Modes/Page1/", "/Canvas/Modes/Page2/", "/Canvas/Modes/Page3/"}) {
         std::string p = std::string(page) + ModeCard(g.mode);
-        if (engine::GameObject::FindByPath(p)) card = p;
+        if (engine::SceneObject::FindByPath(p)) card = p;
     }
     if (card.empty()) {
         Skip("stuck", "the mode screen has no card for this mode");

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -15,7 +15,7 @@
 
 namespace autoplay {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -27,30 +27,30 @@ bool Below(const engine::Transform* t, const engine::Transform* root) {
 
 namespace {
 
-GameObject* Shown(const std::string& path) {
-    GameObject* go = GameObject::FindByPath(path);
-    if (!go || !go->activeInHierarchy()) return nullptr;
+SceneObject* Shown(const std::string& path) {
+    SceneObject* go = SceneObject::FindByPath(path);
+    if (!go || !go->active()) return nullptr;
     // Every canvas above must be switched on (a canvas switched off hides all it holds).
     for (engine::Transform* t = go->transform(); t; t = t->parent())
-        if (auto* c = t->gameObject()->GetComponent<engine::Canvas>(); c && !c->enabled()) return nullptr;
+        if (auto* c = t->sceneObject()->Get<engine::Canvas>(); c && !c->enabled()) return nullptr;
     return go;
 }
 
-const engine::Text* LabelOf(GameObject* go) {
+const engine::Text* LabelOf(SceneObject* go) {
     if (!go) return nullptr;
-    if (auto* t = go->GetComponent<engine::Text>()) return t;
-    return go->GetComponentInChildren<engine::Text>();
+    if (auto* t = go->Get<engine::Text>()) return t;
+    return go->FindInChildren<engine::Text>();
 }
 
 /// The nearest hit along the ray that is not part of `ignore`.
 bool FirstHit(const Vector3& origin, const Vector3& dir, float length, const engine::Transform* ignore,
-              engine::RaycastHit& out) {
-    return engine::Physics::Raycast(origin, dir, out, length, engine::Physics::DefaultRaycastLayers, ignore) &&
+              engine::RayHit& out) {
+    return engine::Physics::CastRay(origin, dir, out, length, engine::Physics::DefaultRayLayers, ignore) &&
            out.collider.get();
 }
 
 const engine::Transform* PlayerTransform() {
-    GameObject* p = Eyes::Player();
+    SceneObject* p = Eyes::Player();
     return p ? p->transform() : nullptr;
 }
 
@@ -87,18 +87,18 @@ std::optional<Counter> Eyes::ReadCounter(const std::string& path) {
 }
 
 std::optional<float> Eyes::Fill(const std::string& path) {
-    GameObject* go = Shown(path);
+    SceneObject* go = Shown(path);
     if (!go) return std::nullopt;
-    auto* img = go->GetComponent<engine::Image>();
+    auto* img = go->Get<engine::Image>();
     if (!img) return std::nullopt;
     return img->fillAmount;
 }
 
-std::string Eyes::SceneName() { return engine::SceneManager::GetActiveScene().name(); }
+std::string Eyes::SceneName() { return engine::Scenes::Active().name(); }
 
 engine::Camera* Eyes::ViewCamera() {
     engine::Camera* c = engine::Camera::main();
-    return c && c->isActiveAndEnabled() ? c : nullptr;
+    return c && c->activeAndEnabled() ? c : nullptr;
 }
 
 Vector3 Eyes::ViewPosition() {
@@ -121,15 +121,15 @@ float Eyes::ViewElevation() {
     return float(std::asin(std::clamp(f.y, -1.f, 1.f)) * 180.0 / M_PI);
 }
 
-bool Eyes::CentreRay(engine::RaycastHit& hit, float maxDistance) {
+bool Eyes::CentreRay(engine::RayHit& hit, float maxDistance) {
     engine::Camera* c = ViewCamera();
     if (!c) return false;
     return FirstHit(c->transform()->position(), glm::normalize(c->transform()->forward()), maxDistance,
                     PlayerTransform(), hit);
 }
 
-bool Eyes::CrosshairOn(const GameObject* object, float maxDistance) {
-    engine::RaycastHit hit;
+bool Eyes::CrosshairOn(const SceneObject* object, float maxDistance) {
+    engine::RayHit hit;
     if (!object || !CentreRay(hit, maxDistance)) return false;
     engine::Collider* c = hit.collider.get();
     return c && Below(c->transform(), object->transform());
@@ -145,23 +145,23 @@ std::vector<Sighting> Eyes::Visible(std::string_view tag, float maxDistance) {
     constexpr float kHeights[] = {1.25f, 1.5f, 0.95f, 0.6f};
     // Nothing moves while the eyes look: the world is brought up to date once for all the rays.
     engine::Physics::QueryBatch batch;
-    for (GameObject* go : GameObject::FindGameObjectsWithTag(tag)) {
-        if (!go->activeInHierarchy()) continue;
+    for (SceneObject* go : SceneObject::AllWithTag(tag)) {
+        if (!go->active()) continue;
         const Vector3 base = go->transform()->position();
         for (float h : kHeights) {
             Vector3 p = base + engine::math::up * h;
             Vector3 s = cam->WorldToScreenPoint(p);
-            if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= float(engine::Screen::width) ||
-                s.y >= float(engine::Screen::height))
+            if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= float(engine::Viewport::width) ||
+                s.y >= float(engine::Viewport::height))
                 continue;
             Vector3 d = p - eye;
             float dist = glm::length(d);
             if (dist < 1e-3f || dist > maxDistance) continue;
-            engine::RaycastHit hit;
+            engine::RayHit hit;
             if (!FirstHit(eye, d / dist, dist + 0.6f, self, hit)) continue;
             engine::Collider* c = hit.collider.get();
             if (!c || !Below(c->transform(), go->transform())) continue;
-            seen.push_back({engine::Ref<GameObject>(go), p, Vector2(s.x, s.y), dist});
+            seen.push_back({engine::Ref<SceneObject>(go), p, Vector2(s.x, s.y), dist});
             break;
         }
     }
@@ -176,17 +176,17 @@ std::vector<Vector3> Eyes::Radar(std::string_view kind) {
     // The maps on the HUD now: each shows the contacts within its range around its target.
     std::vector<minimap::MiniMapView*> views;
     for (engine::Canvas* canvas : engine::Canvas::ScreenCanvases())
-        for (auto* v : canvas->gameObject()->GetComponentsInChildren<minimap::MiniMapView>())
-            if (v->isActiveAndEnabled()) views.push_back(v);
+        for (auto* v : canvas->sceneObject()->AllInChildren<minimap::MiniMapView>())
+            if (v->activeAndEnabled()) views.push_back(v);
     for (minimap::MiniMapView* view : views) {
-        GameObject* centre = view->target ? view->target.get() : GameObject::FindWithTag(view->targetTag);
+        SceneObject* centre = view->target ? view->target.get() : SceneObject::FindByTag(view->targetTag);
         if (!centre) continue;
         minimap::MapProjection proj = view->projection();
         Vector3 c = centre->transform()->position();
         float yaw = engine::math::EulerAngles(centre->transform()->rotation()).y;
         for (const auto& ref : sys->markers()) {
             minimap::MiniMapMarker* m = ref.get();
-            if (!m || !m->isActiveAndEnabled() || m->kind != kind) continue;
+            if (!m || !m->activeAndEnabled() || m->kind != kind) continue;
             Vector3 at = m->transform()->position();
             // Goals are beacons in the world as well as icons: seen at any range.
             if (kind != "Goal" && !proj.Project(at - c, yaw, m->clampToBorder).visible) continue;
@@ -200,32 +200,32 @@ bool Eyes::OnScreen(const Vector3& p) {
     engine::Camera* cam = ViewCamera();
     if (!cam) return false;
     Vector3 s = cam->WorldToScreenPoint(p);
-    return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x < float(engine::Screen::width) && s.y < float(engine::Screen::height);
+    return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x < float(engine::Viewport::width) && s.y < float(engine::Viewport::height);
 }
 
-GameObject* Eyes::Beacon() {
+SceneObject* Eyes::Beacon() {
     // The game's guiding arrows bob over the place they mark; they are known by their look, the
     // component that moves them.
     const engine::TypeInfo* arrow = engine::TypeRegistry::Find("ArrowEffect");
     if (!arrow) return nullptr;
-    std::vector<GameObject*> stack(engine::SceneManager::GetActiveScene().GetRootGameObjects());
+    std::vector<SceneObject*> stack(engine::Scenes::Active().roots());
     while (!stack.empty()) {
-        GameObject* go = stack.back();
+        SceneObject* go = stack.back();
         stack.pop_back();
-        if (!go->activeInHierarchy()) continue;
-        if (go->GetComponent(*arrow) && OnScreen(go->transform()->position())) return go;
-        for (engine::Transform* c : go->transform()->children()) stack.push_back(c->gameObject());
+        if (!go->active()) continue;
+        if (go->Get(*arrow) && OnScreen(go->transform()->position())) return go;
+        for (engine::Transform* c : go->transform()->children()) stack.push_back(c->sceneObject());
     }
     return nullptr;
 }
 
-GameObject* Eyes::Player() {
-    GameObject* p = GameObject::FindWithTag("Player");
-    return p && p->activeInHierarchy() ? p : nullptr;
+SceneObject* Eyes::Player() {
+    SceneObject* p = SceneObject::FindByTag("Player");
+    return p && p->active() ? p : nullptr;
 }
 
 Vector3 Eyes::PlayerPosition() {
-    GameObject* p = Player();
+    SceneObject* p = Player();
     return p ? p->transform()->position() : ViewPosition();
 }
 

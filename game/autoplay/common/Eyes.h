@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -21,7 +21,7 @@ namespace autoplay {
 
 /// Something the player sees: where on the screen, where to aim, how far.
 struct Sighting {
-    engine::Ref<engine::GameObject> object;
+    engine::Ref<engine::SceneObject> object;
     engine::Vector3 aimPoint{0, 0, 0};  ///< a point of it in plain sight
     engine::Vector2 screen{0, 0};       ///< pixels from the bottom-left
     float distance = 0;                 ///< from the camera, m
@@ -62,9 +62,9 @@ public:
     static float ViewYaw();
     static float ViewElevation();
     /// What the crosshair (the centre of the view) is on, the player's own body left out.
-    static bool CentreRay(engine::RaycastHit& hit, float maxDistance = 500);
+    static bool CentreRay(engine::RayHit& hit, float maxDistance = 500);
     /// True when the crosshair's ray meets a collider of `object` (or below it) first.
-    static bool CrosshairOn(const engine::GameObject* object, float maxDistance = 500);
+    static bool CrosshairOn(const engine::SceneObject* object, float maxDistance = 500);
     /// Things tagged `tag` on screen, in front of the camera, nearer than `maxDistance`, with a
     /// clear line from the camera to a point of theirs; nearest first. A dead soldier, whose
     /// colliders are gone, is never seen.
@@ -75,14 +75,14 @@ public:
 
     /// A guiding beacon the level shows (an arrow over the place to go to), on screen now;
     /// nullptr when none shows.
-    static engine::GameObject* Beacon();
+    static engine::SceneObject* Beacon();
     /// True when `p` lies inside the view (in front of the camera, within the screen).
     static bool OnScreen(const engine::Vector3& p);
 
     // ---- the player ----
 
     /// The player's body (tagged "Player"), or nullptr.
-    static engine::GameObject* Player();
+    static engine::SceneObject* Player();
     /// Where the player stands (its foot point), or the camera when there is no body.
     static engine::Vector3 PlayerPosition();
 };

@@ -1,7 +1,7 @@
 #include "game/autoplay/common/Hands.h"
 
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "packages/adsdk/AdsSystem.h"
 
@@ -10,7 +10,7 @@ namespace autoplay {
 void Hands::Axis(const std::string& name, float value) {
     auto it = axes_.find(name);
     if (it != axes_.end() && it->second == value) return;
-    if (!engine::Input::ScriptAxis(name, value)) {
+    if (!engine::Controls::ScriptAxis(name, value)) {
         engine::Log::Error("autoplay: the input has no axis \"{}\"", name);
         return;
     }
@@ -19,7 +19,7 @@ void Hands::Axis(const std::string& name, float value) {
 
 void Hands::Button(const std::string& name, bool down) {
     if (down == (held_.count(name) != 0)) return;
-    if (!engine::Input::ScriptButton(name, down)) {
+    if (!engine::Controls::ScriptButton(name, down)) {
         engine::Log::Error("autoplay: the input has no button \"{}\"", name);
         return;
     }
@@ -39,8 +39,8 @@ void Hands::Tap(const std::string& name) {
 
 bool Hands::TapKey(const std::string& name) {
     // Down and up before the frame: the game sees one press.
-    if (!engine::Input::ScriptKey(name, true)) return false;
-    engine::Input::ScriptKey(name, false);
+    if (!engine::Controls::ScriptKey(name, true)) return false;
+    engine::Controls::ScriptKey(name, false);
     return true;
 }
 
@@ -67,7 +67,7 @@ void Hands::BeginFrame() {
 
 void Hands::ReleaseAll() {
     for (auto& [name, value] : axes_)
-        if (value != 0) engine::Input::ScriptAxis(name, 0);
+        if (value != 0) engine::Controls::ScriptAxis(name, 0);
     axes_.clear();
     for (const std::string& name : std::set<std::string>(held_)) Button(name, false);
     tapped_.clear();

@@ -7,14 +7,14 @@
 namespace autoplay {
 
 void OnFootRecord::Watch() {
-    engine::GameObject* p = Eyes::Player();
+    engine::SceneObject* p = Eyes::Player();
     if (!p) return;
-    if (auto* hp = p->GetComponent<shooter::Health>()) {
+    if (auto* hp = p->Get<shooter::Health>()) {
         if (lastHp_ >= 0 && hp->currentHealth < lastHp_) damage_ += lastHp_ - hp->currentHealth;
         lastHp_ = hp->currentHealth;
     }
     int shots = 0, hits = 0;
-    for (auto* w : p->GetComponentsInChildren<shooter::Weapon>(true)) {
+    for (auto* w : p->AllInChildren<shooter::Weapon>(true)) {
         shots += w->shotsFired;
         hits += w->hitsLanded;
     }

@@ -108,16 +108,16 @@ private:
     /// True when a shot from the rifle's muzzle would reach `target` at `point`: the view may
     /// see over a wall that the gun, lower and to the side, would hit (its shots would show on
     /// the wall).
-    static bool MuzzleClear(const engine::GameObject* target, const Vector3& point) {
-        engine::GameObject* muzzle = engine::GameObject::FindByPath("/Player/Rifle/Muzzle");
-        engine::GameObject* player = Eyes::Player();
+    static bool MuzzleClear(const engine::SceneObject* target, const Vector3& point) {
+        engine::SceneObject* muzzle = engine::SceneObject::FindByPath("/Player/Rifle/Muzzle");
+        engine::SceneObject* player = Eyes::Player();
         if (!muzzle || !player) return true;
         Vector3 from = muzzle->transform()->position();
         Vector3 d = point - from;
         float len = glm::length(d);
         if (len < 1e-3f) return true;
-        engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(from, d / len, hit, len + 0.5f, engine::Physics::DefaultRaycastLayers,
+        engine::RayHit hit;
+        if (!engine::Physics::CastRay(from, d / len, hit, len + 0.5f, engine::Physics::DefaultRayLayers,
                                       player->transform()))
             return true;
         engine::Collider* c = hit.collider.get();
@@ -270,7 +270,7 @@ private:
     float side_ = 1, flipAt_ = 0;
     Sighting last_;
     float lastSeenAt_ = -100;
-    std::map<const engine::GameObject*, float> ignored_;
+    std::map<const engine::SceneObject*, float> ignored_;
     float health_ = 1;
     bool askedForHealth_ = false;
     float grenadeHold_ = 0;

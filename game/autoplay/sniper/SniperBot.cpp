@@ -14,7 +14,7 @@
 
 namespace autoplay {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Vector3;
 
 namespace {
@@ -76,8 +76,8 @@ public:
         if (health_ < 0.35f && !askedForHealth_ && h.Click(kHealthButton)) askedForHealth_ = true;
 
         // The sniper rifle, from the switch button (the body shows which gun it holds).
-        GameObject* rifle = GameObject::FindByPath("/Player/SniperRifle");
-        if (rifle && !rifle->activeInHierarchy()) {
+        SceneObject* rifle = SceneObject::FindByPath("/Player/SniperRifle");
+        if (rifle && !rifle->active()) {
             if (f.realTime >= nextSwitch_ && h.Click(kSwitchButton)) nextSwitch_ = f.realTime + 1.5f;
             status_ = "taking the sniper rifle";
             return;
@@ -138,7 +138,7 @@ private:
         const Sighting* pick = &seen.front();
         for (const Sighting& s : seen)
             if (s.object.get() == aim_.target()) pick = &s;
-        GameObject* target = pick->object.get();
+        SceneObject* target = pick->object.get();
         if (target != aim_.target()) {
             lockedAt_ = -10;
             onSince_ = -1;
@@ -195,10 +195,10 @@ private:
     bool Goal(BotFrame& f) {
         if (f.realTime >= nextBeaconLook_) {
             nextBeaconLook_ = f.realTime + 0.5f;
-            if (!beacon_ || !beacon_->activeInHierarchy()) beacon_ = engine::Ref<GameObject>(Eyes::Beacon());
+            if (!beacon_ || !beacon_->active()) beacon_ = engine::Ref<SceneObject>(Eyes::Beacon());
         }
-        GameObject* b = beacon_.get();
-        if (!b || !b->activeInHierarchy()) {
+        SceneObject* b = beacon_.get();
+        if (!b || !b->active()) {
             beacon_ = {};
             return Advance(f);
         }
@@ -317,9 +317,9 @@ private:
     Vector3 startPos_{0};
     float startYaw_ = 0;
     float replanAt_ = 0, nextBeaconLook_ = 0;
-    engine::Ref<GameObject> beacon_;
-    std::map<const GameObject*, Vector3> seenAt_;
-    const GameObject* shotAt_ = nullptr;
+    engine::Ref<SceneObject> beacon_;
+    std::map<const SceneObject*, Vector3> seenAt_;
+    const SceneObject* shotAt_ = nullptr;
     float health_ = 1;
     bool askedForHealth_ = false;
     OnFootRecord record_;

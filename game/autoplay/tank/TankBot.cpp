@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Type.h"
 #include "engine/physics/Collider.h"
@@ -23,7 +23,7 @@
 
 namespace autoplay::tank {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Transform;
 using engine::Vector2;
 using engine::Vector3;
@@ -49,15 +49,15 @@ constexpr const char* kCanvas = "/GamePlay/Canvas/";
 /// below it, as a player finds a control wherever the layout puts it.
 std::string Hud(const std::string& rel) {
     const std::string direct = std::string(kCanvas) + rel;
-    if (rel.find('/') != std::string::npos || GameObject::FindByPath(direct)) return direct;
-    GameObject* canvas = GameObject::FindByPath(std::string(kCanvas, std::strlen(kCanvas) - 1));
+    if (rel.find('/') != std::string::npos || SceneObject::FindByPath(direct)) return direct;
+    SceneObject* canvas = SceneObject::FindByPath(std::string(kCanvas, std::strlen(kCanvas) - 1));
     if (!canvas) return direct;
     std::string found;
     auto walk = [&](auto& self, Transform* t, const std::string& path) -> void {
         for (Transform* c : t->children()) {
             if (!found.empty()) return;
-            const std::string p = path + "/" + c->gameObject()->name();
-            if (c->gameObject()->name() == rel) found = p;
+            const std::string p = path + "/" + c->sceneObject()->name();
+            if (c->sceneObject()->name() == rel) found = p;
             else self(self, c, p);
         }
     };
@@ -79,28 +79,28 @@ Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
 /// The body a collider belongs to: its nearest ancestor tagged as a tank or target ("Enemy",
 /// "Player"), else its root.
-GameObject* RootOf(const engine::Collider* c) {
+SceneObject* RootOf(const engine::Collider* c) {
     if (!c) return nullptr;
     for (Transform* t = c->transform(); t; t = t->parent())
-        if (t->gameObject()->tag() == "Enemy" || t->gameObject()->tag() == "Player") return t->gameObject();
-    return c->transform()->root()->gameObject();
+        if (t->sceneObject()->tag() == "Enemy" || t->sceneObject()->tag() == "Player") return t->sceneObject();
+    return c->transform()->root()->sceneObject();
 }
 
 /// The first object of the running level carrying a component of type `typeName` (the map as a
 /// player knows it: the marked points and goal flags of the level).
-GameObject* FindMarked(std::string_view typeName) {
+SceneObject* FindMarked(std::string_view typeName) {
     const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
     if (!type) return nullptr;
-    GameObject* found = nullptr;
-    auto walk = [&](auto& self, GameObject* go) -> void {
-        if (found || !go->activeInHierarchy()) return;
-        if (go->GetComponent(*type)) {
+    SceneObject* found = nullptr;
+    auto walk = [&](auto& self, SceneObject* go) -> void {
+        if (found || !go->active()) return;
+        if (go->Get(*type)) {
             found = go;
             return;
         }
-        for (Transform* c : go->transform()->children()) self(self, c->gameObject());
+        for (Transform* c : go->transform()->children()) self(self, c->sceneObject());
     };
-    for (GameObject* root : engine::SceneManager::GetActiveScene().GetRootGameObjects()) walk(walk, root);
+    for (SceneObject* root : engine::Scenes::Active().roots()) walk(walk, root);
     return found;
 }
 
@@ -128,7 +128,7 @@ engine::Camera* ScreenCamera() {
 }  // namespace
 
 struct TankBot::Own {
-    GameObject* tank = nullptr;
+    SceneObject* tank = nullptr;
     Transform* turret = nullptr;
     Transform* muzzle = nullptr;
     engine::Camera* camera = nullptr;
@@ -141,8 +141,8 @@ struct TankBot::Own {
 void TankBot::Axis(const char* name, float value) { hands_->Axis(name, value); }
 
 bool TankBot::ReadOwn(Own& own) const {
-    GameObject* tank = GameObject::FindWithTag("Player");
-    if (!tank || !tank->activeInHierarchy()) return false;
+    SceneObject* tank = SceneObject::FindByTag("Player");
+    if (!tank || !tank->active()) return false;
     Transform* t = tank->transform();
     own.tank = tank;
     own.turret = t->Find("Turret");
@@ -162,8 +162,8 @@ void TankBot::FindTargets(const Own& own, float dt) {
     // On screen: an enemy inside the view that a ray from the camera meets before anything else.
     if (engine::Camera* cam = own.camera) {
         const Vector3 eye = cam->transform()->position();
-        for (GameObject* go : GameObject::FindGameObjectsWithTag("Enemy")) {
-            if (!go->activeInHierarchy()) continue;
+        for (SceneObject* go : SceneObject::AllWithTag("Enemy")) {
+            if (!go->active()) continue;
             Vector3 p = go->transform()->position() + Vector3(0, kAimHeight, 0);
             Vector3 vp = cam->WorldToViewportPoint(p);
             if (vp.z <= cam->nearClipPlane || vp.z > cam->farClipPlane || vp.x < 0 || vp.x > 1 || vp.y < 0 || vp.y > 1)
@@ -171,8 +171,8 @@ void TankBot::FindTargets(const Own& own, float dt) {
             Vector3 to = p - eye;
             float dist = m::Magnitude(to);
             bool visible = false;
-            for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(eye, to / dist, dist + 4)) {
-                GameObject* r = RootOf(hit.collider.get());
+            for (const engine::RayHit& hit : engine::Physics::CastRayAll(eye, to / dist, dist + 4)) {
+                SceneObject* r = RootOf(hit.collider.get());
                 if (r == own.tank) continue;
                 visible = r == go;
                 break;
@@ -186,10 +186,10 @@ void TankBot::FindTargets(const Own& own, float dt) {
         }
     }
     // The radar: blips around the hull, its heading up, out to the radar's range.
-    GameObject* cameraRig = GameObject::FindWithTag("MainCamera");
-    auto* radar = cameraRig ? cameraRig->GetComponent<tankkit::Radar>() : nullptr;
+    SceneObject* cameraRig = SceneObject::FindByTag("MainCamera");
+    auto* radar = cameraRig ? cameraRig->Get<tankkit::Radar>() : nullptr;
     auto* display = radar ? radar->Display.get() : nullptr;
-    if (display && display->gameObject()->activeInHierarchy()) {
+    if (display && display->sceneObject()->active()) {
         const Vector3 right(own.heading.z, 0, -own.heading.x);
         for (const Vector2& b : display->blips) {
             Vector3 p = own.position + (right * b.x + own.heading * b.y) * radar->Range + Vector3(0, kAimHeight, 0);
@@ -222,11 +222,11 @@ void TankBot::FindTargets(const Own& own, float dt) {
     }
     targets_ = std::move(seen);
     // Hits, as the player sees them: the health bar over an enemy in view growing shorter.
-    std::vector<std::pair<engine::Ref<GameObject>, float>> bars;
+    std::vector<std::pair<engine::Ref<SceneObject>, float>> bars;
     for (const Target& t : targets_) {
         if (!t.object) continue;
         Transform* fill = t.object->transform()->Find("HealthBar/Fill");
-        auto* image = fill ? fill->gameObject()->GetComponent<engine::Image>() : nullptr;
+        auto* image = fill ? fill->sceneObject()->Get<engine::Image>() : nullptr;
         if (!image) continue;
         for (const auto& [obj, before] : healthBars_)
             if (obj == t.object && image->fillAmount < before - 1e-4f) ++tally_.hits;
@@ -316,9 +316,9 @@ bool TankBot::AimAt(const Own& own, const Target& t, float dt) {
     // Fire discipline: nothing but an enemy (or open ground past it) in the line of fire.
     const Vector3 to = aim - muzzle;
     const float len = m::Magnitude(to);
-    engine::RaycastHit hit;
-    if (engine::Physics::Raycast(muzzle, to / len, hit, len + 4)) {
-        GameObject* r = RootOf(hit.collider.get());
+    engine::RayHit hit;
+    if (engine::Physics::CastRay(muzzle, to / len, hit, len + 4)) {
+        SceneObject* r = RootOf(hit.collider.get());
         if (r != own.tank && (!r || r->tag() != "Enemy") && hit.distance < len - 4) {
             // Behind cover: after a while look for another target and leave this one be.
             blockedClock_ += dt;
@@ -394,7 +394,7 @@ void TankBot::Drive(const Own& own, const Vector3& goal, float arriveRadius, flo
         bool clear = true;
         for (float s : {-1.8f, 0.f, 1.8f}) {
             Vector3 from = own.position + Vector3(0, 1, 0) + side * s;
-            for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(from, dir, look)) {
+            for (const engine::RayHit& hit : engine::Physics::CastRayAll(from, dir, look)) {
                 if (RootOf(hit.collider.get()) == own.tank) continue;
                 clear = false;
                 break;
@@ -438,7 +438,7 @@ void TankBot::Retreat(const Own& own, const Vector3& from, float dt) {
     if (glm::dot(own.heading, away) < 0) {
         const Vector3 back = -own.heading;
         bool clear = true;
-        for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(own.position + Vector3(0, 1, 0), back, 8))
+        for (const engine::RayHit& hit : engine::Physics::CastRayAll(own.position + Vector3(0, 1, 0), back, 8))
             if (RootOf(hit.collider.get()) != own.tank) clear = false;
         if (!clear) {
             Drive(own, own.position + Vector3(away.z, 0, -away.x) * 15.f, 0, dt);
@@ -494,7 +494,7 @@ void TankBot::TutorialStep(const Own& own, float dt) {
         return;
     case Tutorial::Drive: {
         phase_ = "tutorial: drive";
-        GameObject* mark = FindMarked("TL1Collider");
+        SceneObject* mark = FindMarked("TL1Collider");
         if (mark) Drive(own, mark->transform()->position(), 0, dt);
         else Halt();
         return;
@@ -522,7 +522,7 @@ void TankBot::Play(BotFrame& f) {
     rng_ = &f.rng;
     const float dt = f.gameDt;
     Own own;
-    if (!ReadOwn(own) || engine::Time::timeScale == 0 || HudShown("ZeroAlphaImage")) {
+    if (!ReadOwn(own) || engine::Clock::scale == 0 || HudShown("ZeroAlphaImage")) {
         // Not in play, or the level already decided: hands off.
         hands_->ReleaseAll();
         phase_ = "waiting";
@@ -565,8 +565,8 @@ void TankBot::Play(BotFrame& f) {
     AskForHealth(fighting);
 
     // The goal flag, while its marker still stands.
-    GameObject* goal = FindMarked("WinCollider");
-    if (goal && goal->transform()->childCount() > 0 && !goal->transform()->GetChild(0)->gameObject()->activeSelf())
+    SceneObject* goal = FindMarked("WinCollider");
+    if (goal && goal->transform()->childCount() > 0 && !goal->transform()->GetChild(0)->sceneObject()->ownActive())
         goal = nullptr;
     bool still = true;
     if (goal) {

@@ -22,7 +22,7 @@
 #include "game/autoplay/common/ModeBot.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 }  // namespace engine
 
 namespace autoplay::tank {
@@ -57,7 +57,7 @@ private:
 
     struct Own;  // what the player knows of their own tank this frame
     struct Target {
-        engine::Ref<engine::GameObject> object;  ///< set when seen on screen, else a radar blip
+        engine::Ref<engine::SceneObject> object;  ///< set when seen on screen, else a radar blip
         engine::Vector3 position{0};              ///< aim centre, world
         engine::Vector3 velocity{0};              ///< from the last sightings, m/s
         bool onScreen = false;
@@ -95,7 +95,7 @@ private:
     float swipeClock_ = 0;
 
     std::vector<Target> targets_;
-    engine::Ref<engine::GameObject> current_;
+    engine::Ref<engine::SceneObject> current_;
     engine::Vector3 currentPos_{0};
     bool hasCurrent_ = false;
     float reaction_ = 0;  ///< seconds before the bot acts on its current target
@@ -108,8 +108,8 @@ private:
     float reverseTurn_ = 0;      ///< the turn held while backing away
     engine::Vector3 stuckFrom_{0};
     float idleClock_ = 0;        ///< seconds with nothing in sight
-    engine::Ref<engine::GameObject> tankSeen_;  ///< the player's tank of the level being played
-    std::vector<std::pair<engine::Ref<engine::GameObject>, float>> healthBars_;  ///< last seen fills
+    engine::Ref<engine::SceneObject> tankSeen_;  ///< the player's tank of the level being played
+    std::vector<std::pair<engine::Ref<engine::SceneObject>, float>> healthBars_;  ///< last seen fills
     float blockedClock_ = 0;  ///< seconds the aimed shot has been blocked by cover
     std::vector<std::pair<engine::Vector3, float>> ignored_;  ///< targets behind cover, seconds left
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 
 extern char** environ;
 
@@ -79,9 +79,9 @@ protected:
 
 TEST_P(GameplayE2E, Plays) {
     const Case& c = GetParam();
-    engine::Prefs::Open(dir_ / "data");
-    for (auto& [key, value] : c.prefs) engine::Prefs::SetInt(key, value);
-    engine::Prefs::Close();
+    engine::PrefsStore::Open(dir_ / "data");
+    for (auto& [key, value] : c.prefs) engine::PrefsStore::Write(key, value);
+    engine::PrefsStore::Close();
 
     ASSERT_EQ(Run(c), 0) << "the run failed; see its output above";
 

@@ -9,13 +9,13 @@
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/SceneLook.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -61,7 +61,7 @@ protected:
         std::filesystem::create_directories(dir);
         rt.NewEmptyScene("RenderTest");
         RegisterRenderTypes();
-        RenderSettings::Reset();
+        SceneLook::Reset();
         BuildScene();
     }
     // TRIAD_KEEP_SHOTS=1 keeps the screenshots for a look.
@@ -69,28 +69,28 @@ protected:
         if (!std::getenv("TRIAD_KEEP_SHOTS")) std::filesystem::remove_all(dir);
     }
 
-    MeshRenderer* Model(const char* name, const char* mesh, Vector3 pos, Vector3 euler = {}, Vector3 scale = {1, 1, 1},
+    MeshView* Model(const char* name, const char* mesh, Vector3 pos, Vector3 euler = {}, Vector3 scale = {1, 1, 1},
                         Material* mat = nullptr) {
-        GameObject* go = GameObject::Create(name);
+        SceneObject* go = SceneObject::Create(name);
         go->transform()->SetPosition(pos);
         go->transform()->SetEulerAngles(euler);
         go->transform()->SetLocalScale(scale);
-        auto* r = go->AddComponent<MeshRenderer>();
+        auto* r = go->Add<MeshView>();
         r->mesh = mesh;
         r->material = mat;
         return r;
     }
 
     void BuildScene() {
-        GameObject* camGo = GameObject::Create("Main Camera");
+        SceneObject* camGo = SceneObject::Create("Main Camera");
         camGo->SetTag("MainCamera");
         camGo->transform()->SetPosition({0, 4, -14});
         camGo->transform()->LookAt(Vector3{0, 1, 0});
-        cam = camGo->AddComponent<Camera>();
+        cam = camGo->Add<Camera>();
 
-        GameObject* sun = GameObject::Create("Sun");
+        SceneObject* sun = SceneObject::Create("Sun");
         sun->transform()->SetEulerAngles({50, -30, 0});
-        auto* light = sun->AddComponent<Light>();
+        auto* light = sun->Add<Light>();
         light->shadows = LightShadows::Soft;
         light->intensity = 1.1f;
 
@@ -193,19 +193,19 @@ TEST_F(RenderE2E, WorldSpaceBarsHideBehindTheSceneButNeverBehindTheirOwnObject) 
     // Magenta bars, 3 m by 0.6 m: one behind the house as the camera sees it, one in the open,
     // and one sunk into the tank's hull it belongs to (its own models never hide it).
     auto bar = [&](const char* name, Vector3 at, Transform* parent) {
-        GameObject* go = GameObject::Create(name);
+        SceneObject* go = SceneObject::Create(name);
         if (parent) go->transform()->SetParent(parent, false);
         go->transform()->SetPosition(at);
         go->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
-        go->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
-        go->AddComponent<RectTransform>()->sizeDelta = {300, 60};
-        go->AddComponent<engine::Image>()->color = kMagenta;
+        go->Add<Canvas>()->renderMode = RenderMode::WorldSpace;
+        go->Add<UiRect>()->size = {300, 60};
+        go->Add<engine::Image>()->color = kMagenta;
         return at;
     };
     const Vector3 eye = cam->transform()->position();
     const Vector3 behind = bar("Behind", eye + (Vector3{-8, 3, 12} - eye) * 1.35f, nullptr);
     const Vector3 open = bar("Open", {-3, 5, 8}, nullptr);
-    GameObject* tank = GameObject::FindByPath("/Tank");
+    SceneObject* tank = SceneObject::FindByPath("/Tank");
     ASSERT_TRUE(tank);
     const Vector3 sunk = bar("Sunk", {3, 1, 2}, tank->transform());
 
@@ -295,7 +295,7 @@ TEST_F(RenderE2E, CoveredUiIsLeftOutWithoutChangingAPixel) {
 TEST_F(RenderE2E, ScreenshotsFollowTheSkyRotationAndShowDebugLines) {
     auto opt = Options();
     opt.drawList = [] { return nullptr; };
-    Material* sky = RenderSettings::skybox.get();
+    Material* sky = SceneLook::skybox.get();
     ASSERT_NE(sky, nullptr);
     int frame = 0;
     std::string shotError;
@@ -344,20 +344,20 @@ protected:
         std::filesystem::create_directories(dir);
         rt.NewEmptyScene("ParticleTest");
         RegisterRenderTypes();
-        RenderSettings::Reset();
+        SceneLook::Reset();
 
-        GameObject* camGo = GameObject::Create("Main Camera");
+        SceneObject* camGo = SceneObject::Create("Main Camera");
         camGo->SetTag("MainCamera");
         camGo->transform()->SetPosition({0, 8, -8});
         camGo->transform()->LookAt(Vector3{0, 0, 1});
-        cam = camGo->AddComponent<Camera>();
+        cam = camGo->Add<Camera>();
         cam->clearFlags = CameraClearFlags::SolidColor;
         cam->backgroundColor = Color::black();
         eye = camGo->transform()->position();
 
-        GameObject* sunGo = GameObject::Create("Sun");
+        SceneObject* sunGo = SceneObject::Create("Sun");
         sunGo->transform()->SetEulerAngles({75, 20, 0});
-        sunGo->AddComponent<Light>()->shadows = LightShadows::Soft;
+        sunGo->Add<Light>()->shadows = LightShadows::Soft;
         sun = sunGo->transform();
 
         Box("Ground", {0, 0, 0}, {3, 1, 3}, nullptr, "plane");
@@ -395,27 +395,27 @@ protected:
         materials.push_back(std::move(m));
         return materials.back().get();
     }
-    MeshRenderer* Box(const char* name, Vector3 pos, Vector3 scale, Material* mat, const char* mesh = "box") {
-        GameObject* go = GameObject::Create(name);
+    MeshView* Box(const char* name, Vector3 pos, Vector3 scale, Material* mat, const char* mesh = "box") {
+        SceneObject* go = SceneObject::Create(name);
         go->transform()->SetPosition(pos);
         go->transform()->SetLocalScale(scale);
-        auto* r = go->AddComponent<MeshRenderer>();
+        auto* r = go->Add<MeshView>();
         r->mesh = mesh;
         r->material = mat;
         return r;
     }
     ParticleSystem* Sprite(const char* name, Vector3 pos, Color c) {
-        GameObject* go = GameObject::Create(name);
-        go->SetActive(false);
+        SceneObject* go = SceneObject::Create(name);
+        go->Activate(false);
         go->transform()->SetPosition(pos);
-        auto* ps = go->AddComponent<ParticleSystem>();
+        auto* ps = go->Add<ParticleSystem>();
         ps->startSpeed = 0;
         ps->startSize = 1.2f;
         ps->startColor = c;
         ps->startLifetime = 1000;
         ps->rateOverTime = 1000;
         ps->maxParticles = 1;
-        go->SetActive(true);
+        go->Activate(true);
         return ps;
     }
     /// Runs a few frames and reads the screenshot; false when there is no display.
@@ -513,7 +513,7 @@ TEST_F(ParticlesE2E, TheShadowsSettingTurnsTheSunsShadowOff) {
 TEST_F(ParticlesE2E, ShadowsFollowCastersThatStopAndStartMoving) {
     // The caster stands still long enough to go into the still map, jumps aside, then stands
     // still again: its shadow must leave the old spot and show at the new one each time.
-    Transform* t = GameObject::Find("Caster")->transform();
+    Transform* t = SceneObject::Find("Caster")->transform();
     const Vector3 from = caster, to = caster + Vector3{5, 0, 0};
     triad::WindowedOptions opt;
     opt.vsync = false;

@@ -27,25 +27,25 @@ const nlohmann::json kController = R"({
   ]})"_json;
 
 /// Pins the hands like the game's IK component: all four goals on, or only the right hand off.
-class Pinner : public MonoBehaviour {
-    TRIAD_COMPONENT(Pinner, MonoBehaviour)
+class Pinner : public Behaviour {
+    TRIAD_COMPONENT(Pinner, Behaviour)
 public:
     bool ikActive = true;
     int passes = 0;
     Vector3 target{0, 0, 1};
-    void OnAnimatorIK(int layer) override {
+    void OnIkPass(int layer) override {
         ++passes;
-        auto* a = GetComponent<Animator>();
+        auto* a = Get<Animator>();
         if (!ikActive) {
-            a->SetIKPositionWeight(AvatarIKGoal::RightHand, 0);
-            a->SetIKRotationWeight(AvatarIKGoal::RightHand, 0);
+            a->SetIKPositionWeight(IkGoal::RightHand, 0);
+            a->SetIKRotationWeight(IkGoal::RightHand, 0);
             return;
         }
-        for (AvatarIKGoal g : {AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot, AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand}) {
+        for (IkGoal g : {IkGoal::LeftFoot, IkGoal::RightFoot, IkGoal::LeftHand, IkGoal::RightHand}) {
             a->SetIKPositionWeight(g, 1);
             a->SetIKRotationWeight(g, 1);
         }
-        a->SetIKPosition(AvatarIKGoal::LeftHand, target);
+        a->SetIKPosition(IkGoal::LeftHand, target);
     }
 };
 
@@ -55,20 +55,20 @@ protected:
         rt.AddSubsystem(std::make_unique<AnimationSystem>());
         rt.NewEmptyScene();
         controller = Assets::Add(typeid(AnimatorController), "test_soldier", AnimatorController::FromJson(kController, "test.json"));
-        soldier = GameObject::Create("Soldier");
-        GameObject* body = GameObject::Create("Body", soldier->transform());
-        arm = GameObject::Create("RightArm", body->transform())->transform();
-        leftArm = GameObject::Create("LeftArm", body->transform())->transform();
+        soldier = SceneObject::Create("Soldier");
+        SceneObject* body = SceneObject::Create("Body", soldier->transform());
+        arm = SceneObject::Create("RightArm", body->transform())->transform();
+        leftArm = SceneObject::Create("LeftArm", body->transform())->transform();
         leftArm->SetLocalPosition({-0.3f, 0, 0});
-        leg = GameObject::Create("LeftLeg", soldier->transform())->transform();
-        anim = soldier->AddComponent<Animator>();
+        leg = SceneObject::Create("LeftLeg", soldier->transform())->transform();
+        anim = soldier->Add<Animator>();
         anim->controller = static_cast<AnimatorController*>(controller);
     }
     float armPitch() const { return math::Angle(arm->localRotation(), math::identity); }
 
     Runtime rt;
     Object* controller = nullptr;
-    GameObject* soldier = nullptr;
+    SceneObject* soldier = nullptr;
     Transform *arm = nullptr, *leftArm = nullptr, *leg = nullptr;
     Animator* anim = nullptr;
 };
@@ -77,10 +77,10 @@ protected:
 
 TEST_F(AnimatorTest, FlagsDriveTransitionsAndBlendThePose) {
     rt.Frame();
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Idle"));
     anim->SetBool("Shoot", true);
     rt.Frame();
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Shoot"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Shoot"));
     EXPECT_TRUE(anim->IsInTransition(0));
     rt.RunFrames(15);  // 0.25 s into a 0.5 s blend (the frame that enters it does not count)
     EXPECT_NEAR(armPitch(), 45, 1);
@@ -90,12 +90,12 @@ TEST_F(AnimatorTest, FlagsDriveTransitionsAndBlendThePose) {
 
     anim->SetBool("Shoot", false);
     rt.Frame();
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Idle"));
     EXPECT_NEAR(armPitch(), 0, 0.1);  // no duration: at once
 
     anim->SetFloat("Speed", 0.5f);
     rt.RunFrames(16);  // a quarter cycle of the leg swing
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Walk"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Walk"));
     EXPECT_NEAR(math::Angle(leg->localRotation(), math::identity), 30, 1);
 }
 
@@ -103,30 +103,30 @@ TEST_F(AnimatorTest, TriggersAreConsumedAndExitTimesWait) {
     rt.Frame();
     anim->SetTrigger("Fire");
     rt.Frame();
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Recoil"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Recoil"));
     rt.RunFrames(14);
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Recoil"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Recoil"));
     rt.Frame();  // 0.25 s in the state
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Idle"));
     rt.RunFrames(5);  // the trigger was used up: no re-entry
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Idle"));
 }
 
 TEST_F(AnimatorTest, PlaySwitchesByNameAndUnknownNamesAreLoggedOnce) {
     anim->Play("Shoot");
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Shoot"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Shoot"));
     Log::Capture cap;
     anim->Play("Dance");
     anim->Play("Dance");
     anim->SetBool("Jump", true);
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Shoot"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Shoot"));
     EXPECT_EQ(cap.errors.size(), 2u);
     EXPECT_TRUE(cap.Contains("\"Dance\" could not be found"));
     EXPECT_TRUE(cap.Contains("\"Jump\" does not exist"));
 }
 
 TEST_F(AnimatorTest, DisabledAnimatorHoldsItsPoseAndGetsNoIKPass) {
-    auto* pin = soldier->AddComponent<Pinner>();
+    auto* pin = soldier->Add<Pinner>();
     anim->SetBool("Shoot", true);
     rt.Frame();
     EXPECT_EQ(pin->passes, 1);
@@ -134,15 +134,15 @@ TEST_F(AnimatorTest, DisabledAnimatorHoldsItsPoseAndGetsNoIKPass) {
     anim->SetBool("Shoot", false);
     rt.RunFrames(5);
     EXPECT_EQ(pin->passes, 1);
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Shoot"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Shoot"));
     anim->SetEnabled(true);
     rt.Frame();
-    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    EXPECT_TRUE(anim->CurrentState(0).IsName("Idle"));
     EXPECT_EQ(pin->passes, 2);
 }
 
 TEST_F(AnimatorTest, IKWeightsKeepTheirValuesBetweenPasses) {
-    auto* pin = soldier->AddComponent<Pinner>();
+    auto* pin = soldier->Add<Pinner>();
     pin->target = leftArm->position() + Vector3(0, 0, 1);  // straight ahead of the shoulder
     rt.Frame();
     // The left arm (hanging along -Y) now points forward at the goal.
@@ -150,13 +150,13 @@ TEST_F(AnimatorTest, IKWeightsKeepTheirValuesBetweenPasses) {
 
     pin->ikActive = false;
     rt.RunFrames(3);
-    EXPECT_EQ(anim->GetIKPositionWeight(AvatarIKGoal::RightHand), 0.f);
-    EXPECT_EQ(anim->GetIKRotationWeight(AvatarIKGoal::RightHand), 0.f);
-    for (AvatarIKGoal g : {AvatarIKGoal::LeftHand, AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot}) {
+    EXPECT_EQ(anim->GetIKPositionWeight(IkGoal::RightHand), 0.f);
+    EXPECT_EQ(anim->GetIKRotationWeight(IkGoal::RightHand), 0.f);
+    for (IkGoal g : {IkGoal::LeftHand, IkGoal::LeftFoot, IkGoal::RightFoot}) {
         EXPECT_EQ(anim->GetIKPositionWeight(g), 1.f);
         EXPECT_EQ(anim->GetIKRotationWeight(g), 1.f);
     }
-    EXPECT_EQ(anim->GetIKPosition(AvatarIKGoal::LeftHand), pin->target);
+    EXPECT_EQ(anim->GetIKPosition(IkGoal::LeftHand), pin->target);
     EXPECT_LT(math::Angle(leftArm->rotation() * Vector3(0, -1, 0), Vector3(0, 0, 1)), 0.5f);
 }
 

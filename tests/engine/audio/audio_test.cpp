@@ -29,15 +29,15 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 1);
         rt.AddSubsystem(std::make_unique<AudioSystem>(GetParam()));
         rt.NewEmptyScene();
-        GameObject* cam = GameObject::Create("Camera");
-        cam->AddComponent<AudioListener>();
-        speaker = GameObject::Create("Speaker");
-        source = speaker->AddComponent<AudioSource>();
+        SceneObject* cam = SceneObject::Create("Camera");
+        cam->Add<AudioListener>();
+        speaker = SceneObject::Create("Speaker");
+        source = speaker->Add<AudioSource>();
         source->clip = makeClip("one_second", 1.f);
     }
     Log::Capture cap;  // first: nothing below may print an error
     Runtime rt;
-    GameObject* speaker = nullptr;
+    SceneObject* speaker = nullptr;
     AudioSource* source = nullptr;
 };
 
@@ -50,10 +50,10 @@ TEST_P(AudioTest, IsPlayingTracksTheClipOnRealTime) {
     EXPECT_TRUE(source->isPlaying());
     EXPECT_NEAR(source->time(), 0.5f, 1e-3);
 
-    Time::timeScale = 0;  // game pause: sound plays on
+    Clock::scale = 0;  // game pause: sound plays on
     rt.RunFrames(30);
     EXPECT_FALSE(source->isPlaying());
-    Time::timeScale = 1;
+    Clock::scale = 1;
 
     source->loop = true;
     source->Play();
@@ -92,12 +92,12 @@ TEST_P(AudioTest, OneShotsPlayOverTheClipAndCount) {
 }
 
 TEST_P(AudioTest, PlayOnAwakeStartsWhenEnabledAndDisablingStops) {
-    GameObject* other = GameObject::Create("Music");
-    other->SetActive(false);
-    auto* music = other->AddComponent<AudioSource>();
+    SceneObject* other = SceneObject::Create("Music");
+    other->Activate(false);
+    auto* music = other->Add<AudioSource>();
     music->clip = makeClip("tune", 2.f);
     EXPECT_FALSE(music->isPlaying());
-    other->SetActive(true);
+    other->Activate(true);
     EXPECT_TRUE(music->isPlaying());
     music->SetEnabled(false);
     EXPECT_FALSE(music->isPlaying());

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
 #include "support/LogWatch.h"
 
@@ -18,11 +18,11 @@ using test_support::ExpectLog;
 namespace {
 
 /// Throws from Update whatever `fault` throws, every frame.
-class Faulty : public MonoBehaviour {
-    TRIAD_COMPONENT(Faulty, MonoBehaviour)
+class Faulty : public Behaviour {
+    TRIAD_COMPONENT(Faulty, Behaviour)
 
 public:
-    void Update() override {
+    void OnFrame() override {
         ++updates;
         if (fault) fault();
     }
@@ -56,14 +56,14 @@ TEST(ErrorTiers, BadDataAndMissingReferencesAreReportedOnceAndTheComponentGoesOn
         SCOPED_TRACE(c.name);
         Runtime rt;
         rt.NewEmptyScene();
-        auto* f = GameObject::Create("F")->AddComponent<Faulty>();
+        auto* f = SceneObject::Create("F")->Add<Faulty>();
         f->fault = c.fault;
         {
-            ExpectLog once(std::string("/F#Faulty: Update skipped: ") + c.logged, LogLevel::Error, 1);
+            ExpectLog once(std::string("/F#Faulty: OnFrame skipped: ") + c.logged, LogLevel::Error, 1);
             rt.RunFrames(5);
         }
         EXPECT_EQ(f->updates, 5) << "the step is skipped, the component is not";
-        EXPECT_TRUE(f->isActiveAndEnabled());
+        EXPECT_TRUE(f->activeAndEnabled());
     }
 }
 
@@ -80,11 +80,11 @@ TEST(ErrorTiers, AnyOtherExceptionIsABugThatSwitchesItsComponentOff) {
         SCOPED_TRACE(c.name);
         Runtime rt;
         rt.NewEmptyScene();
-        auto* f = GameObject::Create("F")->AddComponent<Faulty>();
-        auto* healthy = GameObject::Create("G")->AddComponent<Faulty>();
+        auto* f = SceneObject::Create("F")->Add<Faulty>();
+        auto* healthy = SceneObject::Create("G")->Add<Faulty>();
         f->fault = c.fault;
         {
-            ExpectLog bug(std::string("/F#Faulty: Update failed with an unexpected error: ") + c.logged, LogLevel::Bug, 1);
+            ExpectLog bug(std::string("/F#Faulty: OnFrame failed with an unexpected error: ") + c.logged, LogLevel::Bug, 1);
             rt.RunFrames(5);
         }
         EXPECT_EQ(f->updates, 1);
@@ -96,9 +96,9 @@ TEST(ErrorTiers, AnyOtherExceptionIsABugThatSwitchesItsComponentOff) {
 TEST(ErrorTiers, ABugInARoutineIsABugToo) {
     Runtime rt;
     rt.NewEmptyScene();
-    auto* f = GameObject::Create("F")->AddComponent<Faulty>();
+    auto* f = SceneObject::Create("F")->Add<Faulty>();
     ExpectLog bug("/F#Faulty: routine failed with an unexpected error: vector::at", LogLevel::Bug, 1);
-    f->StartCoroutine([]() -> Routine {
+    f->StartSequence([]() -> Routine {
         co_await NextFrame{};
         throw std::out_of_range("vector::at");
     }());
@@ -146,19 +146,19 @@ TEST(RunState, EveryRunStartsWithEmptyListsAFreshReportTableAndItsOwnState) {
             ExpectLog once("shown once a run", LogLevel::Error, 1);
             for (int i = 0; i < 3; ++i) Runtime::ErrorOnce("key", "shown once a run");
         }
-        Listed* a = GameObject::Create("A")->AddComponent<Listed>();
-        GameObject* bGo = GameObject::Create("B");
-        Listed* b = bGo->AddComponent<ListedChild>();  // a subclass joins its base's list
+        Listed* a = SceneObject::Create("A")->Add<Listed>();
+        SceneObject* bGo = SceneObject::Create("B");
+        Listed* b = bGo->Add<ListedChild>();  // a subclass joins its base's list
         EXPECT_EQ(Runtime::Enabled<Listed>().size(), 2u);
         a->SetEnabled(false);
         EXPECT_EQ(Runtime::Enabled<Listed>().ToVector(), std::vector<Listed*>{b});
-        bGo->SetActive(false);
+        bGo->Activate(false);
         EXPECT_TRUE(Runtime::Enabled<Listed>().empty());
         a->SetEnabled(true);
-        Object::Destroy(a->gameObject());
+        Object::Destroy(a->sceneObject());
         rt.Frame();
         EXPECT_TRUE(Runtime::Enabled<Listed>().empty()) << "destroyed components leave the list";
-        GameObject::Create("C")->AddComponent<Listed>();  // left for the run's end to drop
+        SceneObject::Create("C")->Add<Listed>();  // left for the run's end to drop
     }
     EXPECT_TRUE(Runtime::Enabled<Listed>().empty()) << "no run, no list";
 }

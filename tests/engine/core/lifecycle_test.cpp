@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
 
 using namespace engine;
@@ -15,31 +15,31 @@ namespace {
 
 std::vector<std::string> journal;
 
-void Note(const Component* c, const std::string& what) { journal.push_back(c->gameObject()->name() + "." + what); }
+void Note(const Component* c, const std::string& what) { journal.push_back(c->sceneObject()->name() + "." + what); }
 
-class Recorder : public MonoBehaviour {
-    TRIAD_COMPONENT(Recorder, MonoBehaviour)
+class Recorder : public Behaviour {
+    TRIAD_COMPONENT(Recorder, Behaviour)
 
 public:
     static void Describe(Describer<Recorder>& d) { d.Op("Ping", &Recorder::Ping).Op("Count", &Recorder::Count); }
-    void Awake() override { Note(this, "Awake"); }
-    void OnEnable() override { Note(this, "OnEnable"); }
-    void Start() override { Note(this, "Start"); }
-    void FixedUpdate() override {
-        if (logFixed) Note(this, "FixedUpdate");
+    void OnCreate() override { Note(this, "OnCreate"); }
+    void OnEnabled() override { Note(this, "OnEnabled"); }
+    void OnFirstFrame() override { Note(this, "OnFirstFrame"); }
+    void OnPhysicsStep() override {
+        if (logFixed) Note(this, "OnPhysicsStep");
     }
-    void Update() override {
-        Note(this, "Update");
+    void OnFrame() override {
+        Note(this, "OnFrame");
         if (onUpdate) {
             auto fn = std::move(onUpdate);
             onUpdate = nullptr;
             fn(*this);
         }
     }
-    void LateUpdate() override { Note(this, "LateUpdate"); }
-    void OnDisable() override { Note(this, "OnDisable"); }
-    void OnDestroy() override { Note(this, "OnDestroy"); }
-    void OnApplicationQuit() override { Note(this, "OnApplicationQuit"); }
+    void OnLateFrame() override { Note(this, "OnLateFrame"); }
+    void OnDisabled() override { Note(this, "OnDisabled"); }
+    void OnRemoved() override { Note(this, "OnRemoved"); }
+    void OnQuit() override { Note(this, "OnQuit"); }
     void Ping() { Note(this, "Ping"); }
     void Count(int n) { Note(this, "Count" + std::to_string(n)); }
 
@@ -62,112 +62,112 @@ protected:
 using Lines = std::vector<std::string>;
 
 TEST_F(LifecycleTest, OneFrameRunsThePhasesInOrder) {
-    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
-    EXPECT_EQ(Take(), (Lines{"A.Awake", "A.OnEnable"}));
+    auto* a = SceneObject::Create("A")->Add<Recorder>();
+    EXPECT_EQ(Take(), (Lines{"A.OnCreate", "A.OnEnabled"}));
     a->logFixed = true;
-    a->Invoke("Ping", 0);
-    a->StartCoroutine([](Recorder* r) -> Routine {
+    a->CallLater("Ping", 0);
+    a->StartSequence([](Recorder* r) -> Routine {
         co_await NextFrame{};
         Note(r, "routine");
-        co_await WaitForEndOfFrame{};
+        co_await EndOfFrame{};
         Note(r, "endOfFrame");
     }(a));
     rt.Frame();
     // 1/60 s holds no full 0.02 s fixed step on the first frame.
-    EXPECT_EQ(Take(), (Lines{"A.Start", "A.Update", "A.Ping", "A.routine", "A.LateUpdate", "A.endOfFrame"}));
+    EXPECT_EQ(Take(), (Lines{"A.OnFirstFrame", "A.OnFrame", "A.Ping", "A.routine", "A.OnLateFrame", "A.endOfFrame"}));
     rt.Frame();
-    EXPECT_EQ(Take(), (Lines{"A.FixedUpdate", "A.Update", "A.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"A.OnPhysicsStep", "A.OnFrame", "A.OnLateFrame"}));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrameBeforeItsUpdate) {
-    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
+    auto* a = SceneObject::Create("A")->Add<Recorder>();
     rt.Frame();
     Take();
-    a->onUpdate = [](Recorder&) { GameObject::Create("B")->AddComponent<Recorder>(); };
+    a->onUpdate = [](Recorder&) { SceneObject::Create("B")->Add<Recorder>(); };
     rt.Frame();
-    EXPECT_EQ(Take(), (Lines{"A.Update", "B.Awake", "B.OnEnable", "A.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"A.OnFrame", "B.OnCreate", "B.OnEnabled", "A.OnLateFrame"}));
     rt.Frame();
     Lines next = Take();
     auto pos = [&](const std::string& s) { return std::find(next.begin(), next.end(), s) - next.begin(); };
-    EXPECT_LT(pos("B.Start"), pos("B.Update"));
-    EXPECT_LT(pos("B.Start"), pos("A.Update"));
+    EXPECT_LT(pos("B.OnFirstFrame"), pos("B.OnFrame"));
+    EXPECT_LT(pos("B.OnFirstFrame"), pos("A.OnFrame"));
 }
 
 TEST_F(LifecycleTest, ActivationAndDeactivationMidFrame) {
-    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
-    GameObject* b = GameObject::Create("B");
-    b->SetActive(false);
-    b->AddComponent<Recorder>();
+    auto* a = SceneObject::Create("A")->Add<Recorder>();
+    SceneObject* b = SceneObject::Create("B");
+    b->Activate(false);
+    b->Add<Recorder>();
     rt.Frame();
-    EXPECT_EQ(Take(), (Lines{"A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"A.OnCreate", "A.OnEnabled", "A.OnFirstFrame", "A.OnFrame", "A.OnLateFrame"}));
     a->onUpdate = [b](Recorder& self) {
-        b->SetActive(true);
-        self.gameObject()->SetActive(false);
+        b->Activate(true);
+        self.sceneObject()->Activate(false);
     };
     rt.Frame();
-    EXPECT_EQ(Take(), (Lines{"A.Update", "B.Awake", "B.OnEnable", "A.OnDisable"}));
+    EXPECT_EQ(Take(), (Lines{"A.OnFrame", "B.OnCreate", "B.OnEnabled", "A.OnDisabled"}));
     rt.Frame();
-    EXPECT_EQ(Take(), (Lines{"B.Start", "B.Update", "B.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"B.OnFirstFrame", "B.OnFrame", "B.OnLateFrame"}));
 }
 
 TEST_F(LifecycleTest, DestroyTakesEffectAfterTheUpdatesAndLeavesReferencesMissing) {
-    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
-    GameObject* child = GameObject::Create("Child", a->transform());
+    auto* a = SceneObject::Create("A")->Add<Recorder>();
+    SceneObject* child = SceneObject::Create("Child", a->transform());
     Ref<Recorder> ref = a;
-    Ref<GameObject> childRef = child;
+    Ref<SceneObject> childRef = child;
     rt.Frame();
     Take();
     a->onUpdate = [](Recorder& self) {
-        Object::Destroy(self.gameObject());
+        Object::Destroy(self.sceneObject());
         Note(&self, "still here");
     };
     rt.Frame();
-    EXPECT_EQ(Take(), (Lines{"A.Update", "A.still here", "A.LateUpdate", "A.OnDisable", "A.OnDestroy"}));
+    EXPECT_EQ(Take(), (Lines{"A.OnFrame", "A.still here", "A.OnLateFrame", "A.OnDisabled", "A.OnRemoved"}));
     EXPECT_FALSE(ref);
     EXPECT_FALSE(childRef);
     EXPECT_EQ(ref.get(), nullptr);
     EXPECT_THROW(ref->Ping(), MissingReference);
-    EXPECT_EQ(GameObject::Find("A"), nullptr);
+    EXPECT_EQ(SceneObject::Find("A"), nullptr);
 }
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsGameTimeAndNeverWokenObjectsGetNoOnDestroy) {
-    GameObject* a = GameObject::Create("A");
-    a->AddComponent<Recorder>();
-    GameObject* sleeper = GameObject::Create("Sleeper");
-    sleeper->SetActive(false);
-    sleeper->AddComponent<Recorder>();
+    SceneObject* a = SceneObject::Create("A");
+    a->Add<Recorder>();
+    SceneObject* sleeper = SceneObject::Create("Sleeper");
+    sleeper->Activate(false);
+    sleeper->Add<Recorder>();
     Object::Destroy(a, 0.5f);
     Object::Destroy(sleeper);
     rt.RunFrames(1);
-    EXPECT_TRUE(Ref<GameObject>(a));
+    EXPECT_TRUE(Ref<SceneObject>(a));
     rt.RunFor(0.6);
     Lines lines = Take();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.OnDestroy"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Sleeper.OnDestroy"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.OnRemoved"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Sleeper.OnRemoved"), 0);
 }
 
 TEST_F(LifecycleTest, TimeScaleZeroHoldsGameWaitsAndFixedStepsButNotRealWaits) {
-    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
+    auto* a = SceneObject::Create("A")->Add<Recorder>();
     a->logFixed = true;
-    a->StartCoroutine([](Recorder* r) -> Routine {
-        co_await WaitForSeconds{0.1};
+    a->StartSequence([](Recorder* r) -> Routine {
+        co_await Wait{0.1};
         Note(r, "game wait over");
     }(a));
-    a->StartCoroutine([](Recorder* r) -> Routine {
-        co_await WaitForSecondsRealtime{0.1};
+    a->StartSequence([](Recorder* r) -> Routine {
+        co_await WaitReal{0.1};
         Note(r, "real wait over");
     }(a));
-    a->Invoke("Ping", 0.05f);
-    Time::timeScale = 0;
+    a->CallLater("Ping", 0.05f);
+    Clock::scale = 0;
     rt.RunFor(1.0);
     Lines lines = Take();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.real wait over"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.game wait over"), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.Ping"), 0);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.FixedUpdate"), 0);
-    EXPECT_EQ(Time::deltaTime(), 0.f);
-    EXPECT_GT(Time::unscaledDeltaTime(), 0.f);
-    Time::timeScale = 1;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.OnPhysicsStep"), 0);
+    EXPECT_EQ(Clock::frameTime(), 0.f);
+    EXPECT_GT(Clock::realFrameTime(), 0.f);
+    Clock::scale = 1;
     rt.RunFor(0.2);
     lines = Take();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.game wait over"), 1);
@@ -175,100 +175,100 @@ TEST_F(LifecycleTest, TimeScaleZeroHoldsGameWaitsAndFixedStepsButNotRealWaits) {
 }
 
 TEST_F(LifecycleTest, FixedStepsFollowGameTimeWithCappedCatchUp) {
-    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
+    auto* a = SceneObject::Create("A")->Add<Recorder>();
     a->logFixed = true;
     rt.RunFor(1.0);
     Lines lines = Take();
-    EXPECT_NEAR(double(std::count(lines.begin(), lines.end(), "A.FixedUpdate")), 50.0, 1.0);
+    EXPECT_NEAR(double(std::count(lines.begin(), lines.end(), "A.OnPhysicsStep")), 50.0, 1.0);
     rt.Frame(5.0);  // a long hitch: at most 1/3 s of game time is caught up
     lines = Take();
-    EXPECT_LE(std::count(lines.begin(), lines.end(), "A.FixedUpdate"), 17);
+    EXPECT_LE(std::count(lines.begin(), lines.end(), "A.OnPhysicsStep"), 17);
 }
 
 TEST_F(LifecycleTest, RoutinesStopOnDeactivationAndStopAllCoroutines) {
-    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
+    auto* a = SceneObject::Create("A")->Add<Recorder>();
     auto ticker = [](Recorder* r) -> Routine {
         while (true) {
             Note(r, "tick");
             co_await NextFrame{};
         }
     };
-    a->StartCoroutine(ticker(a));
+    a->StartSequence(ticker(a));
     rt.RunFrames(2);
-    a->gameObject()->SetActive(false);
-    a->gameObject()->SetActive(true);
+    a->sceneObject()->Activate(false);
+    a->sceneObject()->Activate(true);
     Take();
     rt.RunFrames(3);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "A.tick"), 0);
-    a->StartCoroutine(ticker(a));
-    a->StopAllCoroutines();
+    a->StartSequence(ticker(a));
+    a->StopSequences();
     Take();
     rt.RunFrames(2);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "A.tick"), 0);
 }
 
 TEST_F(LifecycleTest, DeferredCallsByName) {
-    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
-    a->InvokeRepeating("Ping", 0.1f, 0.2f);
-    a->Invoke("Ping", 0.15f);
+    auto* a = SceneObject::Create("A")->Add<Recorder>();
+    a->CallEvery("Ping", 0.1f, 0.2f);
+    a->CallLater("Ping", 0.15f);
     rt.RunFor(0.55);  // repeating at 0.1, 0.3, 0.5; once at 0.15
     Lines lines = Take();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.Ping"), 4);
-    EXPECT_TRUE(a->IsInvoking("Ping"));
-    a->CancelInvoke("Ping");
-    EXPECT_FALSE(a->IsInvoking());
+    EXPECT_TRUE(a->HasCall("Ping"));
+    a->CancelCalls("Ping");
+    EXPECT_FALSE(a->HasCall());
     rt.RunFor(0.5);
     lines = Take();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.Ping"), 0);
 
     Log::Capture cap;
-    a->Invoke("NoSuchThing", 0);
+    a->CallLater("NoSuchThing", 0);
     rt.Frame();
     EXPECT_TRUE(cap.Contains("NoSuchThing"));
-    a->gameObject()->SendMessage("Count", 3);
+    a->sceneObject()->Send("Count", 3);
     EXPECT_EQ(Take().back(), "A.Count3");
 }
 
 TEST_F(LifecycleTest, MissingReferenceInAHookIsReportedOnceAndTheLoopGoesOn) {
-    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
-    Ref<GameObject> gone = GameObject::Create("Gone");
+    auto* a = SceneObject::Create("A")->Add<Recorder>();
+    Ref<SceneObject> gone = SceneObject::Create("Gone");
     Object::Destroy(gone.get());
     rt.Frame();
     Log::Capture cap;
     for (int i = 0; i < 3; ++i) {
-        a->onUpdate = [&](Recorder&) { gone->SetActive(true); };
+        a->onUpdate = [&](Recorder&) { gone->Activate(true); };
         rt.Frame();
     }
     EXPECT_EQ(cap.errors.size(), 1u);
     EXPECT_TRUE(cap.Contains("/A"));
     Take();
     rt.Frame();
-    EXPECT_EQ(Take(), (Lines{"A.Update", "A.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"A.OnFrame", "A.OnLateFrame"}));
 }
 
 TEST_F(LifecycleTest, ApplicationQuitReachesEveryLiveComponentOnce) {
-    GameObject::Create("A")->AddComponent<Recorder>();
+    SceneObject::Create("A")->Add<Recorder>();
     rt.Frame();
     Take();
     rt.Quit();
     rt.Quit();
-    EXPECT_EQ(Take(), (Lines{"A.OnApplicationQuit"}));
+    EXPECT_EQ(Take(), (Lines{"A.OnQuit"}));
 }
 
 TEST_F(LifecycleTest, TagsAreIndexedAndFollowChangesAndDestroys) {
-    GameObject* a = GameObject::Create("A");
-    GameObject* b = GameObject::Create("B");
+    SceneObject* a = SceneObject::Create("A");
+    SceneObject* b = SceneObject::Create("B");
     a->SetTag("Enemy");
     b->SetTag("Enemy");
-    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy").size(), 2u);
-    b->SetActive(false);
-    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), std::vector<GameObject*>{a});
+    EXPECT_EQ(SceneObject::AllWithTag("Enemy").size(), 2u);
+    b->Activate(false);
+    EXPECT_EQ(SceneObject::AllWithTag("Enemy"), std::vector<SceneObject*>{a});
     a->SetTag("Player");
-    EXPECT_EQ(GameObject::FindWithTag("Player"), a);
-    EXPECT_EQ(GameObject::FindWithTag("Enemy"), nullptr);
+    EXPECT_EQ(SceneObject::FindByTag("Player"), a);
+    EXPECT_EQ(SceneObject::FindByTag("Enemy"), nullptr);
     Object::Destroy(a);
     rt.Frame();
-    EXPECT_EQ(GameObject::FindWithTag("Player"), nullptr);
+    EXPECT_EQ(SceneObject::FindByTag("Player"), nullptr);
 }
 
 // ---- scenes ----
@@ -280,7 +280,7 @@ public:
     public:
         Builder(Scene& s, std::string name, int steps) : scene_(s), name_(std::move(name)), steps_(steps) {}
         float Step() override {
-            if (++done_ == steps_) GameObject::CreateIn(scene_, name_ + "Root")->AddComponent<Recorder>();
+            if (++done_ == steps_) SceneObject::CreateIn(scene_, name_ + "Root")->Add<Recorder>();
             return float(done_) / float(steps_);
         }
 
@@ -298,29 +298,29 @@ public:
 TEST_F(LifecycleTest, SceneSwitchKeepsPersistentObjectsAndWakesTheNewScene) {
     rt.SetSceneSource(std::make_unique<CodeScenes>());
     rt.LoadSceneNow("0_MainMenu");
-    GameObject* keeper = GameObject::Create("Keeper");
-    keeper->AddComponent<Recorder>();
-    Object::DontDestroyOnLoad(keeper);
-    Ref<GameObject> oldRoot = GameObject::Find("0_MainMenuRoot");
+    SceneObject* keeper = SceneObject::Create("Keeper");
+    keeper->Add<Recorder>();
+    Object::KeepAcrossScenes(keeper);
+    Ref<SceneObject> oldRoot = SceneObject::Find("0_MainMenuRoot");
     rt.Frame();
     Take();
-    SceneManager::LoadScene(1);
-    EXPECT_EQ(SceneManager::GetActiveScene().name(), "0_MainMenu");  // switches at the end of the frame
+    Scenes::Load(1);
+    EXPECT_EQ(Scenes::Active().name(), "0_MainMenu");  // switches at the end of the frame
     rt.Frame();
     Lines lines = Take();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "0_MainMenuRoot.OnDestroy"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "1_ModeSelectionRoot.Awake"), lines.end());
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Keeper.OnDestroy"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "0_MainMenuRoot.OnRemoved"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1_ModeSelectionRoot.OnCreate"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Keeper.OnRemoved"), lines.end());
     EXPECT_FALSE(oldRoot);
-    EXPECT_EQ(SceneManager::GetActiveScene().name(), "1_ModeSelection");
-    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);
-    EXPECT_NE(GameObject::Find("Keeper"), nullptr);
+    EXPECT_EQ(Scenes::Active().name(), "1_ModeSelection");
+    EXPECT_EQ(Scenes::Active().buildIndex(), 1);
+    EXPECT_NE(SceneObject::Find("Keeper"), nullptr);
 }
 
 TEST_F(LifecycleTest, BackgroundLoadReportsProgressThenSwitches) {
     rt.SetSceneSource(std::make_unique<CodeScenes>());
     rt.LoadSceneNow("0_MainMenu");
-    auto op = SceneManager::LoadSceneAsync("TankMode");
+    auto op = Scenes::LoadInBackground("TankMode");
     std::vector<float> seen;
     while (!op->isDone() && seen.size() < 20) {
         rt.Frame();
@@ -331,8 +331,8 @@ TEST_F(LifecycleTest, BackgroundLoadReportsProgressThenSwitches) {
     EXPECT_GT(seen.size(), 2u);
     EXPECT_FLOAT_EQ(seen[seen.size() - 2], 0.9f * 0.75f);
     EXPECT_LE(seen[seen.size() - 2] + 0.1f, 1.f);
-    EXPECT_EQ(SceneManager::GetActiveScene().name(), "TankMode");
-    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 5);
+    EXPECT_EQ(Scenes::Active().name(), "TankMode");
+    EXPECT_EQ(Scenes::Active().buildIndex(), 5);
 }
 
 }  // namespace
@@ -340,8 +340,8 @@ TEST_F(LifecycleTest, BackgroundLoadReportsProgressThenSwitches) {
 // Debug and sanitizer builds check every transform after each physics step: one that is no
 // longer finite is reported once, naming the object.
 TEST_F(LifecycleTest, ATransformThatIsNoLongerFiniteIsReportedOnceInDebugBuilds) {
-    GameObject* lid = GameObject::Create("Lid");
-    lid->transform()->SetParent(GameObject::Create("Crate")->transform());
+    SceneObject* lid = SceneObject::Create("Lid");
+    lid->transform()->SetParent(SceneObject::Create("Crate")->transform());
     lid->transform()->SetLocalPosition({0, std::numeric_limits<float>::quiet_NaN(), 0});
     Log::Capture log;
     rt.RunFor(0.5);

@@ -2,22 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
 
 using namespace engine;
 
 namespace {
 
-class Holder : public MonoBehaviour {
-    TRIAD_COMPONENT(Holder, MonoBehaviour)
+class Holder : public Behaviour {
+    TRIAD_COMPONENT(Holder, Behaviour)
 
 public:
     static void Describe(Describer<Holder>& d) {
         d.Field("target", &Holder::target).Field("outside", &Holder::outside).Field("hp", &Holder::hp);
     }
-    Ref<GameObject> target;
-    Ref<GameObject> outside;
+    Ref<SceneObject> target;
+    Ref<SceneObject> outside;
     int hp = 100;
 };
 
@@ -34,8 +34,8 @@ protected:
 };
 
 TEST_F(ObjectTest, WorldValuesFollowTheHierarchy) {
-    GameObject* parent = GameObject::Create("Parent");
-    GameObject* child = GameObject::Create("Child", parent->transform());
+    SceneObject* parent = SceneObject::Create("Parent");
+    SceneObject* child = SceneObject::Create("Child", parent->transform());
     parent->transform()->SetPosition({10, 0, 0});
     parent->transform()->SetEulerAngles({0, 90, 0});
     parent->transform()->SetLocalScale({2, 2, 2});
@@ -53,7 +53,7 @@ TEST_F(ObjectTest, WorldValuesFollowTheHierarchy) {
 }
 
 TEST_F(ObjectTest, EulerAnglesRoundTripAndLookAt) {
-    Transform* t = GameObject::Create("T")->transform();
+    Transform* t = SceneObject::Create("T")->transform();
     t->SetEulerAngles({30, 45, 10});
     ExpectNear(t->eulerAngles(), {30, 45, 10});
     t->SetEulerAngles({0, -90, 0});
@@ -64,54 +64,54 @@ TEST_F(ObjectTest, EulerAnglesRoundTripAndLookAt) {
 }
 
 TEST_F(ObjectTest, FindByNamePathAndInactiveChildren) {
-    GameObject* canvas = GameObject::Create("Canvas");
-    GameObject* pause = GameObject::Create("Pause", canvas->transform());
-    GameObject* button = GameObject::Create("Resume", pause->transform());
-    button->AddComponent<Holder>();
-    pause->SetActive(false);
-    EXPECT_EQ(GameObject::Find("Canvas"), canvas);
-    EXPECT_EQ(GameObject::Find("Pause"), nullptr);  // only active objects by name
-    EXPECT_EQ(GameObject::FindByPath("/Canvas/Pause/Resume"), button);
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    SceneObject* pause = SceneObject::Create("Pause", canvas->transform());
+    SceneObject* button = SceneObject::Create("Resume", pause->transform());
+    button->Add<Holder>();
+    pause->Activate(false);
+    EXPECT_EQ(SceneObject::Find("Canvas"), canvas);
+    EXPECT_EQ(SceneObject::Find("Pause"), nullptr);  // only active objects by name
+    EXPECT_EQ(SceneObject::FindByPath("/Canvas/Pause/Resume"), button);
     EXPECT_EQ(canvas->transform()->Find("Pause/Resume"), button->transform());
-    EXPECT_EQ(canvas->GetComponentInChildren<Holder>(), nullptr);
-    EXPECT_NE(canvas->GetComponentInChildren<Holder>(true), nullptr);
+    EXPECT_EQ(canvas->FindInChildren<Holder>(), nullptr);
+    EXPECT_NE(canvas->FindInChildren<Holder>(true), nullptr);
     EXPECT_EQ(button->Path(), "/Canvas/Pause/Resume");
-    EXPECT_FALSE(button->activeInHierarchy());
-    EXPECT_TRUE(button->activeSelf());
+    EXPECT_FALSE(button->active());
+    EXPECT_TRUE(button->ownActive());
 }
 
 TEST_F(ObjectTest, InstantiateCopiesFieldsAndRemapsReferencesInsideTheCopy) {
-    GameObject* elsewhere = GameObject::Create("Elsewhere");
-    GameObject* tmpl = GameObject::CreateTemplate("Soldier");
-    GameObject* gun = GameObject::CreateTemplate("Gun");
+    SceneObject* elsewhere = SceneObject::Create("Elsewhere");
+    SceneObject* tmpl = SceneObject::CreateTemplate("Soldier");
+    SceneObject* gun = SceneObject::CreateTemplate("Gun");
     gun->transform()->SetParent(tmpl->transform(), false);
-    auto* h = tmpl->AddComponent<Holder>();
+    auto* h = tmpl->Add<Holder>();
     h->target = gun;
     h->outside = elsewhere;
     h->hp = 42;
     tmpl->SetTag("Enemy");
-    EXPECT_EQ(GameObject::FindWithTag("Enemy"), nullptr);  // templates are not in the scene
+    EXPECT_EQ(SceneObject::FindByTag("Enemy"), nullptr);  // templates are not in the scene
 
-    GameObject* copy = GameObject::Instantiate(tmpl, {1, 2, 3}, Quaternion(1, 0, 0, 0));
-    auto* ch = copy->GetComponent<Holder>();
+    SceneObject* copy = SceneObject::Spawn(tmpl, {1, 2, 3}, Quaternion(1, 0, 0, 0));
+    auto* ch = copy->Get<Holder>();
     ASSERT_NE(ch, nullptr);
     EXPECT_EQ(copy->name(), "Soldier(Clone)");
     EXPECT_EQ(ch->hp, 42);
-    EXPECT_EQ(ch->target.get(), copy->transform()->GetChild(0)->gameObject());
+    EXPECT_EQ(ch->target.get(), copy->transform()->GetChild(0)->sceneObject());
     EXPECT_EQ(ch->outside.get(), elsewhere);
-    EXPECT_TRUE(copy->activeInHierarchy());
-    EXPECT_EQ(GameObject::FindWithTag("Enemy"), copy);
+    EXPECT_TRUE(copy->active());
+    EXPECT_EQ(SceneObject::FindByTag("Enemy"), copy);
     ExpectNear(copy->transform()->position(), {1, 2, 3});
     EXPECT_THROW(copy->transform()->GetChild(5), MissingReference);
 }
 
 TEST_F(ObjectTest, StaleIdsDoNotFindReusedSlots) {
-    GameObject* a = GameObject::Create("A");
-    Ref<GameObject> ref = a;
+    SceneObject* a = SceneObject::Create("A");
+    Ref<SceneObject> ref = a;
     ObjectId old = a->id();
     Object::Destroy(a);
     rt.Frame();
-    for (int i = 0; i < 10; ++i) GameObject::Create("B" + std::to_string(i));
+    for (int i = 0; i < 10; ++i) SceneObject::Create("B" + std::to_string(i));
     EXPECT_EQ(Object::Lookup(old), nullptr);
     EXPECT_FALSE(ref);
 }
@@ -123,14 +123,14 @@ TEST_F(ObjectTest, ArrayFieldIndexedOutOfRangeThrowsMissingReference) {
 }
 
 TEST_F(ObjectTest, RootsAndTagsKeepTheirOrderThroughDestroysReparentingAndRetagging) {
-    auto names = [](const std::vector<GameObject*>& list) {
+    auto names = [](const std::vector<SceneObject*>& list) {
         std::string out;
-        for (GameObject* go : list) out += go->name();
+        for (SceneObject* go : list) out += go->name();
         return out;
     };
-    std::vector<GameObject*> made;
+    std::vector<SceneObject*> made;
     for (const char* n : {"a", "b", "c", "d", "e", "f"}) {
-        made.push_back(GameObject::Create(n));
+        made.push_back(SceneObject::Create(n));
         made.back()->SetTag("Enemy");
     }
     Scene& scene = rt.activeScene();
@@ -139,17 +139,17 @@ TEST_F(ObjectTest, RootsAndTagsKeepTheirOrderThroughDestroysReparentingAndRetagg
     made[2]->transform()->SetParent(made[0]->transform());  // leaves the roots
     made[5]->SetTag("Player");
     // Read between the changes of one frame: the lists close up on demand.
-    EXPECT_EQ(names(scene.GetRootGameObjects()), "abdef");
-    EXPECT_EQ(names(GameObject::FindGameObjectsWithTag("Enemy")), "abcde");
+    EXPECT_EQ(names(scene.roots()), "abdef");
+    EXPECT_EQ(names(SceneObject::AllWithTag("Enemy")), "abcde");
     rt.Frame();
-    EXPECT_EQ(names(scene.GetRootGameObjects()), "adf");
-    EXPECT_EQ(names(GameObject::FindGameObjectsWithTag("Enemy")), "acd");
+    EXPECT_EQ(names(scene.roots()), "adf");
+    EXPECT_EQ(names(SceneObject::AllWithTag("Enemy")), "acd");
     made[2]->transform()->SetParent(nullptr);  // a root again, last
     made[0]->SetTag("Untagged");
     made[0]->SetTag("Enemy");  // tagged again, last
-    EXPECT_EQ(names(scene.GetRootGameObjects()), "adfc");
-    EXPECT_EQ(names(GameObject::FindGameObjectsWithTag("Enemy")), "cda");
-    EXPECT_EQ(GameObject::FindWithTag("Player"), made[5]);
+    EXPECT_EQ(names(scene.roots()), "adfc");
+    EXPECT_EQ(names(SceneObject::AllWithTag("Enemy")), "cda");
+    EXPECT_EQ(SceneObject::FindByTag("Player"), made[5]);
 }
 
 }  // namespace

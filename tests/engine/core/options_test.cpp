@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
 #include "support/LogWatch.h"
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using engine::OptionDef;
 using engine::OptionKind;
 using engine::Options;
-using engine::Prefs;
+using engine::PrefsStore;
 using engine::Settings;
 
 OptionDef Sensitivity() {
@@ -52,11 +52,11 @@ protected:
         dir = fs::temp_directory_path() / ("triad-options-" + std::to_string(getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
-        Prefs::Open(dir);
+        PrefsStore::Open(dir);
         Settings::Set(nlohmann::json::object());
     }
     void TearDown() override {
-        Prefs::Close();
+        PrefsStore::Close();
         Settings::Set(nlohmann::json::object());
         fs::remove_all(dir);
     }
@@ -85,9 +85,9 @@ TEST_F(OptionsTest, CommandLineBeatsTheStoredChoiceWhichBeatsTheFileWhichBeatsTh
         Options::Define(Sensitivity());
         EXPECT_DOUBLE_EQ(Options::Get("controls.look"), 0.5);
         // The override holds for the run only: the stored choice is untouched.
-        EXPECT_EQ(Prefs::GetInt("option.controls.look"), 350);
+        EXPECT_EQ(PrefsStore::Read("option.controls.look"), 350);
         Options::Reset("controls.look");
-        EXPECT_FALSE(Prefs::HasKey("option.controls.look"));
+        EXPECT_FALSE(PrefsStore::Has("option.controls.look"));
         EXPECT_DOUBLE_EQ(Options::Get("controls.look"), 0.5);
     }
 }
@@ -119,15 +119,15 @@ TEST_F(OptionsTest, UnusableValuesFallBackWithALineNamingTheOptionAndTheirSource
         SCOPED_TRACE(c.what);
         Settings::Set(c.file);
         if (c.argument) Settings::OverrideFromArgument(c.argument);
-        Prefs::DeleteAll();
-        if (c.stored != INT_MIN) Prefs::SetInt(engine::Options::PrefsKey(c.path), c.stored);
+        PrefsStore::Clear();
+        if (c.stored != INT_MIN) PrefsStore::Write(engine::Options::PrefsKey(c.path), c.stored);
         engine::Runtime rt;
         test_support::ExpectLog line(c.logged, engine::LogLevel::Error, 1);
         for (const OptionDef& d : {Sensitivity(), Cap(), Vsync()}) Options::Define(d);
         EXPECT_DOUBLE_EQ(Options::Get(c.path), c.expected);
         // A bad stored value is left for the player's next choice to replace, not deleted.
         if (c.stored != INT_MIN) {
-            EXPECT_EQ(Prefs::GetInt(engine::Options::PrefsKey(c.path)), c.stored);
+            EXPECT_EQ(PrefsStore::Read(engine::Options::PrefsKey(c.path)), c.stored);
         }
     }
 }
@@ -143,13 +143,13 @@ TEST_F(OptionsTest, ThePlayersChangeIsCheckedAppliedAtOnceAndKept) {
     EXPECT_FALSE(Options::Set("controls.nothing", 1));
     EXPECT_FALSE(Options::SetChoice("display.cap", "45"));
     EXPECT_TRUE(seen.empty());
-    EXPECT_FALSE(Prefs::HasKey("option.controls.look"));
+    EXPECT_FALSE(PrefsStore::Has("option.controls.look"));
 
     ASSERT_TRUE(Options::Set("controls.look", 1.234));
     EXPECT_DOUBLE_EQ(Options::Get("controls.look"), 1.23);  // what the store keeps is what is used
     ASSERT_TRUE(Options::SetChoice("display.cap", "60"));
     EXPECT_EQ(Options::GetChoiceName("display.cap"), "60");
-    EXPECT_EQ(Prefs::GetInt("option.display.cap"), 1);
+    EXPECT_EQ(PrefsStore::Read("option.display.cap"), 1);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].first, "controls.look");
     EXPECT_DOUBLE_EQ(seen[1].second, 1);

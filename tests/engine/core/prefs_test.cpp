@@ -1,4 +1,4 @@
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Log;
-using engine::Prefs;
+using engine::PrefsStore;
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -59,7 +59,7 @@ protected:
         file_ = dir_ / "prefs.db";
     }
     void TearDown() override {
-        Prefs::Close();
+        PrefsStore::Close();
         std::error_code ec;
         for (auto& entry : fs::recursive_directory_iterator(base_, ec))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
@@ -80,7 +80,7 @@ protected:
                 failures = "could not drop root";
             else
                 body(failures);
-            Prefs::Close();
+            PrefsStore::Close();
             if (!failures.empty() && write(fds[1], failures.data(), failures.size()) < 0) _exit(3);
             _exit(0);
         }
@@ -115,57 +115,57 @@ TEST_F(PrefsTest, ValuesSurviveReopenWithAnyKey) {
         {"Ünïcode ключ 🎯", 9},
         {std::string("nul\0inside", 10), 11},         // differs from "nul"
     };
-    Prefs::Open(dir_);
-    EXPECT_EQ(Prefs::path(), file_);
-    for (auto& [k, v] : values) Prefs::SetInt(k, v);
-    Prefs::SetInt("SniperLevel", 4);  // overwrite
-    Prefs::Close();
+    PrefsStore::Open(dir_);
+    EXPECT_EQ(PrefsStore::path(), file_);
+    for (auto& [k, v] : values) PrefsStore::Write(k, v);
+    PrefsStore::Write("SniperLevel", 4);  // overwrite
+    PrefsStore::Close();
 
     Log::Capture cap;
-    Prefs::Open(dir_);
+    PrefsStore::Open(dir_);
     EXPECT_TRUE(cap.errors.empty());
     for (auto& [k, v] : values) {
-        EXPECT_TRUE(Prefs::HasKey(k)) << k;
-        EXPECT_EQ(Prefs::GetInt(k, -1), k == "SniperLevel" ? 4 : v) << k;
+        EXPECT_TRUE(PrefsStore::Has(k)) << k;
+        EXPECT_EQ(PrefsStore::Read(k, -1), k == "SniperLevel" ? 4 : v) << k;
     }
-    EXPECT_FALSE(Prefs::HasKey("nul"));
-    EXPECT_EQ(Prefs::GetInt("Missing"), 0);
-    EXPECT_EQ(Prefs::GetInt("Missing", 5), 5);
+    EXPECT_FALSE(PrefsStore::Has("nul"));
+    EXPECT_EQ(PrefsStore::Read("Missing"), 0);
+    EXPECT_EQ(PrefsStore::Read("Missing", 5), 5);
 }
 
 TEST_F(PrefsTest, DeleteKeyAndDeleteAllLast) {
-    Prefs::Open(dir_);
-    Prefs::SetInt("a", 1);
-    Prefs::SetInt("b", 2);
-    Prefs::SetInt("c", 3);
-    Prefs::DeleteKey("a");
-    Prefs::DeleteKey("never-set");
-    EXPECT_FALSE(Prefs::HasKey("a"));
-    EXPECT_EQ(Prefs::GetInt("a", 8), 8);
-    EXPECT_TRUE(Prefs::HasKey("b"));
-    Prefs::Close();
+    PrefsStore::Open(dir_);
+    PrefsStore::Write("a", 1);
+    PrefsStore::Write("b", 2);
+    PrefsStore::Write("c", 3);
+    PrefsStore::Remove("a");
+    PrefsStore::Remove("never-set");
+    EXPECT_FALSE(PrefsStore::Has("a"));
+    EXPECT_EQ(PrefsStore::Read("a", 8), 8);
+    EXPECT_TRUE(PrefsStore::Has("b"));
+    PrefsStore::Close();
 
-    Prefs::Open(dir_);
-    EXPECT_FALSE(Prefs::HasKey("a"));
-    EXPECT_EQ(Prefs::GetInt("b"), 2);
-    Prefs::DeleteAll();
-    EXPECT_FALSE(Prefs::HasKey("b"));
-    Prefs::SetInt("d", 4);
-    Prefs::Close();
+    PrefsStore::Open(dir_);
+    EXPECT_FALSE(PrefsStore::Has("a"));
+    EXPECT_EQ(PrefsStore::Read("b"), 2);
+    PrefsStore::Clear();
+    EXPECT_FALSE(PrefsStore::Has("b"));
+    PrefsStore::Write("d", 4);
+    PrefsStore::Close();
 
-    Prefs::Open(dir_);
-    EXPECT_FALSE(Prefs::HasKey("b"));
-    EXPECT_FALSE(Prefs::HasKey("c"));
-    EXPECT_EQ(Prefs::GetInt("d"), 4);
+    PrefsStore::Open(dir_);
+    EXPECT_FALSE(PrefsStore::Has("b"));
+    EXPECT_FALSE(PrefsStore::Has("c"));
+    EXPECT_EQ(PrefsStore::Read("d"), 4);
 }
 
 TEST_F(PrefsTest, WithoutAFileValuesLiveInMemory) {
-    Prefs::Close();
-    EXPECT_TRUE(Prefs::path().empty());
-    Prefs::SetInt("k", 5);
-    EXPECT_EQ(Prefs::GetInt("k"), 5);
-    Prefs::Open(dir_);
-    EXPECT_FALSE(Prefs::HasKey("k"));  // the session's memory store is not merged into the file
+    PrefsStore::Close();
+    EXPECT_TRUE(PrefsStore::path().empty());
+    PrefsStore::Write("k", 5);
+    EXPECT_EQ(PrefsStore::Read("k"), 5);
+    PrefsStore::Open(dir_);
+    EXPECT_FALSE(PrefsStore::Has("k"));  // the session's memory store is not merged into the file
 }
 
 // Damage of every kind: reported naming the file, moved aside untouched (never over an earlier
@@ -204,19 +204,19 @@ TEST_F(PrefsTest, DamagedStoresAreSetAsideAndReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Prefs::Close();
+        PrefsStore::Close();
         std::error_code ec;
         fs::remove_all(dir_, ec);
         fs::create_directories(dir_);
         std::string before[3];
         for (int round = 1; round <= 2; ++round) {
-            Prefs::Close();
+            PrefsStore::Close();
             for (const char* s : {"", "-wal", "-shm"}) fs::remove(fs::path(file_) += s);
             c.damage(file_);
             before[round] = fs::is_regular_file(file_) ? ReadAll(file_) : ReadAll(file_ / "inside");
 
             Log::Capture cap;
-            Prefs::Open(dir_);
+            PrefsStore::Open(dir_);
             ASSERT_EQ(cap.errors.size(), 1u);
             EXPECT_NE(cap.errors[0].find(file_.string()), std::string::npos) << cap.errors[0];
             EXPECT_NE(cap.errors[0].find("damaged"), std::string::npos) << cap.errors[0];
@@ -231,15 +231,15 @@ TEST_F(PrefsTest, DamagedStoresAreSetAsideAndReplaced) {
                 EXPECT_EQ(ReadAll(fs::path(Aside(file_, round)) += "-wal"), "stale wal");
             }
 
-            EXPECT_EQ(Prefs::path(), file_);
-            EXPECT_FALSE(Prefs::HasKey("a"));
-            Prefs::SetInt("after", round);
+            EXPECT_EQ(PrefsStore::path(), file_);
+            EXPECT_FALSE(PrefsStore::Has("a"));
+            PrefsStore::Write("after", round);
         }
-        Prefs::Close();
+        PrefsStore::Close();
         Log::Capture cap;
-        Prefs::Open(dir_);
+        PrefsStore::Open(dir_);
         EXPECT_TRUE(cap.errors.empty());
-        EXPECT_EQ(Prefs::GetInt("after"), 2);
+        EXPECT_EQ(PrefsStore::Read("after"), 2);
     }
 }
 
@@ -249,7 +249,7 @@ TEST_F(PrefsTest, SetAsideSkipsNamesTakenByEarlierCopiesOrTheirJournals) {
     WriteAll(fs::path(Aside(file_, 2)) += "-shm", "second's journal");
     WriteAll(file_, "garbage");
     Log::Capture cap;
-    Prefs::Open(dir_);
+    PrefsStore::Open(dir_);
     EXPECT_EQ(ReadAll(Aside(file_, 1)), "first");
     EXPECT_EQ(ReadAll(fs::path(Aside(file_, 2)) += "-shm"), "second's journal");
     EXPECT_FALSE(fs::exists(Aside(file_, 2)));
@@ -260,9 +260,9 @@ TEST_F(PrefsTest, SetAsideSkipsNamesTakenByEarlierCopiesOrTheirJournals) {
 // A store another process holds locked is not damaged: it is reported and left alone, and its
 // values are there once the lock is gone.
 TEST_F(PrefsTest, LockedStoreIsLeftAlone) {
-    Prefs::Open(dir_);
-    Prefs::SetInt("kept", 12);
-    Prefs::Close();
+    PrefsStore::Open(dir_);
+    PrefsStore::Write("kept", 12);
+    PrefsStore::Close();
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
@@ -271,21 +271,21 @@ TEST_F(PrefsTest, LockedStoreIsLeftAlone) {
               SQLITE_OK);
     {
         Log::Capture cap;
-        Prefs::Open(dir_);
+        PrefsStore::Open(dir_);
         EXPECT_EQ(cap.errors.size(), 1u);
         EXPECT_TRUE(cap.Contains(file_.string()));
-        EXPECT_TRUE(Prefs::path().empty());
-        Prefs::SetInt("session", 1);  // the session still runs, in memory
-        EXPECT_EQ(Prefs::GetInt("session"), 1);
+        EXPECT_TRUE(PrefsStore::path().empty());
+        PrefsStore::Write("session", 1);  // the session still runs, in memory
+        EXPECT_EQ(PrefsStore::Read("session"), 1);
     }
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_FALSE(fs::exists(Aside(file_, 1)));
 
     Log::Capture cap;
-    Prefs::Open(dir_);
+    PrefsStore::Open(dir_);
     EXPECT_TRUE(cap.errors.empty());
-    EXPECT_EQ(Prefs::GetInt("kept"), 12);
+    EXPECT_EQ(PrefsStore::Read("kept"), 12);
 }
 
 TEST_F(PrefsTest, UnwritableFolderRunsInMemory) {
@@ -295,22 +295,22 @@ TEST_F(PrefsTest, UnwritableFolderRunsInMemory) {
         chmod(dir.c_str(), 0555);
         {
             Log::Capture cap;
-            Prefs::Open(dir);
+            PrefsStore::Open(dir);
             CHILD_CHECK(cap.errors.size() == 1);
             CHILD_CHECK(cap.Contains((dir / "prefs.db").string()));
             CHILD_CHECK(cap.Contains("not writable"));
-            CHILD_CHECK(Prefs::path().empty());
-            Prefs::SetInt("k", 3);
-            CHILD_CHECK(Prefs::GetInt("k") == 3);
+            CHILD_CHECK(PrefsStore::path().empty());
+            PrefsStore::Write("k", 3);
+            CHILD_CHECK(PrefsStore::Read("k") == 3);
             CHILD_CHECK(fs::is_empty(dir));
         }
         {
             // A folder that cannot even be created.
             Log::Capture cap;
-            Prefs::Open(dir / "sub");
+            PrefsStore::Open(dir / "sub");
             CHILD_CHECK(cap.errors.size() == 1);
             CHILD_CHECK(cap.Contains((dir / "sub" / "prefs.db").string()));
-            CHILD_CHECK(Prefs::path().empty());
+            CHILD_CHECK(PrefsStore::path().empty());
         }
         chmod(dir.c_str(), 0755);
     });
@@ -320,20 +320,20 @@ TEST_F(PrefsTest, UnwritableFolderRunsInMemory) {
 TEST_F(PrefsTest, StoreInAFolderThatTurnedReadOnlyIsNotSetAside) {
     const fs::path dir = dir_, file = file_;
     std::string report = Unprivileged([&](std::string& failures) {
-        Prefs::Open(dir);
-        Prefs::SetInt("k", 4);
-        Prefs::Close();
+        PrefsStore::Open(dir);
+        PrefsStore::Write("k", 4);
+        PrefsStore::Close();
         chmod(dir.c_str(), 0555);
         Log::Capture cap;
-        Prefs::Open(dir);
+        PrefsStore::Open(dir);
         CHILD_CHECK(cap.errors.size() == 1);
         CHILD_CHECK(cap.Contains(file.string()));
         CHILD_CHECK(cap.Contains("not writable"));  // not mistaken for damage
-        CHILD_CHECK(Prefs::path().empty());
+        CHILD_CHECK(PrefsStore::path().empty());
         chmod(dir.c_str(), 0755);
         CHILD_CHECK(!fs::exists(Aside(file, 1)));
-        Prefs::Open(dir);
-        CHILD_CHECK(Prefs::GetInt("k") == 4);
+        PrefsStore::Open(dir);
+        CHILD_CHECK(PrefsStore::Read("k") == 4);
     });
     EXPECT_EQ(report, "");
 }
@@ -341,21 +341,21 @@ TEST_F(PrefsTest, StoreInAFolderThatTurnedReadOnlyIsNotSetAside) {
 TEST_F(PrefsTest, UnreadableStoreIsSetAsideAndReplaced) {
     const fs::path dir = dir_, file = file_;
     std::string report = Unprivileged([&](std::string& failures) {
-        Prefs::Open(dir);
-        Prefs::SetInt("k", 4);
-        Prefs::Close();
+        PrefsStore::Open(dir);
+        PrefsStore::Write("k", 4);
+        PrefsStore::Close();
         chmod(file.c_str(), 0);
         Log::Capture cap;
-        Prefs::Open(dir);
+        PrefsStore::Open(dir);
         CHILD_CHECK(cap.errors.size() == 1);
         CHILD_CHECK(cap.Contains(file.string()));
         CHILD_CHECK(cap.Contains(Aside(file, 1).string()));
-        CHILD_CHECK(Prefs::path() == file);
-        CHILD_CHECK(!Prefs::HasKey("k"));
-        Prefs::SetInt("fresh", 1);
-        Prefs::Close();
-        Prefs::Open(dir);
-        CHILD_CHECK(Prefs::GetInt("fresh") == 1);
+        CHILD_CHECK(PrefsStore::path() == file);
+        CHILD_CHECK(!PrefsStore::Has("k"));
+        PrefsStore::Write("fresh", 1);
+        PrefsStore::Close();
+        PrefsStore::Open(dir);
+        CHILD_CHECK(PrefsStore::Read("fresh") == 1);
         chmod(Aside(file, 1).c_str(), 0600);
     });
     EXPECT_EQ(report, "");
@@ -364,17 +364,17 @@ TEST_F(PrefsTest, UnreadableStoreIsSetAsideAndReplaced) {
 TEST_F(PrefsTest, ReadOnlyStoreStillLoads) {
     const fs::path dir = dir_, file = file_;
     std::string report = Unprivileged([&](std::string& failures) {
-        Prefs::Open(dir);
-        Prefs::SetInt("k", 4);
-        Prefs::Close();
+        PrefsStore::Open(dir);
+        PrefsStore::Write("k", 4);
+        PrefsStore::Close();
         chmod(file.c_str(), 0444);
         Log::Capture cap;
-        Prefs::Open(dir);
+        PrefsStore::Open(dir);
         CHILD_CHECK(cap.errors.size() == 1);
         CHILD_CHECK(cap.Contains(file.string()));
         CHILD_CHECK(cap.Contains("read-only"));
-        CHILD_CHECK(Prefs::GetInt("k") == 4);
-        Prefs::SetInt("k", 5);  // refused by the file, and said so
+        CHILD_CHECK(PrefsStore::Read("k") == 4);
+        PrefsStore::Write("k", 5);  // refused by the file, and said so
         CHILD_CHECK(cap.errors.size() == 2);
         CHILD_CHECK(!fs::exists(Aside(file, 1)));
     });
@@ -384,7 +384,7 @@ TEST_F(PrefsTest, ReadOnlyStoreStillLoads) {
 // A child writes an increasing sequence and acknowledges each value once SetInt has returned; it is
 // killed mid-way. Every acknowledged write must be in the store afterwards, and the store whole.
 TEST_F(PrefsTest, AcknowledgedWritesSurviveAKill) {
-    Prefs::Close();  // the child opens its own connection
+    PrefsStore::Close();  // the child opens its own connection
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     std::fflush(nullptr);
@@ -393,10 +393,10 @@ TEST_F(PrefsTest, AcknowledgedWritesSurviveAKill) {
     if (pid == 0) {
         close(fds[0]);
         Log::Capture quiet;
-        Prefs::Open(dir_);
+        PrefsStore::Open(dir_);
         for (int i = 1; i < 1000000; ++i) {
-            Prefs::SetInt("k" + std::to_string(i), i);
-            Prefs::SetInt("last", i);
+            PrefsStore::Write("k" + std::to_string(i), i);
+            PrefsStore::Write("last", i);
             if (write(fds[1], &i, sizeof i) != sizeof i) _exit(2);
         }
         _exit(0);
@@ -414,17 +414,17 @@ TEST_F(PrefsTest, AcknowledgedWritesSurviveAKill) {
     ASSERT_GE(acknowledged, 150);
 
     Log::Capture cap;
-    Prefs::Open(dir_);
+    PrefsStore::Open(dir_);
     EXPECT_TRUE(cap.errors.empty()) << cap.errors.front();
-    EXPECT_EQ(Prefs::path(), file_);
-    EXPECT_GE(Prefs::GetInt("last"), acknowledged);
+    EXPECT_EQ(PrefsStore::path(), file_);
+    EXPECT_GE(PrefsStore::Read("last"), acknowledged);
     int missing = 0;
-    for (int i = 1; i <= acknowledged; ++i) missing += Prefs::GetInt("k" + std::to_string(i), -1) != i;
+    for (int i = 1; i <= acknowledged; ++i) missing += PrefsStore::Read("k" + std::to_string(i), -1) != i;
     EXPECT_EQ(missing, 0);
     EXPECT_FALSE(fs::exists(Aside(file_, 1)));
 }
 
-TEST(Prefs, DefaultFolderFollowsXdg) {
+TEST(PrefsStore, DefaultFolderFollowsXdg) {
     const char* savedXdg = std::getenv("XDG_DATA_HOME");
     const char* savedHome = std::getenv("HOME");
     const std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
@@ -445,7 +445,7 @@ TEST(Prefs, DefaultFolderFollowsXdg) {
         else
             unsetenv("XDG_DATA_HOME");
         setenv("HOME", c.home, 1);
-        EXPECT_EQ(Prefs::DefaultFolder(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
+        EXPECT_EQ(PrefsStore::DefaultFolder(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
     }
     if (savedXdg)
         setenv("XDG_DATA_HOME", xdg.c_str(), 1);

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Settings.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/SettingSwitch.h"
@@ -27,8 +27,8 @@ namespace {
 
 std::vector<std::string> calls;
 
-class Probe : public MonoBehaviour {
-    TRIAD_COMPONENT(Probe, MonoBehaviour)
+class Probe : public Behaviour {
+    TRIAD_COMPONENT(Probe, Behaviour)
 
 public:
     static void Describe(Describer<Probe>& d) {
@@ -48,7 +48,7 @@ public:
             .Field("onShow", &Probe::onShow)
             .Op("Press", &Probe::Press);
     }
-    void Awake() override { calls.push_back("Awake " + gameObject()->name() + " count=" + std::to_string(count)); }
+    void OnCreate() override { calls.push_back("OnCreate " + sceneObject()->name() + " count=" + std::to_string(count)); }
     void Press(int n) { calls.push_back("Press " + std::to_string(n)); }
 
     int count = 1;
@@ -59,10 +59,10 @@ public:
     Color tint;
     Mode mode = Mode::Sniper;
     float ratio = 0.5f;
-    Ref<GameObject> other;
+    Ref<SceneObject> other;
     Ref<Probe> peer;
     Array<Ref<Transform>> points;
-    Ref<GameObject> prefab;
+    Ref<SceneObject> prefab;
     Binding onClick;
     Binding onShow;
 };
@@ -99,7 +99,7 @@ protected:
                 {"name": "Title", "components": [{"type": "Probe", "label": "Title", "peer": "/Popup#Probe"}]},
                 {"name": "Body"}]},
               {"template": "Button", "name": "Ok", "Label#Probe": {"label": "Ok"},
-               "#Probe": {"onShow": {"target": "/Popup/Panel", "call": "SetActive", "arg": 0}}}]})");
+               "#Probe": {"onShow": {"target": "/Popup/Panel", "call": "Activate", "arg": 0}}}]})");
         Write("templates/BigPopup.json", R"({"template": "Popup", "name": "BigPopup", "scale": [2, 2, 2],
             "Panel/Title#Probe": {"label": "Big"}})");
     }
@@ -109,9 +109,9 @@ protected:
 };
 
 /// Child names of an object, in order.
-std::string ChildNames(GameObject* go) {
+std::string ChildNames(SceneObject* go) {
     std::string out;
-    for (Transform* c : go->transform()->children()) out += (out.empty() ? "" : " ") + c->gameObject()->name();
+    for (Transform* c : go->transform()->children()) out += (out.empty() ? "" : " ") + c->sceneObject()->name();
     return out;
 }
 
@@ -129,18 +129,18 @@ TEST_F(LoaderTest, LoadsObjectsFieldsReferencesAndTemplates) {
             "other": "/Canvas/Pause", "peer": "/Canvas/Pause#Probe",
             "points": ["/Canvas", "/Canvas/Pause"], "prefab": "template:Soldier",
             "onClick": {"target": "/Game#Probe", "call": "Press", "arg": 4},
-            "onShow": {"target": "/Canvas/Pause", "call": "SetActive", "arg": 1}}]},
+            "onShow": {"target": "/Canvas/Pause", "call": "Activate", "arg": 1}}]},
         {"template": "Soldier", "name": "Soldier3", "position": [5, 0, 0],
          "components": [{"type": "Probe", "count": 9}]}
       ]})");
     rt.LoadSceneNow("Level");
-    EXPECT_EQ(SceneManager::GetActiveScene().name(), "SniperMode");
-    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 3);
-    EXPECT_EQ(SceneManager::GetActiveScene().settings()["navmesh"]["cellSize"], 0.3);
+    EXPECT_EQ(Scenes::Active().name(), "SniperMode");
+    EXPECT_EQ(Scenes::Active().buildIndex(), 3);
+    EXPECT_EQ(Scenes::Active().settings()["navmesh"]["cellSize"], 0.3);
 
-    GameObject* game = GameObject::Find("/Game");
+    SceneObject* game = SceneObject::Find("/Game");
     ASSERT_NE(game, nullptr);
-    auto* p = game->GetComponent<Probe>();
+    auto* p = game->Get<Probe>();
     EXPECT_EQ(p->count, 3);
     EXPECT_FLOAT_EQ(p->speed, 0.5f);
     EXPECT_EQ(p->label, "hi");
@@ -150,30 +150,30 @@ TEST_F(LoaderTest, LoadsObjectsFieldsReferencesAndTemplates) {
     EXPECT_EQ(p->mode, Mode::Tank);
     EXPECT_EQ(game->layer(), 8);
     EXPECT_NEAR(game->transform()->eulerAngles().y, 90, 1e-3);
-    GameObject* pause = GameObject::FindByPath("/Canvas/Pause");
+    SceneObject* pause = SceneObject::FindByPath("/Canvas/Pause");
     EXPECT_EQ(p->other.get(), pause);
-    EXPECT_EQ(p->peer.get(), pause->GetComponent<Probe>());
+    EXPECT_EQ(p->peer.get(), pause->Get<Probe>());
     ASSERT_EQ(p->points.size(), 2u);
     EXPECT_EQ(p->points[1].get(), pause->transform());
     ASSERT_TRUE(p->prefab);
     EXPECT_TRUE(p->prefab->isTemplate());
-    p->onClick.Invoke();
+    p->onClick.Fire();
     EXPECT_EQ(calls.back(), "Press 4");
 
     // The instance overrides the template's field; its inner reference points into the instance.
-    GameObject* soldier = GameObject::FindByPath("/Soldier3");
+    SceneObject* soldier = SceneObject::FindByPath("/Soldier3");
     ASSERT_NE(soldier, nullptr);
-    auto* sp = soldier->GetComponent<Probe>();
+    auto* sp = soldier->Get<Probe>();
     EXPECT_EQ(sp->count, 9);
-    EXPECT_EQ(sp->other.get(), soldier->transform()->Find("Gun")->gameObject());
+    EXPECT_EQ(sp->other.get(), soldier->transform()->Find("Gun")->sceneObject());
     EXPECT_EQ(soldier->tag(), "Enemy");
-    // Fields are set before Awake; the inactive panel has not woken.
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "Awake Soldier3 count=9"), calls.end());
-    EXPECT_EQ(std::find(calls.begin(), calls.end(), "Awake Pause count=1"), calls.end());
+    // Fields are set before OnCreate; the inactive panel has not woken.
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "OnCreate Soldier3 count=9"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "OnCreate Pause count=1"), calls.end());
     // A binding may switch an object on, as a button opening a panel.
-    p->onShow.Invoke();
-    EXPECT_TRUE(pause->activeSelf());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "Awake Pause count=1"), calls.end());
+    p->onShow.Fire();
+    EXPECT_TRUE(pause->ownActive());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "OnCreate Pause count=1"), calls.end());
 }
 
 TEST_F(LoaderTest, InstancesChangePartsBelowTheRootAndMergeChildrenByName) {
@@ -190,60 +190,60 @@ TEST_F(LoaderTest, InstancesChangePartsBelowTheRootAndMergeChildrenByName) {
         {"name": "Caller", "components": [{"type": "Probe", "onClick": {"target": "/B/Ok#Probe", "call": "Press", "arg": 2}}]}
       ]})");
     rt.LoadSceneNow("S");
-    GameObject* a = GameObject::FindByPath("/A");
+    SceneObject* a = SceneObject::FindByPath("/A");
     ASSERT_NE(a, nullptr);
     // Children of a name the template gave merge, in the template's order; new names follow;
     // two new entries of one name stay two objects.
     EXPECT_EQ(ChildNames(a), "Panel Ok Extra Extra");
-    GameObject* panel = a->transform()->Find("Panel")->gameObject();
+    SceneObject* panel = a->transform()->Find("Panel")->sceneObject();
     EXPECT_EQ(ChildNames(panel), "Title Body Footer");
     EXPECT_EQ(panel->transform()->localPosition(), Vector3(1, 2, 3));
     // An override by path sets fields of the part's component; other fields keep the template's.
-    GameObject* title = GameObject::FindByPath("/A/Panel/Title");
+    SceneObject* title = SceneObject::FindByPath("/A/Panel/Title");
     ASSERT_NE(title, nullptr);
-    auto* tp = title->GetComponent<Probe>();
+    auto* tp = title->Get<Probe>();
     EXPECT_EQ(tp->label, "Hello");
-    EXPECT_FALSE(title->activeSelf());
+    EXPECT_FALSE(title->ownActive());
     // References in overrides point into this instance, those of the template follow the copy.
-    EXPECT_EQ(tp->other.get(), GameObject::FindByPath("/A/Panel/Body"));
-    EXPECT_EQ(tp->peer.get(), a->GetComponent<Probe>());
-    EXPECT_EQ(a->GetComponent<Probe>()->other.get(), title);
+    EXPECT_EQ(tp->other.get(), SceneObject::FindByPath("/A/Panel/Body"));
+    EXPECT_EQ(tp->peer.get(), a->Get<Probe>());
+    EXPECT_EQ(a->Get<Probe>()->other.get(), title);
     // A path without a component merges an object description into that part.
-    GameObject* body = GameObject::FindByPath("/A/Panel/Body");
+    SceneObject* body = SceneObject::FindByPath("/A/Panel/Body");
     EXPECT_EQ(body->tag(), "Body");
-    ASSERT_NE(body->GetComponent<Probe>(), nullptr);
-    EXPECT_EQ(body->GetComponent<Probe>()->label, "added");
+    ASSERT_NE(body->Get<Probe>(), nullptr);
+    EXPECT_EQ(body->Get<Probe>()->label, "added");
     // Into a template inside the template: the outer template's change and the instance's both hold.
-    auto* label = GameObject::FindByPath("/A/Ok/Label")->GetComponent<Probe>();
+    auto* label = SceneObject::FindByPath("/A/Ok/Label")->Get<Probe>();
     EXPECT_EQ(label->label, "Ok");
     EXPECT_EQ(label->count, 5);
     // The inner button's binding presses the inner button of this copy; the outer template's
     // binding switches this copy's panel.
-    auto* ok = GameObject::FindByPath("/A/Ok")->GetComponent<Probe>();
+    auto* ok = SceneObject::FindByPath("/A/Ok")->Get<Probe>();
     calls.clear();
-    ok->onClick.Invoke();
+    ok->onClick.Fire();
     EXPECT_EQ(calls, std::vector<std::string>{"Press 1"});
     EXPECT_EQ(ok->onClick.target.get(), ok);
-    ok->onShow.Invoke();
-    EXPECT_FALSE(panel->activeSelf());
+    ok->onShow.Fire();
+    EXPECT_FALSE(panel->ownActive());
 
     // A template whose root is an instance of another: its own change, the rest of the base.
-    GameObject* b = GameObject::FindByPath("/B");
+    SceneObject* b = SceneObject::FindByPath("/B");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->transform()->localScale(), Vector3(2, 2, 2));
-    EXPECT_EQ(GameObject::FindByPath("/B/Panel/Title")->GetComponent<Probe>()->label, "Big");
-    EXPECT_EQ(GameObject::FindByPath("/B/Ok/Label")->GetComponent<Probe>()->label, "Ok");
+    EXPECT_EQ(SceneObject::FindByPath("/B/Panel/Title")->Get<Probe>()->label, "Big");
+    EXPECT_EQ(SceneObject::FindByPath("/B/Ok/Label")->Get<Probe>()->label, "Ok");
     EXPECT_EQ(ChildNames(b), "Panel Ok");
-    GameObject::FindByPath("/Caller")->GetComponent<Probe>()->onClick.Invoke();
+    SceneObject::FindByPath("/Caller")->Get<Probe>()->onClick.Fire();
     EXPECT_EQ(calls.back(), "Press 2");
-    EXPECT_EQ(GameObject::FindByPath("/B/Ok")->GetComponent<Probe>()->onShow.object.get(),
-              GameObject::FindByPath("/B/Panel"));
+    EXPECT_EQ(SceneObject::FindByPath("/B/Ok")->Get<Probe>()->onShow.object.get(),
+              SceneObject::FindByPath("/B/Panel"));
 
     // The templates themselves are unchanged by what their instances did.
-    GameObject* popup = SceneFiles::Template("Popup");
+    SceneObject* popup = SceneFiles::Template("Popup");
     EXPECT_EQ(ChildNames(popup), "Panel Ok");
-    EXPECT_EQ(popup->transform()->Find("Panel/Title")->gameObject()->GetComponent<Probe>()->label, "Title");
-    EXPECT_EQ(popup->transform()->Find("Ok/Label")->gameObject()->GetComponent<Probe>()->count, 1);
+    EXPECT_EQ(popup->transform()->Find("Panel/Title")->sceneObject()->Get<Probe>()->label, "Title");
+    EXPECT_EQ(popup->transform()->Find("Ok/Label")->sceneObject()->Get<Probe>()->count, 1);
 }
 
 /// `levels` objects each the only child of the one before, innermost "Leaf".
@@ -288,14 +288,14 @@ TEST_F(LoaderTest, NestingPastTheLimitIsAnErrorNotACrash) {
     // At the limit it loads.
     Write("scenes/Deep.json", R"({"objects": [)" + Chain(128) + "]}");
     rt.LoadSceneNow("Deep");
-    Transform* t = GameObject::FindByPath("/L")->transform();
+    Transform* t = SceneObject::FindByPath("/L")->transform();
     int levels = 1;
     while (!t->children().empty()) {
         t = t->children().front();
         ++levels;
     }
     EXPECT_EQ(levels, 128);
-    EXPECT_EQ(t->gameObject()->name(), "Leaf");
+    EXPECT_EQ(t->sceneObject()->name(), "Leaf");
 }
 
 struct BadCase {
@@ -330,8 +330,8 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
         {"missing template", R"({"objects": [{"template": "Ghost"}]})", "no template called \"Ghost\""},
         {"binding without operation", R"({"objects": [{"name": "A", "components": [{"type": "Probe",
             "onClick": {"target": "/A#Probe", "call": "Fly"}}]}]})", "has no operation \"Fly\""},
-        {"SetActive with a bad flag", R"({"objects": [{"name": "A", "components": [{"type": "Probe",
-            "onClick": {"target": "/A", "call": "SetActive", "arg": 5}}]}]})", "SetActive takes 0 or 1"},
+        {"Activate with a bad flag", R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+            "onClick": {"target": "/A", "call": "Activate", "arg": 5}}]}]})", "Activate takes 0 or 1"},
         {"layer out of range", R"({"objects": [{"layer": 40}]})", "layer must be 0..31"},
         {"unresolved asset", R"({"objects": [{"components": [{"type": "Probe", "other": "rock"}]}]})",
          "reference \"rock\" does not resolve"},
@@ -382,7 +382,7 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
         {"position beyond double range", R"({"objects": [{"position": [0, 1e400, 0]}]})", "objects[0].position[1]"},
     };
     WritePopupTemplates();
-    GameObject::Create("Survivor");
+    SceneObject::Create("Survivor");
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
         Write("scenes/Bad.json", c.scene);
@@ -395,8 +395,8 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
             EXPECT_NE(what.find(c.message), std::string::npos) << what;
         }
         // The scene that was running is untouched.
-        EXPECT_EQ(SceneManager::GetActiveScene().name(), "Test");
-        EXPECT_NE(GameObject::Find("Survivor"), nullptr);
+        EXPECT_EQ(Scenes::Active().name(), "Test");
+        EXPECT_NE(SceneObject::Find("Survivor"), nullptr);
     }
 }
 
@@ -439,7 +439,7 @@ TEST_F(LoaderTest, BackgroundLoadOfAFileSpreadsOverFrames) {
     for (int i = 0; i < 20; ++i) objects += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + "\"}";
     Write("scenes/Big.json", R"({"objects": [)" + objects + "]}");
     rt.NewEmptyScene();
-    auto op = SceneManager::LoadSceneAsync("Big");
+    auto op = Scenes::LoadInBackground("Big");
     int frames = 0;
     while (!op->isDone() && frames < 50) {
         EXPECT_LE(op->progress(), 0.9f);
@@ -448,7 +448,7 @@ TEST_F(LoaderTest, BackgroundLoadOfAFileSpreadsOverFrames) {
     }
     EXPECT_TRUE(op->isDone());
     EXPECT_GT(frames, 3);
-    EXPECT_NE(GameObject::Find("O19"), nullptr);
+    EXPECT_NE(SceneObject::Find("O19"), nullptr);
 }
 
 }  // namespace
@@ -462,13 +462,13 @@ TEST_F(LoaderTest, SettingSwitchFollowsABooleanSetting) {
     for (bool on : {true, false}) {
         Settings::Set({{"display", {{"showFps", on}}}});
         rt.LoadSceneNow("S");
-        EXPECT_EQ(GameObject::FindByPath("/Fps")->activeSelf(), on);
+        EXPECT_EQ(SceneObject::FindByPath("/Fps")->ownActive(), on);
     }
     Settings::Set({{"display", {{"showFps", "yes"}}}});
     Log::Capture cap;
     rt.LoadSceneNow("S");
     EXPECT_TRUE(cap.Contains("display.showFps"));
-    EXPECT_FALSE(GameObject::FindByPath("/Fps")->activeSelf());
+    EXPECT_FALSE(SceneObject::FindByPath("/Fps")->ownActive());
     Settings::Set(nlohmann::json::object());
 }
 

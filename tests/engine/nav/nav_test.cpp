@@ -14,17 +14,17 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
 
 using namespace engine;
 
 namespace {
 
-GameObject* Box(const std::string& name, Vector3 at, Vector3 size) {
-    GameObject* g = GameObject::Create(name);
+SceneObject* Box(const std::string& name, Vector3 at, Vector3 size) {
+    SceneObject* g = SceneObject::Create(name);
     g->transform()->SetPosition(at);
-    g->AddComponent<BoxCollider>()->size = size;
+    g->Add<BoxCollider>()->size = size;
     return g;
 }
 
@@ -39,24 +39,24 @@ struct NavFixture : ::testing::Test {
         Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
         Box("Wall", {0, 1, 0}, {1, 2, 16});
     }
-    NavMeshAgent* Agent(const std::string& name, Vector3 at) {
-        GameObject* go = GameObject::Create(name);
+    NavAgent* Agent(const std::string& name, Vector3 at) {
+        SceneObject* go = SceneObject::Create(name);
         go->transform()->SetPosition(at);
-        return go->AddComponent<NavMeshAgent>();
+        return go->Add<NavAgent>();
     }
 };
 
 TEST_F(NavFixture, AgentWalksAroundAnObstacleToItsDestination) {
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
-    NavMeshAgent* agent = Agent("Soldier", {-5, 0, 0});
-    ASSERT_TRUE(agent->SetDestination({5, 0, 0}));
-    EXPECT_TRUE(agent->pathPending());
-    EXPECT_TRUE(std::isinf(agent->remainingDistance())) << "unknown until planned";
+    NavAgent* agent = Agent("Soldier", {-5, 0, 0});
+    ASSERT_TRUE(agent->MoveTo({5, 0, 0}));
+    EXPECT_TRUE(agent->planning());
+    EXPECT_TRUE(std::isinf(agent->distanceLeft())) << "unknown until planned";
 
     rt.Frame();
-    EXPECT_FALSE(agent->pathPending());
+    EXPECT_FALSE(agent->planning());
     EXPECT_TRUE(agent->hasPath());
-    float first = agent->remainingDistance();
+    float first = agent->distanceLeft();
     EXPECT_GT(first, 19.f) << "around the wall, not through it";
     EXPECT_LT(first, 24.f);
 
@@ -66,14 +66,14 @@ TEST_F(NavFixture, AgentWalksAroundAnObstacleToItsDestination) {
         rt.Frame();
         Vector3 p = agent->transform()->position();
         if (std::fabs(p.x) < 0.5f + 0.4f && std::fabs(p.z) < 8.f) crossedWall = true;
-        float r = agent->remainingDistance();
+        float r = agent->distanceLeft();
         EXPECT_LE(r, last + 0.05f) << "frame " << i;
         last = r;
     }
     EXPECT_FALSE(crossedWall);
     Vector3 end = agent->transform()->position();
     EXPECT_NEAR(glm::distance(end, Vector3(5, 0, 0)), 0.f, 0.3f);
-    EXPECT_LT(agent->remainingDistance(), 0.3f);
+    EXPECT_LT(agent->distanceLeft(), 0.3f);
     EXPECT_LT(glm::length(agent->velocity()), 0.1f);
     // It turned toward its motion: from the wall's end toward the goal, along +X.
     EXPECT_GT(agent->transform()->forward().x, 0.3f);
@@ -81,11 +81,11 @@ TEST_F(NavFixture, AgentWalksAroundAnObstacleToItsDestination) {
 
 TEST_F(NavFixture, AgentBrakesToStopAtTheStoppingDistance) {
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
-    NavMeshAgent* agent = Agent("Tank", {-15, 0, 12});
-    agent->stoppingDistance = 4;
-    agent->SetDestination({15, 0, 12});
+    NavAgent* agent = Agent("Tank", {-15, 0, 12});
+    agent->stopDistance = 4;
+    agent->MoveTo({15, 0, 12});
     rt.RunFor(15);
-    float left = agent->remainingDistance();
+    float left = agent->distanceLeft();
     EXPECT_GT(left, 3.7f);
     EXPECT_LT(left, 4.3f);
     EXPECT_NEAR(glm::distance(agent->transform()->position(), Vector3(15, 0, 12)), 4.f, 0.3f);
@@ -93,8 +93,8 @@ TEST_F(NavFixture, AgentBrakesToStopAtTheStoppingDistance) {
 
 TEST_F(NavFixture, ZeroVelocityAndIsStoppedHoldTheAgentAndKeepItsPath) {
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
-    NavMeshAgent* agent = Agent("Patrol", {-15, 0, 12});
-    agent->SetDestination({15, 0, 12});
+    NavAgent* agent = Agent("Patrol", {-15, 0, 12});
+    agent->MoveTo({15, 0, 12});
     rt.RunFor(1);
     Vector3 held = agent->transform()->position();
     for (int i = 0; i < 60; ++i) {
@@ -105,9 +105,9 @@ TEST_F(NavFixture, ZeroVelocityAndIsStoppedHoldTheAgentAndKeepItsPath) {
     EXPECT_TRUE(agent->hasPath());
 
     // Paused game time: nothing moves, nothing breaks.
-    Time::timeScale = 0;
+    Clock::scale = 0;
     rt.RunFrames(10);
-    Time::timeScale = 1;
+    Clock::scale = 1;
     EXPECT_LT(glm::distance(agent->transform()->position(), held), 1e-3f);
 
     agent->isStopped = true;
@@ -122,8 +122,8 @@ TEST_F(NavFixture, ZeroVelocityAndIsStoppedHoldTheAgentAndKeepItsPath) {
 
 TEST_F(NavFixture, MovingTheTransformTeleportsTheAgent) {
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
-    NavMeshAgent* agent = Agent("Navigator", {-15, 0, 0});
-    agent->SetDestination({-15, 0, 15});
+    NavAgent* agent = Agent("Navigator", {-15, 0, 0});
+    agent->MoveTo({-15, 0, 15});
     rt.RunFor(1);
     agent->transform()->SetPosition({-10, 0, 10});
     rt.Frame();
@@ -136,10 +136,10 @@ TEST_F(NavFixture, MovingTheTransformTeleportsTheAgent) {
 
 TEST_F(NavFixture, WhatIsBakedAndWhatIsNot) {
     // A crate carried by a body and the agent's own box collider are not obstacles.
-    GameObject* crate = Box("Crate", {-10, 0.5f, 0}, {2, 1, 2});
-    crate->AddComponent<Rigidbody>();
-    GameObject* walker = Box("Walker", {10, 0.5f, 0}, {2, 1, 2});
-    walker->AddComponent<NavMeshAgent>();
+    SceneObject* crate = Box("Crate", {-10, 0.5f, 0}, {2, 1, 2});
+    crate->Add<Rigidbody>();
+    SceneObject* walker = Box("Walker", {10, 0.5f, 0}, {2, 1, 2});
+    walker->Add<NavAgent>();
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
     float length = 0;
     ASSERT_TRUE(nav->navMesh()->PathLength({-13, 0, 0}, {-7, 0, 0}, length));
@@ -148,7 +148,7 @@ TEST_F(NavFixture, WhatIsBakedAndWhatIsNot) {
     EXPECT_GT(length, 19.f) << "around the static wall";
 
     // Only the floor's layer: the wall (layer 4) is left out.
-    GameObject::Find("/Wall")->SetLayer(4);
+    SceneObject::Find("/Wall")->SetLayer(4);
     rt.activeScene().settings()["navmesh"] = {{"layers", {0}}};
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
     ASSERT_TRUE(nav->navMesh()->PathLength({-5, 0, 0}, {5, 0, 0}, length));
@@ -189,7 +189,7 @@ TEST_F(NavFixture, BakesAreKeptByTheirColliderDataAndSurviveADamagedCache) {
     ASSERT_TRUE(nav->navMesh()->PathLength({-5, 0, 0}, {5, 0, 0}, length));
     EXPECT_GT(length, 19.f) << "around the wall";
 
-    GameObject::Find("/Wall")->transform()->SetPosition({3, 1, 0});
+    SceneObject::Find("/Wall")->transform()->SetPosition({3, 1, 0});
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
     EXPECT_NE(nav->navMesh()->edges(), fresh);
     EXPECT_EQ(entries().size(), 2u);
@@ -208,8 +208,8 @@ TEST_F(NavFixture, DebugViewDrawsTheMeshEdges) {
     EXPECT_GT(nav->navMesh()->polygonCount(), 2);
     DebugDraw::lines().clear();
     RegisterNavTypes();
-    ASSERT_NE(TypeRegistry::Find("NavMeshAgent"), nullptr);
-    EXPECT_NE(TypeRegistry::Find("NavMeshAgent")->FindField("stoppingDistance"), nullptr);
+    ASSERT_NE(TypeRegistry::Find("NavAgent"), nullptr);
+    EXPECT_NE(TypeRegistry::Find("NavAgent")->FindField("stopDistance"), nullptr);
 }
 
 TEST(NavSettings, BadValuesAreRejectedWithTheirPath) {
@@ -255,12 +255,12 @@ TEST(NavScene, BadSettingsOrNothingToBakeLeaveNoMeshAndAgentsIdle) {
         EXPECT_TRUE(cap.Contains("settings.navmesh.cellHeight"));
     }
     EXPECT_EQ(nav->navMesh(), nullptr);
-    GameObject* go = GameObject::Create("Idle");
-    auto* agent = go->AddComponent<NavMeshAgent>();
-    EXPECT_FALSE(agent->SetDestination({1, 0, 1}));
+    SceneObject* go = SceneObject::Create("Idle");
+    auto* agent = go->Add<NavAgent>();
+    EXPECT_FALSE(agent->MoveTo({1, 0, 1}));
     rt.RunFrames(3);
-    EXPECT_EQ(agent->remainingDistance(), 0.f);
-    EXPECT_FALSE(agent->pathPending());
+    EXPECT_EQ(agent->distanceLeft(), 0.f);
+    EXPECT_FALSE(agent->planning());
 }
 
 /// Twelve agents crossing a walled floor in both directions; every position, bit for bit.
@@ -271,21 +271,21 @@ std::vector<float> CrossingRun() {
     Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
     Box("Wall", {0, 1, 0}, {1, 2, 16});
     nav->Bake(rt.activeScene());
-    std::vector<NavMeshAgent*> agents;
+    std::vector<NavAgent*> agents;
     for (int i = 0; i < 12; ++i) {
         float side = i % 2 ? 1.f : -1.f;
-        GameObject* go = GameObject::Create("A" + std::to_string(i));
+        SceneObject* go = SceneObject::Create("A" + std::to_string(i));
         go->transform()->SetPosition({side * 10, 0, float(i) - 6});
-        auto* a = go->AddComponent<NavMeshAgent>();
+        auto* a = go->Add<NavAgent>();
         a->speed = 3 + 0.1f * float(i);
-        a->SetDestination({-side * 10, 0, 6 - float(i)});
+        a->MoveTo({-side * 10, 0, 6 - float(i)});
         agents.push_back(a);
     }
     rt.RunFor(8);
     std::vector<float> out;
-    for (NavMeshAgent* a : agents) {
+    for (NavAgent* a : agents) {
         Vector3 p = a->transform()->position(), v = a->velocity();
-        out.insert(out.end(), {p.x, p.y, p.z, v.x, v.z, a->remainingDistance()});
+        out.insert(out.end(), {p.x, p.y, p.z, v.x, v.z, a->distanceLeft()});
     }
     return out;
 }

@@ -8,7 +8,7 @@
 
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
-#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -17,16 +17,16 @@ using namespace engine;
 namespace {
 
 /// Records the contact callbacks its object receives.
-class ContactLog : public MonoBehaviour {
-    TRIAD_COMPONENT(ContactLog, MonoBehaviour)
+class ContactLog : public Behaviour {
+    TRIAD_COMPONENT(ContactLog, Behaviour)
 
 public:
     std::vector<std::string> events;
     Collision last;
-    void OnTriggerEnter(Collider& other) override { events.push_back("enter " + other.gameObject()->name()); }
-    void OnTriggerExit(Collider& other) override { events.push_back("exit " + other.gameObject()->name()); }
-    void OnCollisionEnter(Collision& c) override {
-        events.push_back("hit " + c.gameObject->name());
+    void OnTriggerBegin(Collider& other) override { events.push_back("enter " + other.sceneObject()->name()); }
+    void OnTriggerEnd(Collider& other) override { events.push_back("exit " + other.sceneObject()->name()); }
+    void OnContactBegin(Collision& c) override {
+        events.push_back("hit " + c.sceneObject->name());
         last = c;
     }
 };
@@ -41,65 +41,65 @@ struct PhysicsFixture : ::testing::Test {
     }
 
     /// A static 40 x 1 x 40 slab whose top is at y = 0.
-    GameObject* Ground() {
-        GameObject* g = GameObject::Create("Ground");
+    SceneObject* Ground() {
+        SceneObject* g = SceneObject::Create("Ground");
         g->transform()->SetPosition({0, -0.5f, 0});
-        g->AddComponent<BoxCollider>()->size = {40, 1, 40};
+        g->Add<BoxCollider>()->size = {40, 1, 40};
         return g;
     }
-    GameObject* Ball(const std::string& name, Vector3 at, float radius = 0.5f) {
-        GameObject* b = GameObject::Create(name);
+    SceneObject* Ball(const std::string& name, Vector3 at, float radius = 0.5f) {
+        SceneObject* b = SceneObject::Create(name);
         b->transform()->SetPosition(at);
-        b->AddComponent<SphereCollider>()->radius = radius;
-        b->AddComponent<Rigidbody>();
+        b->Add<SphereCollider>()->radius = radius;
+        b->Add<Rigidbody>();
         return b;
     }
-    static float Y(GameObject* go) { return go->transform()->position().y; }
+    static float Y(SceneObject* go) { return go->transform()->position().y; }
 };
 
 TEST_F(PhysicsFixture, DynamicBodiesFallAndRestOnABox) {
     Ground();
-    GameObject* ball = Ball("Ball", {0, 5, 0});
-    GameObject* crate = GameObject::Create("Crate");
+    SceneObject* ball = Ball("Ball", {0, 5, 0});
+    SceneObject* crate = SceneObject::Create("Crate");
     crate->transform()->SetPosition({3, 4, 0});
-    crate->AddComponent<BoxCollider>()->size = {1, 2, 1};
-    crate->AddComponent<Rigidbody>()->mass = 20;
+    crate->Add<BoxCollider>()->size = {1, 2, 1};
+    crate->Add<Rigidbody>()->mass = 20;
 
     rt.RunFrames(30);
     EXPECT_LT(Y(ball), 5.f - 0.5f * 9.81f * 0.25f + 0.2f) << "falls under gravity";
     rt.RunFor(3);
     EXPECT_NEAR(Y(ball), 0.5f, 0.03f);
     EXPECT_NEAR(Y(crate), 1.0f, 0.03f);
-    EXPECT_LT(glm::length(ball->GetComponent<Rigidbody>()->velocity()), 0.05f);
+    EXPECT_LT(glm::length(ball->Get<Rigidbody>()->velocity()), 0.05f);
 }
 
 TEST_F(PhysicsFixture, ChildCollidersMoveWithTheirBody) {
     Ground();
-    GameObject* body = Ball("Body", {0, 3, 0});
-    GameObject* foot = GameObject::Create("Foot", body->transform());
+    SceneObject* body = Ball("Body", {0, 3, 0});
+    SceneObject* foot = SceneObject::Create("Foot", body->transform());
     foot->transform()->SetLocalPosition({0, -1, 0});
-    foot->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    foot->Add<BoxCollider>()->size = {1, 1, 1};
     rt.RunFor(3);
     // The foot (bottom 1.5 below the body's centre) holds the body up.
     EXPECT_NEAR(Y(body), 1.5f, 0.05f);
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 0.5f, -5}, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.collider->gameObject(), foot);
-    EXPECT_EQ(hit.rigidbody.get(), body->GetComponent<Rigidbody>());
+    RayHit hit;
+    ASSERT_TRUE(Physics::CastRay({0, 0.5f, -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->sceneObject(), foot);
+    EXPECT_EQ(hit.rigidbody.get(), body->Get<Rigidbody>());
     EXPECT_EQ(hit.transform.get(), body->transform());
 }
 
 TEST_F(PhysicsFixture, TriggerEnteredOnceReportsOnceToBothSidesThenExits) {
-    GameObject* zone = GameObject::Create("Zone");
+    SceneObject* zone = SceneObject::Create("Zone");
     zone->transform()->SetPosition({0, 5, 0});
-    auto* box = zone->AddComponent<BoxCollider>();
+    auto* box = zone->Add<BoxCollider>();
     box->isTrigger = true;
     box->size = {4, 2, 4};
-    auto* zoneLog = zone->AddComponent<ContactLog>();
+    auto* zoneLog = zone->Add<ContactLog>();
     zoneLog->SetEnabled(false);  // callbacks reach disabled components too
 
-    GameObject* ball = Ball("Ball", {0, 8, 0});
-    auto* ballLog = ball->AddComponent<ContactLog>();
+    SceneObject* ball = Ball("Ball", {0, 8, 0});
+    auto* ballLog = ball->Add<ContactLog>();
     rt.RunFor(2);  // falls through the trigger: no contact response
 
     EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter Ball", "exit Ball"}));
@@ -110,12 +110,12 @@ TEST_F(PhysicsFixture, TriggerEnteredOnceReportsOnceToBothSidesThenExits) {
 TEST_F(PhysicsFixture, LeavingTheWorldEndsTriggerContactsAtOnce) {
     struct Case {
         const char* what;
-        std::function<void(GameObject* ball, Runtime& rt)> leave;
+        std::function<void(SceneObject* ball, Runtime& rt)> leave;
     };
     std::vector<Case> cases = {
-        {"collider disabled", [](GameObject* b, Runtime&) { b->GetComponent<SphereCollider>()->SetEnabled(false); }},
-        {"object deactivated", [](GameObject* b, Runtime&) { b->SetActive(false); }},
-        {"object destroyed", [](GameObject* b, Runtime& r) {
+        {"collider disabled", [](SceneObject* b, Runtime&) { b->Get<SphereCollider>()->SetEnabled(false); }},
+        {"object deactivated", [](SceneObject* b, Runtime&) { b->Activate(false); }},
+        {"object destroyed", [](SceneObject* b, Runtime& r) {
              Object::Destroy(b);
              r.Frame();
          }},
@@ -123,13 +123,13 @@ TEST_F(PhysicsFixture, LeavingTheWorldEndsTriggerContactsAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         rt.NewEmptyScene();
-        GameObject* zone = GameObject::Create("Zone");
-        auto* box = zone->AddComponent<BoxCollider>();
+        SceneObject* zone = SceneObject::Create("Zone");
+        auto* box = zone->Add<BoxCollider>();
         box->isTrigger = true;
         box->size = {4, 4, 4};
-        auto* log = zone->AddComponent<ContactLog>();
-        GameObject* ball = Ball("Ball", {0, 0, 0});
-        ball->GetComponent<Rigidbody>()->useGravity = false;
+        auto* log = zone->Add<ContactLog>();
+        SceneObject* ball = Ball("Ball", {0, 0, 0});
+        ball->Get<Rigidbody>()->useGravity = false;
         rt.RunFrames(3);
         ASSERT_EQ(log->events, std::vector<std::string>{"enter Ball"});
         c.leave(ball, rt);
@@ -140,48 +140,48 @@ TEST_F(PhysicsFixture, LeavingTheWorldEndsTriggerContactsAtOnce) {
 }
 
 TEST_F(PhysicsFixture, CollisionEnterReachesBothObjectsOncePerContactStart) {
-    GameObject* ground = Ground();
-    auto* groundLog = ground->AddComponent<ContactLog>();
-    GameObject* ball = Ball("Ball", {0, 1, 0});
-    auto* ballLog = ball->AddComponent<ContactLog>();
+    SceneObject* ground = Ground();
+    auto* groundLog = ground->Add<ContactLog>();
+    SceneObject* ball = Ball("Ball", {0, 1, 0});
+    auto* ballLog = ball->Add<ContactLog>();
     rt.RunFor(2);
     EXPECT_EQ(groundLog->events, std::vector<std::string>{"hit Ball"});
     EXPECT_EQ(ballLog->events, std::vector<std::string>{"hit Ground"});
-    EXPECT_EQ(ballLog->last.collider, ground->GetComponent<BoxCollider>());
+    EXPECT_EQ(ballLog->last.collider, ground->Get<BoxCollider>());
     EXPECT_EQ(ballLog->last.rigidbody, nullptr);
-    EXPECT_EQ(groundLog->last.rigidbody, ball->GetComponent<Rigidbody>());
+    EXPECT_EQ(groundLog->last.rigidbody, ball->Get<Rigidbody>());
     ASSERT_FALSE(ballLog->last.contacts.empty());
     EXPECT_GT(ballLog->last.contacts[0].normal.y, 0.9f) << "points from the ground towards the ball";
 
     // Bounced up again by code: a new contact start.
-    ball->GetComponent<Rigidbody>()->SetVelocity({0, 5, 0});
+    ball->Get<Rigidbody>()->SetVelocity({0, 5, 0});
     rt.RunFor(2);
     EXPECT_EQ(ballLog->events.size(), 2u);
 }
 
 TEST_F(PhysicsFixture, StaticCollidersReportNothingToEachOther) {
-    GameObject* zone = GameObject::Create("Zone");
-    zone->AddComponent<BoxCollider>()->isTrigger = true;
-    auto* log = zone->AddComponent<ContactLog>();
-    GameObject::Create("Wall")->AddComponent<BoxCollider>();
+    SceneObject* zone = SceneObject::Create("Zone");
+    zone->Add<BoxCollider>()->isTrigger = true;
+    auto* log = zone->Add<ContactLog>();
+    SceneObject::Create("Wall")->Add<BoxCollider>();
     rt.RunFrames(5);
     EXPECT_TRUE(log->events.empty());
 }
 
 TEST_F(PhysicsFixture, RaycastRespectsLayersAndIgnoresTriggers) {
     auto wall = [](const char* name, float z, int layer, bool trigger) {
-        GameObject* w = GameObject::Create(name);
+        SceneObject* w = SceneObject::Create(name);
         w->SetLayer(layer);
         w->transform()->SetPosition({0, 0, z});
-        auto* b = w->AddComponent<BoxCollider>();
+        auto* b = w->Add<BoxCollider>();
         b->size = {4, 4, 1};
         b->isTrigger = trigger;
         return w;
     };
     wall("Mist", 2, 0, true);
     wall("Near", 5, 8, false);
-    wall("Glass", 7, Physics::IgnoreRaycastLayer, false);
-    GameObject* far = wall("Far", 10, 0, false);
+    wall("Glass", 7, Physics::IgnoreRaysLayer, false);
+    SceneObject* far = wall("Far", 10, 0, false);
 
     struct Case {
         int mask;
@@ -190,64 +190,64 @@ TEST_F(PhysicsFixture, RaycastRespectsLayersAndIgnoresTriggers) {
         float distance;
     };
     const Case cases[] = {
-        {Physics::DefaultRaycastLayers, Physics::Infinity, "Near", 4.5f},
-        {~(1 << 8) & Physics::DefaultRaycastLayers, Physics::Infinity, "Far", 9.5f},
+        {Physics::DefaultRayLayers, Physics::Infinity, "Near", 4.5f},
+        {~(1 << 8) & Physics::DefaultRayLayers, Physics::Infinity, "Far", 9.5f},
         {Physics::AllLayers & ~(1 << 8), Physics::Infinity, "Glass", 6.5f},
         {1 << 8, 4.f, nullptr, 0},
         {1 << 3, Physics::Infinity, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
-        RaycastHit hit;
-        bool got = Physics::Raycast({0, 0, 0}, {0, 0, 2}, hit, c.maxDistance, c.mask);
+        RayHit hit;
+        bool got = Physics::CastRay({0, 0, 0}, {0, 0, 2}, hit, c.maxDistance, c.mask);
         ASSERT_EQ(got, c.expect != nullptr);
         if (!got) continue;
-        EXPECT_EQ(hit.collider->gameObject()->name(), c.expect);
+        EXPECT_EQ(hit.collider->sceneObject()->name(), c.expect);
         EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
         EXPECT_NEAR(hit.point.z, c.distance, 1e-3f);
         EXPECT_NEAR(hit.normal.z, -1.f, 1e-3f);
         EXPECT_FALSE(hit.rigidbody);
     }
 
-    auto all = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, Physics::AllLayers);
+    auto all = Physics::CastRayAll({0, 0, 0}, {0, 0, 1}, 100, Physics::AllLayers);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].transform->gameObject()->name(), "Near");
+    EXPECT_EQ(all[0].transform->sceneObject()->name(), "Near");
     EXPECT_EQ(all[2].transform.get(), far->transform());
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0})) << "a zero direction hits nothing";
+    EXPECT_FALSE(Physics::CastRay({0, 0, 0}, {0, 0, 0})) << "a zero direction hits nothing";
 }
 
 TEST_F(PhysicsFixture, DisabledCollidersLeaveQueriesAtOnceAndMovedOnesFollow) {
-    GameObject* w = GameObject::Create("Wall");
+    SceneObject* w = SceneObject::Create("Wall");
     w->transform()->SetPosition({0, 0, 5});
-    auto* box = w->AddComponent<BoxCollider>();
-    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1})) << "registered when enabled, before any step";
+    auto* box = w->Add<BoxCollider>();
+    EXPECT_TRUE(Physics::CastRay({0, 0, 0}, {0, 0, 1})) << "registered when enabled, before any step";
     box->SetEnabled(false);
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    EXPECT_FALSE(Physics::CastRay({0, 0, 0}, {0, 0, 1}));
     box->SetEnabled(true);
     w->transform()->SetPosition({0, 3, 5});
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 3, 0}, {0, 0, 1}, hit)) << "a moved static collider follows its transform";
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    RayHit hit;
+    ASSERT_TRUE(Physics::CastRay({0, 3, 0}, {0, 0, 1}, hit)) << "a moved static collider follows its transform";
+    EXPECT_FALSE(Physics::CastRay({0, 0, 0}, {0, 0, 1}));
     EXPECT_EQ(Physics::OverlapSphere({0, 3, 4}, 1).size(), 1u);
-    w->SetActive(false);
+    w->Activate(false);
     EXPECT_TRUE(Physics::OverlapSphere({0, 3, 4}, 1).empty());
     EXPECT_EQ(world->colliderCount(), 0);
 }
 
 TEST_F(PhysicsFixture, RaysCanLeaveOutABodyAndABatchPreparesTheWorldOnce) {
     // A body with a head and a crate carried in front of it, and a wall behind.
-    GameObject* body = Ball("Body", {0, 0, 0});
-    body->GetComponent<Rigidbody>()->isKinematic = true;
-    GameObject* head = GameObject::Create("Head");
+    SceneObject* body = Ball("Body", {0, 0, 0});
+    body->Get<Rigidbody>()->isKinematic = true;
+    SceneObject* head = SceneObject::Create("Head");
     head->transform()->SetParent(body->transform(), false);
-    head->AddComponent<SphereCollider>()->radius = 0.2f;
-    GameObject* crate = GameObject::Create("Crate");
+    head->Add<SphereCollider>()->radius = 0.2f;
+    SceneObject* crate = SceneObject::Create("Crate");
     crate->transform()->SetParent(body->transform(), false);
     crate->transform()->SetLocalPosition({0, 0, -2});
-    crate->AddComponent<BoxCollider>();
-    GameObject* wall = GameObject::Create("Wall");
+    crate->Add<BoxCollider>();
+    SceneObject* wall = SceneObject::Create("Wall");
     wall->transform()->SetPosition({0, 0, 5});
-    wall->AddComponent<BoxCollider>();
+    wall->Add<BoxCollider>();
     struct Case {
         const char* what;
         const Transform* ignore;
@@ -256,25 +256,25 @@ TEST_F(PhysicsFixture, RaysCanLeaveOutABodyAndABatchPreparesTheWorldOnce) {
                  {"the crate alone", crate->transform(), "Body"},
                  {"the body with all below it", body->transform(), "Wall"}};
     for (const Case& c : cases) {
-        RaycastHit hit;
-        ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, 20, Physics::DefaultRaycastLayers, c.ignore)) << c.what;
-        EXPECT_EQ(hit.collider->gameObject()->name(), c.hits) << c.what;
+        RayHit hit;
+        ASSERT_TRUE(Physics::CastRay({0, 0, -5}, {0, 0, 1}, hit, 20, Physics::DefaultRayLayers, c.ignore)) << c.what;
+        EXPECT_EQ(hit.collider->sceneObject()->name(), c.hits) << c.what;
     }
 
     {
         Physics::QueryBatch batch;
-        EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, 0, 1}));
+        EXPECT_FALSE(Physics::CastRay({0, 3, 0}, {0, 0, 1}));
         wall->transform()->SetPosition({0, 3, 5});
-        EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, 0, 1})) << "a batch reads the world as its first query found it";
+        EXPECT_FALSE(Physics::CastRay({0, 3, 0}, {0, 0, 1})) << "a batch reads the world as its first query found it";
     }
-    EXPECT_TRUE(Physics::Raycast({0, 3, 0}, {0, 0, 1})) << "after the batch, queries see the moved wall";
+    EXPECT_TRUE(Physics::CastRay({0, 3, 0}, {0, 0, 1})) << "after the batch, queries see the moved wall";
 }
 
 TEST_F(PhysicsFixture, IgnoredLayersPassThroughEachOther) {
     Ground();
-    GameObject* ghost = Ball("Ghost", {0, 2, 0});
+    SceneObject* ghost = Ball("Ghost", {0, 2, 0});
     ghost->SetLayer(9);
-    GameObject* ball = Ball("Ball", {3, 2, 0});
+    SceneObject* ball = Ball("Ball", {3, 2, 0});
     Physics::IgnoreLayerCollision(9, 0);
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(0, 9));
     rt.RunFor(1.5);
@@ -296,8 +296,8 @@ TEST_F(PhysicsFixture, ForceModesChangeVelocityAsDocumented) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
-        GameObject* b = Ball("B", {0, 100, 0});
-        auto* rb = b->GetComponent<Rigidbody>();
+        SceneObject* b = Ball("B", {0, 100, 0});
+        auto* rb = b->Get<Rigidbody>();
         rb->mass = 2;
         rb->useGravity = false;
         rb->angularDrag = 0;
@@ -315,12 +315,12 @@ TEST_F(PhysicsFixture, ForceModesChangeVelocityAsDocumented) {
 
 TEST_F(PhysicsFixture, KinematicBodiesMoveOnlyByCodeAndPushDynamicOnes) {
     Ground();
-    GameObject* pusher = GameObject::Create("Pusher");
+    SceneObject* pusher = SceneObject::Create("Pusher");
     pusher->transform()->SetPosition({-3, 0.5f, 0});
-    pusher->AddComponent<BoxCollider>();
-    auto* prb = pusher->AddComponent<Rigidbody>();
+    pusher->Add<BoxCollider>();
+    auto* prb = pusher->Add<Rigidbody>();
     prb->isKinematic = true;
-    GameObject* ball = Ball("Ball", {0, 0.5f, 0});
+    SceneObject* ball = Ball("Ball", {0, 0.5f, 0});
     for (int i = 0; i < 120; ++i) {
         prb->MovePosition(pusher->transform()->position() + Vector3(0.05f, 0, 0));
         rt.Frame();
@@ -331,27 +331,27 @@ TEST_F(PhysicsFixture, KinematicBodiesMoveOnlyByCodeAndPushDynamicOnes) {
 
 TEST_F(PhysicsFixture, BadMeshDataIsReportedAndSkipped) {
     Log::Capture cap;
-    GameObject* m = GameObject::Create("Rock");
-    auto* mesh = m->AddComponent<MeshCollider>();
+    SceneObject* m = SceneObject::Create("Rock");
+    auto* mesh = m->Add<MeshCollider>();
     mesh->SetEnabled(false);
     mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     mesh->triangles = {0, 1, 7};
     mesh->SetEnabled(true);
     rt.RunFrames(3);
     EXPECT_TRUE(cap.Contains("/Rock#MeshCollider: triangles[2] = 7 is not a vertex index"));
-    EXPECT_FALSE(Physics::Raycast({0.2f, 1, 0.2f}, {0, -1, 0}));
+    EXPECT_FALSE(Physics::CastRay({0.2f, 1, 0.2f}, {0, -1, 0}));
 
-    auto* plane = GameObject::Create("Floor")->AddComponent<MeshCollider>();
+    auto* plane = SceneObject::Create("Floor")->Add<MeshCollider>();
     plane->mesh = "Plane";
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({2, 1, 2}, {0, -1, 0}, hit));
+    RayHit hit;
+    ASSERT_TRUE(Physics::CastRay({2, 1, 2}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.distance, 1.f, 1e-4f);
     EXPECT_NEAR(hit.normal.y, 1.f, 1e-4f);
 }
 
 TEST_F(PhysicsFixture, DebugViewOutlinesCollidersAndTypesAreRegistered) {
-    GameObject* w = GameObject::Create("Wall");
-    w->AddComponent<BoxCollider>();
+    SceneObject* w = SceneObject::Create("Wall");
+    w->Add<BoxCollider>();
     DebugDraw::lines().clear();
     rt.Frame();
     EXPECT_TRUE(DebugDraw::lines().empty()) << "nothing while the view is off";
@@ -376,16 +376,16 @@ std::vector<float> DropPile() {
     Runtime rt;
     rt.AddSubsystem(std::make_unique<PhysicsWorld>());
     rt.NewEmptyScene();
-    GameObject* g = GameObject::Create("Ground");
+    SceneObject* g = SceneObject::Create("Ground");
     g->transform()->SetPosition({0, -0.5f, 0});
-    g->AddComponent<BoxCollider>()->size = {40, 1, 40};
+    g->Add<BoxCollider>()->size = {40, 1, 40};
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 20; ++i) {
-        GameObject* b = GameObject::Create("B" + std::to_string(i));
+        SceneObject* b = SceneObject::Create("B" + std::to_string(i));
         b->transform()->SetPosition({0.3f * float(i % 3), 1.f + 1.1f * float(i), 0.2f * float(i % 2)});
         b->transform()->SetRotation(math::Euler(float(i) * 7, float(i) * 13, 0));
-        if (i % 2) b->AddComponent<SphereCollider>(); else b->AddComponent<BoxCollider>();
-        bodies.push_back(b->AddComponent<Rigidbody>());
+        if (i % 2) b->Add<SphereCollider>(); else b->Add<BoxCollider>();
+        bodies.push_back(b->Add<Rigidbody>());
     }
     rt.RunFor(4);
     std::vector<float> out;
@@ -407,46 +407,46 @@ TEST(PhysicsDeterminism, TwoRunsAreIdentical) {
 TEST(PhysicsSleep, RestingBodiesSleepAndWakeWhenDisturbed) {
     struct Case {
         const char* name;
-        std::function<void(GameObject* ground, GameObject* ball)> poke;
-        std::function<bool(GameObject* ball, ContactLog* log)> woke;
+        std::function<void(SceneObject* ground, SceneObject* ball)> poke;
+        std::function<bool(SceneObject* ball, ContactLog* log)> woke;
     };
-    auto rose = [](GameObject* b, ContactLog*) { return b->transform()->position().y > 0.7f; };
-    auto fell = [](GameObject* b, ContactLog*) { return b->transform()->position().y < 0.3f; };
-    auto rolled = [](GameObject* b, ContactLog*) { return std::fabs(b->transform()->position().x) > 0.2f; };
+    auto rose = [](SceneObject* b, ContactLog*) { return b->transform()->position().y > 0.7f; };
+    auto fell = [](SceneObject* b, ContactLog*) { return b->transform()->position().y < 0.3f; };
+    auto rolled = [](SceneObject* b, ContactLog*) { return std::fabs(b->transform()->position().x) > 0.2f; };
     const Case cases[] = {
-        {"velocity", [](GameObject*, GameObject* b) { b->GetComponent<Rigidbody>()->SetVelocity({0, 3, 0}); }, rose},
+        {"velocity", [](SceneObject*, SceneObject* b) { b->Get<Rigidbody>()->SetVelocity({0, 3, 0}); }, rose},
         {"impulse",
-         [](GameObject*, GameObject* b) { b->GetComponent<Rigidbody>()->AddForce({0, 3, 0}, ForceMode::Impulse); }, rose},
-        {"teleport", [](GameObject*, GameObject* b) { b->transform()->SetPosition({0, 3, 0}); },
-         [](GameObject* b, ContactLog*) { return b->transform()->position().y < 2.9f; }},
-        {"ground gone", [](GameObject* g, GameObject*) { g->GetComponent<BoxCollider>()->SetEnabled(false); }, fell},
-        {"ground moved away", [](GameObject* g, GameObject*) { g->transform()->SetPosition({0, -5, 0}); }, fell},
-        {"gravity", [](GameObject*, GameObject*) { Physics::gravity = {3, -9.81f, 0}; }, rolled},
+         [](SceneObject*, SceneObject* b) { b->Get<Rigidbody>()->AddForce({0, 3, 0}, ForceMode::Impulse); }, rose},
+        {"teleport", [](SceneObject*, SceneObject* b) { b->transform()->SetPosition({0, 3, 0}); },
+         [](SceneObject* b, ContactLog*) { return b->transform()->position().y < 2.9f; }},
+        {"ground gone", [](SceneObject* g, SceneObject*) { g->Get<BoxCollider>()->SetEnabled(false); }, fell},
+        {"ground moved away", [](SceneObject* g, SceneObject*) { g->transform()->SetPosition({0, -5, 0}); }, fell},
+        {"gravity", [](SceneObject*, SceneObject*) { Physics::gravity = {3, -9.81f, 0}; }, rolled},
         {"trigger moved onto it",
-         [](GameObject*, GameObject*) {
-             GameObject* zone = GameObject::Create("Zone");
+         [](SceneObject*, SceneObject*) {
+             SceneObject* zone = SceneObject::Create("Zone");
              zone->transform()->SetPosition({10, 0.5f, 0});
-             auto* box = zone->AddComponent<BoxCollider>();
+             auto* box = zone->Add<BoxCollider>();
              box->isTrigger = true;
              box->size = {2, 2, 2};
              Runtime::Get().RunFrames(2);
              zone->transform()->SetPosition({0, 0.5f, 0});
          },
-         [](GameObject*, ContactLog* log) { return log->events == std::vector<std::string>{"enter Zone"}; }},
+         [](SceneObject*, ContactLog* log) { return log->events == std::vector<std::string>{"enter Zone"}; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Runtime rt;
         rt.AddSubsystem(std::make_unique<PhysicsWorld>());
         rt.NewEmptyScene();
-        GameObject* ground = GameObject::Create("Ground");
+        SceneObject* ground = SceneObject::Create("Ground");
         ground->transform()->SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->size = {40, 1, 40};
-        GameObject* ball = GameObject::Create("Ball");
+        ground->Add<BoxCollider>()->size = {40, 1, 40};
+        SceneObject* ball = SceneObject::Create("Ball");
         ball->transform()->SetPosition({0, 0.6f, 0});
-        ball->AddComponent<SphereCollider>();
-        auto* rb = ball->AddComponent<Rigidbody>();
-        auto* log = ball->AddComponent<ContactLog>();
+        ball->Add<SphereCollider>();
+        auto* rb = ball->Add<Rigidbody>();
+        auto* log = ball->Add<ContactLog>();
         rt.RunFor(4);
         ASSERT_TRUE(rb->IsSleeping());
         Vector3 rest = ball->transform()->position();

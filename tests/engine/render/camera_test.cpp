@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/render/Camera.h"
 
 using namespace engine;
@@ -15,10 +15,10 @@ class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override { rt.NewEmptyScene(); }
     Camera* MakeCamera(const char* name, Vector3 pos, Vector3 euler) {
-        GameObject* go = GameObject::Create(name);
+        SceneObject* go = SceneObject::Create(name);
         go->transform()->SetPosition(pos);
         go->transform()->SetEulerAngles(euler);
-        return go->AddComponent<Camera>();
+        return go->Add<Camera>();
     }
     Runtime rt;
 };
@@ -38,8 +38,8 @@ TEST_F(CameraTest, ProjectionRoundTripsAtEveryScreenSizeAndViewport) {
     const Case cases[] = {{1280, 720, {0, 0, 1, 1}}, {800, 600, {0, 0, 1, 1}}, {1920, 1080, {0.5f, 0.25f, 0.5f, 0.5f}}};
     const Vector3 points[] = {{3, 2, 0}, {6, 1, 4}, {-2, 5, 20}, {10, -3, 30}, {4.5f, 2.5f, -8}};
     for (const Case& c : cases) {
-        Screen::width = c.w;
-        Screen::height = c.h;
+        Viewport::width = c.w;
+        Viewport::height = c.h;
         cam->rect = c.rect;
         for (const Vector3& p : points) {
             SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " point " << p.x << "," << p.y << "," << p.z);
@@ -58,8 +58,8 @@ TEST_F(CameraTest, ProjectionRoundTripsAtEveryScreenSizeAndViewport) {
 }
 
 TEST_F(CameraTest, ScreenAxesPointRightAndUpFromTheBottomLeft) {
-    Screen::width = 1000;
-    Screen::height = 500;
+    Viewport::width = 1000;
+    Viewport::height = 500;
     Camera* cam = MakeCamera("Cam", {0, 0, 0}, {0, 0, 0});
     Vector3 ahead = cam->WorldToScreenPoint({0, 0, 10});
     EXPECT_NEAR(ahead.x, 500, 1e-3f);
@@ -82,19 +82,19 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
     EXPECT_EQ(Camera::main(), nullptr);
 
     Camera* a = MakeCamera("A", {}, {});
-    a->gameObject()->SetTag("MainCamera");
+    a->sceneObject()->SetTag("MainCamera");
     Camera* b = MakeCamera("B", {}, {});
-    b->gameObject()->SetTag("MainCamera");
+    b->sceneObject()->SetTag("MainCamera");
     EXPECT_EQ(Camera::main(), a);
 
     a->SetEnabled(false);
     EXPECT_EQ(Camera::main(), b);
-    b->gameObject()->SetActive(false);
+    b->sceneObject()->Activate(false);
     EXPECT_EQ(Camera::main(), nullptr);
     a->SetEnabled(true);
     EXPECT_EQ(Camera::main(), a);
 
-    a->gameObject()->SetTag("Untagged");
+    a->sceneObject()->SetTag("Untagged");
     EXPECT_EQ(Camera::main(), nullptr);
     EXPECT_NE(untagged, nullptr);
 }
@@ -109,7 +109,7 @@ TEST_F(CameraTest, AllCamerasAreTheEnabledOnesInDepthOrder) {
     EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{b, a, c}));
     a->SetEnabled(false);
     EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{b, c}));
-    Object::Destroy(b->gameObject());
+    Object::Destroy(b->sceneObject());
     rt.Frame();
     EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{c}));
     EXPECT_EQ(Camera::allCamerasCount(), 1);

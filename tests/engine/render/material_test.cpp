@@ -12,8 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/MeshView.h"
+#include "engine/render/SceneLook.h"
 #include "engine/render/RenderTypes.h"
 
 using namespace engine;
@@ -55,8 +55,8 @@ TEST(Material, RendererCopyLeavesTheSharedMaterialAlone) {
     RegisterRenderTypes();
     Material* shared = Material::Find("concrete");
     ASSERT_NE(shared, nullptr);
-    auto* a = GameObject::Create("A")->AddComponent<MeshRenderer>();
-    auto* b = GameObject::Create("B")->AddComponent<MeshRenderer>();
+    auto* a = SceneObject::Create("A")->Add<MeshView>();
+    auto* b = SceneObject::Create("B")->Add<MeshView>();
     a->material = shared;
     b->material = shared;
 
@@ -70,7 +70,7 @@ TEST(Material, RendererCopyLeavesTheSharedMaterialAlone) {
     EXPECT_EQ(own->mainTexture.get(), shared->mainTexture.get());
 
     // A renderer without material gets a plain one of its own.
-    auto* c = GameObject::Create("C")->AddComponent<MeshRenderer>();
+    auto* c = SceneObject::Create("C")->Add<MeshView>();
     ASSERT_NE(c->GetMaterial(), nullptr);
     EXPECT_EQ(c->sharedMaterial(), c->GetMaterial());
 }
@@ -188,29 +188,29 @@ TEST(Patterns, CachedPatternsAreThePaintedOnes) {
     fs::remove_all(dir);
 }
 
-TEST(RenderSettings, SceneSettingsAreReadAndBadValuesReported) {
+TEST(SceneLook, SceneSettingsAreReadAndBadValuesReported) {
     Runtime rt;
     Scene& scene = rt.NewEmptyScene("Level");
     RegisterRenderTypes();
     scene.settings() = nlohmann::json::parse(R"({"render": {"ambientLight": [0.1, 0.2, 0.3], "fog": true,
         "fogColor": "#808080", "fogDensity": -1, "skybox": "sky"}})");
     Log::Capture cap;
-    RenderSettings::Load(scene);
-    EXPECT_EQ(RenderSettings::ambientLight, Color(0.1f, 0.2f, 0.3f));
-    EXPECT_TRUE(RenderSettings::fog);
-    EXPECT_EQ(RenderSettings::skybox.get(), Material::Find("sky"));
-    EXPECT_FLOAT_EQ(RenderSettings::fogDensity, 0.01f);  // the bad value keeps the default
+    SceneLook::Load(scene);
+    EXPECT_EQ(SceneLook::ambientLight, Color(0.1f, 0.2f, 0.3f));
+    EXPECT_TRUE(SceneLook::fog);
+    EXPECT_EQ(SceneLook::skybox.get(), Material::Find("sky"));
+    EXPECT_FLOAT_EQ(SceneLook::fogDensity, 0.01f);  // the bad value keeps the default
     ASSERT_EQ(cap.errors.size(), 1u);
     EXPECT_NE(cap.errors[0].find("settings.render.fogDensity"), std::string::npos) << cap.errors[0];
 
     // A scene without settings puts the defaults back.
     scene.settings() = nlohmann::json::object();
-    RenderSettings::Load(scene);
-    EXPECT_FALSE(RenderSettings::fog);
-    EXPECT_NE(RenderSettings::skybox.get(), nullptr);
+    SceneLook::Load(scene);
+    EXPECT_FALSE(SceneLook::fog);
+    EXPECT_NE(SceneLook::skybox.get(), nullptr);
 
     scene.settings() = nlohmann::json::parse(R"({"render": {"skybox": "nope", "fogg": 1}})");
-    RenderSettings::Load(scene);
+    SceneLook::Load(scene);
     EXPECT_TRUE(cap.Contains("no material called \"nope\""));
     EXPECT_TRUE(cap.Contains("unknown key \"fogg\""));
 }

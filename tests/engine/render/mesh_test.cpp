@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/data/SceneLoader.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/RenderTypes.h"
 
 using namespace engine;
@@ -77,11 +77,11 @@ TEST(Meshes, EveryModelTheGameNamesExistsAndStandsOnTheGround) {
     EXPECT_EQ(ModelNames().size(), std::size(primitives) + std::size(composites));
 }
 
-TEST(MeshRenderer, UnknownModelsFailTheLoadOrAreReportedOnce) {
+TEST(MeshView, UnknownModelsFailTheLoadOrAreReportedOnce) {
     Runtime rt;
     rt.NewEmptyScene();
     RegisterRenderTypes();
-    auto* r = GameObject::Create("Crate")->AddComponent<MeshRenderer>();
+    auto* r = SceneObject::Create("Crate")->Add<MeshView>();
     SetField(*r, "mesh", "crate", "level.json");
     EXPECT_EQ(r->model(), FindModel("crate"));
     try {
@@ -98,50 +98,50 @@ TEST(MeshRenderer, UnknownModelsFailTheLoadOrAreReportedOnce) {
     EXPECT_EQ(r->model(), nullptr);
     EXPECT_EQ(r->model(), nullptr);
     ASSERT_EQ(cap.errors.size(), 1u);
-    EXPECT_NE(cap.errors[0].find("/Crate#MeshRenderer"), std::string::npos) << cap.errors[0];
+    EXPECT_NE(cap.errors[0].find("/Crate#MeshView"), std::string::npos) << cap.errors[0];
     r->mesh = "barrel";
     EXPECT_EQ(r->model(), FindModel("barrel"));
 }
 
-TEST(MeshRenderer, TheActiveListFollowsEnablingAndDestruction) {
+TEST(MeshView, TheActiveListFollowsEnablingAndDestruction) {
     Runtime rt;
     rt.NewEmptyScene();
-    auto listed = [](MeshRenderer* r) {
-        auto l = MeshRenderer::activeRenderers();
+    auto listed = [](MeshView* r) {
+        auto l = MeshView::activeRenderers();
         return std::count(l.begin(), l.end(), r);
     };
-    std::vector<MeshRenderer*> rs;
-    for (int i = 0; i < 5; ++i) rs.push_back(GameObject::Create("R" + std::to_string(i))->AddComponent<MeshRenderer>());
-    GameObject* parent = GameObject::Create("Parent");
-    auto* child = GameObject::Create("Child", parent->transform())->AddComponent<MeshRenderer>();
-    EXPECT_EQ(MeshRenderer::activeRenderers().size(), 6u);
+    std::vector<MeshView*> rs;
+    for (int i = 0; i < 5; ++i) rs.push_back(SceneObject::Create("R" + std::to_string(i))->Add<MeshView>());
+    SceneObject* parent = SceneObject::Create("Parent");
+    auto* child = SceneObject::Create("Child", parent->transform())->Add<MeshView>();
+    EXPECT_EQ(MeshView::activeRenderers().size(), 6u);
 
     rs[1]->SetEnabled(false);
-    parent->SetActive(false);
-    Object::Destroy(rs[3]->gameObject());
+    parent->Activate(false);
+    Object::Destroy(rs[3]->sceneObject());
     rt.Frame();
-    EXPECT_EQ(MeshRenderer::activeRenderers().size(), 3u);
+    EXPECT_EQ(MeshView::activeRenderers().size(), 3u);
     EXPECT_EQ(listed(rs[0]) + listed(rs[2]) + listed(rs[4]), 3);
     EXPECT_EQ(listed(child), 0);
 
-    parent->SetActive(true);
+    parent->Activate(true);
     rs[1]->SetEnabled(true);
     rs[1]->SetEnabled(true);
-    EXPECT_EQ(MeshRenderer::activeRenderers().size(), 5u);
+    EXPECT_EQ(MeshView::activeRenderers().size(), 5u);
     EXPECT_EQ(listed(child), 1);
     EXPECT_EQ(listed(rs[1]), 1);
 }
 
-TEST(MeshRenderer, ACopyKeepsModelAndMaterials) {
+TEST(MeshView, ACopyKeepsModelAndMaterials) {
     Runtime rt;
     rt.NewEmptyScene();
     RegisterRenderTypes();
-    auto* r = GameObject::Create("Tank")->AddComponent<MeshRenderer>();
+    auto* r = SceneObject::Create("Tank")->Add<MeshView>();
     r->mesh = "tank";
     r->materials = {Material::Find("camo"), Material::Find("tracks")};
     r->castShadows = false;
-    GameObject* copy = GameObject::Instantiate(r->gameObject());
-    auto* c = copy->GetComponent<MeshRenderer>();
+    SceneObject* copy = SceneObject::Spawn(r->sceneObject());
+    auto* c = copy->Get<MeshView>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->model(), FindModel("tank"));
     EXPECT_EQ(c->sharedMaterialAt(0), Material::Find("camo"));

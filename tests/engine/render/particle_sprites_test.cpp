@@ -20,9 +20,9 @@ protected:
     // A system whose particles stand still where they are emitted, `count` over the first frame
     // (or one a frame with `perFrame`).
     ParticleSystem* Make(const char* name, Vector3 at, int count, Color c = Color::white(), bool perFrame = false) {
-        GameObject* go = GameObject::Create(name);
+        SceneObject* go = SceneObject::Create(name);
         go->transform()->SetPosition(at);
-        auto* ps = go->AddComponent<ParticleSystem>();
+        auto* ps = go->Add<ParticleSystem>();
         ps->startSpeed = 0;
         ps->startLifetime = 100;
         ps->rateOverTime = perFrame ? 60 : float(count) * 60;
@@ -80,7 +80,7 @@ TEST_F(ParticleSpritesTest, LeavesOutWhatTheCameraDoesNotDraw) {
     rt.Frame();
     disabled->SetEnabled(false);
     hiddenRenderer->renderer()->SetEnabled(false);
-    otherLayer->gameObject()->SetLayer(5);
+    otherLayer->sceneObject()->SetLayer(5);
     invisible->startColor.a = 0;
 
     const Matrix4 proj = glm::perspective(glm::radians(60.f), 16.f / 9, 0.3f, 100.f);
@@ -97,8 +97,8 @@ TEST_F(ParticleSpritesTest, LeavesOutWhatTheCameraDoesNotDraw) {
     EXPECT_EQ(Gather(view).size(), 6u) << "and Behind, without culling";
 
     // A system switched off or destroyed leaves the list at once.
-    shown->gameObject()->SetActive(false);
-    Object::Destroy(behind->gameObject());
+    shown->sceneObject()->Activate(false);
+    Object::Destroy(behind->sceneObject());
     rt.Frame();
     EXPECT_EQ(Gather(view).size(), 2u);
     for (ParticleSystem* ps : ParticleSystem::activeSystems()) EXPECT_NE(ps, shown);

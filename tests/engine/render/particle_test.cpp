@@ -12,14 +12,14 @@ namespace {
 class ParticleTest : public ::testing::Test {
 protected:
     void SetUp() override { rt.NewEmptyScene(); }
-    ParticleSystem* Make(bool playOnAwake) {
-        GameObject* go = GameObject::Create("Sparks");
-        go->SetActive(false);
-        auto* ps = go->AddComponent<ParticleSystem>();
-        ps->playOnAwake = playOnAwake;
+    ParticleSystem* Make(bool playOnCreate) {
+        SceneObject* go = SceneObject::Create("Sparks");
+        go->Activate(false);
+        auto* ps = go->Add<ParticleSystem>();
+        ps->playOnCreate = playOnCreate;
         ps->rateOverTime = 30;
         ps->startLifetime = 0.5f;
-        go->SetActive(true);
+        go->Activate(true);
         return ps;
     }
     Runtime rt;
@@ -39,7 +39,7 @@ TEST_F(ParticleTest, EmitsAtItsRateAndParticlesDieAfterTheirLifetime) {
     rt.RunFor(0.6);
     EXPECT_EQ(ps->particleCount(), 0);
 
-    Time::timeScale = 0;
+    Clock::scale = 0;
     ps->Play();
     rt.RunFor(1);
     EXPECT_EQ(ps->particleCount(), 0);  // game time stands still

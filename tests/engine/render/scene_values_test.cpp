@@ -72,7 +72,7 @@ TEST_F(SceneValues, OutOfRangeEnumsAndAbsurdValuesAreRefused) {
         std::string error = Load(c.component);
         EXPECT_NE(error.find(std::string("objects[0].components[0].") + c.path + ": "), std::string::npos) << error;
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
-        EXPECT_EQ(SceneManager::GetActiveScene().name(), "Before") << "the running scene stays";
+        EXPECT_EQ(Scenes::Active().name(), "Before") << "the running scene stays";
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(SceneValues, TheLimitsThemselvesLoad) {
                      {"type": "Light", "lightType": 2, "intensity": 0},
                      {"type": "CanvasGroup", "alpha": 0})"),
               "");
-    auto* camera = GameObject::Find("A")->GetComponent<Camera>();
+    auto* camera = SceneObject::Find("A")->Get<Camera>();
     ASSERT_NE(camera, nullptr);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 179.9f);
     EXPECT_EQ(camera->clearFlags, CameraClearFlags::Nothing);

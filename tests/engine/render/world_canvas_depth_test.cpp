@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/WorldCanvasDepth.h"
 
 using namespace engine;
@@ -17,19 +17,19 @@ class WorldCanvasDepthTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rt.NewEmptyScene();
-        GameObject* go = GameObject::Create("Cam");
-        cam = go->AddComponent<Camera>();  // at the origin, looking down +z
+        SceneObject* go = SceneObject::Create("Cam");
+        cam = go->Add<Camera>();  // at the origin, looking down +z
     }
     /// Window depth of a point `distance` metres ahead, less the small pull nearer.
     float Ahead(float distance) const {
         Vector4 clip = cam->projectionMatrix() * Vector4(0, 0, -(distance - 0.05f), 1);
         return clip.z / clip.w * 0.5f + 0.5f;
     }
-    static GameObject* Object(const char* name, Vector3 at, Transform* parent = nullptr, const char* mesh = nullptr) {
-        GameObject* go = GameObject::Create(name);
+    static SceneObject* Object(const char* name, Vector3 at, Transform* parent = nullptr, const char* mesh = nullptr) {
+        SceneObject* go = SceneObject::Create(name);
         if (parent) go->transform()->SetParent(parent, false);
         go->transform()->SetPosition(at);
-        if (mesh) go->AddComponent<MeshRenderer>()->mesh = mesh;
+        if (mesh) go->Add<MeshView>()->mesh = mesh;
         return go;
     }
     Runtime rt;
@@ -38,14 +38,14 @@ protected:
 
 TEST_F(WorldCanvasDepthTest, NearestOfTheCanvasAndItsObjectsModelsLeavingOutItsOwn) {
     // A lone canvas: its own point.
-    GameObject* lone = Object("Lone", {0, 3, 10});
+    SceneObject* lone = Object("Lone", {0, 3, 10});
     EXPECT_NEAR(WorldCanvasDepth(*cam, *lone->transform()), Ahead(10), 1e-6f);
 
     // Over a 2 m box at 10 m: the box's near face, 9 m ahead; a model on the canvas itself
     // (nearer still) does not count.
-    GameObject* tank = Object("Tank", {0, 0, 10}, nullptr, "box");
+    SceneObject* tank = Object("Tank", {0, 0, 10}, nullptr, "box");
     tank->transform()->SetLocalScale({2, 2, 2});
-    GameObject* bar = Object("Bar", {0, 3, 10}, tank->transform());
+    SceneObject* bar = Object("Bar", {0, 3, 10}, tank->transform());
     Object("Icon", {0, 3, 5}, bar->transform(), "box");
     EXPECT_NEAR(WorldCanvasDepth(*cam, *bar->transform()), Ahead(9), 1e-6f);
 
@@ -62,7 +62,7 @@ TEST_F(WorldCanvasDepthTest, ProjectionFollowsTheCameraAfterItMovesOrZooms) {
     EXPECT_NEAR(moved.z, 5, 1e-4f) << "a moved camera";
     cam->fieldOfView = 30;
     const Vector3 zoomed = cam->WorldToScreenPoint(p);
-    EXPECT_GT(std::abs(zoomed.x - Screen::width / 2.f), std::abs(moved.x - Screen::width / 2.f) * 1.5f)
+    EXPECT_GT(std::abs(zoomed.x - Viewport::width / 2.f), std::abs(moved.x - Viewport::width / 2.f) * 1.5f)
         << "a zoomed camera";
 }
 

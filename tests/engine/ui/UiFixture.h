@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -19,28 +19,28 @@ namespace ui_test {
 using namespace engine;
 
 /// Records every pointer event it gets as "Name.Event".
-class Recorder : public MonoBehaviour,
-                 public IPointerDownHandler,
-                 public IPointerUpHandler,
-                 public IPointerClickHandler,
-                 public IBeginDragHandler,
-                 public IDragHandler,
-                 public IEndDragHandler {
-    TRIAD_COMPONENT(Recorder, MonoBehaviour)
+class Recorder : public Behaviour,
+                 public PressTarget,
+                 public ReleaseTarget,
+                 public ClickTarget,
+                 public DragBeginTarget,
+                 public DragTarget,
+                 public DragEndTarget {
+    TRIAD_COMPONENT(Recorder, Behaviour)
 
 public:
     static inline std::vector<std::string> journal;
     static inline Vector2 dragged{0, 0};
-    void Note(const char* what) { journal.push_back(gameObject()->name() + "." + what); }
-    void OnPointerDown(PointerEventData&) override { Note("Down"); }
-    void OnPointerUp(PointerEventData&) override { Note("Up"); }
-    void OnPointerClick(PointerEventData&) override { Note("Click"); }
-    void OnBeginDrag(PointerEventData&) override { Note("BeginDrag"); }
-    void OnDrag(PointerEventData& e) override {
+    void Note(const char* what) { journal.push_back(sceneObject()->name() + "." + what); }
+    void OnPress(PointerEvent&) override { Note("Down"); }
+    void OnRelease(PointerEvent&) override { Note("Up"); }
+    void OnClick(PointerEvent&) override { Note("Click"); }
+    void OnDragBegin(PointerEvent&) override { Note("BeginDrag"); }
+    void OnDrag(PointerEvent& e) override {
         Note("Drag");
         dragged += e.delta;
     }
-    void OnEndDrag(PointerEventData&) override { Note("EndDrag"); }
+    void OnDragEnd(PointerEvent&) override { Note("EndDrag"); }
 };
 
 class UiTest : public ::testing::Test {
@@ -61,33 +61,33 @@ protected:
     }
 
     static void SetScreen(int w, int h) {
-        Screen::width = w;
-        Screen::height = h;
+        Viewport::width = w;
+        Viewport::height = h;
     }
     static std::vector<std::string> Take() { return std::exchange(Recorder::journal, {}); }
 
-    GameObject* MakeCanvas(const std::string& name, int sortingOrder = 0) {
-        GameObject* go = GameObject::Create(name);
-        go->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    SceneObject* MakeCanvas(const std::string& name, int sortingOrder = 0) {
+        SceneObject* go = SceneObject::Create(name);
+        go->Add<Canvas>()->sortingOrder = sortingOrder;
         return go;
     }
-    /// An element with a RectTransform; centred anchors and pivot unless given.
-    GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size,
+    /// An element with a UiRect; centred anchors and pivot unless given.
+    SceneObject* MakeRect(const std::string& name, SceneObject* parent, Vector2 pos, Vector2 size,
                          Vector2 anchorMin = {0.5f, 0.5f}, Vector2 anchorMax = {0.5f, 0.5f}, Vector2 pivot = {0.5f, 0.5f}) {
-        GameObject* go = GameObject::Create(name, parent->transform());
-        auto* rt_ = go->AddComponent<RectTransform>();
+        SceneObject* go = SceneObject::Create(name, parent->transform());
+        auto* rt_ = go->Add<UiRect>();
         rt_->anchorMin = anchorMin;
         rt_->anchorMax = anchorMax;
         rt_->pivot = pivot;
-        rt_->anchoredPosition = pos;
-        rt_->sizeDelta = size;
+        rt_->offset = pos;
+        rt_->size = size;
         return go;
     }
     /// A raycast-target image that records its events.
-    GameObject* MakeTarget(const std::string& name, GameObject* parent, Vector2 pos = {0, 0}, Vector2 size = {200, 100}) {
-        GameObject* go = MakeRect(name, parent, pos, size);
-        go->AddComponent<Image>();
-        go->AddComponent<Recorder>();
+    SceneObject* MakeTarget(const std::string& name, SceneObject* parent, Vector2 pos = {0, 0}, Vector2 size = {200, 100}) {
+        SceneObject* go = MakeRect(name, parent, pos, size);
+        go->Add<Image>();
+        go->Add<Recorder>();
         return go;
     }
     /// Screen point (bottom-left origin) of a canvas position, for the 1280x720 reference screen.

@@ -10,8 +10,8 @@ namespace {
 
 class DrawTest : public UiTest {
 protected:
-    Image* MakeImage(const std::string& name, GameObject* parent, Color c, Vector2 pos = {0, 0}, Vector2 size = {100, 100}) {
-        auto* img = MakeRect(name, parent, pos, size)->AddComponent<Image>();
+    Image* MakeImage(const std::string& name, SceneObject* parent, Color c, Vector2 pos = {0, 0}, Vector2 size = {100, 100}) {
+        auto* img = MakeRect(name, parent, pos, size)->Add<Image>();
         img->color = c;
         return img;
     }
@@ -23,15 +23,15 @@ protected:
 };
 
 TEST_F(DrawTest, CanvasesBackToFrontThenHierarchyOrder) {
-    GameObject* top = MakeCanvas("Top", 3);
-    GameObject* bottom = MakeCanvas("Bottom", -1);
+    SceneObject* top = MakeCanvas("Top", 3);
+    SceneObject* bottom = MakeCanvas("Bottom", -1);
     MakeImage("T", top, Color::red());
-    GameObject* panel = MakeImage("P", bottom, Color::green())->gameObject();
+    SceneObject* panel = MakeImage("P", bottom, Color::green())->sceneObject();
     MakeImage("Child", panel, Color::blue());
     MakeImage("Later", bottom, Color::white());
-    GameObject* off = MakeCanvas("Off", 9);
+    SceneObject* off = MakeCanvas("Off", 9);
     MakeImage("Hidden", off, Color::black());
-    off->GetComponent<Canvas>()->SetEnabled(false);
+    off->Get<Canvas>()->SetEnabled(false);
     rt.Frame();
     EXPECT_EQ(Colors(), (std::vector<Color>{Color::green(), Color::blue(), Color::white(), Color::red()}));
 
@@ -43,22 +43,22 @@ TEST_F(DrawTest, CanvasesBackToFrontThenHierarchyOrder) {
 }
 
 TEST_F(DrawTest, GroupAlphaMultipliesAndInvisibleThingsAreSkipped) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    GameObject* fade = MakeImage("Fade", canvas, {1, 1, 1, 0.5f})->gameObject();
-    fade->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* fade = MakeImage("Fade", canvas, {1, 1, 1, 0.5f})->sceneObject();
+    fade->Add<CanvasGroup>()->alpha = 0.5f;
     MakeImage("Inside", fade, {1, 0, 0, 1});
     MakeImage("Clear", canvas, Color::clear());
     MakeImage("Off", canvas, Color::white())->SetEnabled(false);
-    GameObject* inactive = MakeImage("Inactive", canvas, Color::white())->gameObject();
-    inactive->SetActive(false);
+    SceneObject* inactive = MakeImage("Inactive", canvas, Color::white())->sceneObject();
+    inactive->Activate(false);
     rt.Frame();
     EXPECT_EQ(Colors(), (std::vector<Color>{{1, 1, 1, 0.25f}, {1, 0, 0, 0.5f}}));
 }
 
 TEST_F(DrawTest, OutlineAndShadowDrawCopiesBehind) {
-    GameObject* canvas = MakeCanvas("Canvas");
+    SceneObject* canvas = MakeCanvas("Canvas");
     Image* card = MakeImage("Card", canvas, Color::white());
-    auto* outline = card->gameObject()->AddComponent<Outline>();
+    auto* outline = card->sceneObject()->Add<Outline>();
     outline->effectColor = {1, 1, 0, 1};
     outline->effectDistance = {3, -3};
     rt.Frame();
@@ -71,10 +71,10 @@ TEST_F(DrawTest, OutlineAndShadowDrawCopiesBehind) {
 }
 
 TEST_F(DrawTest, TurnedElementsBecomeFansAndTextUsesTheAtlas) {
-    GameObject* canvas = MakeCanvas("Canvas");
+    SceneObject* canvas = MakeCanvas("Canvas");
     Image* img = MakeImage("Tilted", canvas, Color::white());
     img->transform()->SetLocalEulerAngles({0, 0, 5});
-    auto* label = MakeRect("Label", canvas, {0, 200}, {400, 60})->AddComponent<Text>();
+    auto* label = MakeRect("Label", canvas, {0, 200}, {400, 60})->Add<Text>();
     label->text = "Hi";
     label->fontSize = 30;
     rt.Frame();
@@ -95,22 +95,22 @@ TEST_F(DrawTest, TurnedElementsBecomeFansAndTextUsesTheAtlas) {
     EXPECT_NEAR(ui->drawList().items[1].quad.min.y, 195.f, 30.f);
 }
 
-class LabelWriter : public MonoBehaviour {
-    TRIAD_COMPONENT(LabelWriter, MonoBehaviour)
+class LabelWriter : public Behaviour {
+    TRIAD_COMPONENT(LabelWriter, Behaviour)
 
 public:
-    void OnGUI() override {
-        int h = Screen::height, w = Screen::width;
-        GUIStyle style;
+    void OnLabels() override {
+        int h = Viewport::height, w = Viewport::width;
+        LabelStyle style;
         style.fontSize = h / 10;
-        GUI::Label(Rect(0, float(h - h / 10), float(w), float(h / 10)), "FPS:60", style);
+        Labels::Label(Rect(0, float(h - h / 10), float(w), float(h / 10)), "FPS:60", style);
     }
 };
 
 TEST_F(DrawTest, ImmediateLabelsShowInTheNextDrawList) {
-    LabelWriter* writer = GameObject::Create("Fps")->AddComponent<LabelWriter>();
+    LabelWriter* writer = SceneObject::Create("Fps")->Add<LabelWriter>();
     rt.Frame();
-    EXPECT_TRUE(ui->drawList().items.empty());  // OnGUI runs after the list is built
+    EXPECT_TRUE(ui->drawList().items.empty());  // OnLabels runs after the list is built
     rt.Frame();
     const auto& items = ui->drawList().items;
     ASSERT_EQ(items.size(), 6u);
@@ -126,11 +126,11 @@ TEST_F(DrawTest, ImmediateLabelsShowInTheNextDrawList) {
 }
 
 TEST_F(DrawTest, FieldsReadFromSceneDataByName) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    GameObject* go = MakeRect("Btn", canvas, {0, 0}, {100, 100});
-    auto* image = go->AddComponent<Image>();
-    auto* button = go->AddComponent<Button>();
-    auto* text = go->AddComponent<Text>();
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* go = MakeRect("Btn", canvas, {0, 0}, {100, 100});
+    auto* image = go->Add<Image>();
+    auto* button = go->Add<Button>();
+    auto* text = go->Add<Text>();
     SetField(*image, "sprite", "sprite:lock", "test");
     SetField(*image, "imageType", "Filled", "test");
     SetField(*image, "fillMethod", "Radial360", "test");
@@ -154,7 +154,7 @@ TEST_F(DrawTest, FieldsReadFromSceneDataByName) {
         {image, "fillMethod", "Radial45", "unknown value \"Radial45\""},
         {button, "colors", {{"hoverColor", "#ffffff"}}, "unknown key \"hoverColor\""},
         {text, "fontSize", "big", "expected a whole number"},
-        {canvas->GetComponent<Canvas>(), "renderMode", 3.5, "expected a value name or number"},
+        {canvas->Get<Canvas>(), "renderMode", 3.5, "expected a value name or number"},
     };
     for (const Bad& b : bad) {
         try {

@@ -19,8 +19,8 @@ protected:
 
 TEST_F(EventSystemTest, TopmostTargetTakesTheClick) {
     // Later siblings draw on top; a higher sortingOrder beats hierarchy order across canvases.
-    GameObject* high = MakeCanvas("High", 5);
-    GameObject* low = MakeCanvas("Low", 0);
+    SceneObject* high = MakeCanvas("High", 5);
+    SceneObject* low = MakeCanvas("Low", 0);
     MakeTarget("Back", low);
     MakeTarget("Front", low);
     MakeTarget("Other", high, {150, 0});
@@ -38,27 +38,27 @@ TEST_F(EventSystemTest, WhatLetsThePointerThrough) {
     // Each case puts a cover over a target and says whether the target still gets the click.
     struct Case {
         const char* name;
-        void (*cover)(GameObject* cover);
+        void (*cover)(SceneObject* cover);
         bool reachesTarget;
     };
     const Case cases[] = {
-        {"opaque cover blocks", [](GameObject*) {}, false},
-        {"transparent image still blocks", [](GameObject* c) { c->GetComponent<Image>()->color.a = 0; }, false},
-        {"raycastTarget off", [](GameObject* c) { c->GetComponent<Image>()->raycastTarget = false; }, true},
-        {"group not blocking", [](GameObject* c) { c->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, true},
-        {"group not interactable still blocks", [](GameObject* c) { c->AddComponent<CanvasGroup>()->interactable = false; },
+        {"opaque cover blocks", [](SceneObject*) {}, false},
+        {"transparent image still blocks", [](SceneObject* c) { c->Get<Image>()->color.a = 0; }, false},
+        {"raycastTarget off", [](SceneObject* c) { c->Get<Image>()->raycastTarget = false; }, true},
+        {"group not blocking", [](SceneObject* c) { c->Add<CanvasGroup>()->blocksRaycasts = false; }, true},
+        {"group not interactable still blocks", [](SceneObject* c) { c->Add<CanvasGroup>()->interactable = false; },
          false},
-        {"image disabled", [](GameObject* c) { c->GetComponent<Image>()->SetEnabled(false); }, true},
-        {"object inactive", [](GameObject* c) { c->SetActive(false); }, true},
-        {"scaled to nothing", [](GameObject* c) { c->transform()->SetLocalScale({0, 0, 0}); }, true},
+        {"image disabled", [](SceneObject* c) { c->Get<Image>()->SetEnabled(false); }, true},
+        {"object inactive", [](SceneObject* c) { c->Activate(false); }, true},
+        {"scaled to nothing", [](SceneObject* c) { c->transform()->SetLocalScale({0, 0, 0}); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rt.NewEmptyScene();
-        GameObject* canvas = MakeCanvas("Canvas");
+        SceneObject* canvas = MakeCanvas("Canvas");
         MakeTarget("Target", canvas);
-        GameObject* cover = MakeRect("Cover", canvas, {0, 0}, {400, 400});
-        cover->AddComponent<Image>();
+        SceneObject* cover = MakeRect("Cover", canvas, {0, 0}, {400, 400});
+        cover->Add<Image>();
         c.cover(cover);
         rt.Frame();
         Take();
@@ -69,37 +69,37 @@ TEST_F(EventSystemTest, WhatLetsThePointerThrough) {
 }
 
 TEST_F(EventSystemTest, BlockingGroupCoversItsWholeSubtree) {
-    GameObject* canvas = MakeCanvas("Canvas");
+    SceneObject* canvas = MakeCanvas("Canvas");
     MakeTarget("Under", canvas);
-    GameObject* panel = MakeRect("Panel", canvas, {0, 0}, {400, 400});
-    panel->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    SceneObject* panel = MakeRect("Panel", canvas, {0, 0}, {400, 400});
+    panel->Add<CanvasGroup>()->blocksRaycasts = false;
     MakeTarget("Child", panel);
     rt.Frame();
     Click(At(0, 0));
     EXPECT_EQ(Take().back(), "Under.Click");
     // A nested group that ignores its parents blocks again.
-    auto* inner = panel->transform()->GetChild(0)->gameObject()->AddComponent<CanvasGroup>();
+    auto* inner = panel->transform()->GetChild(0)->sceneObject()->Add<CanvasGroup>();
     inner->ignoreParentGroups = true;
     Click(At(0, 0));
     EXPECT_EQ(Take().back(), "Child.Click");
 }
 
 TEST_F(EventSystemTest, DisabledCanvasIsNotHit) {
-    GameObject* top = MakeCanvas("Top", 10);
+    SceneObject* top = MakeCanvas("Top", 10);
     MakeTarget("Popup", top);
-    GameObject* hud = MakeCanvas("Hud", 0);
+    SceneObject* hud = MakeCanvas("Hud", 0);
     MakeTarget("Fire", hud);
     rt.Frame();
-    top->GetComponent<Canvas>()->SetEnabled(false);
+    top->Get<Canvas>()->SetEnabled(false);
     Click(At(0, 0));
     EXPECT_EQ(Take().back(), "Fire.Click");
-    top->GetComponent<Canvas>()->SetEnabled(true);
+    top->Get<Canvas>()->SetEnabled(true);
     Click(At(0, 0));
     EXPECT_EQ(Take().back(), "Popup.Click");
 }
 
 TEST_F(EventSystemTest, ClickNeedsDownAndUpOnTheSameTarget) {
-    GameObject* canvas = MakeCanvas("Canvas");
+    SceneObject* canvas = MakeCanvas("Canvas");
     MakeTarget("A", canvas, {-150, 0});
     MakeTarget("B", canvas, {150, 0});
     rt.Frame();
@@ -110,15 +110,15 @@ TEST_F(EventSystemTest, ClickNeedsDownAndUpOnTheSameTarget) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"A.Down", "A.BeginDrag", "A.Drag", "A.Up", "A.EndDrag"}));
 
     // An event goes up to the nearest handler: a label inside a target counts as the target.
-    GameObject* label = MakeRect("Label", canvas->transform()->Find("B")->gameObject(), {0, 0}, {50, 20});
-    label->AddComponent<Text>()->text = "B";
+    SceneObject* label = MakeRect("Label", canvas->transform()->Find("B")->sceneObject(), {0, 0}, {50, 20});
+    label->Add<Text>()->text = "B";
     rt.Frame();
     Click(At(150, 0));
     EXPECT_EQ(Take(), (std::vector<std::string>{"B.Down", "B.Up", "B.Click"}));
 }
 
 TEST_F(EventSystemTest, DragBeginsPastTheThresholdAndEndsOnRelease) {
-    GameObject* canvas = MakeCanvas("Canvas");
+    SceneObject* canvas = MakeCanvas("Canvas");
     MakeTarget("Stick", canvas);
     rt.Frame();
     events->PointerDown(3, At(0, 0));
@@ -138,7 +138,7 @@ TEST_F(EventSystemTest, DragBeginsPastTheThresholdAndEndsOnRelease) {
 }
 
 TEST_F(EventSystemTest, TwoTouchesAreIndependent) {
-    GameObject* canvas = MakeCanvas("Canvas");
+    SceneObject* canvas = MakeCanvas("Canvas");
     MakeTarget("Left", canvas, {-300, 0});
     MakeTarget("Right", canvas, {300, 0});
     rt.Frame();
@@ -152,11 +152,11 @@ TEST_F(EventSystemTest, TwoTouchesAreIndependent) {
 }
 
 TEST_F(EventSystemTest, ButtonRunsBindingsThenListenersOnlyWhenInteractable) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    GameObject* go = MakeRect("Play", canvas, {0, 0}, {200, 80});
-    go->AddComponent<Image>();
-    auto* button = go->AddComponent<Button>();
-    auto* rec = go->AddComponent<Recorder>();
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* go = MakeRect("Play", canvas, {0, 0}, {200, 80});
+    go->Add<Image>();
+    auto* button = go->Add<Button>();
+    auto* rec = go->Add<Recorder>();
     std::vector<std::string> calls;
     Binding missing;
     missing.target = rec;
@@ -177,7 +177,7 @@ TEST_F(EventSystemTest, ButtonRunsBindingsThenListenersOnlyWhenInteractable) {
         const char* name;
         std::function<void()> lock, unlock;
     };
-    CanvasGroup* group = canvas->AddComponent<CanvasGroup>();
+    CanvasGroup* group = canvas->Add<CanvasGroup>();
     const Case cases[] = {
         {"button off", [&] { button->interactable = false; }, [&] { button->interactable = true; }},
         {"group off", [&] { group->interactable = false; }, [&] { group->interactable = true; }},
@@ -189,22 +189,22 @@ TEST_F(EventSystemTest, ButtonRunsBindingsThenListenersOnlyWhenInteractable) {
         c.lock();
         rt.Frame();
         if (button->enabled()) {
-            EXPECT_EQ(go->GetComponent<Image>()->tint(), button->colors.disabledColor);
+            EXPECT_EQ(go->Get<Image>()->tint(), button->colors.disabledColor);
         }
         Log::Capture cap;
         Click(At(0, 0));
         EXPECT_TRUE(calls.empty());
         c.unlock();
         rt.Frame();
-        EXPECT_EQ(go->GetComponent<Image>()->tint(), button->colors.normalColor);
+        EXPECT_EQ(go->Get<Image>()->tint(), button->colors.normalColor);
     }
 }
 
 TEST_F(EventSystemTest, ButtonTintFollowsThePress) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    GameObject* go = MakeRect("Btn", canvas, {0, 0}, {200, 80});
-    auto* image = go->AddComponent<Image>();
-    auto* button = go->AddComponent<Button>();
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* go = MakeRect("Btn", canvas, {0, 0}, {200, 80});
+    auto* image = go->Add<Image>();
+    auto* button = go->Add<Button>();
     rt.Frame();
     events->PointerDown(0, At(0, 0));
     rt.Frame();
@@ -215,10 +215,10 @@ TEST_F(EventSystemTest, ButtonTintFollowsThePress) {
 }
 
 TEST_F(EventSystemTest, HandlerErrorsAreLoggedAndTheFrameGoesOn) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    GameObject* go = MakeRect("Btn", canvas, {0, 0}, {200, 80});
-    go->AddComponent<Image>();
-    go->AddComponent<Button>()->AddListener([] { throw MissingReference("a reference is not set"); });
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* go = MakeRect("Btn", canvas, {0, 0}, {200, 80});
+    go->Add<Image>();
+    go->Add<Button>()->AddListener([] { throw MissingReference("a reference is not set"); });
     rt.Frame();
     Log::Capture cap;
     Click(At(0, 0));
@@ -229,12 +229,12 @@ TEST_F(EventSystemTest, HandlerErrorsAreLoggedAndTheFrameGoesOn) {
 // ---- the script feed ----
 
 TEST_F(EventSystemTest, ScriptClickGoesThroughTheSameRaycast) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    GameObject* menu = MakeRect("Menu", canvas, {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* menu = MakeRect("Menu", canvas, {0, 0}, {0, 0}, {0, 0}, {1, 1});
     MakeTarget("Play", menu, {0, -100});
     MakeRect("Empty", menu, {300, 0}, {50, 50});
-    GameObject* hidden = MakeTarget("Hidden", menu, {0, 200});
-    hidden->SetActive(false);
+    SceneObject* hidden = MakeTarget("Hidden", menu, {0, 200});
+    hidden->Activate(false);
     rt.Frame();
 
     EXPECT_TRUE(events->ScriptClick("/Canvas/Menu/Play"));
@@ -258,8 +258,8 @@ TEST_F(EventSystemTest, ScriptClickGoesThroughTheSameRaycast) {
     }
 
     // A panel over the button blocks the scripted click as it would a finger.
-    GameObject* fade = MakeRect("Fade", canvas, {0, 0}, {0, 0}, {0, 0}, {1, 1});
-    fade->AddComponent<Image>()->color = Color::clear();
+    SceneObject* fade = MakeRect("Fade", canvas, {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    fade->Add<Image>()->color = Color::clear();
     UiResult blocked = events->ScriptClick("/Canvas/Menu/Play");
     EXPECT_FALSE(blocked);
     EXPECT_EQ(blocked.reason, "/Canvas/Menu/Play is covered by /Canvas/Fade at (640, 260)");
@@ -268,7 +268,7 @@ TEST_F(EventSystemTest, ScriptClickGoesThroughTheSameRaycast) {
 }
 
 TEST_F(EventSystemTest, ScriptDownHoldsUntilScriptUp) {
-    GameObject* canvas = MakeCanvas("Canvas");
+    SceneObject* canvas = MakeCanvas("Canvas");
     MakeTarget("Grenade", canvas);
     rt.Frame();
     ASSERT_TRUE(events->ScriptDown("/Canvas/Grenade"));
@@ -282,7 +282,7 @@ TEST_F(EventSystemTest, ScriptDownHoldsUntilScriptUp) {
 }
 
 TEST_F(EventSystemTest, ScriptDragSpreadsTheMoveOverFrames) {
-    GameObject* canvas = MakeCanvas("Canvas");
+    SceneObject* canvas = MakeCanvas("Canvas");
     MakeTarget("Swipe", canvas);
     rt.Frame();
     ASSERT_TRUE(events->ScriptDrag("/Canvas/Swipe", 40, 0));
@@ -299,8 +299,8 @@ TEST_F(EventSystemTest, ScriptDragSpreadsTheMoveOverFrames) {
 }
 
 TEST_F(EventSystemTest, DestroyingThePressedObjectIsHarmless) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    GameObject* t = MakeTarget("Gone", canvas);
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* t = MakeTarget("Gone", canvas);
     rt.Frame();
     events->PointerDown(0, At(0, 0));
     rt.Frame();

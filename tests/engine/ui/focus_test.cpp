@@ -1,6 +1,6 @@
 #include <SDL2/SDL.h>
 
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Focus.h"
 #include "engine/ui/InputPrompt.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -20,31 +20,31 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         rt.AddSubsystem(std::make_unique<InputSystem>());
-        Input::LoadAxesJson(kFocusAxes, "axes.json");
+        Controls::LoadAxesJson(kFocusAxes, "axes.json");
         nav = rt.AddSubsystem(std::make_unique<FocusNavigator>());
         SetScreen(1280, 720);
         canvas = MakeCanvas("Canvas");
     }
     /// A button that notes its presses in `pressed`.
-    Button* MakeButton(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size = {160, 60}) {
-        GameObject* go = MakeRect(name, parent, pos, size);
-        go->AddComponent<Image>();
-        auto* b = go->AddComponent<Button>();
+    Button* MakeButton(const std::string& name, SceneObject* parent, Vector2 pos, Vector2 size = {160, 60}) {
+        SceneObject* go = MakeRect(name, parent, pos, size);
+        go->Add<Image>();
+        auto* b = go->Add<Button>();
         b->AddListener([this, name] { pressed.push_back(name); });
         return b;
     }
     void Key(const char* key) {
-        Input::ScriptKey(key, true);
+        Controls::ScriptKey(key, true);
         rt.Frame();
-        Input::ScriptKey(key, false);
+        Controls::ScriptKey(key, false);
         rt.Frame();
     }
     std::string Focused() {
         Button* b = nav->focused();
-        return b ? b->gameObject()->name() : "none";
+        return b ? b->sceneObject()->name() : "none";
     }
     FocusNavigator* nav = nullptr;
-    GameObject* canvas = nullptr;
+    SceneObject* canvas = nullptr;
     std::vector<std::string> pressed;
 };
 
@@ -72,9 +72,9 @@ TEST_F(FocusTest, KeysMoveThroughAndPressTheButtons) {
         Key(c.key);
         EXPECT_EQ(Focused(), c.then) << "after " << c.key;
     }
-    Input::ScriptKey("LeftShift", true);
+    Controls::ScriptKey("LeftShift", true);
     Key("Tab");
-    Input::ScriptKey("LeftShift", false);
+    Controls::ScriptKey("LeftShift", false);
     EXPECT_EQ(Focused(), "Wide");
     EXPECT_TRUE(pressed.empty());
     Key("Return");
@@ -88,23 +88,23 @@ TEST_F(FocusTest, KeysMoveThroughAndPressTheButtons) {
 TEST_F(FocusTest, DialogTakesTheFocusAndGivesItBack) {
     MakeButton("Play", canvas, {0, 100})->defaultFocus = true;
     MakeButton("Quit", canvas, {0, -100});
-    GameObject* dialog = MakeRect("Dialog", canvas, {0, 0}, {1280, 720});
-    dialog->AddComponent<Image>();  // the backdrop
+    SceneObject* dialog = MakeRect("Dialog", canvas, {0, 0}, {1280, 720});
+    dialog->Add<Image>();  // the backdrop
     MakeButton("Yes", dialog, {-150, 0});
     MakeButton("No", dialog, {150, 0})->defaultFocus = true;
-    dialog->SetActive(false);
+    dialog->Activate(false);
     Key("DownArrow");
     Key("DownArrow");
     ASSERT_EQ(Focused(), "Quit");
 
-    dialog->SetActive(true);
+    dialog->Activate(true);
     rt.Frame();
     EXPECT_EQ(Focused(), "No");
     Key("UpArrow");  // Play is under the backdrop
     EXPECT_EQ(Focused(), "No");
     Key("LeftArrow");
     EXPECT_EQ(Focused(), "Yes");
-    dialog->SetActive(false);
+    dialog->Activate(false);
     rt.Frame();
     EXPECT_EQ(Focused(), "Quit");
 }
@@ -113,19 +113,19 @@ TEST_F(FocusTest, ButtonsOutOfReachNeverTakeTheFocus) {
     MakeButton("Plain", canvas, {0, 300});
     MakeButton("Locked", canvas, {0, 200})->interactable = false;
     MakeButton("Hud", canvas, {0, 100})->navigation = NavigationMode::None;
-    MakeButton("Hidden", canvas, {0, 0})->gameObject()->SetActive(false);
+    MakeButton("Hidden", canvas, {0, 0})->sceneObject()->Activate(false);
     MakeButton("OffScreen", canvas, {900, 0});
-    GameObject* faded = MakeRect("Faded", canvas, {0, -100}, {300, 80});
-    faded->AddComponent<CanvasGroup>()->interactable = false;
+    SceneObject* faded = MakeRect("Faded", canvas, {0, -100}, {300, 80});
+    faded->Add<CanvasGroup>()->interactable = false;
     MakeButton("InFaded", faded, {0, 0});
-    GameObject* through = MakeRect("Through", canvas, {0, -200}, {300, 80});
-    through->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    SceneObject* through = MakeRect("Through", canvas, {0, -200}, {300, 80});
+    through->Add<CanvasGroup>()->blocksRaycasts = false;
     MakeButton("InThrough", through, {0, 0});
     MakeButton("Covered", canvas, {0, -300});
     MakeTarget("Cover", canvas, {0, -300}, {300, 80});
     rt.Frame();
     std::vector<std::string> names;
-    for (Button* b : nav->Focusable()) names.push_back(b->gameObject()->name());
+    for (Button* b : nav->Focusable()) names.push_back(b->sceneObject()->name());
     EXPECT_EQ(names, std::vector<std::string>{"Plain"});
 }
 
@@ -147,9 +147,9 @@ TEST_F(FocusTest, RingShowsWhileKeysLeadAndAPointerPressHidesIt) {
         if (i.quad.color == nav->ringColor) left = std::min(left, i.quad.min.x);
     EXPECT_LT(left, 540.f);
     EXPECT_GT(left, 525.f);
-    Input::ScriptPointer(0, At(400, 300), true);
+    Controls::ScriptPointer(0, At(400, 300), true);
     rt.Frame();
-    Input::ScriptPointer(0, At(400, 300), false);
+    Controls::ScriptPointer(0, At(400, 300), false);
     rt.Frame();
     EXPECT_EQ(ring(), 0);
     EXPECT_EQ(Focused(), "none");
@@ -160,14 +160,14 @@ TEST_F(FocusTest, HeldDirectionRepeatsAfterAPause) {
     for (int i = 0; i < 6; ++i) MakeButton("B" + std::to_string(i), canvas, {0, 250.f - 100 * i});
     Key("Tab");
     ASSERT_EQ(Focused(), "B0");
-    Input::ScriptKey("DownArrow", true);
+    Controls::ScriptKey("DownArrow", true);
     rt.Frame();
     EXPECT_EQ(Focused(), "B1");
     for (int i = 0; i < 12; ++i) rt.Frame();  // 0.2 s
     EXPECT_EQ(Focused(), "B1");
     for (int i = 0; i < 24; ++i) rt.Frame();  // 0.6 s: the pause, then a repeat or two
     EXPECT_TRUE(Focused() == "B2" || Focused() == "B3") << Focused();
-    Input::ScriptKey("DownArrow", false);
+    Controls::ScriptKey("DownArrow", false);
 }
 
 // A pad plugged in mid-run (SDL's virtual joystick, mapped by the controller database) drives the
@@ -176,13 +176,13 @@ TEST_F(FocusTest, VirtualPadPluggedInMidRunDrivesTheFocus) {
     MakeButton("Left", canvas, {-200, 0});
     MakeButton("Middle", canvas, {0, 0})->defaultFocus = true;
     MakeButton("Right", canvas, {200, 0});
-    ASSERT_TRUE(Input::StartGamepads());
+    ASSERT_TRUE(Controls::StartGamepads());
     {
         test_support::VirtualPad pad([&] { rt.Frame(); }, "menu pad");
         ASSERT_TRUE(pad.plugged());
         pad.Press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);  // shows the focus
         EXPECT_EQ(Focused(), "Middle");
-        EXPECT_EQ(Input::lastDevice(), InputDevice::Gamepad);
+        EXPECT_EQ(Controls::lastDevice(), InputDevice::Gamepad);
         pad.Press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
         EXPECT_EQ(Focused(), "Right");
         pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
@@ -191,28 +191,28 @@ TEST_F(FocusTest, VirtualPadPluggedInMidRunDrivesTheFocus) {
         pad.Press(SDL_CONTROLLER_BUTTON_A);
         EXPECT_EQ(pressed, std::vector<std::string>{"Middle"});
     }
-    Input::StopGamepads();
+    Controls::StopGamepads();
 }
 
 // A HUD text names the controls of the device used last: the pad's buttons after a pad press,
 // the scene's own words after a touch; a keyboard without words of its own reads the pointer's.
 TEST_F(FocusTest, PromptNamesTheButtonsOfTheDeviceUsedLast) {
-    GameObject* go = MakeRect("Hint", canvas, {0, 0}, {400, 80});
-    auto* text = go->AddComponent<Text>();
+    SceneObject* go = MakeRect("Hint", canvas, {0, 0}, {400, 80});
+    auto* text = go->Add<Text>();
     text->text = "tap FIRE to shoot";
-    go->AddComponent<InputPrompt>()->gamepad = "pull RT to shoot";
+    go->Add<InputPrompt>()->gamepad = "pull RT to shoot";
     rt.Frame();
     EXPECT_EQ(text->text, "tap FIRE to shoot");
     SDL_Event pad{};
     pad.type = SDL_CONTROLLERBUTTONDOWN;
     pad.cbutton.button = SDL_CONTROLLER_BUTTON_A;
-    Input::HandleEvent(pad);
+    Controls::HandleEvent(pad);
     rt.Frame();
     EXPECT_EQ(text->text, "pull RT to shoot");
     Key("LeftControl");
     EXPECT_EQ(text->text, "tap FIRE to shoot");
     pad.type = SDL_CONTROLLERBUTTONUP;
-    Input::HandleEvent(pad);
+    Controls::HandleEvent(pad);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class ImageTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        image = GameObject::Create("Image")->AddComponent<Image>();
+        image = SceneObject::Create("Image")->Add<Image>();
     }
     Image* image = nullptr;
 };

@@ -25,8 +25,8 @@ TEST_F(LayoutTest, CanvasScaleMatchesWidthAndHeightHalfway) {
         {1280, 720, 0.5f, 1.f},  {1920, 1080, 0.5f, 1.5f},     {1024, 768, 0.5f, 0.923760f},
         {1024, 768, 0.f, 0.8f},  {1024, 768, 1.f, 1.0666667f}, {640, 360, 0.5f, 0.5f},
     };
-    GameObject* go = MakeCanvas("Canvas");
-    auto* canvas = go->GetComponent<Canvas>();
+    SceneObject* go = MakeCanvas("Canvas");
+    auto* canvas = go->Get<Canvas>();
     for (const Case& c : cases) {
         SetScreen(c.w, c.h);
         canvas->matchWidthOrHeight = c.match;
@@ -37,12 +37,12 @@ TEST_F(LayoutTest, CanvasScaleMatchesWidthAndHeightHalfway) {
 
 TEST_F(LayoutTest, AnchorsAndPivotOnThreeScreens) {
     // Screen rectangles (bottom-left origin) of elements placed the usual ways, per screen size.
-    GameObject* canvas = MakeCanvas("Canvas");
-    auto* topRight = MakeRect("TopRight", canvas, {-20, -20}, {100, 50}, {1, 1}, {1, 1}, {1, 1})->GetComponent<RectTransform>();
-    auto* centred = MakeRect("Centre", canvas, {0, 0}, {200, 100})->GetComponent<RectTransform>();
-    auto* bottomLeft = MakeRect("BottomLeft", canvas, {10, 10}, {64, 64}, {0, 0}, {0, 0}, {0, 0})->GetComponent<RectTransform>();
-    auto* stretch = MakeRect("Stretch", canvas, {0, 0}, {-40, -40}, {0, 0}, {1, 1})->GetComponent<RectTransform>();
-    auto* bar = MakeRect("Bar", canvas, {0, 30}, {0, 60}, {0, 0}, {1, 0}, {0.5f, 0.5f})->GetComponent<RectTransform>();
+    SceneObject* canvas = MakeCanvas("Canvas");
+    auto* topRight = MakeRect("TopRight", canvas, {-20, -20}, {100, 50}, {1, 1}, {1, 1}, {1, 1})->Get<UiRect>();
+    auto* centred = MakeRect("Centre", canvas, {0, 0}, {200, 100})->Get<UiRect>();
+    auto* bottomLeft = MakeRect("BottomLeft", canvas, {10, 10}, {64, 64}, {0, 0}, {0, 0}, {0, 0})->Get<UiRect>();
+    auto* stretch = MakeRect("Stretch", canvas, {0, 0}, {-40, -40}, {0, 0}, {1, 1})->Get<UiRect>();
+    auto* bar = MakeRect("Bar", canvas, {0, 30}, {0, 60}, {0, 0}, {1, 0}, {0.5f, 0.5f})->Get<UiRect>();
 
     struct Case {
         int w, h;
@@ -73,9 +73,9 @@ TEST_F(LayoutTest, AnchorsAndPivotOnThreeScreens) {
 }
 
 TEST_F(LayoutTest, ChildrenFollowTheirParentAndItsTransform) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    GameObject* panel = MakeRect("Panel", canvas, {100, 0}, {400, 200});
-    auto* child = MakeRect("Child", panel, {0, 0}, {0, 0}, {0, 0}, {0.5f, 1}, {0, 0})->GetComponent<RectTransform>();
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* panel = MakeRect("Panel", canvas, {100, 0}, {400, 200});
+    auto* child = MakeRect("Child", panel, {0, 0}, {0, 0}, {0, 0}, {0.5f, 1}, {0, 0})->Get<UiRect>();
     ExpectRect(child->GetScreenRect(), {540, 260, 200, 200});  // left half of the panel
 
     panel->transform()->SetLocalScale({0.5f, 0.5f, 1});  // about the panel's pivot (its centre)
@@ -91,12 +91,12 @@ TEST_F(LayoutTest, ChildrenFollowTheirParentAndItsTransform) {
     // The transform's local position adds to the anchored position (tweens move it).
     panel->transform()->SetLocalEulerAngles({0, 0, 0});
     panel->transform()->SetLocalPosition({0, 50, 0});
-    ExpectRect(panel->GetComponent<RectTransform>()->GetScreenRect(), {540, 310, 400, 200});
+    ExpectRect(panel->Get<UiRect>()->GetScreenRect(), {540, 310, 400, 200});
 }
 
 TEST_F(LayoutTest, ScreenPointsMapIntoTheElement) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    auto* rt_ = MakeRect("Stick", canvas, {0, 0}, {200, 200}, {0, 0}, {0, 0}, {0, 0})->GetComponent<RectTransform>();
+    SceneObject* canvas = MakeCanvas("Canvas");
+    auto* rt_ = MakeRect("Stick", canvas, {0, 0}, {200, 200}, {0, 0}, {0, 0}, {0, 0})->Get<UiRect>();
     SetScreen(1920, 1080);
     Vector2 local;
     ASSERT_TRUE(rt_->ScreenPointToLocalPoint({150, 75}, local));
@@ -105,7 +105,7 @@ TEST_F(LayoutTest, ScreenPointsMapIntoTheElement) {
     EXPECT_TRUE(rt_->ContainsScreenPoint({299, 299}));
     EXPECT_FALSE(rt_->ContainsScreenPoint({301, 10}));
     // Not under a canvas: no frame at all.
-    auto* loose = GameObject::Create("Loose")->AddComponent<RectTransform>();
+    auto* loose = SceneObject::Create("Loose")->Add<UiRect>();
     EXPECT_FALSE(loose->ScreenPointToLocalPoint({0, 0}, local));
     EXPECT_EQ(loose->GetScreenRect(), Rect());
 }

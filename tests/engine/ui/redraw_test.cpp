@@ -34,27 +34,27 @@ protected:
         SetScreen(1280, 720);
         canvas = MakeCanvas("Canvas");
         dialog = MakeRect("Dialog", canvas, {0, 0}, {600, 400});
-        dialog->AddComponent<Image>()->color = {0.1f, 0.1f, 0.1f, 1};
-        group = dialog->AddComponent<CanvasGroup>();
+        dialog->Add<Image>()->color = {0.1f, 0.1f, 0.1f, 1};
+        group = dialog->Add<CanvasGroup>();
         group->alpha = 0.8f;
-        GameObject* label = MakeRect("Label", dialog, {0, 120}, {500, 60});
-        text = label->AddComponent<Text>();
+        SceneObject* label = MakeRect("Label", dialog, {0, 120}, {500, 60});
+        text = label->Add<Text>();
         text->text = "SCORE 10";
         text->fontSize = 30;
-        GameObject* bar = MakeRect("Bar", dialog, {0, 0}, {400, 40});
-        fill = bar->AddComponent<Image>();
+        SceneObject* bar = MakeRect("Bar", dialog, {0, 0}, {400, 40});
+        fill = bar->Add<Image>();
         fill->type = ImageType::Filled;
         fill->fillMethod = FillMethod::Horizontal;
         fill->fillAmount = 0.5f;
-        GameObject* ok = MakeTarget("Ok", dialog, {0, -120}, {200, 80});
-        okImage = ok->GetComponent<Image>();
-        shadow = ok->AddComponent<Shadow>();
+        SceneObject* ok = MakeTarget("Ok", dialog, {0, -120}, {200, 80});
+        okImage = ok->Get<Image>();
+        shadow = ok->Add<Shadow>();
         rt.Frame();
     }
     ~RedrawTest() override { SetScreen(1280, 720); }
 
-    GameObject* canvas = nullptr;
-    GameObject* dialog = nullptr;
+    SceneObject* canvas = nullptr;
+    SceneObject* dialog = nullptr;
     CanvasGroup* group = nullptr;
     Text* text = nullptr;
     Image* fill = nullptr;
@@ -76,19 +76,19 @@ TEST_F(RedrawTest, EveryChangeShowsInTheNextFrameAsAFullLayoutWouldDrawIt) {
         {"image type", [this] { fill->type = ImageType::Simple; }},
         {"sprite", [this] { okImage->sprite = Assets::Find<Sprite>("rounded"); }},
         {"graphic switched off", [this] { fill->SetEnabled(false); }},
-        {"object switched off", [this] { fill->gameObject()->SetActive(false); }},
+        {"object switched off", [this] { fill->sceneObject()->Activate(false); }},
         {"group alpha", [this] { group->alpha = 0.5f; }},
         {"group switched off", [this] { group->SetEnabled(false); }},
         {"shadow distance", [this] { shadow->effectDistance = {4, -4}; }},
-        {"parent slides", [this] { dialog->GetComponent<RectTransform>()->anchoredPosition.y = 90; }},
+        {"parent slides", [this] { dialog->Get<UiRect>()->offset.y = 90; }},
         {"parent moves by its transform", [this] { dialog->transform()->SetLocalPosition({0, -200, 0}); }},
         {"parent pulses", [this] { dialog->transform()->SetLocalScale({1.05f, 1.05f, 1}); }},
-        {"child resized", [this] { okImage->GetComponent<RectTransform>()->sizeDelta.x = 260; }},
+        {"child resized", [this] { okImage->Get<UiRect>()->size.x = 260; }},
         {"sibling order", [this] { fill->transform()->SetSiblingIndex(0); }},
-        {"new element", [this] { MakeRect("New", dialog, {0, 0}, {50, 50})->AddComponent<Image>(); }},
+        {"new element", [this] { MakeRect("New", dialog, {0, 0}, {50, 50})->Add<Image>(); }},
         {"screen size (canvas scale)", [] { SetScreen(1920, 1080); }},
-        {"canvas reference size", [this] { canvas->GetComponent<Canvas>()->referenceResolution = {640, 360}; }},
-        {"canvas switched off", [this] { canvas->GetComponent<Canvas>()->SetEnabled(false); }},
+        {"canvas reference size", [this] { canvas->Get<Canvas>()->referenceResolution = {640, 360}; }},
+        {"canvas switched off", [this] { canvas->Get<Canvas>()->SetEnabled(false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,9 +107,9 @@ TEST_F(RedrawTest, EveryChangeShowsInTheNextFrameAsAFullLayoutWouldDrawIt) {
 }
 
 TEST_F(RedrawTest, AnAnimationIsRightOnEveryFrame) {
-    RectTransform* slide = dialog->GetComponent<RectTransform>();
+    UiRect* slide = dialog->Get<UiRect>();
     for (int f = 1; f <= 6; ++f) {
-        slide->anchoredPosition.y = 400.f - 80.f * float(f);
+        slide->offset.y = 400.f - 80.f * float(f);
         const float pulse = 1 + 0.02f * float(f);
         okImage->transform()->SetLocalScale({pulse, pulse, 1});
         rt.Frame();
@@ -137,14 +137,14 @@ TEST_F(RedrawTest, AnUnchangedFrameKeepsTheListAndItsStamp) {
 
 TEST_F(RedrawTest, RayCastsUseTheLastLayoutUntilSomethingMoves) {
     const uint64_t layouts = ui->layouts();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(events->Raycast(At(0, -120)).gameObject.get(), okImage->gameObject());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(events->Raycast(At(0, -120)).sceneObject.get(), okImage->sceneObject());
     EXPECT_EQ(ui->layouts(), layouts);
     // Moved in the middle of a frame's scripts: the next ray cast sees where it is now.
-    okImage->GetComponent<RectTransform>()->anchoredPosition = {300, 0};
-    EXPECT_EQ(events->Raycast(At(0, -120)).gameObject.get(), dialog);
-    EXPECT_EQ(events->Raycast(At(300, 0)).gameObject.get(), okImage->gameObject());
+    okImage->Get<UiRect>()->offset = {300, 0};
+    EXPECT_EQ(events->Raycast(At(0, -120)).sceneObject.get(), dialog);
+    EXPECT_EQ(events->Raycast(At(300, 0)).sceneObject.get(), okImage->sceneObject());
     okImage->raycastTarget = false;
-    EXPECT_EQ(events->Raycast(At(300, 0)).gameObject.get(), dialog);
+    EXPECT_EQ(events->Raycast(At(300, 0)).sceneObject.get(), dialog);
     group->blocksRaycasts = false;
     EXPECT_FALSE(events->Raycast(At(0, 0)).isValid());
     Object::Destroy(dialog);
@@ -166,7 +166,7 @@ public:
 };
 
 TEST_F(RedrawTest, AGraphicThatDoesNotSayWhatItDrawsFromIsDrawnAnewEveryFrame) {
-    auto* odd = MakeRect("Odd", canvas, {0, 0}, {10, 10})->AddComponent<Unrecorded>();
+    auto* odd = MakeRect("Odd", canvas, {0, 0}, {10, 10})->Add<Unrecorded>();
     rt.Frame();
     odd->size = 20;
     rt.Frame();

@@ -96,16 +96,16 @@ TEST_F(TextTest, TruncateDropsLinesThatDoNotFit) {
 }
 
 TEST_F(TextTest, ComponentLaysOutItsRectWithBestFit) {
-    GameObject* canvas = MakeCanvas("Canvas");
-    GameObject* go = MakeRect("Counter", canvas, {0, 0}, {120, 30});
-    auto* text = go->AddComponent<Text>();
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* go = MakeRect("Counter", canvas, {0, 0}, {120, 30});
+    auto* text = go->Add<Text>();
     text->text = "12 / 20";
     text->fontSize = 60;
     text->alignment = TextAnchor::MiddleCenter;
     text->resizeTextForBestFit = true;
     text->resizeTextMinSize = 8;
     text->resizeTextMaxSize = 60;
-    const Rect r = go->GetComponent<RectTransform>()->rect();
+    const Rect r = go->Get<UiRect>()->rect();
     const TextLayout& l = text->Layout(r);
     EXPECT_LT(l.fontSize, 60);
     EXPECT_GE(l.fontSize, 8);

@@ -13,15 +13,15 @@ class WorldCanvasTest : public UiTest {
 protected:
     /// A 160x20-unit bar at `at`, a hundredth of a metre a unit (1.6 m by 0.2 m), with a
     /// fill that covers its left half.
-    GameObject* Bar(const std::string& name, Vector3 at, Color fill) {
-        GameObject* go = GameObject::Create(name);
+    SceneObject* Bar(const std::string& name, Vector3 at, Color fill) {
+        SceneObject* go = SceneObject::Create(name);
         go->transform()->SetPosition(at);
         go->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
-        go->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
-        go->AddComponent<RectTransform>()->sizeDelta = {160, 20};
-        go->AddComponent<Image>()->color = Color::black();
-        GameObject* f = MakeRect("Fill", go, {0, 0}, {0, 0}, {0, 0}, {0.5f, 1});
-        f->AddComponent<Image>()->color = fill;
+        go->Add<Canvas>()->renderMode = RenderMode::WorldSpace;
+        go->Add<UiRect>()->size = {160, 20};
+        go->Add<Image>()->color = Color::black();
+        SceneObject* f = MakeRect("Fill", go, {0, 0}, {0, 0}, {0, 0}, {0.5f, 1});
+        f->Add<Image>()->color = fill;
         return go;
     }
     /// A pinhole looking down +z from the origin: 500 pixels a metre at 1 m, centre (640, 360);

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "game/ads/Analytics.h"
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 
 namespace {
 
-using analytics::GameAnalytics;
+using analytics::Sdk;
 using nlohmann::json;
 using triad::Analytics;
 namespace fs = std::filesystem;
@@ -27,7 +27,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "triad-ads-analytics-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
-        engine::Application::SetPersistentDataPath(dir);
+        engine::App::SetDataFolder(dir);
         sink_ = engine::EventLog::AddSink([this](const json& e) {
             std::string kind = e["kind"];
             if (kind != "design" && kind != "progression" && kind != "ad") return;
@@ -132,11 +132,11 @@ TEST_F(AnalyticsFacadeTest, ScreenAndRewardedVideoEventsAndTheSessionEnd) {
          {"network", "GamePlay"}, {"placement", "14"}},
     };
     EXPECT_EQ(sent, expect);
-    auto recent = GameAnalytics::RecentEvents();
+    auto recent = Sdk::RecentEvents();
     ASSERT_EQ(recent.size(), 5u);
     EXPECT_EQ(recent.front()["category"], "session_start");
     EXPECT_EQ(recent.back()["category"], "session_end");
-    EXPECT_FALSE(GameAnalytics::IsInitialized());
+    EXPECT_FALSE(Sdk::IsInitialized());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
@@ -21,21 +21,21 @@
 #include "game/ads/AdsTypes.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "packages/adsdk/AdsSystem.h"
-#include "packages/adsdk/MobileAds.h"
+#include "packages/adsdk/AdsSdk.h"
 
 namespace {
 
 using adsdk::AdNetworkConfig;
 using adsdk::AdScreen;
-using engine::Application;
-using engine::NetworkReachability;
+using engine::App;
+using engine::NetworkState;
 using nlohmann::json;
 using triad::BannerStatus;
 using triad::MobAdsNetwork;
 using Strings = std::vector<std::string>;
 
-constexpr const char* kBanner = "ca-app-pub-1/100";
-constexpr const char* kRewarded = "ca-app-pub-1/200";
+constexpr const char* kBanner = "triad-ads:1/100";
+constexpr const char* kRewarded = "triad-ads:1/200";
 
 // A frame loop with the ads service, the ads settings of the test, and a record of the SDK calls,
 // the opened links and the log.
@@ -59,7 +59,7 @@ protected:
         c.failures = std::move(failures);
         return c;
     }
-    static json Ads(json p1 = {"ca-app-pub-1/301"}, json p2 = {"ca-app-pub-1/302"}, json p3 = {"ca-app-pub-1/303"}) {
+    static json Ads(json p1 = {"triad-ads:1/301"}, json p2 = {"triad-ads:1/302"}, json p3 = {"triad-ads:1/303"}) {
         return {{"banner", kBanner}, {"rewarded", kRewarded}, {"interstitialP1", p1}, {"interstitialP2", p2},
                 {"interstitialP3", p3}};
     }
@@ -76,7 +76,7 @@ protected:
         rt->AddSubsystem(std::make_unique<adsdk::AdsSystem>(std::move(c)));
     }
     MobAdsNetwork* Spawn(const std::function<void(MobAdsNetwork&)>& configure = {}) {
-        auto* m = engine::GameObject::Create("AdManager")->AddComponent<MobAdsNetwork>();
+        auto* m = engine::SceneObject::Create("AdManager")->Add<MobAdsNetwork>();
         if (configure) configure(*m);
         rt->Frame();  // its first frame
         return m;
@@ -89,8 +89,8 @@ protected:
         return m;
     }
     static void SetOnline(bool online) {
-        Application::SetInternetReachability(online ? NetworkReachability::ReachableViaCarrierDataNetwork
-                                                    : NetworkReachability::NotReachable);
+        App::SetNetwork(online ? NetworkState::Carrier
+                                                    : NetworkState::Offline);
     }
 
     int Count(const std::string& call) const {
@@ -123,26 +123,26 @@ private:
 };
 
 TEST_F(AdManagerTest, DefaultsComeFromTheSettingsOrTheNetworksTestUnits) {
-    Run(Fast(), Ads({"ca-app-pub-1/1", "ca-app-pub-1/2"}, json::array(), {"ca-app-pub-1/3"}));
-    auto* m = engine::GameObject::Create("AdManager")->AddComponent<MobAdsNetwork>();
+    Run(Fast(), Ads({"triad-ads:1/1", "triad-ads:1/2"}, json::array(), {"triad-ads:1/3"}));
+    auto* m = engine::SceneObject::Create("AdManager")->Add<MobAdsNetwork>();
     EXPECT_EQ(m->BannerID, kBanner);
     EXPECT_EQ(m->RewardedVideoId, kRewarded);
     EXPECT_EQ(m->PackageName, "com.triadops.game");
-    EXPECT_EQ(m->InterstitialIdsP1, (engine::Array<std::string>{"ca-app-pub-1/1", "ca-app-pub-1/2"}));
+    EXPECT_EQ(m->InterstitialIdsP1, (engine::Array<std::string>{"triad-ads:1/1", "triad-ads:1/2"}));
     EXPECT_TRUE(m->InterstitialIdsP2.empty());
     EXPECT_EQ(m->interstitialCounterP1, -1) << "0 only from the first frame";
     EXPECT_EQ(m->statusOfBanner, BannerStatus::Show);
 
     engine::Settings::Set(json::object());
-    auto* bare = engine::GameObject::Create("Bare")->AddComponent<MobAdsNetwork>();
+    auto* bare = engine::SceneObject::Create("Bare")->Add<MobAdsNetwork>();
     EXPECT_EQ(bare->BannerID, adsdk::TestAdUnits::Banner);
     EXPECT_EQ(bare->RewardedVideoId, adsdk::TestAdUnits::Rewarded);
     EXPECT_EQ(bare->PackageName, "");
     EXPECT_TRUE(bare->InterstitialIdsP3.empty());
 
-    engine::Settings::Set({{"ads", {{"interstitialP2", "ca-app-pub-1/1"}}}});
+    engine::Settings::Set({{"ads", {{"interstitialP2", "triad-ads:1/1"}}}});
     try {
-        engine::GameObject::Create("Bad")->AddComponent<MobAdsNetwork>();
+        engine::SceneObject::Create("Bad")->Add<MobAdsNetwork>();
         ADD_FAILURE() << "a unit list given as one text must be refused";
     } catch (const engine::DataError& e) {
         EXPECT_EQ(e.path(), "ads.interstitialP2");
@@ -158,11 +158,11 @@ TEST_F(AdManagerTest, InitialisationWaitsForTheNetworkRetryingEveryFiveRealSecon
     EXPECT_TRUE(m->initializedCalled);
     rt->RunFor(4.9);
     EXPECT_EQ(Count("Initialize"), 0);
-    engine::Time::timeScale = 0;  // real seconds: the retry keeps its pace during a pause
+    engine::Clock::scale = 0;  // real seconds: the retry keeps its pace during a pause
     rt->RunFor(0.2);
     EXPECT_TRUE(m->initializedCalled) << "still offline at the retry: the next one is pending";
     EXPECT_EQ(Count("Initialize"), 0);
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
 
     SetOnline(true);
     rt->RunFor(4.7);
@@ -171,12 +171,12 @@ TEST_F(AdManagerTest, InitialisationWaitsForTheNetworkRetryingEveryFiveRealSecon
     EXPECT_EQ(Count("Initialize"), 1);
     EXPECT_TRUE(m->initialized);
     EXPECT_FALSE(m->initializedCalled);
-    EXPECT_TRUE(adsdk::MobileAds::iOSAppPauseOnBackground());
+    EXPECT_TRUE(adsdk::Sdk::pauseWhileShowing());
 
     Strings loads;
     for (auto& e : sdk)
         if (e["call"] == "LoadAd") loads.push_back(e["unit"]);
-    EXPECT_EQ(loads, (Strings{kBanner, "ca-app-pub-1/301", "ca-app-pub-1/302", "ca-app-pub-1/303", kRewarded}))
+    EXPECT_EQ(loads, (Strings{kBanner, "triad-ads:1/301", "triad-ads:1/302", "triad-ads:1/303", kRewarded}))
         << "banner, the three slots from their first unit, then the rewarded video";
 
     m->InitializeAds();  // already up: nothing
@@ -206,7 +206,7 @@ TEST_F(AdManagerTest, UnusedFormatsAreNotLoadedAtStartUp) {
         m.rewardedAdUsed = false;
     });
     EXPECT_TRUE(Loads("banner").empty());
-    EXPECT_EQ(Loads("interstitial"), (Strings{"ca-app-pub-1/301", "ca-app-pub-1/303"}));
+    EXPECT_EQ(Loads("interstitial"), (Strings{"triad-ads:1/301", "triad-ads:1/303"}));
     EXPECT_TRUE(Loads("rewarded").empty());
 }
 
@@ -274,18 +274,18 @@ TEST_F(AdManagerTest, InterstitialSlotsCycleThroughTheirFirstThreeUnitsOnFailure
         int counterAfter;     // once the loads above are answered (the last one still in flight if it fails)
     } cases[] = {
         {1,
-         {"ca-app-pub-1/11", "ca-app-pub-1/12", "ca-app-pub-1/13", "ca-app-pub-1/14"},
-         {{"ca-app-pub-1/11", AdNetworkConfig::Always},
-          {"ca-app-pub-1/12", AdNetworkConfig::Always},
-          {"ca-app-pub-1/13", AdNetworkConfig::Always}},
-         {"ca-app-pub-1/11", "ca-app-pub-1/12", "ca-app-pub-1/13",  //
-          "ca-app-pub-1/11", "ca-app-pub-1/12", "ca-app-pub-1/13"},
+         {"triad-ads:1/11", "triad-ads:1/12", "triad-ads:1/13", "triad-ads:1/14"},
+         {{"triad-ads:1/11", AdNetworkConfig::Always},
+          {"triad-ads:1/12", AdNetworkConfig::Always},
+          {"triad-ads:1/13", AdNetworkConfig::Always}},
+         {"triad-ads:1/11", "triad-ads:1/12", "triad-ads:1/13",  //
+          "triad-ads:1/11", "triad-ads:1/12", "triad-ads:1/13"},
          false,
          2},
-        {2, {"ca-app-pub-1/21"}, {{"ca-app-pub-1/21", 2}},
-         {"ca-app-pub-1/21", "ca-app-pub-1/21", "ca-app-pub-1/21"}, true, 0},
-        {3, {"ca-app-pub-1/31", "ca-app-pub-1/32"}, {{"ca-app-pub-1/31", 1}},
-         {"ca-app-pub-1/31", "ca-app-pub-1/32"}, true, 0},
+        {2, {"triad-ads:1/21"}, {{"triad-ads:1/21", 2}},
+         {"triad-ads:1/21", "triad-ads:1/21", "triad-ads:1/21"}, true, 0},
+        {3, {"triad-ads:1/31", "triad-ads:1/32"}, {{"triad-ads:1/31", 1}},
+         {"triad-ads:1/31", "triad-ads:1/32"}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("slot " + std::to_string(c.slot));
@@ -314,59 +314,59 @@ TEST_F(AdManagerTest, InterstitialSlotsCycleThroughTheirFirstThreeUnitsOnFailure
 }
 
 TEST_F(AdManagerTest, AFailingSlotStopsReloadingOfflineAndReloadsOnAShowRequestOnline) {
-    Run(Fast({{"ca-app-pub-1/301", AdNetworkConfig::Always}}));
+    Run(Fast({{"triad-ads:1/301", AdNetworkConfig::Always}}));
     MobAdsNetwork* m = Spawn();
     m->InitializeAds();
     rt->Frame();  // the completion: the slot's load is in flight
     SetOnline(false);
     rt->RunFrames(5);
-    EXPECT_EQ(LoadsOf("ca-app-pub-1/301"), 1) << "the failure is not retried offline";
+    EXPECT_EQ(LoadsOf("triad-ads:1/301"), 1) << "the failure is not retried offline";
     m->ShowInterstitial1();
-    EXPECT_EQ(LoadsOf("ca-app-pub-1/301"), 1);
+    EXPECT_EQ(LoadsOf("triad-ads:1/301"), 1);
     EXPECT_FALSE(AdScreen::covered());
 
     SetOnline(true);
     m->ShowInterstitial1();
-    EXPECT_EQ(LoadsOf("ca-app-pub-1/301"), 2) << "online: the request reloads the slot";
+    EXPECT_EQ(LoadsOf("triad-ads:1/301"), 2) << "online: the request reloads the slot";
     EXPECT_FALSE(AdScreen::covered()) << "nothing shows for that request";
 }
 
 TEST_F(AdManagerTest, AnEmptySlotListIsReportedInsteadOfLoading) {
-    Run(Fast(), Ads({"ca-app-pub-1/301"}, json::array(), {"ca-app-pub-1/303"}));
+    Run(Fast(), Ads({"triad-ads:1/301"}, json::array(), {"triad-ads:1/303"}));
     MobAdsNetwork* m = Up();
     ASSERT_EQ(cap.errors.size(), 1u);
     EXPECT_NE(cap.errors[0].find("interstitial slot 2 has no ad unit"), std::string::npos) << cap.errors[0];
     m->ShowInterstitial2();
     EXPECT_EQ(cap.errors.size(), 2u);
-    EXPECT_EQ(Loads("interstitial"), (Strings{"ca-app-pub-1/301", "ca-app-pub-1/303"}));
+    EXPECT_EQ(Loads("interstitial"), (Strings{"triad-ads:1/301", "triad-ads:1/303"}));
 }
 
 TEST_F(AdManagerTest, ShowInterstitialInGameAlternatesSlotsWhetherOrNotOneWasReady) {
-    Run(Fast({{"ca-app-pub-1/301", AdNetworkConfig::Always}}));
+    Run(Fast({{"triad-ads:1/301", AdNetworkConfig::Always}}));
     MobAdsNetwork* m = Up();
     auto shown = [] { return AdScreen::covered() ? AdScreen::FullScreen()->unit : std::string("nothing"); };
 
     m->ShowInterstitialInGame();  // slot 1 has nothing
     EXPECT_EQ(shown(), "nothing");
     m->ShowInterstitialInGame();  // so slot 2 comes next anyway
-    EXPECT_EQ(shown(), "ca-app-pub-1/302");
+    EXPECT_EQ(shown(), "triad-ads:1/302");
     rt->Frame();
     EXPECT_TRUE(Logged("HandleInterstitialOpened event received 2"));
     ASSERT_TRUE(AdScreen::Answer("close"));
     rt->Frame();
     EXPECT_TRUE(Logged("HandleInterstitialClosed event received 2"));
-    EXPECT_EQ(LoadsOf("ca-app-pub-1/302"), 2) << "a closed slot reloads";
+    EXPECT_EQ(LoadsOf("triad-ads:1/302"), 2) << "a closed slot reloads";
     rt->Frame();
 
     m->ShowInterstitialInGame();
     EXPECT_EQ(shown(), "nothing") << "back to slot 1";
     m->ShowInterstitialInGame();
-    EXPECT_EQ(shown(), "ca-app-pub-1/302") << "slot 2's reloaded ad";
+    EXPECT_EQ(shown(), "triad-ads:1/302") << "slot 2's reloaded ad";
     ASSERT_TRUE(AdScreen::Answer("close"));
     rt->RunFrames(2);
 
     m->ShowInterstitial3();  // no caller in the game, but it works
-    EXPECT_EQ(shown(), "ca-app-pub-1/303");
+    EXPECT_EQ(shown(), "triad-ads:1/303");
     ASSERT_TRUE(AdScreen::Answer("close"));
     rt->Frame();
     EXPECT_TRUE(Logged("HandleInterstitialClosed event received 3"));
@@ -510,7 +510,7 @@ TEST_F(AdManagerTest, AnswersAfterTheManagerIsGoneAreIgnored) {
     MobAdsNetwork* m = Up();
     int success = 0;
     m->ShowRewardedAd([&] { ++success; }, [] {});
-    engine::Object::Destroy(m->gameObject());
+    engine::Object::Destroy(m->sceneObject());
     rt->Frame();
     ASSERT_TRUE(AdScreen::Answer("reward"));
     cap.infos.clear();
@@ -524,7 +524,7 @@ TEST_F(AdManagerTest, AnswersAfterTheManagerIsGoneAreIgnored) {
     Run(slowStart);
     m = Spawn();
     m->InitializeAds();
-    engine::Object::Destroy(m->gameObject());
+    engine::Object::Destroy(m->sceneObject());
     rt->RunFrames(10);
     EXPECT_EQ(Count("OnInitializationComplete"), 1);
     EXPECT_EQ(Count("LoadAd"), 0);
@@ -557,14 +557,14 @@ TEST_F(AdManagerTest, ASecondCopyDestroysItselfAndTheFirstKeepsItsAds) {
     ASSERT_TRUE(slot1 && slot1->IsLoaded());
 
     for (const char* scene : {"1_ModeSelection", "0_MainMenu", "0_MainMenu"}) {
-        engine::SceneManager::LoadScene(scene);
+        engine::Scenes::Load(scene);
         rt->RunFrames(2);
         EXPECT_EQ(MobAdsNetwork::instance.get(), first) << scene;
     }
     int managers = 0;
     for (engine::Scene* s : rt->LoadedScenes())
-        for (engine::GameObject* root : s->GetRootGameObjects())
-            managers += int(root->GetComponents<MobAdsNetwork>().size());
+        for (engine::SceneObject* root : s->roots())
+            managers += int(root->GetAll<MobAdsNetwork>().size());
     EXPECT_EQ(managers, 1);
     EXPECT_TRUE(first->initialized);
     EXPECT_EQ(MobAdsNetwork::interstitial1, slot1);

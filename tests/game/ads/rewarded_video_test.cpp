@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "game/ads/RewardedVideo.h"
@@ -41,7 +41,7 @@ TEST(RewardedVideoTest, LoadsOncePerRunAndLogsTheScreenOfTheReward) {
             adsdk::AdNetworkConfig config;
             config.loadLatency = 0;
             rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>(config));
-            auto* video = engine::GameObject::Create("Video")->AddComponent<RewardedVideo>();
+            auto* video = engine::SceneObject::Create("Video")->Add<RewardedVideo>();
             video->activeScene = row.scene;
             rt.RunFor(0.95);
             EXPECT_TRUE(loads.empty()) << "the load waits a second";
@@ -50,7 +50,7 @@ TEST(RewardedVideoTest, LoadsOncePerRunAndLogsTheScreenOfTheReward) {
             EXPECT_EQ(loads[0]["unit"], adsdk::TestAdUnits::Rewarded);
             EXPECT_EQ(loads[0]["keywords"], json::array({"game"}));
 
-            engine::GameObject::Create("Another")->AddComponent<RewardedVideo>();  // started once already
+            engine::SceneObject::Create("Another")->Add<RewardedVideo>();  // started once already
             rt.RunFor(2);
             EXPECT_EQ(loads.size(), 1u);
             EXPECT_TRUE(cap.Contains("RewardedAdLoaded event received"));

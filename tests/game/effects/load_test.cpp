@@ -83,24 +83,24 @@ TEST_F(EffectsLoadTest, TheSampleTemplatesWorkOnACanvas) {
         {"template": "effects_fps"},
         {"name": "Prop", "components": [{"type": "LoopRotate", "movement": "yRotateOpposite", "speed": 90},
                                         {"type": "boatEffect", "movement": "yMove", "time": 2}]}]})"));
-    GameObject* play = GameObject::Find("/Canvas/Play");
-    GameObject* sound = GameObject::Find("/Canvas/Sound");
-    GameObject* panel = GameObject::Find("/Canvas/Panel");
+    SceneObject* play = SceneObject::Find("/Canvas/Play");
+    SceneObject* sound = SceneObject::Find("/Canvas/Sound");
+    SceneObject* panel = SceneObject::Find("/Canvas/Panel");
     ASSERT_TRUE(play && sound && panel);
-    const float topOff = panel->GetComponent<RectTransform>()->anchoredPosition.y;
+    const float topOff = panel->Get<UiRect>()->offset.y;
     rt.RunFrames(30);  // half a second
 
     EXPECT_NEAR(play->transform()->localScale().x, 1.1f, 1e-3);  // the pulse at its peak
     EXPECT_EQ(topOff, 720.f);                                    // the panel came from above
     // smooth 0.2 closes 3(0.2)² - 2(0.2)³ = 10.4% of the way a frame
-    EXPECT_NEAR(panel->GetComponent<RectTransform>()->anchoredPosition.y, 720 * std::pow(0.896, 30), 0.01);
-    GameObject* prop = GameObject::Find("/Prop");
+    EXPECT_NEAR(panel->Get<UiRect>()->offset.y, 720 * std::pow(0.896, 30), 0.01);
+    SceneObject* prop = SceneObject::Find("/Prop");
     EXPECT_TRUE(SameRotation(prop->transform()->localRotation(), math::Euler(0, 45, 0)));
     EXPECT_NEAR(prop->transform()->localPosition().y, 0.025f, 1e-3);
 
     // Three presses of the sound button: off, on, off.
-    auto* button = sound->GetComponent<Button>();
-    auto* image = sound->GetComponent<Image>();
+    auto* button = sound->Get<Button>();
+    auto* image = sound->Get<Image>();
     std::vector<std::string> shown;
     for (int i = 0; i < 3; ++i) {
         button->Press();

@@ -14,16 +14,16 @@ namespace {
 using triad::SlideType;
 
 TEST_F(EffectsTest, ArrowAnimationShowsOneObjectAtATimeInOrder) {
-    std::vector<GameObject*> arrows;
-    auto* chain = GameObject::Create("Hints")->AddComponent<triad::ArrowAnimation>();
+    std::vector<SceneObject*> arrows;
+    auto* chain = SceneObject::Create("Hints")->Add<triad::ArrowAnimation>();
     for (const char* name : {"A0", "A1", "A2"}) {
-        arrows.push_back(GameObject::Create(name));
+        arrows.push_back(SceneObject::Create(name));
         chain->objects.emplace_back(arrows.back());
     }
     auto shown = [&] {
         std::vector<int> on;
         for (int i = 0; i < 3; ++i)
-            if (arrows[i]->activeSelf()) on.push_back(i);
+            if (arrows[i]->ownActive()) on.push_back(i);
         return on;
     };
     rt.Frame();
@@ -40,7 +40,7 @@ TEST_F(EffectsTest, ArrowAnimationShowsOneObjectAtATimeInOrder) {
     EXPECT_EQ(chain->currentIndex, 0);  // wrapped after the last entry
 
     // Game time: at time scale 0 the shown object stays.
-    Time::timeScale = 0;
+    Clock::scale = 0;
     RunTo(6);
     EXPECT_EQ(shown(), std::vector<int>{0});
     EXPECT_TRUE(chain->isRunning);
@@ -48,7 +48,7 @@ TEST_F(EffectsTest, ArrowAnimationShowsOneObjectAtATimeInOrder) {
 
 TEST_F(EffectsTest, ArrowAnimationWithNoObjectsReportsOnceAndStops) {
     Log::Capture cap;
-    auto* chain = GameObject::Create("Hints")->AddComponent<triad::ArrowAnimation>();
+    auto* chain = SceneObject::Create("Hints")->Add<triad::ArrowAnimation>();
     RunTo(2);
     EXPECT_EQ(cap.errors.size(), 1u);
     EXPECT_TRUE(chain->isRunning);
@@ -57,29 +57,29 @@ TEST_F(EffectsTest, ArrowAnimationWithNoObjectsReportsOnceAndStops) {
 TEST_F(EffectsTest, PerFrameSpinsAndScrolls) {
     struct Case {
         const char* what;
-        std::function<void(GameObject*)> setup;
+        std::function<void(SceneObject*)> setup;
         float timeScale;
         Quaternion rotation;  ///< local, after 60 frames
         Vector3 position;     ///< local, after 60 frames
     } cases[] = {
         {"AxisRotator: degrees a second times smooth",
-         [](GameObject* go) {
-             auto* c = go->AddComponent<triad::AxisRotator>();
+         [](SceneObject* go) {
+             auto* c = go->Add<triad::AxisRotator>();
              c->Axis = {0, 90, 0};
              c->smooth = 0.5f;
          },
          1, math::Euler(0, 45, 0), {0, 0, 0}},
         {"AxisRotator stands still at time scale 0",
-         [](GameObject* go) { go->AddComponent<triad::AxisRotator>()->Axis = {0, 90, 0}; }, 0, math::identity, {0, 0, 0}},
+         [](SceneObject* go) { go->Add<triad::AxisRotator>()->Axis = {0, 90, 0}; }, 0, math::identity, {0, 0, 0}},
         {"AS_rotation: degrees a frame, whatever the time scale",
-         [](GameObject* go) { go->AddComponent<triad::AS_rotation>()->Speed = {0, 0, 1.5f}; }, 0,
+         [](SceneObject* go) { go->Add<triad::AS_rotation>()->Speed = {0, 0, 1.5f}; }, 0,
          math::Euler(0, 0, 90), {0, 0, 0}},
         {"ScrollScript defaults: 3 a second towards negative x",
-         [](GameObject* go) { go->AddComponent<triad::ScrollScript>(); }, 1, math::identity, {-3, 0, 0}},
+         [](SceneObject* go) { go->Add<triad::ScrollScript>(); }, 1, math::identity, {-3, 0, 0}},
         {"ScrollScript moves along its own axes: turned a quarter, its x is the world's y",
-         [](GameObject* go) {
+         [](SceneObject* go) {
              go->transform()->SetEulerAngles({0, 0, 90});
-             auto* c = go->AddComponent<triad::ScrollScript>();
+             auto* c = go->Add<triad::ScrollScript>();
              c->speed = {2, 4};
              c->direction = {1, -0.5f};
          },
@@ -88,11 +88,11 @@ TEST_F(EffectsTest, PerFrameSpinsAndScrolls) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         rt.NewEmptyScene();
-        GameObject* go = GameObject::Create("Mover");
+        SceneObject* go = SceneObject::Create("Mover");
         c.setup(go);
-        Time::timeScale = c.timeScale;
+        Clock::scale = c.timeScale;
         rt.RunFrames(60);
-        Time::timeScale = 1;
+        Clock::scale = 1;
         EXPECT_TRUE(SameRotation(go->transform()->localRotation(), c.rotation));
         Vector3 p = go->transform()->localPosition();
         EXPECT_NEAR(p.x, c.position.x, 1e-3);
@@ -114,37 +114,37 @@ TEST_F(EffectsTest, UISlideInComesInFromOneScreenOffEachTimeItIsShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.type));
         rt.NewEmptyScene();
-        GameObject* canvas = GameObject::Create("Canvas");
-        canvas->AddComponent<Canvas>();
-        GameObject* panel = GameObject::Create("Panel", canvas->transform());
-        panel->SetActive(false);
-        auto* rect = panel->AddComponent<RectTransform>();
-        rect->anchoredPosition = {100, 50};
-        auto* slide = panel->AddComponent<triad::UISlideIn>();
+        SceneObject* canvas = SceneObject::Create("Canvas");
+        canvas->Add<Canvas>();
+        SceneObject* panel = SceneObject::Create("Panel", canvas->transform());
+        panel->Activate(false);
+        auto* rect = panel->Add<UiRect>();
+        rect->offset = {100, 50};
+        auto* slide = panel->Add<triad::UISlideIn>();
         slide->slideType = c.type;
         slide->smooth = 0.5f;  // the smooth step of 0.5 closes half the distance a frame
 
         for (int showing = 0; showing < 2; ++showing) {
-            panel->SetActive(true);
+            panel->Activate(true);
             EXPECT_EQ(slide->rectObject.get(), rect);
             EXPECT_EQ(slide->anchoredPosition, Vector2(100, 50));
-            Vector2 off = rect->anchoredPosition - Vector2(100, 50);
+            Vector2 off = rect->offset - Vector2(100, 50);
             EXPECT_EQ(std::abs(off.x) + std::abs(off.y), c.type == SlideType::FromLeft || c.type == SlideType::FromRight ? 1280.f : 720.f);
             rt.Frame();
-            EXPECT_NEAR(rect->anchoredPosition.x, c.firstFrame.x, 1e-3);
-            EXPECT_NEAR(rect->anchoredPosition.y, c.firstFrame.y, 1e-3);
+            EXPECT_NEAR(rect->offset.x, c.firstFrame.x, 1e-3);
+            EXPECT_NEAR(rect->offset.y, c.firstFrame.y, 1e-3);
             rt.RunFrames(30);
-            EXPECT_NEAR(rect->anchoredPosition.x, 100, 1e-3);
-            EXPECT_NEAR(rect->anchoredPosition.y, 50, 1e-3);
-            panel->SetActive(false);
+            EXPECT_NEAR(rect->offset.x, 100, 1e-3);
+            EXPECT_NEAR(rect->offset.y, 50, 1e-3);
+            panel->Activate(false);
         }
     }
 }
 
 TEST_F(EffectsTest, UpdateRotationClearsTheRollEveryFifthPhysicsStep) {
-    GameObject* go = GameObject::Create("Tank");
+    SceneObject* go = SceneObject::Create("Tank");
     go->transform()->SetLocalEulerAngles({10, 20, 30});
-    auto* c = go->AddComponent<triad::UpdateRotation>();
+    auto* c = go->Add<triad::UpdateRotation>();
     c->count = 7;  // scene data; the first frame starts the count again
     auto runToStep = [&](int step) {
         while (c->count < step) rt.Frame();

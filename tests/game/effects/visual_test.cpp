@@ -8,7 +8,7 @@
 
 #include "EffectsFixture.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -34,7 +34,7 @@ TEST(FpsDisplay, CountsFramesOverItsInterval) {
         SCOPED_TRACE(c.fps);
         Runtime fresh;  // game time from 0, where the readout's count starts
         fresh.NewEmptyScene();
-        auto* fps = GameObject::Create("Fps")->AddComponent<triad::FpsDisplay>();
+        auto* fps = SceneObject::Create("Fps")->Add<triad::FpsDisplay>();
         for (int i = 1; i < c.framesToRefresh; ++i) fresh.Frame(c.frameTime);
         EXPECT_EQ(fps->fps, 0);
         EXPECT_EQ(fps->flameCnt, c.framesToRefresh - 1);
@@ -46,7 +46,7 @@ TEST(FpsDisplay, CountsFramesOverItsInterval) {
 }
 
 TEST_F(EffectsTest, FpsDisplayRefreshesAtMostFiveTimesASecondAndDrawsAlongTheBottom) {
-    auto* fps = GameObject::Create("Fps")->AddComponent<triad::FpsDisplay>();
+    auto* fps = SceneObject::Create("Fps")->Add<triad::FpsDisplay>();
     int refreshes = 0;
     long lastFrame = 0;
     float lastStart = fps->startTime;
@@ -79,8 +79,8 @@ TEST_F(EffectsTest, FpsDisplayRefreshesAtMostFiveTimesASecondAndDrawsAlongTheBot
 // ---------------------------------------------------------------- SpriteChanger
 
 TEST_F(EffectsTest, SpriteChangerAlternatesTheTwoSpritesOnEachPress) {
-    auto* image = GameObject::Create("Sound")->AddComponent<Image>();
-    auto* changer = image->gameObject()->AddComponent<triad::SpriteChanger>();
+    auto* image = SceneObject::Create("Sound")->Add<Image>();
+    auto* changer = image->sceneObject()->Add<triad::SpriteChanger>();
     Sprite* on = Assets::Find<Sprite>("sound_on");
     Sprite* off = Assets::Find<Sprite>("sound_off");
     ASSERT_TRUE(on && off);
@@ -107,24 +107,24 @@ TEST_F(EffectsTest, SpriteChangerAlternatesTheTwoSpritesOnEachPress) {
 // ---------------------------------------------------------------- facing
 
 TEST_F(EffectsTest, BillboardBarSwitchesToTheMainCameraAndTurnsAFrameLater) {
-    GameObject* mainCam = GameObject::Create("Main");
+    SceneObject* mainCam = SceneObject::Create("Main");
     mainCam->SetTag("MainCamera");
     mainCam->transform()->SetEulerAngles({20, 30, 0});
-    auto* main = mainCam->AddComponent<Camera>();
-    GameObject* sideCam = GameObject::Create("Side");
+    auto* main = mainCam->Add<Camera>();
+    SceneObject* sideCam = SceneObject::Create("Side");
     sideCam->transform()->SetEulerAngles({0, 90, 10});
-    auto* side = sideCam->AddComponent<Camera>();
+    auto* side = sideCam->Add<Camera>();
 
-    GameObject* bar = GameObject::Create("HealthBar");
+    SceneObject* bar = SceneObject::Create("HealthBar");
     bar->transform()->SetPosition({0, 2, 5});
-    auto* canvas = bar->AddComponent<Canvas>();
+    auto* canvas = bar->Add<Canvas>();
     canvas->renderMode = RenderMode::WorldSpace;
-    auto* billboard = bar->AddComponent<triad::BillboardBar>();
+    auto* billboard = bar->Add<triad::BillboardBar>();
     billboard->m_Camera = side;
 
     rt.Frame();
     EXPECT_TRUE(SameRotation(bar->transform()->rotation(), sideCam->transform()->rotation()));
-    sideCam->SetActive(false);
+    sideCam->Activate(false);
     rt.Frame();  // switches
     EXPECT_EQ(billboard->m_Camera.get(), main);
     EXPECT_EQ(canvas->worldCamera.get(), main);
@@ -134,32 +134,32 @@ TEST_F(EffectsTest, BillboardBarSwitchesToTheMainCameraAndTurnsAFrameLater) {
 
     // No main camera either: it keeps looking for one, quietly.
     Log::Capture cap;
-    mainCam->SetActive(false);
+    mainCam->Activate(false);
     rt.RunFrames(3);
     EXPECT_FALSE(billboard->m_Camera);
     EXPECT_TRUE(cap.errors.empty());
 }
 
 TEST_F(EffectsTest, MarkerFacersTurnToThePointAndOtherwiseKeepTheirOrientation) {
-    std::function<void(GameObject*)> kinds[] = {
-        [](GameObject* go) { go->AddComponent<triad::ArrowLookAt>(); },
-        [](GameObject* go) { go->AddComponent<triad::TargetLookat>(); },
+    std::function<void(SceneObject*)> kinds[] = {
+        [](SceneObject* go) { go->Add<triad::ArrowLookAt>(); },
+        [](SceneObject* go) { go->Add<triad::TargetLookat>(); },
     };
     for (auto& add : kinds) {
         rt.NewEmptyScene();
-        GameObject* arrow = GameObject::Create("Arrow");
+        SceneObject* arrow = SceneObject::Create("Arrow");
         arrow->transform()->SetEulerAngles({0, 45, 0});
         add(arrow);
         rt.RunFrames(2);
         EXPECT_TRUE(SameRotation(arrow->transform()->rotation(), math::Euler(0, 45, 0)));
 
-        GameObject* point = GameObject::Create("Marker");
+        SceneObject* point = SceneObject::Create("Marker");
         point->SetTag("point");
         point->transform()->SetPosition({-10, 0, 0});
         rt.Frame();
         EXPECT_NEAR(glm::dot(arrow->transform()->forward(), math::left), 1, 1e-5);
 
-        point->SetActive(false);
+        point->Activate(false);
         arrow->transform()->SetEulerAngles({0, 10, 0});
         rt.RunFrames(2);
         EXPECT_TRUE(SameRotation(arrow->transform()->rotation(), math::Euler(0, 10, 0)));
@@ -167,10 +167,10 @@ TEST_F(EffectsTest, MarkerFacersTurnToThePointAndOtherwiseKeepTheirOrientation) 
 }
 
 TEST_F(EffectsTest, LookAtCirclesItsTargetOnTheSmoothedFrameTime) {
-    GameObject* target = GameObject::Create("Target");
-    GameObject* cam = GameObject::Create("Cam");
+    SceneObject* target = SceneObject::Create("Target");
+    SceneObject* cam = SceneObject::Create("Cam");
     cam->transform()->SetPosition({0, 0, -10});
-    auto* look = cam->AddComponent<triad::Look_At>();
+    auto* look = cam->Add<triad::Look_At>();
     look->target = target->transform();
     look->speed = 5;
     rt.RunFrames(60);
@@ -180,10 +180,10 @@ TEST_F(EffectsTest, LookAtCirclesItsTargetOnTheSmoothedFrameTime) {
     EXPECT_NEAR(glm::dot(cam->transform()->forward(), math::Normalized(-p)), 1, 1e-5);
 
     // One long frame barely shows in the smoothed time.
-    float steady = Time::smoothDeltaTime();
+    float steady = Clock::smoothFrameTime();
     EXPECT_NEAR(steady, 1.f / 60, 1e-6);
     rt.Frame(0.1);
-    EXPECT_NEAR(Time::smoothDeltaTime(), steady + (0.1f - steady) * 0.2f, 1e-6);
+    EXPECT_NEAR(Clock::smoothFrameTime(), steady + (0.1f - steady) * 0.2f, 1e-6);
 }
 
 // ---------------------------------------------------------------- glow and blink
@@ -192,26 +192,26 @@ TEST_F(EffectsTest, GlowAndBlinkLoopsRunOnGameTime) {
     Material shared;  // the asset every renderer would share
     struct Case {
         const char* what;
-        std::function<std::function<bool()>(GameObject*)> setup;  ///< returns "is it lit?"
+        std::function<std::function<bool()>(SceneObject*)> setup;  ///< returns "is it lit?"
     } cases[] = {
         {"GlowObject, from its first frame",
-         [&](GameObject* go) {
-             auto* r = go->AddComponent<MeshRenderer>();
+         [&](SceneObject* go) {
+             auto* r = go->Add<MeshView>();
              r->material = &shared;
-             auto* g = go->AddComponent<triad::GlowObject>();
+             auto* g = go->Add<triad::GlowObject>();
              g->firstDelay = 0.5f;
              g->secondDelay = 1;
              return std::function<bool()>([r] { return r->GetMaterial()->IsKeywordEnabled("_EMISSION"); });
          }},
         {"EmissionM, from its enabling",
-         [&](GameObject* go) {
-             auto* r = go->AddComponent<MeshRenderer>();
+         [&](SceneObject* go) {
+             auto* r = go->Add<MeshView>();
              r->material = &shared;
-             go->SetActive(false);
-             auto* g = go->AddComponent<triad::EmissionM>();
+             go->Activate(false);
+             auto* g = go->Add<triad::EmissionM>();
              g->firstDelay = 0.5f;
              g->secondDelay = 1;
-             go->SetActive(true);
+             go->Activate(true);
              EXPECT_EQ(g->skin.get(), r);
              return std::function<bool()>([r] { return r->GetMaterial()->IsKeywordEnabled("_EMISSION"); });
          }},
@@ -220,7 +220,7 @@ TEST_F(EffectsTest, GlowAndBlinkLoopsRunOnGameTime) {
         SCOPED_TRACE(c.what);
         rt.NewEmptyScene();
         long start = rt.frameCount();
-        auto lit = c.setup(GameObject::Create("Glow"));
+        auto lit = c.setup(SceneObject::Create("Glow"));
         struct {
             double t;
             bool lit;
@@ -229,17 +229,17 @@ TEST_F(EffectsTest, GlowAndBlinkLoopsRunOnGameTime) {
             while (rt.frameCount() < start + std::lround(s.t * 60)) rt.Frame();
             EXPECT_EQ(lit(), s.lit) << "at " << s.t << " s";
         }
-        Time::timeScale = 0;
+        Clock::scale = 0;
         rt.RunFrames(120);
         EXPECT_FALSE(lit());
-        Time::timeScale = 1;
+        Clock::scale = 1;
         EXPECT_FALSE(shared.IsKeywordEnabled("_EMISSION"));  // the renderer's own copy glows
     }
 
     rt.NewEmptyScene();
-    GameObject* lamp = GameObject::Create("Lamp");
-    GameObject* blinker = GameObject::Create("Blinker");
-    blinker->AddComponent<triad::BlinkEffect>()->lightObject = lamp;
+    SceneObject* lamp = SceneObject::Create("Lamp");
+    SceneObject* blinker = SceneObject::Create("Blinker");
+    blinker->Add<triad::BlinkEffect>()->lightObject = lamp;
     long start = rt.frameCount();
     struct {
         double t;
@@ -247,18 +247,18 @@ TEST_F(EffectsTest, GlowAndBlinkLoopsRunOnGameTime) {
     } blinks[] = {{0.25, true}, {0.75, false}, {1.25, true}, {1.75, false}};
     for (auto s : blinks) {
         while (rt.frameCount() < start + std::lround(s.t * 60)) rt.Frame();
-        EXPECT_EQ(lamp->activeSelf(), s.on) << "at " << s.t << " s";
+        EXPECT_EQ(lamp->ownActive(), s.on) << "at " << s.t << " s";
     }
 }
 
 TEST_F(EffectsTest, EmissionMRestartsLitWhenItsObjectIsShownAgain) {
-    GameObject* go = GameObject::Create("Glow");
-    auto* r = go->AddComponent<MeshRenderer>();
-    go->AddComponent<triad::EmissionM>();
+    SceneObject* go = SceneObject::Create("Glow");
+    auto* r = go->Add<MeshView>();
+    go->Add<triad::EmissionM>();
     RunTo(1.2);  // in the dark second
     EXPECT_FALSE(r->GetMaterial()->IsKeywordEnabled("_EMISSION"));
-    go->SetActive(false);
-    go->SetActive(true);
+    go->Activate(false);
+    go->Activate(true);
     EXPECT_TRUE(r->GetMaterial()->IsKeywordEnabled("_EMISSION"));
     RunTo(2.1);
     EXPECT_TRUE(r->GetMaterial()->IsKeywordEnabled("_EMISSION"));  // a fresh lit second
@@ -273,14 +273,14 @@ TEST_F(EffectsTest, BackgroundScrollsStartsItsParticlesAndPutsTheOffsetBack) {
     sky.SetTextureOffset("_MainTex", {0.3f, 0.7f});
     std::vector<ParticleSystem*> particles;
     for (const char* name : {"collision", "partical1"}) {
-        GameObject* go = GameObject::Create(name);
-        auto* ps = go->AddComponent<ParticleSystem>();
-        ps->playOnAwake = false;
+        SceneObject* go = SceneObject::Create(name);
+        auto* ps = go->Add<ParticleSystem>();
+        ps->playOnCreate = false;
         particles.push_back(ps);
     }
-    GameObject* bg = GameObject::Create("Background");
-    bg->AddComponent<MeshRenderer>()->material = &sky;
-    auto* scroll = bg->AddComponent<triad::bgScrollling>();
+    SceneObject* bg = SceneObject::Create("Background");
+    bg->Add<MeshView>()->material = &sky;
+    auto* scroll = bg->Add<triad::bgScrollling>();
     scroll->speed = 0.25f;
 
     rt.Frame();
@@ -299,9 +299,9 @@ TEST_F(EffectsTest, BackgroundScrollsStartsItsParticlesAndPutsTheOffsetBack) {
     // A scene without the particle objects: the first frame reports which one is missing.
     rt.NewEmptyScene();
     Log::Capture cap;
-    GameObject* alone = GameObject::Create("Background");
-    alone->AddComponent<MeshRenderer>()->material = &sky;
-    alone->AddComponent<triad::bgScrollling>();
+    SceneObject* alone = SceneObject::Create("Background");
+    alone->Add<MeshView>()->material = &sky;
+    alone->Add<triad::bgScrollling>();
     rt.Frame();
     EXPECT_TRUE(cap.Contains("\"collision\""));
 }
@@ -310,17 +310,17 @@ TEST_F(EffectsTest, BackgroundScrollsStartsItsParticlesAndPutsTheOffsetBack) {
 
 TEST_F(EffectsTest, DestroyObjectGoesAfterItsTimeOrAtOnceWhenHidden) {
     Log::Capture cap;
-    GameObject* timed = GameObject::Create("Timed");
-    timed->AddComponent<triad::DestroyObject>()->time = 1;
-    Ref<GameObject> timedRef = timed;
-    GameObject* hidden = GameObject::Create("Hidden");
-    hidden->AddComponent<triad::DestroyObject>()->time = 5;
-    Ref<GameObject> hiddenRef = hidden;
-    GameObject* child = GameObject::Create("Child", hidden->transform());
-    Ref<GameObject> childRef = child;
+    SceneObject* timed = SceneObject::Create("Timed");
+    timed->Add<triad::DestroyObject>()->time = 1;
+    Ref<SceneObject> timedRef = timed;
+    SceneObject* hidden = SceneObject::Create("Hidden");
+    hidden->Add<triad::DestroyObject>()->time = 5;
+    Ref<SceneObject> hiddenRef = hidden;
+    SceneObject* child = SceneObject::Create("Child", hidden->transform());
+    Ref<SceneObject> childRef = child;
 
     RunTo(0.5);
-    hidden->SetActive(false);
+    hidden->Activate(false);
     EXPECT_TRUE(hiddenRef);  // at the end of the frame
     rt.Frame();
     EXPECT_FALSE(hiddenRef);
@@ -331,39 +331,39 @@ TEST_F(EffectsTest, DestroyObjectGoesAfterItsTimeOrAtOnceWhenHidden) {
     EXPECT_FALSE(timedRef);
 
     // Unloading the scene disables it too: the destroy it asks for then is harmless.
-    GameObject::Create("Late")->AddComponent<triad::DestroyObject>()->time = 10;
+    SceneObject::Create("Late")->Add<triad::DestroyObject>()->time = 10;
     rt.NewEmptyScene();
     rt.RunFrames(2);
     EXPECT_TRUE(cap.errors.empty());
 }
 
 TEST_F(EffectsTest, DisableObjectCountsDownAgainOnEveryEnabling) {
-    GameObject* go = GameObject::Create("Popup");
-    go->AddComponent<triad::DisableObject>()->time = 1;
+    SceneObject* go = SceneObject::Create("Popup");
+    go->Add<triad::DisableObject>()->time = 1;
     RunTo(0.5);
-    go->SetActive(false);
+    go->Activate(false);
     RunTo(0.7);
-    go->SetActive(true);
+    go->Activate(true);
     RunTo(1.5);
-    EXPECT_TRUE(go->activeSelf()) << "the first countdown must not end the second";
+    EXPECT_TRUE(go->ownActive()) << "the first countdown must not end the second";
     RunTo(1.75);
-    EXPECT_FALSE(go->activeSelf());
-    go->SetActive(true);
+    EXPECT_FALSE(go->ownActive());
+    go->Activate(true);
     RunTo(2.7);
-    EXPECT_TRUE(go->activeSelf());
+    EXPECT_TRUE(go->ownActive());
     RunTo(2.8);
-    EXPECT_FALSE(go->activeSelf());
+    EXPECT_FALSE(go->ownActive());
 }
 
 TEST_F(EffectsTest, InvokeSoundControllerReplaysItsSourceFromTheStart) {
     AudioClip clip;
     clip.frequency = 1000;
     clip.samples.assign(2000, 0);  // two seconds
-    GameObject* go = GameObject::Create("Siren");
-    auto* source = go->AddComponent<AudioSource>();
+    SceneObject* go = SceneObject::Create("Siren");
+    auto* source = go->Add<AudioSource>();
     source->clip = &clip;
-    source->playOnAwake = false;
-    auto* sound = go->AddComponent<triad::InvokeSoundController>();
+    source->playOnCreate = false;
+    auto* sound = go->Add<triad::InvokeSoundController>();
     sound->time = 0.5f;
     RunTo(0.45);
     EXPECT_EQ(sound->audio.get(), source);
@@ -374,7 +374,7 @@ TEST_F(EffectsTest, InvokeSoundControllerReplaysItsSourceFromTheStart) {
     RunTo(1.25);
     EXPECT_NEAR(source->time(), 0.25f, 0.05f);  // started again at 1 s
 
-    Time::timeScale = 0;  // game time: no replay during a pause
+    Clock::scale = 0;  // game time: no replay during a pause
     RunTo(2.25);
     EXPECT_GT(source->time(), 1.f);
 }
@@ -382,19 +382,19 @@ TEST_F(EffectsTest, InvokeSoundControllerReplaysItsSourceFromTheStart) {
 // ---------------------------------------------------------------- waypoints
 
 TEST_F(EffectsTest, WaypointsHideTheirMarkersAndTheManagerGathersTheActiveOnes) {
-    GameObject* route = GameObject::Create("Route");
-    GameObject* p0 = GameObject::Create("P0", route->transform());
-    auto* w0 = p0->AddComponent<triad::Waypoint>();
-    auto* marker = p0->AddComponent<MeshRenderer>();
-    GameObject* p1 = GameObject::Create("P1", route->transform());
-    auto* w1 = p1->AddComponent<triad::Waypoint>();
-    GameObject* off = GameObject::Create("Off", route->transform());
-    off->AddComponent<triad::Waypoint>();
-    off->SetActive(false);
-    GameObject* kept = GameObject::Create("Kept");
-    auto* w2 = kept->AddComponent<triad::Waypoint>();
-    Object::DontDestroyOnLoad(kept);
-    auto* manager = GameObject::Create("Manager")->AddComponent<triad::WaypointManagerWS>();
+    SceneObject* route = SceneObject::Create("Route");
+    SceneObject* p0 = SceneObject::Create("P0", route->transform());
+    auto* w0 = p0->Add<triad::Waypoint>();
+    auto* marker = p0->Add<MeshView>();
+    SceneObject* p1 = SceneObject::Create("P1", route->transform());
+    auto* w1 = p1->Add<triad::Waypoint>();
+    SceneObject* off = SceneObject::Create("Off", route->transform());
+    off->Add<triad::Waypoint>();
+    off->Activate(false);
+    SceneObject* kept = SceneObject::Create("Kept");
+    auto* w2 = kept->Add<triad::Waypoint>();
+    Object::KeepAcrossScenes(kept);
+    auto* manager = SceneObject::Create("Manager")->Add<triad::WaypointManagerWS>();
 
     rt.Frame();
     EXPECT_FALSE(marker->enabled());

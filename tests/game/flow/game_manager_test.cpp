@@ -106,18 +106,18 @@ TEST_F(GameManagerTest, ResetRestoresPerLevelFieldsAndKeepsRunLongOnes) {
     GameManager& gm = GameManager::Instance();
     for (const FieldRow& r : Fields()) r.change(gm);
 
-    engine::GameObject::Create("Reset")->AddComponent<ResetVariables>();
+    engine::SceneObject::Create("Reset")->Add<ResetVariables>();
 
     for (const FieldRow& r : Fields()) EXPECT_EQ(Read(r.name), r.reset.value_or(r.changed)) << r.name;
     EXPECT_EQ(&GameManager::Instance(), &gm);
 }
 
 // Stands for the level set-up: its first-frame writes must survive the reset.
-class SetupProbe : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(SetupProbe, engine::MonoBehaviour)
+class SetupProbe : public engine::Behaviour {
+    TRIAD_COMPONENT(SetupProbe, engine::Behaviour)
 
 public:
-    void Start() override {
+    void OnFirstFrame() override {
         GameManager::Instance().TotalEnemy = 7;
         GameManager::Instance().Enemy = 1;
     }
@@ -148,9 +148,9 @@ protected:
         std::ofstream(dir_ / "scenes" / (scene + ".json")) << text;
     }
     void Load(const std::string& scene) {
-        engine::SceneManager::LoadScene(scene);
+        engine::Scenes::Load(scene);
         rt_.RunFrames(2);
-        ASSERT_EQ(engine::SceneManager::GetActiveScene().name(), scene);
+        ASSERT_EQ(engine::Scenes::Active().name(), scene);
     }
 
     std::filesystem::path dir_;

@@ -6,16 +6,16 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Options.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
-#include "engine/input/Input.h"
-#include "packages/controls/CrossPlatformInput.h"
+#include "engine/input/Controls.h"
+#include "packages/controls/OnScreenInput.h"
 #include "support/LogWatch.h"
 
 namespace {
 
-using engine::Input;
+using engine::Controls;
 using engine::KeyCode;
 using engine::Options;
 
@@ -31,15 +31,15 @@ const triad::BindAction& Action(const std::string& id) {
 class GameSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Prefs::DeleteAll();
+        engine::PrefsStore::Clear();
         engine::Settings::Set(nlohmann::json::object());
-        Start();
+        StartRun();
     }
     void TearDown() override {
         rt.reset();
-        engine::Prefs::DeleteAll();
+        engine::PrefsStore::Clear();
     }
-    void Start() {
+    void StartRun() {
         rt.reset();
         rt = std::make_unique<engine::Runtime>();
         rt->AddSubsystem(std::make_unique<engine::InputSystem>(std::string(TRIAD_CONTENT_DIR) + "/input/axes.json"));
@@ -51,9 +51,9 @@ protected:
     /// Presses `key` for a frame (after a frame that lets the previous tap go).
     void Tap(const char* key) {
         rt->Frame();
-        Input::ScriptKey(key, true);
+        Controls::ScriptKey(key, true);
         rt->Frame();
-        Input::ScriptKey(key, false);
+        Controls::ScriptKey(key, false);
     }
     std::unique_ptr<engine::Runtime> rt;
     controls::ControlsSystem* controls = nullptr;
@@ -81,7 +81,7 @@ TEST_F(GameSettingsTest, TwoActionsOnOneKeyAreRefusedWithAMessage) {
         const double before = Options::Get(path);
         EXPECT_EQ(triad::Bind(a, c.pad, c.slot, c.name), c.message);
         EXPECT_EQ(Options::Get(path), before);
-        EXPECT_FALSE(engine::Prefs::HasKey(Options::PrefsKey(path)));
+        EXPECT_FALSE(engine::PrefsStore::Has(Options::PrefsKey(path)));
     }
     // Freed first, the key can move.
     EXPECT_EQ(triad::Bind(Action("grenade"), false, 1, "H"), "");
@@ -91,44 +91,44 @@ TEST_F(GameSettingsTest, TwoActionsOnOneKeyAreRefusedWithAMessage) {
 TEST_F(GameSettingsTest, AReboundKeyDrivesTheSameActionAndTheOldKeyNoLonger) {
     ASSERT_EQ(triad::Bind(Action("fire"), false, 1, "F"), "");
     Tap("Mouse0");
-    EXPECT_FALSE(Input::GetButton("Fire1"));
+    EXPECT_FALSE(Controls::ButtonHeld("Fire1"));
     Tap("F");
-    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    EXPECT_TRUE(Controls::ButtonPressed("Fire1"));
 
     // Both movement definitions (soldier and tank) follow one action.
     ASSERT_EQ(triad::Bind(Action("moveForward"), false, 1, "I"), "");
-    Input::ScriptKey("I", true);
+    Controls::ScriptKey("I", true);
     rt->Frame();
-    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Vertical"), 1);
-    EXPECT_FLOAT_EQ(Input::GetAxisRaw("TVertical"), 1);
-    Input::ScriptKey("I", false);
+    EXPECT_FLOAT_EQ(Controls::RawAxis("Vertical"), 1);
+    EXPECT_FLOAT_EQ(Controls::RawAxis("TVertical"), 1);
+    Controls::ScriptKey("I", false);
 
     // A key the game reads directly: pause on K, P no longer pauses.
     ASSERT_EQ(triad::Bind(Action("pause"), false, 1, "K"), "");
     Tap("P");
-    EXPECT_FALSE(Input::GetKeyDown(KeyCode::P));
+    EXPECT_FALSE(Controls::KeyPressed(KeyCode::P));
     Tap("K");
-    EXPECT_TRUE(Input::GetKeyDown(KeyCode::P));
+    EXPECT_TRUE(Controls::KeyPressed(KeyCode::P));
 
     // The bindings survive a restart, and a reset brings the defaults back.
-    Start();
+    StartRun();
     Tap("F");
-    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    EXPECT_TRUE(Controls::ButtonPressed("Fire1"));
     triad::ResetBindings();
     Tap("Mouse0");
-    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    EXPECT_TRUE(Controls::ButtonPressed("Fire1"));
     Tap("P");
-    EXPECT_TRUE(Input::GetKeyDown(KeyCode::P));
-    EXPECT_FALSE(engine::Prefs::HasKey(Options::PrefsKey(triad::BindPath(Action("fire"), false, 1))));
+    EXPECT_TRUE(Controls::KeyPressed(KeyCode::P));
+    EXPECT_FALSE(engine::PrefsStore::Has(Options::PrefsKey(triad::BindPath(Action("fire"), false, 1))));
 }
 
 TEST_F(GameSettingsTest, ADamagedStoreWithTwoActionsOnOneKeyFallsBackToTheDefault) {
     // Grenade's key stored on W (Move forward's): the later slot goes back to its default.
-    engine::Prefs::SetInt(Options::PrefsKey(triad::BindPath(Action("grenade"), false, 1)), int(KeyCode::W));
+    engine::PrefsStore::Write(Options::PrefsKey(triad::BindPath(Action("grenade"), false, 1)), int(KeyCode::W));
     {
         test_support::ExpectLog line("setting controls.bind.grenade.key1: W is also on controls.bind.moveForward.key1",
                                      engine::LogLevel::Error, 1);
-        Start();
+        StartRun();
     }
     EXPECT_EQ(Options::GetChoiceName(triad::BindPath(Action("moveForward"), false, 1)), "W");
     EXPECT_EQ(Options::GetChoiceName(triad::BindPath(Action("grenade"), false, 1)), "G");
@@ -137,23 +137,23 @@ TEST_F(GameSettingsTest, ADamagedStoreWithTwoActionsOnOneKeyFallsBackToTheDefaul
 // A layout stored when one stick placement served every mode places each mode's stick; a mode's
 // own placement already stored is kept.
 TEST_F(GameSettingsTest, LayoutStoredForEveryModeAtOnceMovesToEachModesControl) {
-    engine::Prefs::SetInt("option.touch.joystick.x", -40);
-    engine::Prefs::SetInt("option.touch.Fire2.size", 150);
-    engine::Prefs::SetInt("option.touch.infantry.joystick.x", 30);
-    Start();
+    engine::PrefsStore::Write("option.touch.joystick.x", -40);
+    engine::PrefsStore::Write("option.touch.Fire2.size", 150);
+    engine::PrefsStore::Write("option.touch.infantry.joystick.x", 30);
+    StartRun();
     EXPECT_DOUBLE_EQ(Options::Get("touch.sniper.joystick.x"), -40);
     EXPECT_DOUBLE_EQ(Options::Get("touch.tank.stick.x"), -40);
     EXPECT_DOUBLE_EQ(Options::Get("touch.infantry.joystick.x"), 30);
     EXPECT_DOUBLE_EQ(Options::Get("touch.tank.view.size"), 1.5);
-    EXPECT_FALSE(engine::Prefs::HasKey("option.touch.joystick.x"));
+    EXPECT_FALSE(engine::PrefsStore::Has("option.touch.joystick.x"));
     EXPECT_EQ(controls->layout("tank.stick").offset, engine::Vector2(-40, 0));
 }
 
 TEST_F(GameSettingsTest, ChangesReachTheInputTheControlsAndTheAudioAtOnce) {
     ASSERT_TRUE(Options::Set("controls.lookSensitivityY", 2.5));
     ASSERT_TRUE(Options::Set("controls.invertY", 1));
-    EXPECT_FLOAT_EQ(Input::LookFactor("Camera Y"), -2.5f);
-    EXPECT_FLOAT_EQ(Input::LookFactor("TMouse Y"), -2.5f);
+    EXPECT_FLOAT_EQ(Controls::LookFactor("Camera Y"), -2.5f);
+    EXPECT_FLOAT_EQ(Controls::LookFactor("TMouse Y"), -2.5f);
     ASSERT_TRUE(Options::Set("controls.joystickDeadZone", 0.3));
     EXPECT_FLOAT_EQ(controls->joystickDeadZone(), 0.3f);
 

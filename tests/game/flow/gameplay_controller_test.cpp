@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/ads/MobAdsNetwork.h"
@@ -30,14 +30,14 @@
 #include "game/flow/LevelHooks.h"
 #include "game/flow/ProgressPrefs.h"
 #include "packages/adsdk/AdsSystem.h"
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 #include "support/LogWatch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using engine::GameObject;
-using engine::Time;
+using engine::SceneObject;
+using engine::Clock;
 using nlohmann::json;
 using triad::GameManager;
 using triad::GamePlayScript;
@@ -69,12 +69,12 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "triad-gameplay-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        engine::Application::SetPersistentDataPath(dir_);
-        engine::Prefs::Open(dir_);
+        engine::App::SetDataFolder(dir_);
+        engine::PrefsStore::Open(dir_);
         engine::Settings::Set({{"store", {{"packageName", "com.triadops.game"}}},
-                               {"ads", {{"interstitialP1", {"ca-app-pub-1/301"}},
-                                        {"interstitialP2", {"ca-app-pub-1/302"}},
-                                        {"interstitialP3", {"ca-app-pub-1/303"}}}}});
+                               {"ads", {{"interstitialP1", {"triad-ads:1/301"}},
+                                        {"interstitialP2", {"triad-ads:1/302"}},
+                                        {"interstitialP3", {"triad-ads:1/303"}}}}});
         // Several tests play a few runs: each starts from nothing.
         popups.clear();
         stories.clear();
@@ -105,14 +105,14 @@ protected:
     void TearDown() override {
         rt.reset();
         engine::EventLog::RemoveSink(sink_);
-        engine::Prefs::Close();
+        engine::PrefsStore::Close();
         fs::remove_all(dir_);
     }
 
-    static GameObject* Panel(const std::string& name, engine::Transform* parent) {
-        GameObject* go = GameObject::Create(name, parent);
-        go->AddComponent<engine::RectTransform>();
-        go->SetActive(false);
+    static SceneObject* Panel(const std::string& name, engine::Transform* parent) {
+        SceneObject* go = SceneObject::Create(name, parent);
+        go->Add<engine::UiRect>();
+        go->Activate(false);
         return go;
     }
 
@@ -121,22 +121,22 @@ protected:
     void BuildScene() {
         popups.clear();
         stories.clear();
-        music = GameObject::Create("AudioSource")->AddComponent<engine::AudioSource>();
-        gameplayMusic = GameObject::Create("Gameplay")->AddComponent<engine::AudioSource>();
-        hud = GameObject::Create("Canvas");
-        hud->AddComponent<engine::Canvas>();
+        music = SceneObject::Create("AudioSource")->Add<engine::AudioSource>();
+        gameplayMusic = SceneObject::Create("Gameplay")->Add<engine::AudioSource>();
+        hud = SceneObject::Create("Canvas");
+        hud->Add<engine::Canvas>();
         for (int i = 0; i < 8; ++i) popups.push_back(Panel("Popup" + std::to_string(i), hud->transform()));
         for (int i = 0; i < 5; ++i) stories.push_back(Panel("Story" + std::to_string(i + 1), hud->transform()));
         loading = Panel("Loading", hud->transform());
         loadingAd = Panel("LoadingAd", hud->transform());
-        GameObject* counter = GameObject::Create("Counter", hud->transform());
-        counter->AddComponent<engine::RectTransform>();
-        counterText = counter->AddComponent<engine::Text>();
+        SceneObject* counter = SceneObject::Create("Counter", hud->transform());
+        counter->Add<engine::UiRect>();
+        counterText = counter->Add<engine::Text>();
 
-        GameObject* go = GameObject::Create("GamePlay");
-        clickSound = go->AddComponent<engine::AudioSource>();
-        clickSound->playOnAwake = false;
-        gp = go->AddComponent<GamePlayScript>();
+        SceneObject* go = SceneObject::Create("GamePlay");
+        clickSound = go->Add<engine::AudioSource>();
+        clickSound->playOnCreate = false;
+        gp = go->Add<GamePlayScript>();
         for (auto* p : popups) gp->popups.push_back(p);
         for (auto* s : stories) gp->stories.push_back(s);
         gp->canvas = hud;
@@ -148,7 +148,7 @@ protected:
 
     // The ad manager of the main menu, up, with every ad loaded.
     MobAdsNetwork* AdsUp() {
-        auto* m = GameObject::Create("AdManager")->AddComponent<MobAdsNetwork>();
+        auto* m = SceneObject::Create("AdManager")->Add<MobAdsNetwork>();
         rt->Frame();
         m->InitializeAds();
         rt->RunFrames(2);
@@ -182,11 +182,11 @@ protected:
         return int(std::count_if(sdk.begin(), sdk.end(), [](const json& e) { return e["call"] == "Show"; }));
     }
     bool Sent(const std::string& id) const { return std::find(design.begin(), design.end(), id) != design.end(); }
-    bool HudOn() const { return hud->GetComponent<engine::Canvas>()->enabled(); }
+    bool HudOn() const { return hud->Get<engine::Canvas>()->enabled(); }
     Strings ActivePopups() const {
         Strings out;
         for (auto* p : popups)
-            if (p->activeSelf()) out.push_back(p->name());
+            if (p->ownActive()) out.push_back(p->name());
         return out;
     }
 
@@ -198,23 +198,23 @@ protected:
     int vibrations = 0;
 
     engine::AudioSource *music = nullptr, *gameplayMusic = nullptr, *clickSound = nullptr;
-    GameObject *hud = nullptr, *loading = nullptr, *loadingAd = nullptr;
-    std::vector<GameObject*> popups, stories;
+    SceneObject *hud = nullptr, *loading = nullptr, *loadingAd = nullptr;
+    std::vector<SceneObject*> popups, stories;
     engine::Text* counterText = nullptr;
     GamePlayScript* gp = nullptr;
 };
 
 TEST_F(GamePlayTest, CreationAndFirstFrameResetTimeMuteMusicHideBannerAndSendLevelStart) {
     Level(2, 3, 2);
-    Time::timeScale = 0;  // a pause left over from the scene before
+    Clock::scale = 0;  // a pause left over from the scene before
     engine::AudioListener::pause = true;
     music->volume = 1;
     // A second controller: the one created last is the live one.
-    auto* second = GameObject::Create("GamePlay2")->AddComponent<GamePlayScript>();
+    auto* second = SceneObject::Create("GamePlay2")->Add<GamePlayScript>();
     second->enemyCounterText = counterText;
     EXPECT_EQ(GamePlayScript::Static.get(), second);
     MobAdsNetwork* ads = AdsUp();  // runs the controllers' first frame too
-    EXPECT_EQ(Time::timeScale, 1.f) << "set on creation";
+    EXPECT_EQ(Clock::scale, 1.f) << "set on creation";
     EXPECT_EQ(music->volume, 0.f) << "the menus turn \"AudioSource\" up again";
     EXPECT_FALSE(engine::AudioListener::pause) << "sound is on";
     EXPECT_EQ(ads->statusOfBanner, triad::BannerStatus::Hide);
@@ -244,11 +244,11 @@ TEST_F(GamePlayTest, LevelWinUnlocksOnlyTheHighestOpenLevelAndPicksThePopup) {
         TearDown();
         SetUp();
         Level(c.mode, c.unlocked, c.current);
-        GameObject* player = GameObject::Create("Player");
-        auto* playerSound = player->AddComponent<engine::AudioSource>();
+        SceneObject* player = SceneObject::Create("Player");
+        auto* playerSound = player->Add<engine::AudioSource>();
         Hooks().player = [player] { return player; };
         AdsUp();
-        hud->GetComponent<engine::Canvas>()->SetEnabled(false);  // a win sequence switched the HUD off
+        hud->Get<engine::Canvas>()->SetEnabled(false);  // a win sequence switched the HUD off
 
         gp->LevelWin();
         EXPECT_TRUE(GameManager::Instance().win);
@@ -261,7 +261,7 @@ TEST_F(GamePlayTest, LevelWinUnlocksOnlyTheHighestOpenLevelAndPicksThePopup) {
         EXPECT_EQ(progression[1]["status"], "complete");
         EXPECT_EQ(progression[1]["score"], c.current);
         EXPECT_TRUE(Sent("LevelComplete:levelNumber:" + std::to_string(c.current)));
-        EXPECT_EQ(Time::timeScale, 1.f) << "the scene keeps running behind the popup";
+        EXPECT_EQ(Clock::scale, 1.f) << "the scene keeps running behind the popup";
 
         rt->RunFor(0.4);
         EXPECT_EQ(Shows(), 0);
@@ -276,7 +276,7 @@ TEST_F(GamePlayTest, LevelWinAfterTheLevelIsLostOnlySetsWinAndTheHud) {
     progression.clear();
     design.clear();
     GameManager::Instance().gameover = true;
-    hud->GetComponent<engine::Canvas>()->SetEnabled(false);
+    hud->Get<engine::Canvas>()->SetEnabled(false);
     gp->LevelWin();
     rt->RunFor(1);
     EXPECT_TRUE(GameManager::Instance().win);
@@ -329,12 +329,12 @@ TEST_F(GamePlayTest, LevelFailShowsItsPopupUnlessWonButAlwaysVibratesAndStops) {
         AdsUp();
         progression.clear();
         GameManager::Instance().win = wonBefore;
-        hud->GetComponent<engine::Canvas>()->SetEnabled(false);
+        hud->Get<engine::Canvas>()->SetEnabled(false);
         gp->LevelFail();
         EXPECT_TRUE(GameManager::Instance().gameover);
         EXPECT_TRUE(HudOn());
         EXPECT_EQ(vibrations, 1);
-        EXPECT_EQ(Time::timeScale, 0.f);
+        EXPECT_EQ(Clock::scale, 0.f);
         rt->RunFor(0.6);  // real time: the ad comes during the pause
         if (wonBefore) {
             EXPECT_TRUE(ActivePopups().empty());
@@ -356,30 +356,30 @@ TEST_F(GamePlayTest, EveryThirdWinOfARunAsksForARatingUntilThePlayerRates) {
     std::vector<int> promptedAt;
     for (int win = 1; win <= 9; ++win) {
         GameManager::Instance().win = false;
-        popups[5]->SetActive(false);
+        popups[5]->Activate(false);
         gp->LevelWin();
-        if (popups[5]->activeSelf()) promptedAt.push_back(win);
+        if (popups[5]->ownActive()) promptedAt.push_back(win);
     }
     EXPECT_EQ(promptedAt, (std::vector<int>{3, 6, 9}));
 
     gp->BtnRateUs();
-    EXPECT_FALSE(popups[5]->activeSelf());
+    EXPECT_FALSE(popups[5]->ownActive());
     EXPECT_EQ(ProgressPrefs::GetRateUs(), 1);
     EXPECT_TRUE(Sent("Gameplay:RateUs:1")) << "\"Gameplay\", not \"GamePlay\"";
     EXPECT_EQ(urls, Strings{"market://details?id=com.triadops.game"});
     for (int win = 0; win < 6; ++win) {
         GameManager::Instance().win = false;
         gp->LevelWin();
-        EXPECT_FALSE(popups[5]->activeSelf());
+        EXPECT_FALSE(popups[5]->ownActive());
     }
 }
 
 TEST_F(GamePlayTest, BtnNoClosesTheRatePromptAndTheCountStartsAgain) {
     test_support::ExpectLog again("the level ended twice");  // one controller stands for a run's levels
     for (int i = 0; i < 3; ++i) gp->LevelWin();
-    ASSERT_TRUE(popups[5]->activeSelf());
+    ASSERT_TRUE(popups[5]->ownActive());
     gp->BtnNo();
-    EXPECT_FALSE(popups[5]->activeSelf());
+    EXPECT_FALSE(popups[5]->ownActive());
     EXPECT_EQ(GameManager::Instance().CountForRateUs, 0);
 }
 
@@ -406,7 +406,7 @@ TEST_F(GamePlayTest, PauseAndHealthOfferShowNothingOnceDecidedButStillPause) {
                 gp->BtnPause();
             else
                 gp->BtnHealth();
-            EXPECT_EQ(Time::timeScale, 0.f);
+            EXPECT_EQ(Clock::scale, 0.f);
             EXPECT_TRUE(engine::AudioListener::pause);
             rt->RunFor(0.6);
             bool decided = *decidedBy != 0;
@@ -427,7 +427,7 @@ TEST_F(GamePlayTest, ResumeRestoresTimeAndSoundOnlyWhenTheSwitchIsOn) {
         rt->Frame();
         gp->BtnPause();
         gp->BtnResume();
-        EXPECT_EQ(Time::timeScale, 1.f);
+        EXPECT_EQ(Clock::scale, 1.f);
         EXPECT_EQ(engine::AudioListener::pause, !sound);
         EXPECT_TRUE(ActivePopups().empty());
         EXPECT_TRUE(Sent("GamePlay:Resume:1"));
@@ -469,10 +469,10 @@ TEST_F(GamePlayTest, RewardEarnedRestoresTheModesHealthAndResumes) {
         TearDown();
         SetUp();
         GameManager::Instance().Mode = c.mode;
-        GameObject* player = GameObject::Create("Player");
+        SceneObject* player = SceneObject::Create("Player");
         float character = -1, tank = -1;
-        engine::Image* infantoryBar = GameObject::Create("Bar")->AddComponent<engine::Image>();
-        engine::Image* tankBar = GameObject::Create("TankBar")->AddComponent<engine::Image>();
+        engine::Image* infantoryBar = SceneObject::Create("Bar")->Add<engine::Image>();
+        engine::Image* tankBar = SceneObject::Create("TankBar")->Add<engine::Image>();
         infantoryBar->color = tankBar->color = engine::Color::white();
         Hooks().player = [player] { return player; };
         Hooks().setCharacterHealth = [&](float h) { character = h; };
@@ -484,7 +484,7 @@ TEST_F(GamePlayTest, RewardEarnedRestoresTheModesHealthAndResumes) {
         gp->BtnHealth();
         gp->ShowRewardedAd();
         ASSERT_TRUE(adsdk::AdScreen::covered());
-        EXPECT_EQ(Time::timeScale, 0.f) << "the offer stays open at time scale 0 while the video plays";
+        EXPECT_EQ(Clock::scale, 0.f) << "the offer stays open at time scale 0 while the video plays";
         ASSERT_TRUE(adsdk::AdScreen::Answer("reward"));
         rt->Frame();
         EXPECT_EQ(character, c.character);
@@ -492,8 +492,8 @@ TEST_F(GamePlayTest, RewardEarnedRestoresTheModesHealthAndResumes) {
         EXPECT_EQ(infantoryBar->color == engine::Color::green(), c.infantoryGreen);
         EXPECT_EQ(tankBar->color == engine::Color::green(), c.tankGreen);
         EXPECT_TRUE(Sent("GamePlay:RewardGiven:1"));
-        EXPECT_EQ(Time::timeScale, 1.f);
-        EXPECT_FALSE(popups[6]->activeSelf());
+        EXPECT_EQ(Clock::scale, 1.f);
+        EXPECT_FALSE(popups[6]->ownActive());
         EXPECT_FALSE(engine::AudioListener::pause);
     }
 }
@@ -505,23 +505,23 @@ TEST_F(GamePlayTest, RewardForAPlayerDestroyedMeanwhileRestoresNothingButCloses)
     gp->BtnHealth();
     gp->AssignHealth();
     EXPECT_FALSE(restored);
-    EXPECT_FALSE(popups[6]->activeSelf());
-    EXPECT_EQ(Time::timeScale, 1.f);
+    EXPECT_FALSE(popups[6]->ownActive());
+    EXPECT_EQ(Clock::scale, 1.f);
 }
 
 TEST_F(GamePlayTest, AVideoThatIsNotReadyShowsTheNoticeForOneSecondThenPausesAgain) {
     // No ad manager was ever made: there is no video, as when none is loaded.
     gp->BtnHealth();
     gp->ShowRewardedAd();
-    EXPECT_TRUE(popups[7]->activeSelf());
-    EXPECT_EQ(Time::timeScale, 1.f);
+    EXPECT_TRUE(popups[7]->ownActive());
+    EXPECT_EQ(Clock::scale, 1.f);
     EXPECT_TRUE(Sent("GamePlay:RewardFailed:1"));
     rt->RunFor(0.9);
-    EXPECT_TRUE(popups[7]->activeSelf());
+    EXPECT_TRUE(popups[7]->ownActive());
     rt->RunFor(0.2);
-    EXPECT_FALSE(popups[7]->activeSelf());
-    EXPECT_EQ(Time::timeScale, 0.f);
-    EXPECT_TRUE(popups[6]->activeSelf()) << "the offer stays usable";
+    EXPECT_FALSE(popups[7]->ownActive());
+    EXPECT_EQ(Clock::scale, 0.f);
+    EXPECT_TRUE(popups[6]->ownActive()) << "the offer stays usable";
 }
 
 TEST_F(GamePlayTest, AVideoClosedEarlyOrFailingToShow) {
@@ -535,12 +535,12 @@ TEST_F(GamePlayTest, AVideoClosedEarlyOrFailingToShow) {
         ASSERT_TRUE(adsdk::AdScreen::Answer(answer));
         rt->Frame();
         EXPECT_FALSE(Sent("GamePlay:RewardGiven:1"));
-        EXPECT_TRUE(popups[6]->activeSelf());
+        EXPECT_TRUE(popups[6]->ownActive());
         if (std::string(answer) == "close") {
-            EXPECT_FALSE(popups[7]->activeSelf()) << "closing early calls neither callback";
-            EXPECT_EQ(Time::timeScale, 0.f);
+            EXPECT_FALSE(popups[7]->ownActive()) << "closing early calls neither callback";
+            EXPECT_EQ(Clock::scale, 0.f);
         } else {
-            EXPECT_TRUE(popups[7]->activeSelf());
+            EXPECT_TRUE(popups[7]->ownActive());
             EXPECT_TRUE(Sent("GamePlay:RewardFailed:1"));
         }
     }
@@ -549,7 +549,7 @@ TEST_F(GamePlayTest, AVideoClosedEarlyOrFailingToShow) {
 TEST_F(GamePlayTest, ARewardArrivingAfterTheSceneIsGoneDoesNothing) {
     AdsUp();
     gp->ShowRewardedAd();
-    engine::SceneManager::LoadScene("2_LevelSelection");
+    engine::Scenes::Load("2_LevelSelection");
     rt->Frame();
     ASSERT_FALSE(GamePlayScript::Static);
     ASSERT_TRUE(adsdk::AdScreen::Answer("reward"));
@@ -564,14 +564,14 @@ TEST_F(GamePlayTest, MenuShowsTheLoadingPanelForTheNetworkAndLeavesAfterFourReal
         SetUp();
         MobAdsNetwork* ads = AdsUp();
         ads->HideBanner();
-        engine::Application::SetInternetReachability(online ? engine::NetworkReachability::ReachableViaCarrierDataNetwork
-                                                            : engine::NetworkReachability::NotReachable);
+        engine::App::SetNetwork(online ? engine::NetworkState::Carrier
+                                                            : engine::NetworkState::Offline);
         gp->BtnPause();
         gp->BtnMenu();
-        EXPECT_EQ(Time::timeScale, 1.f);
-        EXPECT_EQ(loadingAd->activeSelf(), online);
-        EXPECT_EQ(loading->activeSelf(), !online);
-        Time::timeScale = 0;  // real-time waits: a pause does not hold the way out
+        EXPECT_EQ(Clock::scale, 1.f);
+        EXPECT_EQ(loadingAd->ownActive(), online);
+        EXPECT_EQ(loading->ownActive(), !online);
+        Clock::scale = 0;  // real-time waits: a pause does not hold the way out
         rt->RunFor(1.9);
         EXPECT_EQ(ads->statusOfBanner, triad::BannerStatus::Hide);
         rt->RunFor(0.2);
@@ -588,7 +588,7 @@ TEST_F(GamePlayTest, ReplayReloadsTheRunningSceneAndNextLevelGoesToLevelSelectio
     MobAdsNetwork* ads = AdsUp();
     gp->BtnPause();
     gp->BtnReplay();
-    EXPECT_EQ(Time::timeScale, 1.f);
+    EXPECT_EQ(Clock::scale, 1.f);
     rt->Frame();
     EXPECT_EQ(loads, Strings{"SniperMode"}) << "by its build index";
 
@@ -612,10 +612,10 @@ TEST_F(GamePlayTest, StoriesBelongToSniperLevelOne) {
         Level(c.mode, 5, c.level);
         cutScenes = 0;
         gp->ShowStory();
-        EXPECT_EQ(stories[0]->activeSelf(), c.story);
-        stories[1]->SetActive(true);
+        EXPECT_EQ(stories[0]->ownActive(), c.story);
+        stories[1]->Activate(true);
         gp->BtnOk();
-        for (auto* s : stories) EXPECT_FALSE(s->activeSelf());
+        for (auto* s : stories) EXPECT_FALSE(s->ownActive());
         EXPECT_EQ(cutScenes, c.story ? 1 : 0);
     }
 }
@@ -630,18 +630,18 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
         Trigger trigger;
         bool pauses;
     } cases[] = {
-        {"P", [](engine::Runtime& r) { engine::Input::ScriptKey("P", true), r.Frame(), engine::Input::ScriptKey("P", false); }, true},
+        {"P", [](engine::Runtime& r) { engine::Controls::ScriptKey("P", true), r.Frame(), engine::Controls::ScriptKey("P", false); }, true},
         {"pad Start", [](engine::Runtime& r) {
              SDL_Event e{};
              e.type = SDL_CONTROLLERBUTTONDOWN;
              e.cbutton.button = SDL_CONTROLLER_BUTTON_START;
-             engine::Input::HandleEvent(e);
+             engine::Controls::HandleEvent(e);
              r.Frame();
              e.type = SDL_CONTROLLERBUTTONUP;
-             engine::Input::HandleEvent(e);
+             engine::Controls::HandleEvent(e);
          }, true},
         {"focus lost", [](engine::Runtime& r) { r.SetFocused(false), r.Frame(), r.SetFocused(true); }, true},
-        {"Escape", [](engine::Runtime& r) { engine::Input::ScriptKey("Escape", true), r.Frame(), engine::Input::ScriptKey("Escape", false); }, false},
+        {"Escape", [](engine::Runtime& r) { engine::Controls::ScriptKey("Escape", true), r.Frame(), engine::Controls::ScriptKey("Escape", false); }, false},
     };
     for (const Case& c : cases)
         for (const char* before : {"", "won", "paused", "in a cut scene"}) {
@@ -652,7 +652,7 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
             rt->Frame();
             if (std::string(before) == "won") gp->LevelWin();  // leaves the time scale at 1
             if (std::string(before) == "paused") gp->BtnPause();
-            if (std::string(before) == "in a cut scene") hud->GetComponent<engine::Canvas>()->SetEnabled(false);
+            if (std::string(before) == "in a cut scene") hud->Get<engine::Canvas>()->SetEnabled(false);
             Strings popupsBefore = ActivePopups();
             design.clear();
             engine::AudioListener::pause = false;
@@ -662,10 +662,10 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
             EXPECT_EQ(Sent("GamePlay:Pause:1"), pauses);
             EXPECT_EQ(ActivePopups(), pauses ? Strings{"Popup0"} : popupsBefore);
             if (pauses) {
-                EXPECT_EQ(Time::timeScale, 0.f);
+                EXPECT_EQ(Clock::scale, 0.f);
                 EXPECT_TRUE(engine::AudioListener::pause) << "the music pauses with the level";
             } else if (std::string(before) != "paused") {
-                EXPECT_EQ(Time::timeScale, 1.f);
+                EXPECT_EQ(Clock::scale, 1.f);
             }
         }
 }
@@ -673,19 +673,19 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
 // A scene adds its on-screen controls to the HUD after the template's own parts: the touch
 // blocker, the popups and the loading panels still end up on top of them, in that order.
 TEST_F(GamePlayTest, TheBlockerPopupsAndLoadingPanelsLieAboveTheScenesControls) {
-    GameObject* layer = GameObject::Create("Popups", hud->transform());
-    GameObject* blocker = Panel("ZeroAlphaImage", hud->transform());
-    GameObject* controller = GameObject::Create("Controller");
-    controller->SetActive(false);  // wakes once its references are set, as a loaded scene does
-    GamePlayScript* script = controller->AddComponent<GamePlayScript>();
+    SceneObject* layer = SceneObject::Create("Popups", hud->transform());
+    SceneObject* blocker = Panel("ZeroAlphaImage", hud->transform());
+    SceneObject* controller = SceneObject::Create("Controller");
+    controller->Activate(false);  // wakes once its references are set, as a loaded scene does
+    GamePlayScript* script = controller->Add<GamePlayScript>();
     for (const char* name : {"Pause", "Fail"}) script->popups.push_back(Panel(name, layer->transform()));
     script->ZeroAlphaImage = blocker;
     script->loading = loading;
     script->loadingAd = loadingAd;
-    GameObject::Create("Pad", hud->transform());
-    controller->SetActive(true);
+    SceneObject::Create("Pad", hud->transform());
+    controller->Activate(true);
     Strings order;
-    for (engine::Transform* child : hud->transform()->children()) order.push_back(child->gameObject()->name());
+    for (engine::Transform* child : hud->transform()->children()) order.push_back(child->sceneObject()->name());
     ASSERT_GE(order.size(), 5u);
     EXPECT_EQ(Strings(order.end() - 5, order.end()), (Strings{"Pad", "ZeroAlphaImage", "Popups", "Loading", "LoadingAd"}));
 }
@@ -694,9 +694,9 @@ TEST_F(GamePlayTest, HoldingTheKeyOPressesOkEveryFrame) {
     int cutScenes = 0;
     Hooks().startSniperCutScene = [&] { ++cutScenes; };
     Level(1, 1, 1);
-    engine::Input::ScriptKey("O", true);
+    engine::Controls::ScriptKey("O", true);
     rt->RunFrames(3);
-    engine::Input::ScriptKey("O", false);
+    engine::Controls::ScriptKey("O", false);
     rt->RunFrames(2);
     EXPECT_EQ(cutScenes, 3);
 }

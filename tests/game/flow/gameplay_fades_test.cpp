@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
+#include "engine/core/Clock.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/flow/CheckLevelCompletion.h"
@@ -30,29 +30,29 @@
 
 namespace {
 
-using engine::GameObject;
-using engine::Time;
+using engine::SceneObject;
+using engine::Clock;
 using triad::FadeScript;
 using triad::GameManager;
 
 class FadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Prefs::Close();  // a fresh in-memory store
-        engine::Prefs::DeleteAll();
+        engine::PrefsStore::Close();  // a fresh in-memory store
+        engine::PrefsStore::Clear();
         rt = std::make_unique<engine::Runtime>();
         rt->NewEmptyScene("SniperMode");
 
-        GameObject* overlay = GameObject::Create("Fade");
-        overlay->AddComponent<engine::Canvas>();
-        GameObject* img = GameObject::Create("FadeImage", overlay->transform());
-        img->AddComponent<engine::RectTransform>();
-        image = img->AddComponent<engine::Image>();
+        SceneObject* overlay = SceneObject::Create("Fade");
+        overlay->Add<engine::Canvas>();
+        SceneObject* img = SceneObject::Create("FadeImage", overlay->transform());
+        img->Add<engine::UiRect>();
+        image = img->Add<engine::Image>();
         image->SetEnabled(false);
-        group = img->AddComponent<engine::CanvasGroup>();
+        group = img->Add<engine::CanvasGroup>();
         group->alpha = 0;
         group->blocksRaycasts = true;
-        fade = overlay->AddComponent<FadeScript>();
+        fade = overlay->Add<FadeScript>();
         fade->fadeImg = group;
     }
     void TearDown() override { rt.reset(); }
@@ -79,11 +79,11 @@ TEST_F(FadeTest, FadeOutClearsTheOverlayLinearlyOverFiveGameSeconds) {
 }
 
 TEST_F(FadeTest, AFadeStandsStillAtTimeScaleZero) {
-    Time::timeScale = 0;
+    Clock::scale = 0;
     fade->FadeOut();
     RunTo(6);
     EXPECT_FLOAT_EQ(group->alpha, 1);
-    Time::timeScale = 1;
+    Clock::scale = 1;
     RunTo(8.5);
     EXPECT_NEAR(group->alpha, 0.5, 0.02);
 }
@@ -135,14 +135,14 @@ class CutSceneTest : public FadeTest {
 protected:
     void Build() {
         for (int i = 0; i < 4; ++i) {
-            shots.push_back(GameObject::Create("Shot" + std::to_string(i)));
-            shots.back()->SetActive(false);
+            shots.push_back(SceneObject::Create("Shot" + std::to_string(i)));
+            shots.back()->Activate(false);
         }
-        swipe = GameObject::Create("Swipe");
-        swipe->SetActive(false);
-        skip = GameObject::Create("Skip");
-        skip->SetActive(false);
-        auto* cs = GameObject::Create("CutScene")->AddComponent<triad::CutScene>();
+        swipe = SceneObject::Create("Swipe");
+        swipe->Activate(false);
+        skip = SceneObject::Create("Skip");
+        skip->Activate(false);
+        auto* cs = SceneObject::Create("CutScene")->Add<triad::CutScene>();
         for (auto* s : shots) cs->scenes.push_back(s);
         cs->swipeText = swipe;
         cs->Skip = skip;
@@ -152,11 +152,11 @@ protected:
     int Showing() const {
         int shown = -1;
         for (int i = 0; i < 4; ++i)
-            if (shots[std::size_t(i)]->activeSelf()) shown = shown == -1 ? i : 99;
+            if (shots[std::size_t(i)]->ownActive()) shown = shown == -1 ? i : 99;
         return shown;
     }
-    std::vector<GameObject*> shots;
-    GameObject *swipe = nullptr, *skip = nullptr;
+    std::vector<SceneObject*> shots;
+    SceneObject *swipe = nullptr, *skip = nullptr;
     triad::CutScene* cut = nullptr;
     int starts = 0;
 };
@@ -174,7 +174,7 @@ TEST_F(CutSceneTest, FourShotsOverFortyOneSecondsThenPlayStarts) {
         RunTo(s.t);
         SCOPED_TRACE(testing::Message() << "t " << s.t);
         EXPECT_EQ(Showing(), s.shot);
-        EXPECT_EQ(swipe->activeSelf(), s.swipe);
+        EXPECT_EQ(swipe->ownActive(), s.swipe);
         EXPECT_EQ(starts, 0);
         if (s.justSwitched) {
             EXPECT_GT(group->alpha, 0.9) << "every shot fades in from black";
@@ -195,11 +195,11 @@ TEST_F(CutSceneTest, TheSkipButtonWaitsSevenSecondsOnlyOnAFirstViewing) {
         triad::ProgressPrefs::SetCutScene(seen);
         Build();
         RunTo(0.1);
-        EXPECT_EQ(skip->activeSelf(), seen == 1);
+        EXPECT_EQ(skip->ownActive(), seen == 1);
         RunTo(6.9);
-        EXPECT_EQ(skip->activeSelf(), seen == 1);
+        EXPECT_EQ(skip->ownActive(), seen == 1);
         RunTo(7.1);
-        EXPECT_TRUE(skip->activeSelf());
+        EXPECT_TRUE(skip->ownActive());
     }
 }
 
@@ -219,31 +219,31 @@ class LevelCompletionTest : public FadeTest {
 protected:
     void SetUp() override {
         FadeTest::SetUp();
-        GameObject::Create("AudioSource")->AddComponent<engine::AudioSource>();
-        GameObject::Create("Gameplay")->AddComponent<engine::AudioSource>();
-        hud = GameObject::Create("Canvas");
-        hud->AddComponent<engine::Canvas>();
-        complete = GameObject::Create("Complete", hud->transform());
-        complete->SetActive(false);
-        failed = GameObject::Create("Failed", hud->transform());
-        failed->SetActive(false);
-        auto* gp = GameObject::Create("GamePlay")->AddComponent<triad::GamePlayScript>();
+        SceneObject::Create("AudioSource")->Add<engine::AudioSource>();
+        SceneObject::Create("Gameplay")->Add<engine::AudioSource>();
+        hud = SceneObject::Create("Canvas");
+        hud->Add<engine::Canvas>();
+        complete = SceneObject::Create("Complete", hud->transform());
+        complete->Activate(false);
+        failed = SceneObject::Create("Failed", hud->transform());
+        failed->Activate(false);
+        auto* gp = SceneObject::Create("GamePlay")->Add<triad::GamePlayScript>();
         gp->canvas = hud;
         for (int i = 0; i < 8; ++i) gp->popups.push_back(i == 2 ? complete : i == 1 ? failed : nullptr);
-        GameObject* text = GameObject::Create("Counter");
-        gp->enemyCounterText = text->AddComponent<engine::Text>();
-        outro = GameObject::Create("Outro");
-        outro->SetActive(false);
-        check = GameObject::Create("Check")->AddComponent<triad::CheckLevelCompletion>();
+        SceneObject* text = SceneObject::Create("Counter");
+        gp->enemyCounterText = text->Add<engine::Text>();
+        outro = SceneObject::Create("Outro");
+        outro->Activate(false);
+        check = SceneObject::Create("Check")->Add<triad::CheckLevelCompletion>();
         check->cutScene = outro;
         check->gameWin = true;
         GameManager::Instance().Mode = 1;
         triad::ProgressPrefs::SetSniperCurrentLevelNumber(2);
         triad::ProgressPrefs::SetSniperLevelNumber(2);
     }
-    bool HudOn() const { return hud->GetComponent<engine::Canvas>()->enabled(); }
+    bool HudOn() const { return hud->Get<engine::Canvas>()->enabled(); }
 
-    GameObject *hud = nullptr, *complete = nullptr, *failed = nullptr, *outro = nullptr;
+    SceneObject *hud = nullptr, *complete = nullptr, *failed = nullptr, *outro = nullptr;
     triad::CheckLevelCompletion* check = nullptr;
 };
 
@@ -252,16 +252,16 @@ TEST_F(LevelCompletionTest, TheEndCutSceneWinsTheLevelFourteenSecondsLater) {
     EXPECT_FALSE(check->gameWin) << "cleared on the first frame";
     check->SetCutScene();
     EXPECT_FALSE(HudOn());
-    EXPECT_TRUE(outro->activeSelf());
+    EXPECT_TRUE(outro->ownActive());
     group->alpha = 1;
     RunTo(13.9);
     EXPECT_FALSE(GameManager::Instance().win);
     RunTo(14.2);
     EXPECT_TRUE(GameManager::Instance().win);
-    EXPECT_FALSE(outro->activeSelf());
+    EXPECT_FALSE(outro->ownActive());
     EXPECT_TRUE(HudOn());
     EXPECT_FLOAT_EQ(group->alpha, 0);
-    EXPECT_TRUE(complete->activeSelf());
+    EXPECT_TRUE(complete->ownActive());
     EXPECT_EQ(triad::ProgressPrefs::GetSniperLevelNumber(), 3);
 }
 
@@ -272,21 +272,21 @@ TEST_F(LevelCompletionTest, ALevelLostDuringTheEndCutSceneIsNotWon) {
     GameManager::Instance().gameover = true;
     RunTo(15);
     EXPECT_FALSE(GameManager::Instance().win);
-    EXPECT_TRUE(outro->activeSelf()) << "the end cut scene stays shown";
+    EXPECT_TRUE(outro->ownActive()) << "the end cut scene stays shown";
     EXPECT_FALSE(HudOn());
-    EXPECT_FALSE(complete->activeSelf());
+    EXPECT_FALSE(complete->ownActive());
 }
 
 TEST_F(LevelCompletionTest, GameFailLosesOnlyALevelNotWon) {
     GameManager::Instance().win = true;
     check->GameFail();
     EXPECT_FALSE(GameManager::Instance().gameover);
-    EXPECT_FALSE(failed->activeSelf());
+    EXPECT_FALSE(failed->ownActive());
     GameManager::Instance().win = false;
     check->GameFail();
     EXPECT_TRUE(GameManager::Instance().gameover);
-    EXPECT_TRUE(failed->activeSelf());
-    EXPECT_EQ(Time::timeScale, 0.f);
+    EXPECT_TRUE(failed->ownActive());
+    EXPECT_EQ(Clock::scale, 0.f);
 }
 
 TEST_F(LevelCompletionTest, SetFadeBlacksOutAtOnce) {
@@ -299,24 +299,24 @@ TEST_F(LevelCompletionTest, SetFadeBlacksOutAtOnce) {
 
 TEST_F(FadeTest, OneRandomTipShowsAndChangesEveryFourSeconds) {
     engine::Random::InitState(3);
-    std::vector<GameObject*> tips;
-    GameObject* panel = GameObject::Create("Loading");
-    panel->SetActive(false);
-    auto* facts = panel->AddComponent<triad::LoadingFactsText>();
+    std::vector<SceneObject*> tips;
+    SceneObject* panel = SceneObject::Create("Loading");
+    panel->Activate(false);
+    auto* facts = panel->Add<triad::LoadingFactsText>();
     for (int i = 0; i < 4; ++i) {
-        tips.push_back(GameObject::Create("Tip" + std::to_string(i), panel->transform()));
+        tips.push_back(SceneObject::Create("Tip" + std::to_string(i), panel->transform()));
         facts->texts.push_back(tips.back());
     }
-    panel->SetActive(true);
+    panel->Activate(true);
     std::set<int> seen;
     for (int step = 0; step < 12; ++step) {
         RunTo(0.1 + 4.0 * step);
         int shown = 0;
-        for (auto* t : tips) shown += t->activeSelf();
+        for (auto* t : tips) shown += t->ownActive();
         ASSERT_EQ(shown, 1) << "at step " << step;
         ASSERT_GE(facts->rand, 0);
         ASSERT_LT(facts->rand, 4);
-        EXPECT_TRUE(tips[std::size_t(facts->rand)]->activeSelf());
+        EXPECT_TRUE(tips[std::size_t(facts->rand)]->ownActive());
         seen.insert(facts->rand);
     }
     EXPECT_GT(seen.size(), 1u) << "the tip changes over time";
@@ -324,7 +324,7 @@ TEST_F(FadeTest, OneRandomTipShowsAndChangesEveryFourSeconds) {
 
 TEST_F(FadeTest, APanelWithoutTipsRunsQuietly) {
     engine::Log::Capture cap;
-    GameObject::Create("Loading")->AddComponent<triad::LoadingFactsText>();
+    SceneObject::Create("Loading")->Add<triad::LoadingFactsText>();
     RunTo(9);
     EXPECT_TRUE(cap.errors.empty());
 }
@@ -332,21 +332,21 @@ TEST_F(FadeTest, APanelWithoutTipsRunsQuietly) {
 // The loading bar fills over its wait in real seconds, at time scale 0 too, and starts empty
 // each time its panel shows.
 TEST_F(FadeTest, LoadingBarFillsOverItsWaitEachTimeItShows) {
-    GameObject* panel = GameObject::Create("Loading");
-    panel->SetActive(false);
-    auto* fill = GameObject::Create("Fill", panel->transform())->AddComponent<engine::Image>();
-    auto* bar = panel->AddComponent<triad::LoadingBar>();
+    SceneObject* panel = SceneObject::Create("Loading");
+    panel->Activate(false);
+    auto* fill = SceneObject::Create("Fill", panel->transform())->Add<engine::Image>();
+    auto* bar = panel->Add<triad::LoadingBar>();
     bar->fill = fill;
-    engine::Time::timeScale = 0;
-    panel->SetActive(true);
+    engine::Clock::scale = 0;
+    panel->Activate(true);
     RunTo(1);
     EXPECT_NEAR(fill->fillAmount, 0.25f, 0.02f);
     RunTo(5);
     EXPECT_FLOAT_EQ(fill->fillAmount, 1.f);
-    panel->SetActive(false);
-    panel->SetActive(true);
+    panel->Activate(false);
+    panel->Activate(true);
     EXPECT_FLOAT_EQ(fill->fillAmount, 0.f);
-    engine::Time::timeScale = 1;
+    engine::Clock::scale = 1;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using triad::BgSoundController;
 
 class BgSoundTest : public menu_test::MenuTest {};
@@ -16,21 +16,21 @@ class BgSoundTest : public menu_test::MenuTest {};
 TEST_F(BgSoundTest, TheFirstKeeperSurvivesLoadsAndLaterCopiesRemoveThemselves) {
     engine::AudioSource* kept = Music();
     rt->Frame();
-    ASSERT_EQ(BgSoundController::Instance(), kept->GetComponent<BgSoundController>());
+    ASSERT_EQ(BgSoundController::Instance(), kept->Get<BgSoundController>());
 
     // A gameplay scene muted it; the next menu holds its own copy and turns the music up.
     kept->volume = 0;
     rt->NewEmptyScene("Menu again");
     engine::AudioSource* copy = Music();
-    engine::Ref<GameObject> copyObject = copy->gameObject();
-    auto* screen = Make("ModeSelection")->AddComponent<triad::ModeSelection>();
+    engine::Ref<SceneObject> copyObject = copy->sceneObject();
+    auto* screen = Make("ModeSelection")->Add<triad::ModeSelection>();
     screen->outlines = MakeMany("Outline", 3);
     rt->Frame();
 
     EXPECT_FALSE(copyObject) << "the copy is gone after its first frame";
-    EXPECT_EQ(BgSoundController::Instance(), kept->GetComponent<BgSoundController>());
+    EXPECT_EQ(BgSoundController::Instance(), kept->Get<BgSoundController>());
     EXPECT_EQ(kept->volume, 1) << "the menu's first frame reached the kept music, not the doomed copy";
-    EXPECT_EQ(GameObject::Find("AudioSource"), kept->gameObject());
+    EXPECT_EQ(SceneObject::Find("AudioSource"), kept->sceneObject());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using triad::GameManager;
 using triad::LevelSelection;
 using triad::ProgressPrefs;
@@ -21,7 +21,7 @@ protected:
     LevelSelection* Screen(int mode) {
         GameManager::Instance().Mode = mode;
         Music();
-        auto* l = Make("LevelSelection")->AddComponent<LevelSelection>();
+        auto* l = Make("LevelSelection")->Add<LevelSelection>();
         l->levels = MakeMany("Grid", 3);
         l->sniperLocks = MakeMany("SniperLock", 5, true);
         l->sniperOutlines = MakeMany("SniperOutline", 5);
@@ -30,15 +30,15 @@ protected:
         l->tankLocks = MakeMany("TankLock", 5, true);
         l->tankOutlines = MakeMany("TankOutline", 5);
         l->loading = Make("Loading", false);
-        l->filling = FillImage("Filling")->gameObject();
+        l->filling = FillImage("Filling")->sceneObject();
         l->loadingAd = Make("LoadingAd", false);
-        l->fillingAd = FillImage("FillingAd")->gameObject();
+        l->fillingAd = FillImage("FillingAd")->sceneObject();
         l->click = Click();
         return l;
     }
-    static Shown Of(const engine::Array<engine::Ref<GameObject>>& list) {
+    static Shown Of(const engine::Array<engine::Ref<SceneObject>>& list) {
         Shown out;
-        for (auto& o : list) out.push_back(o->activeSelf());
+        for (auto& o : list) out.push_back(o->ownActive());
         return out;
     }
     // The ad manager up, with its interstitials loaded.
@@ -57,7 +57,7 @@ TEST_F(LevelSelectionTest, EmptyStoreGetsItsFirstValuesAndOpensLevelOneOfEveryMo
     rt->Frame();
     for (const char* key : {"SniperLevel", "InfantoryLevel", "TankLevel", "SniperlevelConditions",
                             "InfantorylevelConditions", "TanklevelConditions"})
-        EXPECT_EQ(engine::Prefs::GetInt(key, -1), 1) << key;
+        EXPECT_EQ(engine::PrefsStore::Read(key, -1), 1) << key;
     EXPECT_EQ(Of(l->levels), (Shown{false, true, false}));
     Shown lockedButFirst{false, true, true, true, true};
     EXPECT_EQ(Of(l->sniperLocks), lockedButFirst);
@@ -82,17 +82,17 @@ TEST_F(LevelSelectionTest, LockedLevelCanBeHighlightedButNotStarted) {
     l->click->Stop();
     l->lockedSound = Click("Denied");
     l->lockedNotice = Make("Notice", false);
-    auto* text = GameObject::Create("Text", l->lockedNotice->transform())->AddComponent<engine::Text>();
+    auto* text = SceneObject::Create("Text", l->lockedNotice->transform())->Add<engine::Text>();
     l->BtnStart();
     EXPECT_FALSE(l->click->isPlaying()) << "a locked start makes no click";
     EXPECT_TRUE(l->lockedSound->isPlaying()) << "but answers with its own sound";
-    EXPECT_TRUE(l->lockedNotice->activeSelf());
+    EXPECT_TRUE(l->lockedNotice->ownActive());
     EXPECT_EQ(text->text, "Win level 3 first");
-    EXPECT_FALSE(l->loadingAd->activeSelf());
-    EXPECT_FALSE(l->IsInvoking("Load"));
+    EXPECT_FALSE(l->loadingAd->ownActive());
+    EXPECT_FALSE(l->HasCall("Load"));
     EXPECT_EQ(ProgressPrefs::GetTankCurrentLevelNumber(), 2);
     rt->RunFor(5);
-    EXPECT_FALSE(l->lockedNotice->activeSelf()) << "the notice goes after a while";
+    EXPECT_FALSE(l->lockedNotice->ownActive()) << "the notice goes after a while";
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(designs.empty());
 }
@@ -103,11 +103,11 @@ TEST_F(LevelSelectionTest, BarsFillOverTheWaitBeforeTheLoad) {
     scenes->steps = 40;
     LevelSelection* l = Screen(1);
     rt->Frame();
-    auto fill = [&] { return l->fillingAd->GetComponent<engine::Image>()->fillAmount; };
+    auto fill = [&] { return l->fillingAd->Get<engine::Image>()->fillAmount; };
     l->BtnStart();
     rt->RunFor(1);
     EXPECT_NEAR(fill(), 0.9f * 0.25f, 0.02f);
-    EXPECT_FLOAT_EQ(l->filling->GetComponent<engine::Image>()->fillAmount, fill());
+    EXPECT_FLOAT_EQ(l->filling->Get<engine::Image>()->fillAmount, fill());
     rt->RunFor(2);
     EXPECT_NEAR(fill(), 0.9f * 0.75f, 0.02f);
     float last = fill();
@@ -138,7 +138,7 @@ TEST_F(LevelSelectionTest, StartShowsAnInterstitialAtTwoSecondsAndLoadsTheModeAt
         SCOPED_TRACE(c.scene);
         TearDown();
         SetUp();
-        engine::Prefs::SetInt(c.mode == 1 ? "SniperLevel" : c.mode == 2 ? "InfantoryLevel" : "TankLevel", 2);
+        engine::PrefsStore::Write(c.mode == 1 ? "SniperLevel" : c.mode == 2 ? "InfantoryLevel" : "TankLevel", 2);
         AdsUp();
         LevelSelection* l = Screen(c.mode);
         rt->Frame();
@@ -146,8 +146,8 @@ TEST_F(LevelSelectionTest, StartShowsAnInterstitialAtTwoSecondsAndLoadsTheModeAt
         l->BtnStart();
         l->BtnStart();  // a second tap while leaving changes nothing
         EXPECT_EQ(c.chosen(), 2);
-        EXPECT_TRUE(l->loadingAd->activeSelf()) << "online: the panel that warns of the ad";
-        EXPECT_FALSE(l->loading->activeSelf());
+        EXPECT_TRUE(l->loadingAd->ownActive()) << "online: the panel that warns of the ad";
+        EXPECT_FALSE(l->loading->ownActive());
 
         rt->RunFor(1.95);
         EXPECT_FALSE(Called("Show"));
@@ -166,10 +166,10 @@ TEST_F(LevelSelectionTest, OfflineStartShowsThePlainPanelAndStillAsksForTheAd) {
     AdsUp();
     LevelSelection* l = Screen(1);
     rt->Frame();
-    engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    engine::App::SetNetwork(engine::NetworkState::Offline);
     l->BtnStart();
-    EXPECT_TRUE(l->loading->activeSelf());
-    EXPECT_FALSE(l->loadingAd->activeSelf());
+    EXPECT_TRUE(l->loading->ownActive());
+    EXPECT_FALSE(l->loadingAd->ownActive());
     rt->RunFor(2.05);
     EXPECT_EQ(Count(sdk, "Show"), 1) << "the ad already loaded still shows";
 }
@@ -180,7 +180,7 @@ TEST_F(LevelSelectionTest, LoadingFillsBothBarsWithProgressPlusATenth) {
     rt->Frame();
     l->Load();
     rt->RunFrames(2);
-    auto fill = [](const engine::Ref<GameObject>& go) { return go->GetComponent<engine::Image>()->fillAmount; };
+    auto fill = [](const engine::Ref<SceneObject>& go) { return go->Get<engine::Image>()->fillAmount; };
     EXPECT_FLOAT_EQ(fill(l->filling), 0.225f + 0.1f);
     EXPECT_FLOAT_EQ(fill(l->fillingAd), 0.225f + 0.1f);
     EXPECT_TRUE(l->isOk);
@@ -189,12 +189,12 @@ TEST_F(LevelSelectionTest, LoadingFillsBothBarsWithProgressPlusATenth) {
 TEST_F(LevelSelectionTest, ModeOutsideOneToThreeSkipsEveryModeStep) {
     LevelSelection* l = Screen(4);
     rt->Frame();
-    EXPECT_EQ(engine::Prefs::GetInt("TankLevel", -1), 1) << "the first values are written all the same";
+    EXPECT_EQ(engine::PrefsStore::Read("TankLevel", -1), 1) << "the first values are written all the same";
     EXPECT_EQ(Of(l->levels), (Shown{false, false, false}));
     EXPECT_EQ(Of(l->tankLocks), (Shown{false, true, true, true, true})) << "locks follow every mode's store";
     l->BtnLevel(1);
     l->BtnStart();
-    EXPECT_FALSE(l->IsInvoking());
+    EXPECT_FALSE(l->HasCall());
     rt->RunFor(5);
     EXPECT_TRUE(opened.empty());
 }

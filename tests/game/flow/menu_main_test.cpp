@@ -11,7 +11,7 @@
 
 namespace {
 
-using engine::Prefs;
+using engine::PrefsStore;
 using nlohmann::json;
 using triad::GameManager;
 using triad::MainMenu;
@@ -23,12 +23,12 @@ protected:
     MainMenu* Menu(const char* startPicture = "sound_on") {
         music = Music();
         AdManager();
-        auto* m = Make("MainMenu")->AddComponent<MainMenu>();
+        auto* m = Make("MainMenu")->Add<MainMenu>();
         m->Dailog = Make("Dailog", false);
         m->policy = Make("Policy", false);
         m->consent = Make("Consent", false);
         m->soundButton = Make("Sound");
-        picture = m->soundButton->AddComponent<engine::Image>();
+        picture = m->soundButton->Add<engine::Image>();
         picture->sprite = engine::Assets::Find<engine::Sprite>(startPicture);
         m->sprite = {engine::Assets::Find<engine::Sprite>("sound_on"), engine::Assets::Find<engine::Sprite>("sound_off")};
         m->click = Click();
@@ -46,24 +46,24 @@ protected:
 };
 
 TEST_F(MainMenuTest, FirstStartOpensThePrivacyPanelAndKeepsAdsOffUntilAccepted) {
-    engine::Time::timeScale = 0;
+    engine::Clock::scale = 0;
     MainMenu* m = Menu();
     rt->RunFrames(3);
-    EXPECT_EQ(engine::Time::timeScale, 1);
-    EXPECT_TRUE(m->policy->activeSelf());
+    EXPECT_EQ(engine::Clock::scale, 1);
+    EXPECT_TRUE(m->policy->ownActive());
     EXPECT_TRUE(m->isPress);
-    EXPECT_EQ(Prefs::GetInt("ConsentSet", -1), 1);
+    EXPECT_EQ(PrefsStore::Read("ConsentSet", -1), 1);
     EXPECT_FALSE(Called("Initialize")) << "no ads before the policy is accepted";
     EXPECT_EQ(music->volume, 1);
-    EXPECT_TRUE(analytics::GameAnalytics::IsInitialized());
+    EXPECT_TRUE(analytics::Sdk::IsInitialized());
 
     Hold("Escape", true);
     rt->RunFrames(3);
-    EXPECT_FALSE(m->Dailog->activeSelf()) << "the back key does nothing behind the privacy panel";
+    EXPECT_FALSE(m->Dailog->ownActive()) << "the back key does nothing behind the privacy panel";
     Hold("Escape", false);
 
     m->BtnAccept();
-    EXPECT_FALSE(m->policy->activeSelf());
+    EXPECT_FALSE(m->policy->ownActive());
     EXPECT_FALSE(m->isPress);
     EXPECT_EQ(ProgressPrefs::GetPolicy(), 1);
     EXPECT_TRUE(Called("Initialize"));
@@ -75,16 +75,16 @@ TEST_F(MainMenuTest, AcceptedPolicyStartsTheAdsOnTheFirstFrame) {
     MainMenu* m = Menu();
     rt->RunFrames(2);
     EXPECT_TRUE(Called("Initialize"));
-    EXPECT_FALSE(m->policy->activeSelf());
+    EXPECT_FALSE(m->policy->ownActive());
     EXPECT_FALSE(m->isPress);
-    EXPECT_FALSE(Prefs::HasKey("ConsentSet"));
+    EXPECT_FALSE(PrefsStore::Has("ConsentSet"));
 }
 
 TEST_F(MainMenuTest, DeclineLeavesAdsOffAndTheNextVisitAsksAgain) {
     MainMenu* m = Menu();
     rt->Frame();
     m->BtnDecline();
-    EXPECT_FALSE(m->policy->activeSelf());
+    EXPECT_FALSE(m->policy->ownActive());
     EXPECT_FALSE(m->isPress);
     rt->RunFrames(2);
     EXPECT_FALSE(Called("Initialize"));
@@ -92,7 +92,7 @@ TEST_F(MainMenuTest, DeclineLeavesAdsOffAndTheNextVisitAsksAgain) {
 
     m = Reenter();
     rt->Frame();
-    EXPECT_TRUE(m->policy->activeSelf());
+    EXPECT_TRUE(m->policy->ownActive());
     EXPECT_TRUE(m->isPress);
 }
 
@@ -102,20 +102,20 @@ TEST_F(MainMenuTest, HoldingTheBackKeyOpensTheExitDialogOnce) {
     rt->Frame();
     Hold("Escape", true);
     rt->RunFrames(5);
-    EXPECT_TRUE(m->Dailog->activeSelf());
+    EXPECT_TRUE(m->Dailog->ownActive());
     EXPECT_TRUE(m->isPress);
     EXPECT_FALSE(m->click->isPlaying()) << "opening the dialog makes no click";
 
     // While it is open, the privacy button and the key change nothing.
     m->BtnPrivacyPolicy();
-    EXPECT_FALSE(m->policy->activeSelf());
+    EXPECT_FALSE(m->policy->ownActive());
     Hold("Escape", false);
 
     m->BtnNo();
-    EXPECT_FALSE(m->Dailog->activeSelf());
+    EXPECT_FALSE(m->Dailog->ownActive());
     EXPECT_FALSE(m->isPress);
     m->BtnYes();
-    EXPECT_TRUE(engine::Application::quitRequested());
+    EXPECT_TRUE(engine::App::quitRequested());
 }
 
 TEST_F(MainMenuTest, SoundSwitchPausesTheAudioAndFlipsThePicture) {
@@ -156,12 +156,12 @@ TEST_F(MainMenuTest, ConsentAnswersStoreTheChoiceAndStartTheAds) {
         SetUp();
         MainMenu* m = Menu();
         rt->Frame();  // ConsentSet 1: the policy is not accepted
-        m->consent->SetActive(true);
+        m->consent->Activate(true);
         (m->*c.button)();
-        EXPECT_FALSE(m->consent->activeSelf());
+        EXPECT_FALSE(m->consent->ownActive());
         EXPECT_FALSE(m->isPress);
         EXPECT_EQ(ProgressPrefs::GetConsent(), 1);
-        EXPECT_EQ(Prefs::GetInt("ConsentSet", -1), c.consentSet);
+        EXPECT_EQ(PrefsStore::Read("ConsentSet", -1), c.consentSet);
         EXPECT_TRUE(Called("Initialize"));
     }
 }
@@ -226,11 +226,11 @@ TEST_F(MainMenuTest, PrivacyLinkOpensOnlyAWebAddressFromTheSettings) {
 TEST_F(MainMenuTest, MissingMusicObjectIsReportedAndTheRestOfTheFirstFrameRuns) {
     ProgressPrefs::SetPolicy(1);
     Menu();
-    music->gameObject()->SetActive(false);
+    music->sceneObject()->Activate(false);
     rt->Frame();
     EXPECT_TRUE(cap.Contains("\"AudioSource\""));
     EXPECT_TRUE(Called("Initialize"));
-    EXPECT_TRUE(analytics::GameAnalytics::IsInitialized());
+    EXPECT_TRUE(analytics::Sdk::IsInitialized());
 }
 
 }  // namespace

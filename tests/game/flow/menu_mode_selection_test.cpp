@@ -8,7 +8,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using triad::GameManager;
 using triad::ModeSelection;
 
@@ -16,22 +16,22 @@ class ModeSelectionTest : public menu_test::MenuTest {
 protected:
     ModeSelection* Screen() {
         Music();
-        auto* m = Make("ModeSelection")->AddComponent<ModeSelection>();
+        auto* m = Make("ModeSelection")->Add<ModeSelection>();
         m->modes = {Make("Page1"), Make("Page2", false)};
         m->outlines = MakeMany("Outline", 3);
         m->loadingMenu = Make("Loading", false);
         bar = FillImage("Filling");
-        m->filling = bar->gameObject();
+        m->filling = bar->sceneObject();
         m->left = Make("Left");
         m->right = Make("Right");
-        m->left->AddComponent<engine::Button>()->interactable = false;
-        m->right->AddComponent<engine::Button>();
+        m->left->Add<engine::Button>()->interactable = false;
+        m->right->Add<engine::Button>();
         m->click = Click();
         return m;
     }
-    static std::vector<bool> Shown(const engine::Array<engine::Ref<GameObject>>& list) {
+    static std::vector<bool> Shown(const engine::Array<engine::Ref<SceneObject>>& list) {
         std::vector<bool> out;
-        for (auto& o : list) out.push_back(o->activeSelf());
+        for (auto& o : list) out.push_back(o->ownActive());
         return out;
     }
     engine::Image* bar = nullptr;
@@ -47,13 +47,13 @@ TEST_F(ModeSelectionTest, TheHighlightFollowsTheModeChosenLast) {
         SCOPED_TRACE(c.mode);
         rt->NewEmptyScene("Modes");
         GameManager::Instance().Mode = c.mode;
-        engine::Time::timeScale = 0;
+        engine::Clock::scale = 0;
         ModeSelection* m = Screen();
-        m->outlines[2]->SetActive(true);
+        m->outlines[2]->Activate(true);
         rt->Frame();
         EXPECT_EQ(m->levelNum, c.mode);
         EXPECT_EQ(Shown(m->outlines), c.outlines);
-        EXPECT_EQ(engine::Time::timeScale, 1);
+        EXPECT_EQ(engine::Clock::scale, 1);
     }
 }
 
@@ -77,12 +77,12 @@ TEST_F(ModeSelectionTest, ArrowsFlipThePagesAndSwitchOffTheirOwnButton) {
     rt->Frame();
     m->BtnRight();
     EXPECT_EQ(Shown(m->modes), (std::vector<bool>{false, true}));
-    EXPECT_TRUE(m->left->GetComponent<engine::Button>()->interactable);
-    EXPECT_FALSE(m->right->GetComponent<engine::Button>()->interactable);
+    EXPECT_TRUE(m->left->Get<engine::Button>()->interactable);
+    EXPECT_FALSE(m->right->Get<engine::Button>()->interactable);
     m->BtnLeft();
     EXPECT_EQ(Shown(m->modes), (std::vector<bool>{true, false}));
-    EXPECT_FALSE(m->left->GetComponent<engine::Button>()->interactable);
-    EXPECT_TRUE(m->right->GetComponent<engine::Button>()->interactable);
+    EXPECT_FALSE(m->left->Get<engine::Button>()->interactable);
+    EXPECT_TRUE(m->right->Get<engine::Button>()->interactable);
 }
 
 TEST_F(ModeSelectionTest, SelectStoresTheModeAndLoadsLevelSelectionBehindTheBar) {
@@ -93,7 +93,7 @@ TEST_F(ModeSelectionTest, SelectStoresTheModeAndLoadsLevelSelectionBehindTheBar)
     m->BtnSelect();
     m->BtnSelect();  // a second tap while loading changes nothing
     EXPECT_EQ(GameManager::Instance().Mode, 2);
-    EXPECT_TRUE(m->loadingMenu->activeSelf());
+    EXPECT_TRUE(m->loadingMenu->ownActive());
     EXPECT_EQ(designs, (std::vector<std::string>{"ModeSelection:ModeSelected 2:1"}));
 
     // The builder does a quarter a frame: progress 0.225, 0.45, 0.675, then the switch.

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
@@ -25,11 +25,11 @@
 #include "game/flow/BgSoundController.h"
 #include "game/flow/GameManager.h"
 #include "packages/adsdk/AdsSystem.h"
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 
 namespace menu_test {
 
-using engine::GameObject;
+using engine::SceneObject;
 using nlohmann::json;
 
 /// Builds scenes of nothing, `steps` slices each, and notes every name asked for.
@@ -59,10 +59,10 @@ protected:
             return true;
         }();
         (void)assets;
-        engine::Prefs::DeleteAll();
+        engine::PrefsStore::Clear();
         engine::Settings::Set({{"store", {{"packageName", "com.triadops.game"}}},
                                {"privacyPolicyUrl", "https://triadops.example/privacy"},
-                               {"ads", {{"interstitialP1", {"ca-app-pub-1/301"}}, {"interstitialP2", {"ca-app-pub-1/302"}}}}});
+                               {"ads", {{"interstitialP1", {"triad-ads:1/301"}}, {"interstitialP2", {"triad-ads:1/302"}}}}});
         opened.clear();
         designs.clear();
         urls.clear();
@@ -87,42 +87,42 @@ protected:
         engine::EventLog::RemoveSink(sink_);
     }
 
-    static GameObject* Make(const std::string& name, bool active = true, GameObject* parent = nullptr) {
-        GameObject* go = GameObject::Create(name, parent ? parent->transform() : nullptr);
-        go->SetActive(active);
+    static SceneObject* Make(const std::string& name, bool active = true, SceneObject* parent = nullptr) {
+        SceneObject* go = SceneObject::Create(name, parent ? parent->transform() : nullptr);
+        go->Activate(active);
         return go;
     }
     /// `n` inactive objects named prefix1, prefix2...
-    static engine::Array<engine::Ref<GameObject>> MakeMany(const std::string& prefix, int n, bool active = false) {
-        engine::Array<engine::Ref<GameObject>> out;
+    static engine::Array<engine::Ref<SceneObject>> MakeMany(const std::string& prefix, int n, bool active = false) {
+        engine::Array<engine::Ref<SceneObject>> out;
         for (int i = 1; i <= n; ++i) out.push_back(Make(prefix + std::to_string(i), active));
         return out;
     }
     engine::AudioSource* Click(const std::string& name = "Click") {
         if (!clickClip) clickClip = engine::AudioClip::Generate("click");
-        auto* a = Make(name)->AddComponent<engine::AudioSource>();
-        a->playOnAwake = false;
+        auto* a = Make(name)->Add<engine::AudioSource>();
+        a->playOnCreate = false;
         a->clip = clickClip.get();
         return a;
     }
     /// The music keeper the menus turn up, as a gameplay scene leaves it (volume 0).
     static engine::AudioSource* Music() {
-        GameObject* go = Make("AudioSource");
-        go->AddComponent<triad::BgSoundController>();
-        auto* a = go->AddComponent<engine::AudioSource>();
+        SceneObject* go = Make("AudioSource");
+        go->Add<triad::BgSoundController>();
+        auto* a = go->Add<engine::AudioSource>();
         a->volume = 0;
         return a;
     }
     static triad::MobAdsNetwork* AdManager() {
-        return Make("AdManager")->AddComponent<triad::MobAdsNetwork>();
+        return Make("AdManager")->Add<triad::MobAdsNetwork>();
     }
     static engine::Image* FillImage(const std::string& name) {
-        auto* img = Make(name)->AddComponent<engine::Image>();
+        auto* img = Make(name)->Add<engine::Image>();
         img->type = engine::ImageType::Filled;
         img->fillAmount = 0;
         return img;
     }
-    static void Hold(const char* key, bool down) { engine::Input::ScriptKey(key, down); }
+    static void Hold(const char* key, bool down) { engine::Controls::ScriptKey(key, down); }
 
     bool Called(const std::string& call) const { return std::find(sdk.begin(), sdk.end(), call) != sdk.end(); }
     int Count(const std::vector<std::string>& list, const std::string& item) const {

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using engine::Prefs;
+using engine::PrefsStore;
 using triad::ProgressPrefs;
 
 struct KeyRow {
@@ -48,10 +48,10 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "triad-progress-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        Prefs::Open(dir_);
+        PrefsStore::Open(dir_);
     }
     void TearDown() override {
-        Prefs::Close();
+        PrefsStore::Close();
         fs::remove_all(dir_);
     }
     fs::path dir_;
@@ -60,32 +60,32 @@ protected:
 TEST_F(ProgressPrefsTest, EveryKeyReadsZeroUntilWritten) {
     for (const KeyRow& k : kKeys) {
         EXPECT_EQ(k.get(), 0) << k.key;
-        EXPECT_FALSE(Prefs::HasKey(k.key)) << k.key << ": reading must not write";
+        EXPECT_FALSE(PrefsStore::Has(k.key)) << k.key << ": reading must not write";
     }
 }
 
 TEST_F(ProgressPrefsTest, EachSetterWritesItsOwnKeyAndEachGetterReadsIt) {
     for (const KeyRow& k : kKeys) k.set(k.value);
     for (const KeyRow& k : kKeys) {
-        EXPECT_EQ(Prefs::GetInt(k.key, 12345), k.value) << k.key;
+        EXPECT_EQ(PrefsStore::Read(k.key, 12345), k.value) << k.key;
         EXPECT_EQ(k.get(), k.value) << k.key;
     }
     // Getters read the store every time: a value written behind their back shows at once.
     for (const KeyRow& k : kKeys) {
-        Prefs::SetInt(k.key, 40);
+        PrefsStore::Write(k.key, 40);
         EXPECT_EQ(k.get(), 40) << k.key;
     }
 }
 
 TEST_F(ProgressPrefsTest, ValuesSurviveReopeningTheStoreAndClearingBringsBackZero) {
     for (const KeyRow& k : kKeys) k.set(k.value);
-    Prefs::Close();
+    PrefsStore::Close();
     for (const KeyRow& k : kKeys) EXPECT_EQ(k.get(), 0) << k.key << " (store closed: in memory)";
-    Prefs::Open(dir_);
+    PrefsStore::Open(dir_);
     for (const KeyRow& k : kKeys) EXPECT_EQ(k.get(), k.value) << k.key << " after reopening";
 
     // A reinstall: every flag and level reads as never written again.
-    Prefs::DeleteAll();
+    PrefsStore::Clear();
     for (const KeyRow& k : kKeys) EXPECT_EQ(k.get(), 0) << k.key << " after clearing";
 }
 

@@ -13,12 +13,12 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
@@ -33,7 +33,7 @@
 #include "game/levels/Game_Controller.h"
 #include "game/levels/LevelsTypes.h"
 #include "packages/adsdk/AdsSystem.h"
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 #include "packages/shooter/Health.h"
 #include "packages/shooter/ShooterHooks.h"
 
@@ -57,8 +57,8 @@ public:
         std::string tmpl = (fs::temp_directory_path() / "triad-levels-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        Application::SetPersistentDataPath(dir_);
-        Prefs::Open(dir_);
+        App::SetDataFolder(dir_);
+        PrefsStore::Open(dir_);
         Settings::Set(nlohmann::json::object());
         shooter::Hooks() = {};  // the package's hook points: the registration below fills them
         triad::RegisterLevelsTypes();
@@ -77,7 +77,7 @@ public:
     void TearDown() override {
         rt.reset();
         shooter::Hooks() = {};
-        Prefs::Close();
+        PrefsStore::Close();
         fs::remove_all(dir_);
     }
 
@@ -88,22 +88,22 @@ public:
         if (mode == 3) ProgressPrefs::SetTankCurrentLevelNumber(current), ProgressPrefs::SetTankLevelNumber(current);
     }
 
-    static GameObject* Panel(const std::string& name, Transform* parent, bool active = false) {
-        GameObject* go = GameObject::Create(name, parent);
-        go->AddComponent<RectTransform>();
-        go->SetActive(active);
+    static SceneObject* Panel(const std::string& name, Transform* parent, bool active = false) {
+        SceneObject* go = SceneObject::Create(name, parent);
+        go->Add<UiRect>();
+        go->Activate(active);
         return go;
     }
 
     /// The HUD and gameplay controller, the fade, and (with `withLevels`) the level set-up with a
     /// player (capsule, kinematic body, health) and five level roots and markers.
     void BuildGameplay(bool withLevels = true) {
-        GameObject::Create("AudioSource")->AddComponent<AudioSource>()->playOnAwake = false;
-        GameObject::Create("Gameplay")->AddComponent<AudioSource>()->playOnAwake = false;
-        hud = GameObject::Create("Canvas");
-        hud->AddComponent<Canvas>();
-        GameObject* go = GameObject::Create("GamePlay");
-        gp = go->AddComponent<GamePlayScript>();
+        SceneObject::Create("AudioSource")->Add<AudioSource>()->playOnCreate = false;
+        SceneObject::Create("Gameplay")->Add<AudioSource>()->playOnCreate = false;
+        hud = SceneObject::Create("Canvas");
+        hud->Add<Canvas>();
+        SceneObject* go = SceneObject::Create("GamePlay");
+        gp = go->Add<GamePlayScript>();
         for (int i = 0; i < 8; ++i) popups.push_back(Panel("Popup" + std::to_string(i), hud->transform()));
         for (auto* p : popups) gp->popups.push_back(p);
         gp->canvas = hud;
@@ -114,48 +114,48 @@ public:
         gp->enemyCounter = Panel("EnemyCounter", hud->transform(), true);
         gp->tutorial = Panel("TankTutorial", hud->transform());
         for (int i = 0; i < 2; ++i) gp->controls.push_back(Panel("Controls" + std::to_string(i), hud->transform(), true));
-        GameObject* counter = Panel("Counter", hud->transform(), true);
-        gp->enemyCounterText = counter->AddComponent<Text>();
+        SceneObject* counter = Panel("Counter", hud->transform(), true);
+        gp->enemyCounterText = counter->Add<Text>();
 
-        GameObject* fadeObj = Panel("Fade", hud->transform(), true);
-        fadeGroup = fadeObj->AddComponent<CanvasGroup>();
+        SceneObject* fadeObj = Panel("Fade", hud->transform(), true);
+        fadeGroup = fadeObj->Add<CanvasGroup>();
         fadeGroup->alpha = 0;
-        fadeObj->AddComponent<triad::FadeScript>()->fadeImg = fadeGroup;
+        fadeObj->Add<triad::FadeScript>()->fadeImg = fadeGroup;
 
         if (!withLevels) return;
-        player = GameObject::Create("Player");
+        player = SceneObject::Create("Player");
         player->SetTag("Player");
         player->SetLayer(8);
-        auto* cap = player->AddComponent<CapsuleCollider>();
+        auto* cap = player->Add<CapsuleCollider>();
         cap->center = {0, 0.9f, 0};
         cap->height = 1.8f;
         cap->radius = 0.4f;
-        player->AddComponent<Rigidbody>()->isKinematic = true;
-        playerHealth = player->AddComponent<shooter::Health>();
+        player->Add<Rigidbody>()->isKinematic = true;
+        playerHealth = player->Add<shooter::Health>();
         playerHealth->destroyOnDeath = false;
-        camera = GameObject::Create("Main Camera");
-        GameObject* ctl = GameObject::Create("GameController");
-        ctl->SetActive(false);
-        gc = ctl->AddComponent<triad::Game_Controller>();
+        camera = SceneObject::Create("Main Camera");
+        SceneObject* ctl = SceneObject::Create("GameController");
+        ctl->Activate(false);
+        gc = ctl->Add<triad::Game_Controller>();
         gc->player = player;
         gc->mainCamera = camera;
         for (int i = 0; i < 5; ++i) {
-            GameObject* root = GameObject::Create("Level" + std::to_string(i + 1));
-            root->SetActive(false);
+            SceneObject* root = SceneObject::Create("Level" + std::to_string(i + 1));
+            root->Activate(false);
             levels.push_back(root);
             gc->LPlay.push_back(root);
-            GameObject* marker = GameObject::Create("Start" + std::to_string(i + 1));
+            SceneObject* marker = SceneObject::Create("Start" + std::to_string(i + 1));
             marker->transform()->SetLocalPosition({float(i) * 10, 0, 5});
             marker->transform()->SetLocalEulerAngles({0, float(i) * 30, 0});
             gc->levelPositions.push_back(marker);
-            GameObject* cam = GameObject::Create("Cam" + std::to_string(i + 1));
+            SceneObject* cam = SceneObject::Create("Cam" + std::to_string(i + 1));
             cam->transform()->SetLocalPosition({float(i), 10, -5});
             gc->cameraPositons.push_back(cam);
             gc->TotalEnemy.push_back(10 + 2 * i);
         }
     }
     /// Wakes the level set-up (its creation places the player).
-    void StartController() { gc->gameObject()->SetActive(true); }
+    void StartController() { gc->sceneObject()->Activate(true); }
 
     /// Runs deterministic frames until `seconds` of real time have passed since the start.
     void RunTo(double seconds) {
@@ -165,10 +165,10 @@ public:
     void Run(double seconds) { rt->RunFor(seconds); }
     double Now() const { return rt->frameCount() / 60.0; }
 
-    bool Failed() const { return popups[GamePlayScript::kFailPopup]->activeSelf(); }
+    bool Failed() const { return popups[GamePlayScript::kFailPopup]->ownActive(); }
     bool Won() const {
-        return popups[GamePlayScript::kCompletePopup]->activeSelf() ||
-               popups[GamePlayScript::kLastLevelCompletePopup]->activeSelf();
+        return popups[GamePlayScript::kCompletePopup]->ownActive() ||
+               popups[GamePlayScript::kLastLevelCompletePopup]->ownActive();
     }
 
     /// An animator controller with the given states (empty poses), kept for the test's life.
@@ -183,12 +183,12 @@ public:
 
     fs::path dir_;
     std::unique_ptr<Runtime> rt;
-    GameObject *hud = nullptr, *player = nullptr, *camera = nullptr;
+    SceneObject *hud = nullptr, *player = nullptr, *camera = nullptr;
     GamePlayScript* gp = nullptr;
     CanvasGroup* fadeGroup = nullptr;
     triad::Game_Controller* gc = nullptr;
     shooter::Health* playerHealth = nullptr;
-    std::vector<GameObject*> popups, levels;
+    std::vector<SceneObject*> popups, levels;
     std::vector<std::unique_ptr<AnimatorController>> controllers_;
 };
 

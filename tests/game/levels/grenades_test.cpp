@@ -13,18 +13,18 @@ public:
         BuildGameplay();
         Level(2, 1);
         StartController();
-        thrown = GameObject::CreateTemplate("Thrown");
+        thrown = SceneObject::CreateTemplate("Thrown");
         thrown->SetTag("Thrown");
-        dropped = GameObject::CreateTemplate("Dropped");
+        dropped = SceneObject::CreateTemplate("Dropped");
         dropped->SetTag("Dropped");
-        GameObject* button = Panel("GrenadeButton", hud->transform(), true);
-        buttonImage = button->AddComponent<Image>();
-        GameObject* fillObj = Panel("Fuse", button->transform(), true);
-        fuse = fillObj->AddComponent<Image>();
-        GameObject* counterObj = Panel("Count", button->transform(), true);
-        counter = counterObj->AddComponent<Text>();
-        GameObject* hand = GameObject::Create("ThrowPoint", player->transform());
-        thrower = GameObject::Create("Grenades")->AddComponent<triad::MyGernadeThrower>();
+        SceneObject* button = Panel("GrenadeButton", hud->transform(), true);
+        buttonImage = button->Add<Image>();
+        SceneObject* fillObj = Panel("Fuse", button->transform(), true);
+        fuse = fillObj->Add<Image>();
+        SceneObject* counterObj = Panel("Count", button->transform(), true);
+        counter = counterObj->Add<Text>();
+        SceneObject* hand = SceneObject::Create("ThrowPoint", player->transform());
+        thrower = SceneObject::Create("Grenades")->Add<triad::MyGernadeThrower>();
         thrower->player = player;
         thrower->forceablegernade = thrown;
         thrower->simpleGernade = dropped;
@@ -34,10 +34,10 @@ public:
         thrower->gernadeButton = button;
         rt->Frame();
     }
-    int Count(const char* tag) { return int(GameObject::FindGameObjectsWithTag(tag).size()); }
+    int Count(const char* tag) { return int(SceneObject::AllWithTag(tag).size()); }
     int Left() { return GameManager::Instance().gernade; }
 
-    GameObject *thrown = nullptr, *dropped = nullptr;
+    SceneObject *thrown = nullptr, *dropped = nullptr;
     Image *buttonImage = nullptr, *fuse = nullptr;
     Text* counter = nullptr;
     triad::MyGernadeThrower* thrower = nullptr;
@@ -102,21 +102,21 @@ TEST_F(GrenadeTest, NoGrenadesLeftIgnoresPressAndRelease) {
 }
 
 TEST_F(GrenadeTest, ThrownGrenadeIgnoresThePlayerAndBlowsASecondAfterOtherContact) {
-    GameObject* ground = GameObject::Create("Ground");
+    SceneObject* ground = SceneObject::Create("Ground");
     ground->transform()->SetPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {100, 1, 100};
-    GameObject* boom = GameObject::CreateTemplate("Boom");
+    ground->Add<BoxCollider>()->size = {100, 1, 100};
+    SceneObject* boom = SceneObject::CreateTemplate("Boom");
     boom->SetTag("Boom");
-    GameObject* g = GameObject::CreateTemplate("Grenade");
-    g->AddComponent<SphereCollider>()->radius = 0.1f;
-    g->AddComponent<Rigidbody>();
-    auto* fuseComp = g->AddComponent<triad::ApplyThrowForce>();
+    SceneObject* g = SceneObject::CreateTemplate("Grenade");
+    g->Add<SphereCollider>()->radius = 0.1f;
+    g->Add<Rigidbody>();
+    auto* fuseComp = g->Add<triad::ApplyThrowForce>();
     fuseComp->explosion = boom;
     fuseComp->_gernade = triad::ApplyThrowForce::GernadeType::SimpeGernade;
     // Dropped onto the player's head first.
     player->transform()->SetPosition({0, 0, 0});
-    GameObject* live = GameObject::Instantiate(g, {0, 2.5f, 0}, math::identity);
-    auto* liveFuse = live->GetComponent<triad::ApplyThrowForce>();
+    SceneObject* live = SceneObject::Spawn(g, {0, 2.5f, 0}, math::identity);
+    auto* liveFuse = live->Get<triad::ApplyThrowForce>();
     Run(0.5);
     EXPECT_FALSE(liveFuse->lit()) << "the player's body never lights it";
     player->transform()->SetPosition({10, 0, 0});  // step aside: it falls to the ground
@@ -133,13 +133,13 @@ TEST_F(GrenadeTest, ThrownGrenadeIgnoresThePlayerAndBlowsASecondAfterOtherContac
 }
 
 TEST_F(GrenadeTest, ThrownGrenadeLeavesWithTheThrowVelocityInItsOwnAxes) {
-    GameObject* g = GameObject::CreateTemplate("Grenade");
-    g->AddComponent<SphereCollider>()->radius = 0.1f;
-    g->AddComponent<Rigidbody>()->useGravity = false;
-    g->AddComponent<triad::ApplyThrowForce>();
-    GameObject* live = GameObject::Instantiate(g, {0, 50, 0}, math::Euler(0, 90, 0));
+    SceneObject* g = SceneObject::CreateTemplate("Grenade");
+    g->Add<SphereCollider>()->radius = 0.1f;
+    g->Add<Rigidbody>()->useGravity = false;
+    g->Add<triad::ApplyThrowForce>();
+    SceneObject* live = SceneObject::Spawn(g, {0, 50, 0}, math::Euler(0, 90, 0));
     rt->Frame();
-    Vector3 v = live->GetComponent<Rigidbody>()->velocity();
+    Vector3 v = live->Get<Rigidbody>()->velocity();
     // Local (0.7, 5, 7) turned 90 degrees about y: right becomes -z, forward +x.
     EXPECT_NEAR(v.x, 7, 0.05f);
     EXPECT_NEAR(v.y, 5, 0.05f);

@@ -17,27 +17,27 @@ public:
     void Build(int level) {
         BuildGameplay();
         Level(2, level);
-        GameObject* bar = Panel("HealthFill", hud->transform(), true);
-        fill = bar->AddComponent<Image>();
+        SceneObject* bar = Panel("HealthFill", hud->transform(), true);
+        fill = bar->Add<Image>();
         plus = Panel("Plus", hud->transform(), true);
-        plusButton = plus->AddComponent<Button>();
-        plusAnim = plus->AddComponent<Animator>();
+        plusButton = plus->Add<Button>();
+        plusAnim = plus->Add<Animator>();
         plus->transform()->SetLocalScale({1.2f, 1.2f, 1});
         plusButton->interactable = false;  // as the scene data leaves it: off and still
         plusAnim->SetEnabled(false);
-        GameObject* ctl = GameObject::Create("Health");
-        health = ctl->AddComponent<InfantoryHealthController>();
+        SceneObject* ctl = SceneObject::Create("Health");
+        health = ctl->Add<InfantoryHealthController>();
         health->fillingImage = bar;
         health->increaseHealth = plus;  // `player` left empty: found by its tag
         bombPoints = Panel("BombPoints", nullptr);
         plantText = Panel("PlantText", hud->transform());
-        completion = ctl->AddComponent<InfantoryLevelCompletion>();
+        completion = ctl->Add<InfantoryLevelCompletion>();
         completion->bombPoints = bombPoints;
         completion->plantBombText = plantText;
         StartController();
     }
     Image* fill = nullptr;
-    GameObject *plus = nullptr, *bombPoints = nullptr, *plantText = nullptr;
+    SceneObject *plus = nullptr, *bombPoints = nullptr, *plantText = nullptr;
     Button* plusButton = nullptr;
     Animator* plusAnim = nullptr;
     InfantoryHealthController* health = nullptr;
@@ -61,7 +61,7 @@ TEST_F(OutcomeTest, HealthOfOneOrLessLosesTheLevelThreeSecondsLater) {
         playerHealth->currentHealth = c.hp;
         rt->Frame();
         EXPECT_EQ(GameManager::Instance().gameover, c.dead);
-        EXPECT_EQ(gp->ZeroAlphaImage->activeSelf(), c.dead);
+        EXPECT_EQ(gp->ZeroAlphaImage->ownActive(), c.dead);
         Run(2.9);
         EXPECT_FALSE(Failed());
         Run(0.2);
@@ -123,7 +123,7 @@ TEST_F(OutcomeTest, EachQuotaWinsFourSecondsLaterAndUnlocksTheNext) {
         rt->Frame();
         EXPECT_TRUE(GameManager::Instance().win);
         EXPECT_TRUE(playerHealth->invincible);
-        EXPECT_TRUE(gp->ZeroAlphaImage->activeSelf());
+        EXPECT_TRUE(gp->ZeroAlphaImage->ownActive());
         Run(3.9);
         EXPECT_FALSE(Won());
         Run(0.2);
@@ -144,8 +144,8 @@ TEST_F(OutcomeTest, LevelFiveQuotaOpensTheBombPhaseInstead) {
     float alphaBefore = fadeGroup->alpha;
     rt->Frame();
     EXPECT_FALSE(GameManager::Instance().win);
-    EXPECT_TRUE(bombPoints->activeSelf());
-    EXPECT_TRUE(plantText->activeSelf());
+    EXPECT_TRUE(bombPoints->ownActive());
+    EXPECT_TRUE(plantText->ownActive());
     EXPECT_TRUE(playerHealth->invincible);
     EXPECT_GT(fadeGroup->alpha, alphaBefore - 0.01f) << "the fade ran again";
     Run(6);
@@ -157,49 +157,49 @@ public:
     void SetUp() override {
         OutcomeTest::SetUp();
         Build(5);
-        finalPoint = GameObject::Create("FinalPoint");
-        finalPoint->SetActive(false);
+        finalPoint = SceneObject::Create("FinalPoint");
+        finalPoint->Activate(false);
         finalText = Panel("FinalText", hud->transform());
         timerPanel = Panel("TimerPopup", hud->transform());
-        timerSound = timerPanel->AddComponent<AudioSource>();
+        timerSound = timerPanel->Add<AudioSource>();
         timerSound->loop = true;
-        GameObject* timerObj = Panel("Timer", timerPanel->transform(), true);
-        GameObject* th = GameObject::Create("TimeHandler");
-        timeHandler = th->AddComponent<triad::TimeHandler>();
+        SceneObject* timerObj = Panel("Timer", timerPanel->transform(), true);
+        SceneObject* th = SceneObject::Create("TimeHandler");
+        timeHandler = th->Add<triad::TimeHandler>();
         timeHandler->timerPopup = timerPanel;
-        timeHandler->timer = timerObj->AddComponent<Text>();
-        GameObject* blastObj = GameObject::Create("Blasts");
-        blastObj->AddComponent<AudioSource>()->playOnAwake = false;
-        auto* blasts = blastObj->AddComponent<triad::Blasts>();
+        timeHandler->timer = timerObj->Add<Text>();
+        SceneObject* blastObj = SceneObject::Create("Blasts");
+        blastObj->Add<AudioSource>()->playOnCreate = false;
+        auto* blasts = blastObj->Add<triad::Blasts>();
         for (int i = 0; i < 3; ++i) {
-            scenes.push_back(GameObject::Create("Explosion" + std::to_string(i + 1)));
-            scenes.back()->SetActive(false);
+            scenes.push_back(SceneObject::Create("Explosion" + std::to_string(i + 1)));
+            scenes.back()->Activate(false);
             blasts->blasts.push_back(scenes.back());
         }
         for (int i = 0; i < 3; ++i) sites.push_back(Site(triad::BombSetup::CollideType(i + 1), {float(i) * 20, 0, 30}));
-        finalSetup = finalPoint->AddComponent<triad::BombSetup>();
+        finalSetup = finalPoint->Add<triad::BombSetup>();
         finalSetup->collide = triad::BombSetup::CollideType::FinalPoint;
         finalSetup->finalPointText = finalText;
         finalSetup->finalPoint = finalPoint;
         finalPoint->transform()->SetPosition({0, 0, -40});
-        auto* box = finalPoint->AddComponent<BoxCollider>();
+        auto* box = finalPoint->Add<BoxCollider>();
         box->isTrigger = true;
         box->size = {4, 4, 4};
         rt->Frame();
         GameManager::Instance().Enemy = 16;
         rt->Frame();  // bomb phase open
     }
-    GameObject* Site(triad::BombSetup::CollideType type, Vector3 at) {
-        GameObject* site = GameObject::Create("Site", bombPoints->transform());
+    SceneObject* Site(triad::BombSetup::CollideType type, Vector3 at) {
+        SceneObject* site = SceneObject::Create("Site", bombPoints->transform());
         site->transform()->SetPosition(at);
-        auto* box = site->AddComponent<BoxCollider>();
+        auto* box = site->Add<BoxCollider>();
         box->isTrigger = true;
         box->size = {4, 4, 4};
-        auto* b = site->AddComponent<triad::BombSetup>();
+        auto* b = site->Add<triad::BombSetup>();
         b->collide = type;
-        b->bombPoint = GameObject::Create("Marker", site->transform());
-        b->bomb = GameObject::Create("Bomb", site->transform());
-        b->bomb->SetActive(false);
+        b->bombPoint = SceneObject::Create("Marker", site->transform());
+        b->bomb = SceneObject::Create("Bomb", site->transform());
+        b->bomb->Activate(false);
         b->finalPointText = finalText;
         b->finalPoint = finalPoint;
         return site;
@@ -210,11 +210,11 @@ public:
     }
     std::string Countdown() const { return timeHandler->timer->text; }
 
-    GameObject *finalPoint = nullptr, *finalText = nullptr, *timerPanel = nullptr;
+    SceneObject *finalPoint = nullptr, *finalText = nullptr, *timerPanel = nullptr;
     AudioSource* timerSound = nullptr;
     triad::TimeHandler* timeHandler = nullptr;
     triad::BombSetup* finalSetup = nullptr;
-    std::vector<GameObject*> scenes, sites;
+    std::vector<SceneObject*> scenes, sites;
 };
 
 TEST_F(BombTest, SitesCountOnceAndTheThirdOpensTheEscape) {
@@ -222,26 +222,26 @@ TEST_F(BombTest, SitesCountOnceAndTheThirdOpensTheEscape) {
     WalkTo({0, 0, 0});
     WalkTo(sites[0]->transform()->position());  // entered twice, counts once
     EXPECT_EQ(GameManager::Instance().CountBombForInfantory, 1);
-    EXPECT_TRUE(sites[0]->GetComponent<triad::BombSetup>()->bomb->activeSelf());
-    EXPECT_FALSE(sites[0]->GetComponent<BoxCollider>()->enabled());
+    EXPECT_TRUE(sites[0]->Get<triad::BombSetup>()->bomb->ownActive());
+    EXPECT_FALSE(sites[0]->Get<BoxCollider>()->enabled());
     WalkTo(sites[1]->transform()->position());
     EXPECT_EQ(GameManager::Instance().CountBombForInfantory, 2);
     Run(70);  // two bombs and the player stays away: no final point, no time limit
-    EXPECT_FALSE(finalPoint->activeSelf());
-    EXPECT_FALSE(timerPanel->activeSelf());
+    EXPECT_FALSE(finalPoint->ownActive());
+    EXPECT_FALSE(timerPanel->ownActive());
     EXPECT_FALSE(Failed());
 
     // A collider other than the player plants too.
-    GameObject* crate = GameObject::Create("Grenade");
+    SceneObject* crate = SceneObject::Create("Grenade");
     crate->transform()->SetPosition(sites[2]->transform()->position() + Vector3(0, 0.5f, 0));
-    crate->AddComponent<SphereCollider>()->radius = 0.1f;
-    crate->AddComponent<Rigidbody>()->useGravity = false;
+    crate->Add<SphereCollider>()->radius = 0.1f;
+    crate->Add<Rigidbody>()->useGravity = false;
     Run(0.1);
     EXPECT_EQ(GameManager::Instance().CountBombForInfantory, 3);
     rt->Frame();
-    EXPECT_TRUE(finalPoint->activeSelf());
-    EXPECT_TRUE(finalText->activeSelf());
-    EXPECT_TRUE(timerPanel->activeSelf());
+    EXPECT_TRUE(finalPoint->ownActive());
+    EXPECT_TRUE(finalText->ownActive());
+    EXPECT_TRUE(timerPanel->ownActive());
     EXPECT_TRUE(timeHandler->startTime);
 }
 
@@ -261,14 +261,14 @@ TEST_F(BombTest, CountdownRunsFrom0058AndExpiryFailsTwelveSecondsLater) {
     }
     ASSERT_GT(expired, 0);
     EXPECT_EQ(Countdown(), "00:00");
-    EXPECT_FALSE(player->activeSelf());
-    EXPECT_FALSE(camera->activeSelf());
-    EXPECT_FALSE(gp->map->activeSelf());
-    EXPECT_FALSE(hud->GetComponent<Canvas>()->enabled());
-    EXPECT_TRUE(scenes[0]->activeSelf());
+    EXPECT_FALSE(player->ownActive());
+    EXPECT_FALSE(camera->ownActive());
+    EXPECT_FALSE(gp->map->ownActive());
+    EXPECT_FALSE(hud->Get<Canvas>()->enabled());
+    EXPECT_TRUE(scenes[0]->ownActive());
     Run(4.05);
-    EXPECT_FALSE(scenes[0]->activeSelf());
-    EXPECT_TRUE(scenes[1]->activeSelf());
+    EXPECT_FALSE(scenes[0]->ownActive());
+    EXPECT_TRUE(scenes[1]->ownActive());
     Run(7.85);
     EXPECT_FALSE(Failed());
     Run(0.2);
@@ -295,19 +295,19 @@ TEST_F(BombTest, ReachingTheFinalPointInTimeWinsTwelveSecondsLater) {
 }
 
 TEST_F(LevelsTest, RandomBlastGoesOffEveryIntervalAtOneOfItsPlaces) {
-    GameObject* templ = GameObject::CreateTemplate("Boom");
+    SceneObject* templ = SceneObject::CreateTemplate("Boom");
     templ->SetTag("Boom");
-    GameObject* go = GameObject::Create("RandomBlast");
-    auto* rb = go->AddComponent<triad::RandomBlast>();
+    SceneObject* go = SceneObject::Create("RandomBlast");
+    auto* rb = go->Add<triad::RandomBlast>();
     rb->blast = templ;
     rb->time = 2;
     for (int i = 0; i < 5; ++i) {
-        GameObject* p = GameObject::Create("P" + std::to_string(i));
+        SceneObject* p = SceneObject::Create("P" + std::to_string(i));
         p->transform()->SetPosition({float(i) * 7, 0, 0});
         rb->positions.push_back(p);
     }
     auto count = [] {
-        return int(GameObject::FindGameObjectsWithTag("Boom").size());
+        return int(SceneObject::AllWithTag("Boom").size());
     };
     Run(1.95);
     EXPECT_EQ(count(), 0);

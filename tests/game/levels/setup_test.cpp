@@ -28,7 +28,7 @@ TEST_F(LevelsTest, SetUpPlacesActivatesAndWritesTheTotalPerMode) {
         EXPECT_EQ(player->transform()->position(), Vector3((c.level - 1) * 10.f, 0, 5));
         EXPECT_NEAR(player->transform()->eulerAngles().y, (c.level - 1) * 30.f, 1e-3f);
         rt->Frame();
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(levels[i]->activeSelf(), i == c.level - 1);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(levels[i]->ownActive(), i == c.level - 1);
         EXPECT_EQ(GameManager::Instance().tag, c.tag);
         EXPECT_EQ(fadeGroup->alpha > 0, c.fade);
         EXPECT_EQ(GameManager::Instance().TotalEnemy, 10 + 2 * (c.level - 1));
@@ -45,9 +45,9 @@ TEST_F(LevelsTest, SetUpPlacesActivatesAndWritesTheTotalPerMode) {
 TEST_F(LevelsTest, TheChosenLevelsWallsAreOnTheNavmesh) {
     rt->AddSubsystem(std::make_unique<NavSystem>());
     auto box = [](const char* name, Vector3 at, Vector3 size) {
-        GameObject* go = GameObject::Create(name);
+        SceneObject* go = SceneObject::Create(name);
         go->transform()->SetPosition(at);
-        go->AddComponent<BoxCollider>()->size = size;
+        go->Add<BoxCollider>()->size = size;
         return go;
     };
     auto across = [] {
@@ -71,7 +71,7 @@ TEST_F(LevelsTest, TheChosenLevelsWallsAreOnTheNavmesh) {
         EXPECT_NEAR(across(), 20, 0.5f) << "straight through where the wall will stand";
         StartController();
         rt->Frame();
-        ASSERT_TRUE(levels[0]->activeSelf());
+        ASSERT_TRUE(levels[0]->ownActive());
         EXPECT_GT(across(), 35) << "the way goes through the wall";
     }
 }
@@ -84,7 +84,7 @@ TEST_F(LevelsTest, AModeOutsideOneToThreeTouchesNothing) {
     StartController();
     rt->Frame();
     EXPECT_EQ(player->transform()->position(), Vector3(1, 2, 3));
-    for (auto* l : levels) EXPECT_FALSE(l->activeSelf());
+    for (auto* l : levels) EXPECT_FALSE(l->ownActive());
     EXPECT_EQ(GameManager::Instance().TotalEnemy, 10);
 }
 
@@ -96,7 +96,7 @@ TEST_F(LevelsTest, NoChosenLevelLeavesTheSceneAsItIs) {
     StartController();
     rt->Frame();
     EXPECT_EQ(player->transform()->position(), Vector3(1, 2, 3));
-    for (auto* l : levels) EXPECT_FALSE(l->activeSelf());
+    for (auto* l : levels) EXPECT_FALSE(l->ownActive());
     EXPECT_TRUE(cap.errors.empty());
 }
 
@@ -107,7 +107,7 @@ TEST_F(LevelsTest, AShortPerLevelArrayIsReportedAndOnlyThatStepSkipped) {
     Log::Capture cap;
     StartController();
     rt->Frame();
-    EXPECT_TRUE(levels[4]->activeSelf());
+    EXPECT_TRUE(levels[4]->ownActive());
     EXPECT_TRUE(GameManager::Instance().tag == false);
     EXPECT_EQ(cap.errors.size(), 1u);
     rt->Frame();
@@ -145,12 +145,12 @@ TEST_F(LevelsTest, TankLevelStartUp) {
         rt->Frame();
         double start = Now();
         EXPECT_EQ(GameManager::Instance().Enemy, c.kills);
-        EXPECT_EQ(gp->pause->activeSelf(), !c.layoutHidden);
-        EXPECT_EQ(gp->map->activeSelf(), !c.layoutHidden);
-        EXPECT_EQ(gp->crosshair->activeSelf(), !c.layoutHidden);
-        EXPECT_EQ(gp->enemyCounter->activeSelf(), !c.layoutHidden);
-        EXPECT_EQ(gp->tutorial->activeSelf(), c.layoutHidden);
-        for (auto& ctl : gp->controls) EXPECT_EQ(ctl->activeSelf(), !c.layoutHidden);
+        EXPECT_EQ(gp->pause->ownActive(), !c.layoutHidden);
+        EXPECT_EQ(gp->map->ownActive(), !c.layoutHidden);
+        EXPECT_EQ(gp->crosshair->ownActive(), !c.layoutHidden);
+        EXPECT_EQ(gp->enemyCounter->ownActive(), !c.layoutHidden);
+        EXPECT_EQ(gp->tutorial->ownActive(), c.layoutHidden);
+        for (auto& ctl : gp->controls) EXPECT_EQ(ctl->ownActive(), !c.layoutHidden);
         Run(9);
         if (!c.helped) {
             EXPECT_TRUE(calls.empty());
@@ -171,9 +171,9 @@ TEST_F(LevelsTest, LevelHooksReachThePlayerAndStartPlayer) {
     StartController();
     EXPECT_EQ(triad::Hooks().player(), player);
     rt->Frame();
-    levels[1]->SetActive(false);
+    levels[1]->Activate(false);
     triad::Hooks().startPlayer();
-    EXPECT_TRUE(levels[1]->activeSelf());
+    EXPECT_TRUE(levels[1]->ownActive());
 }
 
 TEST_F(LevelsTest, TutorialHintShowsOncePerRunOnInfantryLevelOneOnly) {
@@ -190,9 +190,9 @@ TEST_F(LevelsTest, TutorialHintShowsOncePerRunOnInfantryLevelOneOnly) {
         BuildGameplay();
         Level(2, c.level);
         GameManager::Instance().tag = true;  // as a level-1 start leaves it, even on later levels
-        GameObject* hint = Panel("Hint", hud->transform(), true);
+        SceneObject* hint = Panel("Hint", hud->transform(), true);
         hint->transform()->SetLocalScale({0, 0, 0});
-        hint->AddComponent<triad::InfantoryTutorial>();
+        hint->Add<triad::InfantoryTutorial>();
         StartController();
         Run(1);
         EXPECT_EQ(hint->transform()->localScale().x, c.shows ? 1.f : 0.f);
@@ -205,9 +205,9 @@ TEST_F(LevelsTest, TutorialHintShowsOncePerRunOnInfantryLevelOneOnly) {
     Level(2, 1);
     GameManager::Instance().tag = true;
     GameManager::Instance().onetime = false;
-    GameObject* hint = GameObject::Create("Hint");
+    SceneObject* hint = SceneObject::Create("Hint");
     hint->transform()->SetLocalScale({0, 0, 0});
-    hint->AddComponent<triad::InfantoryTutorial>();
+    hint->Add<triad::InfantoryTutorial>();
     Run(1);
     EXPECT_EQ(hint->transform()->localScale().x, 0.f);
 }

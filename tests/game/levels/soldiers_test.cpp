@@ -8,7 +8,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavAgent.h"
 #include "game/levels/CombatFeedback.h"
 #include "game/levels/EnemyAI.h"
 #include "game/levels/FriendlySoldiers.h"
@@ -31,58 +31,58 @@ public:
         moves = Controller({"Idle", "Walk", "WalkShoot", "StandShoot", "Sit", "Stand", "Shoot", "Die"}, {"Shoot"});
     }
     /// A soldier at `at` with an animator, an agent, a sphere of `range` and a turret (both off).
-    GameObject* Soldier(const char* name, Vector3 at, float range) {
-        GameObject* s = GameObject::Create(name);
+    SceneObject* Soldier(const char* name, Vector3 at, float range) {
+        SceneObject* s = SceneObject::Create(name);
         s->transform()->SetPosition(at);
-        s->AddComponent<Animator>()->controller = moves;
-        s->AddComponent<NavMeshAgent>();
-        auto* sphere = s->AddComponent<SphereCollider>();
+        s->Add<Animator>()->controller = moves;
+        s->Add<NavAgent>();
+        auto* sphere = s->Add<SphereCollider>();
         sphere->isTrigger = true;
         sphere->radius = range;
         sphere->SetEnabled(false);
-        s->AddComponent<shooter::Turret>()->SetEnabled(false);
-        s->AddComponent<shooter::Health>();
+        s->Add<shooter::Turret>()->SetEnabled(false);
+        s->Add<shooter::Health>();
         return s;
     }
-    std::string State(GameObject* s) { return s->GetComponent<Animator>()->GetCurrentAnimatorStateInfo(0).name; }
+    std::string State(SceneObject* s) { return s->Get<Animator>()->CurrentState(0).name; }
     AnimatorController* moves = nullptr;
 };
 
 TEST_F(SoldierTest, PatrollerAttacksOnTheFifthFrameAndResumesWhenThePlayerLeaves) {
-    GameObject* s = Soldier("Patroller", {0, 0, 29.9f}, 30);
-    auto* patrol = s->AddComponent<triad::EnemyPatrolling>();
-    auto* check = s->AddComponent<triad::CheckEnemyDistance>();
-    GameObject* marker = GameObject::Create("Marker", s->transform());
+    SceneObject* s = Soldier("Patroller", {0, 0, 29.9f}, 30);
+    auto* patrol = s->Add<triad::EnemyPatrolling>();
+    auto* check = s->Add<triad::CheckEnemyDistance>();
+    SceneObject* marker = SceneObject::Create("Marker", s->transform());
     marker->transform()->SetLocalEulerAngles({0, 90, 0});
-    auto* agent = s->GetComponent<NavMeshAgent>();
-    agent->stoppingDistance = 2;
+    auto* agent = s->Get<NavAgent>();
+    agent->stopDistance = 2;
     for (int f = 1; f <= 4; ++f) rt->Frame();
     EXPECT_FALSE(check->once) << "no decision before the fifth frame";
     EXPECT_TRUE(patrol->enabled());
     rt->Frame();
     EXPECT_TRUE(check->once);
     EXPECT_TRUE(check->moveTowardsTarget);
-    EXPECT_FLOAT_EQ(agent->stoppingDistance, 10);
+    EXPECT_FLOAT_EQ(agent->stopDistance, 10);
     EXPECT_FALSE(patrol->enabled());
-    EXPECT_TRUE(s->GetComponent<SphereCollider>()->enabled());
-    EXPECT_TRUE(s->GetComponent<shooter::Turret>()->enabled());
+    EXPECT_TRUE(s->Get<SphereCollider>()->enabled());
+    EXPECT_TRUE(s->Get<shooter::Turret>()->enabled());
     // No navmesh here: the agent reports no distance left, so the chase holds and shoots.
     EXPECT_EQ(State(s), "StandShoot");
 
     player->transform()->SetPosition({0, 0, -5});  // now 34.9 away
     for (int f = 0; f < 5; ++f) rt->Frame();
     EXPECT_FALSE(check->once);
-    EXPECT_FLOAT_EQ(agent->stoppingDistance, 0);
+    EXPECT_FLOAT_EQ(agent->stopDistance, 0);
     EXPECT_TRUE(patrol->enabled());
     EXPECT_TRUE(agent->enabled());
-    EXPECT_FALSE(s->GetComponent<SphereCollider>()->enabled());
-    EXPECT_FALSE(s->GetComponent<shooter::Turret>()->enabled());
+    EXPECT_FALSE(s->Get<SphereCollider>()->enabled());
+    EXPECT_FALSE(s->Get<shooter::Turret>()->enabled());
 }
 
 TEST_F(SoldierTest, FollowerFollowsInsideItsBandAndHoldsOutsideIt) {
-    GameObject* s = Soldier("Follower", {0, 0, 20}, 25);
-    s->GetComponent<NavMeshAgent>()->stoppingDistance = 8;
-    auto* follow = s->AddComponent<triad::EnemyFollowAI>();
+    SceneObject* s = Soldier("Follower", {0, 0, 20}, 25);
+    s->Get<NavAgent>()->stopDistance = 8;
+    auto* follow = s->Add<triad::EnemyFollowAI>();
     struct Step {
         float z;
         bool following;
@@ -96,27 +96,27 @@ TEST_F(SoldierTest, FollowerFollowsInsideItsBandAndHoldsOutsideIt) {
         s->transform()->SetPosition({0, 0, st.z});
         for (int f = 0; f < 5; ++f) rt->Frame();
         EXPECT_EQ(follow->moveTowardsTarget, st.following);
-        EXPECT_TRUE(s->GetComponent<shooter::Turret>()->enabled()) << "the turret stays on";
+        EXPECT_TRUE(s->Get<shooter::Turret>()->enabled()) << "the turret stays on";
     }
 }
 
 TEST_F(SoldierTest, CoverShooterIsExposedForThreeSecondsOfEachCycle) {
     // The turret object holds the soldier, so the kit rule finds the cover shooter below it.
-    GameObject* gun = GameObject::Create("CoverTurret");
+    SceneObject* gun = SceneObject::Create("CoverTurret");
     gun->transform()->SetPosition({0, 0, 15});
-    auto* sphere = gun->AddComponent<SphereCollider>();
+    auto* sphere = gun->Add<SphereCollider>();
     sphere->isTrigger = true;
     sphere->radius = 20;
-    auto* turret = gun->AddComponent<shooter::Turret>();
+    auto* turret = gun->Add<shooter::Turret>();
     turret->SetEnabled(false);
-    GameObject* s = GameObject::Create("CoverSoldier", gun->transform());
+    SceneObject* s = SceneObject::Create("CoverSoldier", gun->transform());
     s->transform()->SetLocalPosition({0, 0, 0});
-    s->AddComponent<Animator>()->controller = moves;
-    auto* body = s->AddComponent<CapsuleCollider>();
-    auto* ik = s->AddComponent<triad::IKControl>();
-    auto* cover = s->AddComponent<triad::CoverShoot>();
+    s->Add<Animator>()->controller = moves;
+    auto* body = s->Add<CapsuleCollider>();
+    auto* ik = s->Add<triad::IKControl>();
+    auto* cover = s->Add<triad::CoverShoot>();
     cover->turret = gun;
-    s->AddComponent<shooter::Health>();
+    s->Add<shooter::Health>();
 
     for (int f = 0; f < 4; ++f) rt->Frame();
     EXPECT_FALSE(turret->enabled()) << "the player in the trigger does not switch a cover turret on";
@@ -139,7 +139,7 @@ TEST_F(SoldierTest, CoverShooterIsExposedForThreeSecondsOfEachCycle) {
         EXPECT_EQ(sphere->enabled(), smp.exposed);
         EXPECT_EQ(State(s), smp.state);
     }
-    EXPECT_EQ(turret->target(), player->GetComponent<CapsuleCollider>());
+    EXPECT_EQ(turret->target(), player->Get<CapsuleCollider>());
 
     // Leaving the range stops the cycle at once.
     player->transform()->SetPosition({0, 0, -30});
@@ -152,17 +152,17 @@ TEST_F(SoldierTest, CoverShooterIsExposedForThreeSecondsOfEachCycle) {
 }
 
 TEST_F(SoldierTest, StationaryGunnerRaisesItsWeaponAndFiresASecondLater) {
-    GameObject* gun = GameObject::Create("GunnerTurret");
+    SceneObject* gun = SceneObject::Create("GunnerTurret");
     gun->transform()->SetPosition({0, 0, 10});
-    auto* sphere = gun->AddComponent<SphereCollider>();
+    auto* sphere = gun->Add<SphereCollider>();
     sphere->isTrigger = true;
     sphere->radius = 15;
-    auto* turret = gun->AddComponent<shooter::Turret>();
+    auto* turret = gun->Add<shooter::Turret>();
     turret->SetEnabled(false);
-    GameObject* s = GameObject::Create("Gunner", gun->transform());
-    auto* anim = s->AddComponent<Animator>();
+    SceneObject* s = SceneObject::Create("Gunner", gun->transform());
+    auto* anim = s->Add<Animator>();
     anim->controller = moves;
-    auto* gunner = s->AddComponent<triad::CheckDistance>();
+    auto* gunner = s->Add<triad::CheckDistance>();
     gunner->turret = gun;
     s->SetTag("MachineGun");
     player->transform()->SetPosition({0, 0, 40});
@@ -183,10 +183,10 @@ TEST_F(SoldierTest, StationaryGunnerRaisesItsWeaponAndFiresASecondLater) {
 }
 
 TEST_F(SoldierTest, PatrolPicksWaypointZeroFirstAndHoldsStillWhenIdle) {
-    GameObject* s = Soldier("Walker", {0, 0, 60}, 5);
-    auto* patrol = s->AddComponent<triad::EnemyPatrolling>();
+    SceneObject* s = Soldier("Walker", {0, 0, 60}, 5);
+    auto* patrol = s->Add<triad::EnemyPatrolling>();
     for (int i = 0; i < 3; ++i) {
-        GameObject* wp = GameObject::Create("WP" + std::to_string(i));
+        SceneObject* wp = SceneObject::Create("WP" + std::to_string(i));
         wp->transform()->SetPosition({float(i) * 10, 0, 60});
         patrol->points.push_back(wp->transform());
     }
@@ -199,7 +199,7 @@ TEST_F(SoldierTest, PatrolPicksWaypointZeroFirstAndHoldsStillWhenIdle) {
             EXPECT_LE(patrol->timethink, 10.f);
         }
         if (patrol->state == 1) {
-            EXPECT_EQ(s->GetComponent<NavMeshAgent>()->velocity(), Vector3(0));
+            EXPECT_EQ(s->Get<NavAgent>()->velocity(), Vector3(0));
         }
     }
 }
@@ -213,15 +213,15 @@ TEST_F(SoldierTest, OnlyEnemiesAndMachineGunsCountAKill) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         GameManager::Instance().Enemy = 0;
-        GameObject* gun = GameObject::Create("Turret");
-        gun->AddComponent<shooter::Turret>();
-        GameObject* s = GameObject::Create("Victim", gun->transform());
+        SceneObject* gun = SceneObject::Create("Turret");
+        gun->Add<shooter::Turret>();
+        SceneObject* s = SceneObject::Create("Victim", gun->transform());
         s->SetTag(c.tag);
-        auto* h = s->AddComponent<shooter::Health>();
+        auto* h = s->Add<shooter::Health>();
         rt->Frame();
-        s->SendMessage("ApplyDamage", std::any(500.f));
+        s->Send("ApplyDamage", std::any(500.f));
         EXPECT_EQ(GameManager::Instance().Enemy, c.kills);
-        EXPECT_EQ(gun->activeSelf(), c.kills == 0);
+        EXPECT_EQ(gun->ownActive(), c.kills == 0);
         EXPECT_TRUE(h->isDead());
     }
 }
@@ -254,55 +254,55 @@ TEST_F(SoldierTest, EverySoldierTemplateFallsWhereItDiedAndIsRemovedLater) {
     int kills = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templ);
-        GameObject* root = GameObject::Instantiate(SceneFiles::Template(c.templ), {0, 0, 60}, math::identity);
+        SceneObject* root = SceneObject::Spawn(SceneFiles::Template(c.templ), {0, 0, 60}, math::identity);
         ASSERT_NE(root, nullptr);
-        Ref<GameObject> rootRef = root;
+        Ref<SceneObject> rootRef = root;
         Transform* bodyT = *c.body ? root->transform()->Find(c.body) : root->transform();
         ASSERT_NE(bodyT, nullptr);
-        Ref<GameObject> body = bodyT->gameObject();
+        Ref<SceneObject> body = bodyT->sceneObject();
         Transform* gunT = bodyT->Find(c.gun);
         ASSERT_NE(gunT, nullptr);
-        ASSERT_NE(gunT->GetComponent<shooter::Turret>(), nullptr);
-        auto* anim = body->GetComponent<Animator>();
+        ASSERT_NE(gunT->Get<shooter::Turret>(), nullptr);
+        auto* anim = body->Get<Animator>();
         ASSERT_NE(anim, nullptr);
         Run(0.2);
-        body->SendMessage("ApplyDamage", std::any(500.f));
+        body->Send("ApplyDamage", std::any(500.f));
         rt->Frame();
         EXPECT_EQ(GameManager::Instance().Enemy, ++kills);
-        EXPECT_FALSE(gunT->gameObject()->activeSelf()) << "the gun stops";
-        EXPECT_EQ(body->GetComponentInChildren<minimap::MiniMapMarker>(true), nullptr) << "the icon goes";
+        EXPECT_FALSE(gunT->sceneObject()->ownActive()) << "the gun stops";
+        EXPECT_EQ(body->FindInChildren<minimap::MiniMapMarker>(true), nullptr) << "the icon goes";
         Run(2.5);
         ASSERT_TRUE(body) << "the body stays to fall";
-        EXPECT_TRUE(body->activeInHierarchy());
-        EXPECT_EQ(anim->GetCurrentAnimatorStateInfo(0).name, "Dead");
+        EXPECT_TRUE(body->active());
+        EXPECT_EQ(anim->CurrentState(0).name, "Dead");
         Run(0.7);
         EXPECT_FALSE(body) << "removed after its delay";
-        if (GameObject* left = rootRef.get()) Object::Destroy(left);
+        if (SceneObject* left = rootRef.get()) Object::Destroy(left);
         rt->Frame();
     }
 }
 
 // The crosshair marks the player's own hits on live bodies, the head with the stronger marker.
 TEST_F(SoldierTest, HitMarkerShowsThePlayersHitsAndTheHeadApart) {
-    GameObject* hud = GameObject::Create("HitMarker");
-    hud->SetActive(false);  // woken with its references set, as the scene data does
-    GameObject* body = GameObject::Create("Body", hud->transform());
-    GameObject* head = GameObject::Create("Head", hud->transform());
-    auto* marker = hud->AddComponent<triad::HitMarker>();
+    SceneObject* hud = SceneObject::Create("HitMarker");
+    hud->Activate(false);  // woken with its references set, as the scene data does
+    SceneObject* body = SceneObject::Create("Body", hud->transform());
+    SceneObject* head = SceneObject::Create("Head", hud->transform());
+    auto* marker = hud->Add<triad::HitMarker>();
     marker->marker = body;
     marker->headMarker = head;
-    hud->SetActive(true);
+    hud->Activate(true);
     player->transform()->SetRotation(math::identity);
-    GameObject* enemy = Soldier("Enemy", {0, 0, 10}, 30);
-    auto* cap = enemy->AddComponent<CapsuleCollider>();
+    SceneObject* enemy = Soldier("Enemy", {0, 0, 10}, 30);
+    auto* cap = enemy->Add<CapsuleCollider>();
     cap->center = {0, 0.8f, 0};
     cap->height = 1.6f;
-    GameObject* headBox = GameObject::Create("Head", enemy->transform());
+    SceneObject* headBox = SceneObject::Create("Head", enemy->transform());
     headBox->SetTag("head");
     headBox->transform()->SetLocalPosition({0, 1.75f, 0});
-    headBox->AddComponent<SphereCollider>()->radius = 0.15f;
-    GameObject* gun = GameObject::Create("Rifle", player->transform());
-    auto* rifle = gun->AddComponent<shooter::HitscanWeapon>();
+    headBox->Add<SphereCollider>()->radius = 0.15f;
+    SceneObject* gun = SceneObject::Create("Rifle", player->transform());
+    auto* rifle = gun->Add<shooter::HitscanWeapon>();
     rifle->spread = 0;
     rifle->fireRate = 100;
     rifle->damage = 1;
@@ -312,25 +312,25 @@ TEST_F(SoldierTest, HitMarkerShowsThePlayersHitsAndTheHeadApart) {
         bool body, head;
     } cases[] = {{"body", 0.9f, true, false}, {"head", 1.75f, false, true}, {"miss", 3.f, false, false}};
     rt->Frame();
-    EXPECT_FALSE(body->activeSelf());
+    EXPECT_FALSE(body->ownActive());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aim);
         gun->transform()->SetLocalPosition({0, c.y, 0});
         Run(0.3);
         ASSERT_TRUE(rifle->Fire());
-        EXPECT_EQ(body->activeSelf(), c.body);
-        EXPECT_EQ(head->activeSelf(), c.head);
+        EXPECT_EQ(body->ownActive(), c.body);
+        EXPECT_EQ(head->ownActive(), c.head);
         Run(0.2);
-        EXPECT_FALSE(body->activeSelf() || head->activeSelf()) << "shows briefly";
+        EXPECT_FALSE(body->ownActive() || head->ownActive()) << "shows briefly";
     }
     // Another's shot on the same body is not the player's hit.
-    GameObject* other = GameObject::Create("OtherRifle");
+    SceneObject* other = SceneObject::Create("OtherRifle");
     other->transform()->SetPosition({0, 0.9f, 0});
-    auto* otherRifle = other->AddComponent<shooter::HitscanWeapon>();
+    auto* otherRifle = other->Add<shooter::HitscanWeapon>();
     otherRifle->spread = 0;
     rt->Frame();
     ASSERT_TRUE(otherRifle->Fire());
-    EXPECT_FALSE(body->activeSelf());
+    EXPECT_FALSE(body->ownActive());
     EXPECT_EQ(marker->hits, 2);
 }
 
@@ -346,16 +346,16 @@ TEST_F(SoldierTest, DamageHintPointsAtTheShooterFromTheCamerasHeading) {
         EXPECT_NEAR(std::fabs(math::DeltaAngle(triad::DamageIndicator::ScreenAngle({0, 0, 0}, fwd, c.source), c.angle)), 0, 0.01f)
             << c.source.x << "," << c.source.z << " yaw " << c.cameraYaw;
     }
-    GameObject* hint = GameObject::Create("DamageHint");
-    auto* pivot = hint->AddComponent<RectTransform>();
-    GameObject* arrowObj = GameObject::Create("Arrow", hint->transform());
-    arrowObj->AddComponent<RectTransform>();
-    auto* arrow = arrowObj->AddComponent<Image>();
-    auto* indicator = hint->AddComponent<triad::DamageIndicator>();
+    SceneObject* hint = SceneObject::Create("DamageHint");
+    auto* pivot = hint->Add<UiRect>();
+    SceneObject* arrowObj = SceneObject::Create("Arrow", hint->transform());
+    arrowObj->Add<UiRect>();
+    auto* arrow = arrowObj->Add<Image>();
+    auto* indicator = hint->Add<triad::DamageIndicator>();
     indicator->pivot = pivot;
     indicator->arrow = arrow;
     camera->transform()->SetRotation(math::identity);
-    GameObject* shooterObj = GameObject::Create("Shooter");
+    SceneObject* shooterObj = SceneObject::Create("Shooter");
     shooterObj->transform()->SetPosition({10, 0, 0});
     rt->Frame();
     EXPECT_EQ(arrow->color.a, 0);
@@ -375,13 +375,13 @@ TEST_F(SoldierTest, SoldierTurretsAimOneAndAHalfDegreesHighMachineGunsNeverTilt)
     } cases[] = {{"Untagged", -1.5f}, {"MachineGun", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        GameObject* gun = GameObject::Create("Turret");
+        SceneObject* gun = SceneObject::Create("Turret");
         gun->SetTag(c.tag);
         gun->transform()->SetPosition({0, 6, 20});
-        auto* sphere = gun->AddComponent<SphereCollider>();
+        auto* sphere = gun->Add<SphereCollider>();
         sphere->isTrigger = true;
         sphere->radius = 40;
-        auto* turret = gun->AddComponent<shooter::Turret>();
+        auto* turret = gun->Add<shooter::Turret>();
         turret->targetOffset = {0, 0, 0};
         turret->fireRate = 0.01f;
         Run(4);
@@ -391,42 +391,42 @@ TEST_F(SoldierTest, SoldierTurretsAimOneAndAHalfDegreesHighMachineGunsNeverTilt)
         float expectPitch = c.tag == std::string("MachineGun") ? 0 : look.x + c.pitchOffset;
         EXPECT_NEAR(math::DeltaAngle(now.x, expectPitch), 0, 0.05f);
         EXPECT_NEAR(math::DeltaAngle(now.y, look.y), 0, 0.05f);
-        gun->SetActive(false);
+        gun->Activate(false);
     }
 }
 
 TEST_F(SoldierTest, IkReleasesOnlyTheRightHandAndPinsTheGivenPoints) {
-    GameObject* s = GameObject::Create("Rigged");
-    auto* anim = s->AddComponent<Animator>();
+    SceneObject* s = SceneObject::Create("Rigged");
+    auto* anim = s->Add<Animator>();
     anim->controller = moves;
-    GameObject* left = GameObject::Create("LeftTarget");
+    SceneObject* left = SceneObject::Create("LeftTarget");
     left->transform()->SetPosition({1, 2, 3});
-    GameObject* right = GameObject::Create("RightTarget");
+    SceneObject* right = SceneObject::Create("RightTarget");
     right->transform()->SetPosition({-1, 2, 3});
-    s->SetActive(false);
-    auto* ik = s->AddComponent<triad::IKControl>();
+    s->Activate(false);
+    auto* ik = s->Add<triad::IKControl>();
     ik->player = s->transform();
     ik->IKPoints.leftHand = left->transform();
     ik->IKPoints.rightHand = right->transform();
-    s->SetActive(true);
+    s->Activate(true);
     ik->ikActive = true;
     rt->Frame();
-    for (auto g : {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand, AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot})
+    for (auto g : {IkGoal::LeftHand, IkGoal::RightHand, IkGoal::LeftFoot, IkGoal::RightFoot})
         EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(g), 1);
-    EXPECT_EQ(anim->GetIKPosition(AvatarIKGoal::LeftHand), Vector3(1, 2, 3));
-    EXPECT_EQ(anim->GetIKPosition(AvatarIKGoal::LeftFoot), Vector3(0)) << "no point, no new target";
+    EXPECT_EQ(anim->GetIKPosition(IkGoal::LeftHand), Vector3(1, 2, 3));
+    EXPECT_EQ(anim->GetIKPosition(IkGoal::LeftFoot), Vector3(0)) << "no point, no new target";
     ik->ikActive = false;
     rt->Frame();
-    EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(AvatarIKGoal::RightHand), 0);
-    EXPECT_FLOAT_EQ(anim->GetIKRotationWeight(AvatarIKGoal::RightHand), 0);
-    EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(AvatarIKGoal::LeftHand), 1);
-    EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(AvatarIKGoal::LeftFoot), 1);
+    EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(IkGoal::RightHand), 0);
+    EXPECT_FLOAT_EQ(anim->GetIKRotationWeight(IkGoal::RightHand), 0);
+    EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(IkGoal::LeftHand), 1);
+    EXPECT_FLOAT_EQ(anim->GetIKPositionWeight(IkGoal::LeftFoot), 1);
 }
 
 TEST_F(SoldierTest, WeaponPoseIsForcedEveryPhysicsStep) {
-    GameObject* hand = GameObject::Create("Hand");
-    GameObject* w = GameObject::Create("Pistol", hand->transform());
-    auto* pose = w->AddComponent<triad::WeaponPositioning>();
+    SceneObject* hand = SceneObject::Create("Hand");
+    SceneObject* w = SceneObject::Create("Pistol", hand->transform());
+    auto* pose = w->Add<triad::WeaponPositioning>();
     pose->weaponsType = triad::WeaponPositioning::PostioningWeapons::Pistol;
     w->transform()->SetLocalPosition({5, 5, 5});
     Run(0.05);
@@ -439,18 +439,18 @@ TEST_F(SoldierTest, WeaponPoseIsForcedEveryPhysicsStep) {
 }
 
 TEST_F(SoldierTest, BulletsFireShootsEveryTwoDelaysAndEachShotLastsTwoSeconds) {
-    GameObject* templ = GameObject::CreateTemplate("Shell");
+    SceneObject* templ = SceneObject::CreateTemplate("Shell");
     templ->SetTag("Bullet");
-    templ->AddComponent<SphereCollider>()->radius = 0.05f;
-    templ->AddComponent<Rigidbody>()->useGravity = false;
-    GameObject* shooterObj = GameObject::Create("Shooter");
+    templ->Add<SphereCollider>()->radius = 0.05f;
+    templ->Add<Rigidbody>()->useGravity = false;
+    SceneObject* shooterObj = SceneObject::Create("Shooter");
     shooterObj->transform()->SetPosition({100, 0, 0});
-    auto* bf = shooterObj->AddComponent<triad::BulletsFire>();
+    auto* bf = shooterObj->Add<triad::BulletsFire>();
     bf->shootPoint = shooterObj->transform();
     bf->Projectile = templ;
     bf->timeDelay = 0.5f;
     bf->ShootForce = 1;
-    auto live = [] { return int(GameObject::FindGameObjectsWithTag("Bullet").size()); };
+    auto live = [] { return int(SceneObject::AllWithTag("Bullet").size()); };
     rt->Frame();
     double start = Now();
     struct Sample {
@@ -464,24 +464,24 @@ TEST_F(SoldierTest, BulletsFireShootsEveryTwoDelaysAndEachShotLastsTwoSeconds) {
 }
 
 TEST_F(SoldierTest, FriendlyShooterFiresOnlyInItsFiringWindow) {
-    GameObject* templ = GameObject::CreateTemplate("Shell");
+    SceneObject* templ = SceneObject::CreateTemplate("Shell");
     templ->SetTag("Bullet");
-    GameObject* f = GameObject::Create("Friend");
+    SceneObject* f = SceneObject::Create("Friend");
     f->transform()->SetPosition({200, 0, 0});
-    f->AddComponent<Animator>()->controller = Controller({"Idle"}, {"Sit", "Stand", "Shoot"});
-    auto* bf = f->AddComponent<triad::BulletsFire>();
+    f->Add<Animator>()->controller = Controller({"Idle"}, {"Sit", "Stand", "Shoot"});
+    auto* bf = f->Add<triad::BulletsFire>();
     bf->shootPoint = f->transform();
     bf->Projectile = templ;
     bf->timeDelay = 1;
-    f->AddComponent<triad::FriendSitStandShootAI>();
+    f->Add<triad::FriendSitStandShootAI>();
     int shots = 0;
     std::vector<double> when;
     rt->Frame();
     double start = Now();
     while (Now() < start + 12.8) {
-        int before = int(GameObject::FindGameObjectsWithTag("Bullet").size());
+        int before = int(SceneObject::AllWithTag("Bullet").size());
         rt->Frame();
-        if (int(GameObject::FindGameObjectsWithTag("Bullet").size()) > before) when.push_back(Now() - start);
+        if (int(SceneObject::AllWithTag("Bullet").size()) > before) when.push_back(Now() - start);
     }
     (void)shots;
     // Cycle of 6.4 s: firing starts at 3.4 s, its first shot 1 s later.
@@ -494,10 +494,10 @@ TEST_F(SoldierTest, FriendlyShooterFiresOnlyInItsFiringWindow) {
 }
 
 TEST_F(SoldierTest, WalkingSoldierGoesFifteenMetresAlongXAndBack) {
-    GameObject* w = GameObject::Create("Walker");
+    SceneObject* w = SceneObject::Create("Walker");
     w->transform()->SetPosition({100, 2, 7});
-    w->AddComponent<Animator>()->controller = Controller({"Idle"}, {"right_move"});
-    w->AddComponent<triad::AnimationScript>();
+    w->Add<Animator>()->controller = Controller({"Idle"}, {"right_move"});
+    w->Add<triad::AnimationScript>();
     rt->Frame();
     double start = Now();
     struct Sample {
@@ -513,10 +513,10 @@ TEST_F(SoldierTest, WalkingSoldierGoesFifteenMetresAlongXAndBack) {
 }
 
 TEST_F(SoldierTest, MuzzleLightFadesToOff) {
-    GameObject* flash = GameObject::Create("Flash");
-    auto* light = flash->AddComponent<Light>();
+    SceneObject* flash = SceneObject::Create("Flash");
+    auto* light = flash->Add<Light>();
     light->intensity = 2;
-    flash->AddComponent<triad::MuzzleFlash>()->Speed = 4;
+    flash->Add<triad::MuzzleFlash>()->Speed = 4;
     Run(0.25);
     EXPECT_NEAR(light->intensity, 1, 0.1f);
     Run(0.5);

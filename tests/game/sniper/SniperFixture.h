@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
-#include "engine/core/Time.h"
+#include "engine/core/Viewport.h"
+#include "engine/core/Clock.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/Tween.h"
@@ -37,8 +37,8 @@
 
 namespace sniper_test {
 
-using engine::GameObject;
-using engine::Time;
+using engine::SceneObject;
+using engine::Clock;
 using triad::GameManager;
 
 class SniperTest : public ::testing::Test {
@@ -53,8 +53,8 @@ protected:
             return true;
         }();
         (void)once;
-        engine::Prefs::Close();  // a fresh in-memory store
-        engine::Prefs::DeleteAll();
+        engine::PrefsStore::Close();  // a fresh in-memory store
+        engine::PrefsStore::Clear();
         shooterHooks = shooter::Hooks();  // as the sniper registration filled them; tests change them
         rt = std::make_unique<engine::Runtime>();
         rt->AddSubsystem(std::make_unique<engine::TweenSystem>());
@@ -72,69 +72,69 @@ protected:
 
     void BuildScene() {
         popups.clear();
-        hud = GameObject::Create("Canvas");
-        hudCanvas = hud->AddComponent<engine::Canvas>();
-        zeroAlpha = GameObject::Create("ZeroAlphaImage", hud->transform());
-        zeroAlpha->SetActive(false);
-        GameObject* counter = GameObject::Create("Counter", hud->transform());
-        counter->AddComponent<engine::RectTransform>();
-        auto* counterText = counter->AddComponent<engine::Text>();
+        hud = SceneObject::Create("Canvas");
+        hudCanvas = hud->Add<engine::Canvas>();
+        zeroAlpha = SceneObject::Create("ZeroAlphaImage", hud->transform());
+        zeroAlpha->Activate(false);
+        SceneObject* counter = SceneObject::Create("Counter", hud->transform());
+        counter->Add<engine::UiRect>();
+        auto* counterText = counter->Add<engine::Text>();
 
-        GameObject* gp = GameObject::Create("GamePlay");
+        SceneObject* gp = SceneObject::Create("GamePlay");
         for (int i = 0; i < 8; ++i) {
-            popups.push_back(GameObject::Create("Popup" + std::to_string(i), gp->transform()));
-            popups.back()->SetActive(false);
+            popups.push_back(SceneObject::Create("Popup" + std::to_string(i), gp->transform()));
+            popups.back()->Activate(false);
         }
         {
             engine::Log::Capture quiet;  // the scene has no music objects
-            gameplay = gp->AddComponent<triad::GamePlayScript>();
+            gameplay = gp->Add<triad::GamePlayScript>();
         }
-        for (GameObject* p : popups) gameplay->popups.push_back(p);
+        for (SceneObject* p : popups) gameplay->popups.push_back(p);
         gameplay->canvas = hud;
         gameplay->ZeroAlphaImage = zeroAlpha;
         gameplay->enemyCounterText = counterText;
 
-        GameObject* sniperHud = GameObject::Create("SniperHud");
-        scope = GameObject::Create("Scope", sniperHud->transform())->AddComponent<engine::Canvas>();
+        SceneObject* sniperHud = SceneObject::Create("SniperHud");
+        scope = SceneObject::Create("Scope", sniperHud->transform())->Add<engine::Canvas>();
         scope->SetEnabled(false);
         zoomButton = Button("Zoom", sniperHud, false);
         shootButton = Button("Shoot", sniperHud, true);
         switchButton = Button("Switch", sniperHud, true);
-        controller = sniperHud->AddComponent<triad::SniperController>();
+        controller = sniperHud->Add<triad::SniperController>();
         controller->zoomButton = zoomButton;
         controller->shootButton = shootButton;
         controller->switchButton = switchButton;
         controller->canvas = scope;
 
-        player = GameObject::Create("Player");
+        player = SceneObject::Create("Player");
         player->SetTag("Player");
-        playerHealth = player->AddComponent<shooter::Health>();
+        playerHealth = player->Add<shooter::Health>();
         playerHealth->destroyOnDeath = false;
-        rig = GameObject::Create("CameraRig");
-        handler = rig->AddComponent<shooter::CameraHandler>();
+        rig = SceneObject::Create("CameraRig");
+        handler = rig->Add<shooter::CameraHandler>();
         handler->target = player->transform();
-        mainCamera = GameObject::Create("Camera", rig->transform())->AddComponent<engine::Camera>();
+        mainCamera = SceneObject::Create("Camera", rig->transform())->Add<engine::Camera>();
 
         // The level set-up: only its references to the player and the camera rig matter here.
         engine::Log::Capture quiet;  // it has no per-level entries to place the player with
-        auto* gc = GameObject::Create("GameController")->AddComponent<triad::Game_Controller>();
+        auto* gc = SceneObject::Create("GameController")->Add<triad::Game_Controller>();
         gc->player = player;
         gc->mainCamera = rig;
         gc->SetEnabled(false);
     }
 
-    static GameObject* Button(const std::string& name, GameObject* parent, bool active) {
-        GameObject* b = GameObject::Create(name, parent->transform());
-        b->AddComponent<engine::RectTransform>();
-        b->AddComponent<engine::Image>();
-        b->AddComponent<engine::Button>();
-        b->SetActive(active);
+    static SceneObject* Button(const std::string& name, SceneObject* parent, bool active) {
+        SceneObject* b = SceneObject::Create(name, parent->transform());
+        b->Add<engine::UiRect>();
+        b->Add<engine::Image>();
+        b->Add<engine::Button>();
+        b->Activate(active);
         return b;
     }
     /// Whether a HUD button takes touches (its image a ray-cast target, itself interactable).
-    static bool Usable(GameObject* b) {
-        bool image = b->GetComponent<engine::Image>()->raycastTarget;
-        bool button = b->GetComponent<engine::Button>()->interactable;
+    static bool Usable(SceneObject* b) {
+        bool image = b->Get<engine::Image>()->raycastTarget;
+        bool button = b->Get<engine::Button>()->interactable;
         EXPECT_EQ(image, button) << b->name() << ": image and button disagree";
         return image && button;
     }
@@ -144,15 +144,15 @@ protected:
 
     std::unique_ptr<engine::Runtime> rt;
     shooter::ShooterHooks shooterHooks;
-    engine::Ref<GameObject> hud, zeroAlpha, player, rig;
-    std::vector<GameObject*> popups;
+    engine::Ref<SceneObject> hud, zeroAlpha, player, rig;
+    std::vector<SceneObject*> popups;
     engine::Ref<engine::Canvas> hudCanvas, scope;
     engine::Ref<triad::GamePlayScript> gameplay;
     engine::Ref<triad::SniperController> controller;
     engine::Ref<engine::Camera> mainCamera;
     engine::Ref<shooter::Health> playerHealth;
     engine::Ref<shooter::CameraHandler> handler;
-    GameObject *zoomButton = nullptr, *shootButton = nullptr, *switchButton = nullptr;
+    SceneObject *zoomButton = nullptr, *shootButton = nullptr, *switchButton = nullptr;
 };
 
 }  // namespace sniper_test

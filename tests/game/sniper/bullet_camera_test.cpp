@@ -24,29 +24,29 @@ protected:
 };
 
 TEST_F(BulletCameraTest, TimeManagerSwitchesSlowMotionOnAndOff) {
-    auto* tm = GameObject::Create("TimeManager")->AddComponent<TimeManager>();
+    auto* tm = SceneObject::Create("TimeManager")->Add<TimeManager>();
     EXPECT_EQ(TimeManager::Static.get(), tm) << "set on creation";
     tm->DoSlowMotion();
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.05f);
+    EXPECT_FLOAT_EQ(Clock::scale, 0.05f);
     tm->slowdownFactor = 0.2f;
     tm->DoSlowMotion();
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.2f);
-    float fixedStep = Time::fixedDeltaTime;
+    EXPECT_FLOAT_EQ(Clock::scale, 0.2f);
+    float fixedStep = Clock::stepTime;
     tm->ResetDeltaTime();
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
-    EXPECT_FLOAT_EQ(Time::fixedDeltaTime, fixedStep) << "the physics step stays as it is";
+    EXPECT_FLOAT_EQ(Clock::scale, 1);
+    EXPECT_FLOAT_EQ(Clock::stepTime, fixedStep) << "the physics step stays as it is";
 }
 
 /// A bullet camera as the bullet template holds it: camera off, FollowEffect off.
-GameObject* BulletCamera(GameObject* parent, float time) {
-    GameObject* cam = GameObject::Create("BulletCamera", parent ? parent->transform() : nullptr);
-    auto* camera = cam->AddComponent<engine::Camera>();
+SceneObject* BulletCamera(SceneObject* parent, float time) {
+    SceneObject* cam = SceneObject::Create("BulletCamera", parent ? parent->transform() : nullptr);
+    auto* camera = cam->Add<engine::Camera>();
     camera->SetEnabled(false);
     auto* follow = new FollowEffect();
     follow->time = time;
     follow->SetEnabled(false);
-    cam->SetActive(false);
-    cam->AddComponent(std::unique_ptr<engine::Component>(follow));
+    cam->Activate(false);
+    cam->Add(std::unique_ptr<engine::Component>(follow));
     return cam;
 }
 
@@ -54,22 +54,22 @@ TEST_F(BulletCameraTest, ABulletCreatedWhileLockedFliesWithItsCameraOn) {
     for (bool locked : {true, false}) {
         SCOPED_TRACE(locked ? "locked" : "not locked");
         GameManager::Instance().isEnemyLocked = locked;
-        GameObject* cam = BulletCamera(nullptr, 2);
-        cam->SetActive(true);  // created with the bullet
-        EXPECT_EQ(cam->GetComponent<engine::Camera>()->enabled(), locked);
+        SceneObject* cam = BulletCamera(nullptr, 2);
+        cam->Activate(true);  // created with the bullet
+        EXPECT_EQ(cam->Get<engine::Camera>()->enabled(), locked);
         RunTo(rt->realTime() + 3);
-        EXPECT_TRUE(cam->activeSelf()) << "its impact view has not begun";
+        EXPECT_TRUE(cam->ownActive()) << "its impact view has not begun";
     }
 }
 
 TEST_F(BulletCameraTest, TheImpactViewLastsItsTimeThenTheHudAndOverlayReturn) {
-    GameObject* cam = BulletCamera(nullptr, 2);
-    cam->SetActive(true);
-    engine::Ref<GameObject> handle = cam;
+    SceneObject* cam = BulletCamera(nullptr, 2);
+    cam->Activate(true);
+    engine::Ref<SceneObject> handle = cam;
     hudCanvas->SetEnabled(false);
     scope->SetEnabled(false);
     GameManager::Instance().isZoom = false;  // the overlay comes back whatever the zoom says
-    cam->GetComponent<FollowEffect>()->SetEnabled(true);  // the impact
+    cam->Get<FollowEffect>()->SetEnabled(true);  // the impact
     RunTo(1.95);
     EXPECT_FALSE(hudCanvas->enabled());
     EXPECT_TRUE(handle);
@@ -90,10 +90,10 @@ TEST_F(BulletCameraTest, SniperDestroyObjectPutsTimeBackAtOnceAndTheHudAfterItsT
         GameManager::Instance().isZoom = c.zoomed;
         hudCanvas->SetEnabled(false);
         scope->SetEnabled(false);
-        Time::timeScale = 0.05f;
-        engine::Ref<GameObject> obj = GameObject::Create("Cleanup");
-        obj->AddComponent<SniperDestroyObject>();  // enabled: default time 1
-        EXPECT_FLOAT_EQ(Time::timeScale, 1) << "at once, when enabled";
+        Clock::scale = 0.05f;
+        engine::Ref<SceneObject> obj = SceneObject::Create("Cleanup");
+        obj->Add<SniperDestroyObject>();  // enabled: default time 1
+        EXPECT_FLOAT_EQ(Clock::scale, 1) << "at once, when enabled";
         RunTo(t + 0.95);
         EXPECT_FALSE(hudCanvas->enabled());
         RunTo(t + 1.1);
@@ -105,12 +105,12 @@ TEST_F(BulletCameraTest, SniperDestroyObjectPutsTimeBackAtOnceAndTheHudAfterItsT
 }
 
 TEST_F(BulletCameraTest, SniperDestroyObjectSwitchedOffGoesAtOnceAtNormalSpeed) {
-    engine::Ref<GameObject> obj = GameObject::Create("Cleanup");
-    obj->AddComponent<SniperDestroyObject>()->time = 5;
+    engine::Ref<SceneObject> obj = SceneObject::Create("Cleanup");
+    obj->Add<SniperDestroyObject>()->time = 5;
     hudCanvas->SetEnabled(false);
-    Time::timeScale = 0.05f;
-    obj->SetActive(false);
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    Clock::scale = 0.05f;
+    obj->Activate(false);
+    EXPECT_FLOAT_EQ(Clock::scale, 1);
     RunTo(0.1);
     EXPECT_FALSE(obj);
     RunTo(6);
@@ -118,28 +118,28 @@ TEST_F(BulletCameraTest, SniperDestroyObjectSwitchedOffGoesAtOnceAtNormalSpeed) 
 }
 
 TEST_F(BulletCameraTest, CameraFollowHoldsPointSixWhileABulletFliesAndChasesIt) {
-    GameObject* chase = GameObject::Create("ChaseCamera");
-    auto* camera = chase->AddComponent<engine::Camera>();
-    auto* follow = chase->AddComponent<CameraFollow>();
+    SceneObject* chase = SceneObject::Create("ChaseCamera");
+    auto* camera = chase->Add<engine::Camera>();
+    auto* follow = chase->Add<CameraFollow>();
     follow->offset = {0, 1, -2};
 
     RunTo(0.2);
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(Clock::scale, 1);
     EXPECT_FALSE(camera->enabled()) << "no bullet: the chase camera is off";
 
-    GameObject* bullet = GameObject::Create("Bullet");
+    SceneObject* bullet = SceneObject::Create("Bullet");
     bullet->SetTag("Bullet");
     bullet->transform()->SetPosition({10, 0, 0});
     bullet->transform()->SetEulerAngles({0, 30, 0});
-    Time::timeScale = 0.05f;  // the locked shot's slow motion
+    Clock::scale = 0.05f;  // the locked shot's slow motion
     long steps = 0;
     engine::Vector3 before = chase->transform()->position();
     rt->Frame();  // one frame at 0.05 holds no physics step yet ...
-    while (Time::timeScale != CameraFollow::kBulletTimeScale && steps < 200) {
+    while (Clock::scale != CameraFollow::kBulletTimeScale && steps < 200) {
         rt->Frame();
         ++steps;
     }
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.6f) << "the chase camera overrides the slow motion";
+    EXPECT_FLOAT_EQ(Clock::scale, 0.6f) << "the chase camera overrides the slow motion";
     EXPECT_TRUE(camera->enabled());
     engine::Vector3 e = chase->transform()->eulerAngles();
     EXPECT_NEAR(std::remainder(e.x - (-15.f), 360.f), 0, 0.01);
@@ -151,15 +151,15 @@ TEST_F(BulletCameraTest, CameraFollowHoldsPointSixWhileABulletFliesAndChasesIt) 
     EXPECT_NEAR(after.x, before.x + (desired.x - before.x) * 0.125f, 1e-3);
     EXPECT_NEAR(after.y, before.y + (desired.y - before.y) * 0.125f, 1e-3);
 
-    Time::timeScale = 0.05f;
+    Clock::scale = 0.05f;
     RunTo(rt->realTime() + 0.5);
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.6f) << "held on every physics step";
+    EXPECT_FLOAT_EQ(Clock::scale, 0.6f) << "held on every physics step";
 
     engine::Vector3 chased = chase->transform()->position();
     EXPECT_GT(chased.x, after.x) << "it keeps closing in on the bullet";
-    GameObject::Destroy(bullet);
+    SceneObject::Destroy(bullet);
     RunTo(rt->realTime() + 0.2);
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(Clock::scale, 1);
     EXPECT_FALSE(camera->enabled());
     engine::Vector3 parked = chase->transform()->position();
     RunTo(rt->realTime() + 0.5);
@@ -180,20 +180,20 @@ TEST_F(BulletCameraTest, FovNarrowsDownToItsTargetAndLeavesANarrowerViewAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target);
-        GameObject* go = GameObject::Create("Zoom");
-        auto* camera = go->AddComponent<engine::Camera>();
+        SceneObject* go = SceneObject::Create("Zoom");
+        auto* camera = go->Add<engine::Camera>();
         camera->fieldOfView = c.start;
         auto* fov = new FOV();
         fov->_fov = c.target;
         fov->speed = c.speed;
-        go->AddComponent(std::unique_ptr<engine::Component>(fov));
+        go->Add(std::unique_ptr<engine::Component>(fov));
         RunTo(rt->realTime() + c.seconds);
         EXPECT_NEAR(camera->fieldOfView, c.expected, c.tolerance);
         EXPECT_LE(camera->fieldOfView, std::max(c.start, c.target));
         if (c.start > c.target) {
             EXPECT_GT(camera->fieldOfView, c.target - c.speed / 60.f - 1e-4f) << "no lower clamp, one step at most";
         }
-        GameObject::Destroy(go);
+        SceneObject::Destroy(go);
     }
 }
 

@@ -12,11 +12,11 @@ protected:
     void Build(int level) {
         triad::ProgressPrefs::SetSniperLevelNumber(level);
         triad::ProgressPrefs::SetSniperCurrentLevelNumber(level);
-        GameObject::Create("Completion")->AddComponent<triad::SniperLevelCompletion>();
+        SceneObject::Create("Completion")->Add<triad::SniperLevelCompletion>();
     }
-    bool CompletePopup() const { return popups[std::size_t(triad::GamePlayScript::kCompletePopup)]->activeSelf(); }
+    bool CompletePopup() const { return popups[std::size_t(triad::GamePlayScript::kCompletePopup)]->ownActive(); }
     bool LastCompletePopup() const {
-        return popups[std::size_t(triad::GamePlayScript::kLastLevelCompletePopup)]->activeSelf();
+        return popups[std::size_t(triad::GamePlayScript::kLastLevelCompletePopup)]->ownActive();
     }
     bool Won() const { return CompletePopup() || LastCompletePopup(); }
     engine::Log::Capture quiet;  // the fixture's gameplay controller has no music objects
@@ -38,7 +38,7 @@ TEST_F(LevelCompletionTest, EachLevelWinsAtItsQuotaAndNotOneKillBefore) {
         RunTo(6.05);
         EXPECT_TRUE(gm.win);
         EXPECT_TRUE(playerHealth->invincible);
-        EXPECT_TRUE(zeroAlpha->activeSelf());
+        EXPECT_TRUE(zeroAlpha->ownActive());
         RunTo(10.1);
         EXPECT_TRUE(Won());
         EXPECT_EQ(triad::ProgressPrefs::GetSniperLevelNumber(), level == 5 ? 5 : level + 1);

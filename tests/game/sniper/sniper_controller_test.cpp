@@ -42,16 +42,16 @@ TEST_F(SniperControllerTest, EachSwitchOffersTheOtherWeaponsButtons) {
         }
         if (s.staleShared) gm.isZoom = true;
         controller->ChangeWeapon();
-        EXPECT_EQ(zoomButton->activeSelf(), s.zoomShown);
-        EXPECT_EQ(shootButton->activeSelf(), s.shootShown);
+        EXPECT_EQ(zoomButton->ownActive(), s.zoomShown);
+        EXPECT_EQ(shootButton->ownActive(), s.shootShown);
         EXPECT_EQ(scope->enabled(), s.scopeOn);
         if (s.shootShown) {
             EXPECT_FALSE(handler->isZoom) << "the way back zooms out, zoomed or not";
             EXPECT_FALSE(gm.isZoom);
         }
-        for (GameObject* b : {switchButton, shootButton, zoomButton}) EXPECT_FALSE(Usable(b)) << b->name();
+        for (SceneObject* b : {switchButton, shootButton, zoomButton}) EXPECT_FALSE(Usable(b)) << b->name();
         RunTo(t += 1.1);
-        for (GameObject* b : {switchButton, shootButton, zoomButton}) EXPECT_TRUE(Usable(b)) << b->name();
+        for (SceneObject* b : {switchButton, shootButton, zoomButton}) EXPECT_TRUE(Usable(b)) << b->name();
         EXPECT_FALSE(handler->zoomed()) << "the view follows on the next frame";
     }
 }
@@ -60,8 +60,8 @@ TEST_F(SniperControllerTest, ASwitchWhileLockedFlipsAgainAndTheFirstUnlockStillC
     controller->ChangeWeapon();  // t 0.05: to the scoped rifle, unlock due at 1.05
     RunTo(0.5);
     controller->ChangeWeapon();  // other input, buttons still locked: back again, unlock due at 1.5
-    EXPECT_FALSE(zoomButton->activeSelf());
-    EXPECT_TRUE(shootButton->activeSelf());
+    EXPECT_FALSE(zoomButton->ownActive());
+    EXPECT_TRUE(shootButton->ownActive());
     RunTo(1.0);
     EXPECT_FALSE(Usable(switchButton));
     RunTo(1.1);
@@ -70,19 +70,19 @@ TEST_F(SniperControllerTest, ASwitchWhileLockedFlipsAgainAndTheFirstUnlockStillC
     EXPECT_TRUE(Usable(zoomButton));
     RunTo(1.6);
     EXPECT_TRUE(Usable(switchButton));
-    EXPECT_TRUE(shootButton->activeSelf()) << "an unlock never touches the active flags";
-    EXPECT_FALSE(zoomButton->activeSelf());
+    EXPECT_TRUE(shootButton->ownActive()) << "an unlock never touches the active flags";
+    EXPECT_FALSE(zoomButton->ownActive());
 }
 
 TEST_F(SniperControllerTest, ZoomingOutWithTheZoomPressKeepsTheOverlay) {
     controller->ChangeWeapon();
     controller->StartZoom();  // in
     EXPECT_TRUE(scope->enabled());
-    EXPECT_TRUE(shootButton->activeSelf());
-    EXPECT_FALSE(zoomButton->activeSelf());
+    EXPECT_TRUE(shootButton->ownActive());
+    EXPECT_FALSE(zoomButton->ownActive());
     controller->StartZoom();  // out
-    EXPECT_TRUE(zoomButton->activeSelf());
-    EXPECT_FALSE(shootButton->activeSelf()) << "the scoped rifle fires only while zoomed in";
+    EXPECT_TRUE(zoomButton->ownActive());
+    EXPECT_FALSE(shootButton->ownActive()) << "the scoped rifle fires only while zoomed in";
     EXPECT_TRUE(scope->enabled()) << "left for the switch or the bullet camera to turn off";
     controller->ChangeWeapon();  // back to the rifle: all three zoom flags clear
     EXPECT_FALSE(scope->enabled());
@@ -93,7 +93,7 @@ TEST_F(SniperControllerTest, ZoomingOutWithTheZoomPressKeepsTheOverlay) {
 
 TEST_F(SniperControllerTest, AMissingButtonIsReportedOnceAndTheRestOfTheSwitchStillRuns) {
     engine::Log::Capture cap;
-    GameObject::Destroy(shootButton);
+    SceneObject::Destroy(shootButton);
     RunTo(0.1);
     controller->ChangeWeapon();
     handler->Zoom();

@@ -14,23 +14,23 @@ class SniperDistanceTest : public SniperTest {
 protected:
     void SetUp() override {
         SniperTest::SetUp();
-        soldier = GameObject::Create("Soldier");
+        soldier = SceneObject::Create("Soldier");
         soldier->SetTag("Enemy");
-        sphere = soldier->AddComponent<engine::SphereCollider>();
+        sphere = soldier->Add<engine::SphereCollider>();
         sphere->radius = 20;
         sphere->isTrigger = true;
         sphere->SetEnabled(false);
-        patrol = soldier->AddComponent<triad::EnemyPatrolling>();
-        gun = soldier->AddComponent<shooter::Turret>();
+        patrol = soldier->Add<triad::EnemyPatrolling>();
+        gun = soldier->Add<shooter::Turret>();
         gun->SetEnabled(false);
-        soldier->AddComponent<triad::CheckSniperDistance>();
+        soldier->Add<triad::CheckSniperDistance>();
         player->transform()->SetPosition({100, 0, 0});
     }
     /// Runs exactly `frames` frames.
     void Frames(int frames) { rt->RunFrames(frames); }
 
     engine::Log::Capture quiet;  // the soldier has no agent or animator here
-    GameObject* soldier = nullptr;
+    SceneObject* soldier = nullptr;
     engine::SphereCollider* sphere = nullptr;
     engine::Ref<triad::EnemyPatrolling> patrol;
     engine::Ref<shooter::Turret> gun;

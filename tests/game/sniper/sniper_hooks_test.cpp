@@ -11,18 +11,18 @@
 namespace sniper_test {
 
 /// Stands in for the package's weapon: runs the aim lock from its own pose every frame.
-class AimingWeapon : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(AimingWeapon, engine::MonoBehaviour)
+class AimingWeapon : public engine::Behaviour {
+    TRIAD_COMPONENT(AimingWeapon, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<AimingWeapon>& d) { d.Op("Delay", &AimingWeapon::Delay); }
     void Delay() { triad::AimLockDelay(); }
-    void Update() override { triad::AimLock(*this, transform()->position(), transform()->forward()); }
+    void OnFrame() override { triad::AimLock(*this, transform()->position(), transform()->forward()); }
 };
 
 /// Stands in for the package's projectile.
-class Projectile : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(Projectile, engine::MonoBehaviour)
+class Projectile : public engine::Behaviour {
+    TRIAD_COMPONENT(Projectile, engine::Behaviour)
     bool WantsUpdates() const override { return false; }
 };
 
@@ -41,13 +41,13 @@ protected:
         Box("Body", "Enemy", {0, 0, 50});
         Box("Head", "head", {50, 0, 0});
         Box("Wall", "Untagged", {-50, 0, 0});
-        weapon = GameObject::Create("Rifle")->AddComponent<AimingWeapon>();
+        weapon = SceneObject::Create("Rifle")->Add<AimingWeapon>();
     }
     void Box(const std::string& name, const std::string& tag, engine::Vector3 at) {
-        GameObject* go = GameObject::Create(name);
+        SceneObject* go = SceneObject::Create(name);
         go->SetTag(tag);
         go->transform()->SetPosition(at);
-        go->AddComponent<engine::BoxCollider>()->size = {4, 4, 4};
+        go->Add<engine::BoxCollider>()->size = {4, 4, 4};
     }
     /// Turns the rifle towards the body (0), the head (90), the wall (-90) or the sky (180 up).
     void Aim(float yaw, float pitch = 0) { weapon->transform()->SetEulerAngles({pitch, yaw, 0}); }
@@ -106,7 +106,7 @@ TEST_F(AimLockTest, AReleaseQueuedBeforeTheAimCameBackStillClearsTheLockForAFram
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(relocked) << "the next frame on the enemy locks again and drops the other releases";
     EXPECT_TRUE(Locked());
-    EXPECT_FALSE(weapon->IsInvoking("Delay"));
+    EXPECT_FALSE(weapon->HasCall("Delay"));
 }
 
 // ---------------------------------------------------------------- locked shot and impact
@@ -115,32 +115,32 @@ class BulletTest : public SniperTest {
 protected:
     void SetUp() override {
         SniperTest::SetUp();
-        GameObject::Create("TimeManager")->AddComponent<triad::TimeManager>();
-        weapon = GameObject::Create("Rifle")->AddComponent<Projectile>();
+        SceneObject::Create("TimeManager")->Add<triad::TimeManager>();
+        weapon = SceneObject::Create("Rifle")->Add<Projectile>();
         RunTo(0.05);
     }
     /// A bullet as the template holds it: tag "Bullet", a trail, its camera and a flash.
     void Fire() {
-        GameObject* b = GameObject::Create("Bullet");
+        SceneObject* b = SceneObject::Create("Bullet");
         b->SetTag("Bullet");
         b->transform()->SetPosition({0, 1, 0});
-        GameObject::Create("Trail", b->transform());
-        GameObject* cam = GameObject::Create("Camera", b->transform());
-        auto* camera = cam->AddComponent<engine::Camera>();
+        SceneObject::Create("Trail", b->transform());
+        SceneObject* cam = SceneObject::Create("Camera", b->transform());
+        auto* camera = cam->Add<engine::Camera>();
         camera->fieldOfView = 30;
         camera->SetEnabled(false);
         auto* follow = new triad::FollowEffect();
         follow->time = 2;
         follow->SetEnabled(false);
-        cam->AddComponent(std::unique_ptr<engine::Component>(follow));
-        GameObject::Create("Flash", b->transform());
+        cam->Add(std::unique_ptr<engine::Component>(follow));
+        SceneObject::Create("Flash", b->transform());
         bullet = b;
         bulletCamera = camera;
-        projectile = b->AddComponent<Projectile>();
+        projectile = b->Add<Projectile>();
         triad::LockedShot(*weapon);
     }
     engine::Ref<Projectile> weapon, projectile;
-    engine::Ref<GameObject> bullet;
+    engine::Ref<SceneObject> bullet;
     engine::Ref<engine::Camera> bulletCamera;
 };
 
@@ -149,7 +149,7 @@ TEST_F(BulletTest, ALockedShotRidesTheBulletInSlowMotionAndLeavesItsCameraAtTheI
     GameManager::Instance().isZoom = true;
     scope->SetEnabled(true);
     Fire();
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.05f);
+    EXPECT_FLOAT_EQ(Clock::scale, 0.05f);
     EXPECT_FALSE(hudCanvas->enabled());
     EXPECT_FALSE(scope->enabled());
     EXPECT_FALSE(mainCamera->enabled());
@@ -157,16 +157,16 @@ TEST_F(BulletTest, ALockedShotRidesTheBulletInSlowMotionAndLeavesItsCameraAtTheI
 
     RunTo(1);
     triad::BulletImpact(*projectile);
-    EXPECT_FLOAT_EQ(Time::timeScale, 1) << "at once";
+    EXPECT_FLOAT_EQ(Clock::scale, 1) << "at once";
     EXPECT_TRUE(mainCamera->enabled());
     EXPECT_FALSE(hudCanvas->enabled()) << "the HUD waits for the impact view";
     EXPECT_FALSE(scope->enabled());
     EXPECT_EQ(bulletCamera->transform()->parent(), nullptr);
     EXPECT_FLOAT_EQ(bulletCamera->transform()->position().y, 1) << "detached where it was";
     EXPECT_FLOAT_EQ(bulletCamera->fieldOfView, 60);
-    EXPECT_FALSE(bullet->transform()->Find("Trail")->gameObject()->activeSelf()) << "its first child";
-    EXPECT_FALSE(bullet->transform()->Find("Flash")->gameObject()->activeSelf()) << "its third child";
-    GameObject::Destroy(bullet);  // the package's own hit handling
+    EXPECT_FALSE(bullet->transform()->Find("Trail")->sceneObject()->ownActive()) << "its first child";
+    EXPECT_FALSE(bullet->transform()->Find("Flash")->sceneObject()->ownActive()) << "its third child";
+    SceneObject::Destroy(bullet);  // the package's own hit handling
 
     RunTo(2.95);
     EXPECT_FALSE(hudCanvas->enabled());
@@ -184,7 +184,7 @@ TEST_F(BulletTest, AShotWithoutTheLockChangesNothing) {
         GameManager::Instance().isZoom = zoomed;
         scope->SetEnabled(false);
         Fire();
-        EXPECT_FLOAT_EQ(Time::timeScale, 1);
+        EXPECT_FLOAT_EQ(Clock::scale, 1);
         EXPECT_TRUE(hudCanvas->enabled());
         EXPECT_TRUE(mainCamera->enabled());
         EXPECT_FALSE(bulletCamera->enabled());
@@ -193,7 +193,7 @@ TEST_F(BulletTest, AShotWithoutTheLockChangesNothing) {
         EXPECT_TRUE(mainCamera->enabled());
         EXPECT_EQ(scope->enabled(), zoomed) << "the overlay comes back only while zoomed";
         EXPECT_NE(bulletCamera->transform()->parent(), nullptr) << "its camera stays on the bullet";
-        GameObject::Destroy(bullet);
+        SceneObject::Destroy(bullet);
     }
 }
 
@@ -211,12 +211,12 @@ TEST_F(BulletTest, TheImpactRunsOnlyForASniperBullet) {
         GameManager::Instance().Mode = c.mode;
         bullet->SetTag(c.tag);
         triad::BulletImpact(*projectile);
-        EXPECT_FLOAT_EQ(Time::timeScale, 0.05f);
+        EXPECT_FLOAT_EQ(Clock::scale, 0.05f);
         EXPECT_FALSE(mainCamera->enabled());
-        EXPECT_TRUE(bullet->transform()->GetChild(0)->gameObject()->activeSelf());
-        GameObject::Destroy(bullet);
+        EXPECT_TRUE(bullet->transform()->GetChild(0)->sceneObject()->ownActive());
+        SceneObject::Destroy(bullet);
         mainCamera->SetEnabled(true);
-        Time::timeScale = 1;
+        Clock::scale = 1;
     }
 }
 

@@ -19,9 +19,9 @@ using triad::SniperTutorial;
 
 class SniperLevelsTest : public SniperTest {
 protected:
-    GameObject* Inactive(const std::string& name) {
-        GameObject* go = GameObject::Create(name);
-        go->SetActive(false);
+    SceneObject* Inactive(const std::string& name) {
+        SceneObject* go = SceneObject::Create(name);
+        go->Activate(false);
         return go;
     }
 };
@@ -32,24 +32,24 @@ class Level1Test : public SniperLevelsTest {
 protected:
     void SetUp() override {
         SniperLevelsTest::SetUp();
-        GameObject* fadeRoot = GameObject::Create("Fade");
-        fadeRoot->AddComponent<engine::Canvas>();
-        GameObject* img = GameObject::Create("FadeImage", fadeRoot->transform());
-        img->AddComponent<engine::RectTransform>();
-        img->AddComponent<engine::Image>();
-        fadeGroup = img->AddComponent<engine::CanvasGroup>();
+        SceneObject* fadeRoot = SceneObject::Create("Fade");
+        fadeRoot->Add<engine::Canvas>();
+        SceneObject* img = SceneObject::Create("FadeImage", fadeRoot->transform());
+        img->Add<engine::UiRect>();
+        img->Add<engine::Image>();
+        fadeGroup = img->Add<engine::CanvasGroup>();
         fadeGroup->alpha = 0;
-        fadeRoot->AddComponent<triad::FadeScript>()->fadeImg = fadeGroup;
+        fadeRoot->Add<triad::FadeScript>()->fadeImg = fadeGroup;
 
         enemies = Inactive("Enemies");
         cutScene = Inactive("CutScene");
-        GameObject* level = GameObject::Create("Level1");
-        script = level->AddComponent<SL1Script>();
+        SceneObject* level = SceneObject::Create("Level1");
+        script = level->Add<SL1Script>();
         script->enemies = enemies;
         script->cutScene = cutScene;
     }
     engine::Ref<engine::CanvasGroup> fadeGroup;
-    GameObject *enemies = nullptr, *cutScene = nullptr;
+    SceneObject *enemies = nullptr, *cutScene = nullptr;
     engine::Ref<SL1Script> script;
 };
 
@@ -57,19 +57,19 @@ TEST_F(Level1Test, TheLevelOpensOnItsCutSceneAndStartGameHandsOverToPlay) {
     RunTo(0.05);
     EXPECT_EQ(SL1Script::Static.get(), script.get());
     EXPECT_FALSE(hudCanvas->enabled());
-    EXPECT_FALSE(rig->activeSelf());
-    EXPECT_FALSE(player->activeSelf());
-    EXPECT_TRUE(cutScene->activeSelf());
-    EXPECT_FALSE(enemies->activeSelf());
+    EXPECT_FALSE(rig->ownActive());
+    EXPECT_FALSE(player->ownActive());
+    EXPECT_TRUE(cutScene->ownActive());
+    EXPECT_FALSE(enemies->ownActive());
     EXPECT_FALSE(GameManager::Instance().tag);
 
     script->StartGame();
     EXPECT_TRUE(hudCanvas->enabled());
     EXPECT_FLOAT_EQ(fadeGroup->alpha, 1) << "the fade-in starts from black";
-    EXPECT_FALSE(cutScene->activeSelf());
-    EXPECT_TRUE(player->activeSelf());
-    EXPECT_TRUE(rig->activeSelf());
-    EXPECT_TRUE(enemies->activeSelf());
+    EXPECT_FALSE(cutScene->ownActive());
+    EXPECT_TRUE(player->ownActive());
+    EXPECT_TRUE(rig->ownActive());
+    EXPECT_TRUE(enemies->ownActive());
     EXPECT_TRUE(GameManager::Instance().tag);
     RunTo(5.2);
     EXPECT_FLOAT_EQ(fadeGroup->alpha, 0);
@@ -84,13 +84,13 @@ TEST_F(Level1Test, ConfirmingTheStoryStartsTheCutSceneOnlyOnSniperLevelOne) {
     } cases[] = {{1, 1, true}, {1, 2, false}, {2, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " level " << c.level);
-        cutScene->SetActive(false);
-        player->SetActive(true);
+        cutScene->Activate(false);
+        player->Activate(true);
         GameManager::Instance().Mode = c.mode;
         triad::ProgressPrefs::SetSniperCurrentLevelNumber(c.level);
         gameplay->BtnOk();
-        EXPECT_EQ(cutScene->activeSelf(), c.cutScene);
-        EXPECT_EQ(player->activeSelf(), !c.cutScene);
+        EXPECT_EQ(cutScene->ownActive(), c.cutScene);
+        EXPECT_EQ(player->ownActive(), !c.cutScene);
     }
 }
 
@@ -105,9 +105,9 @@ protected:
         gameplay->stories.push_back(story);
         skip = Inactive("Skip");
         ended = Inactive("Ended");
-        shot1 = GameObject::Create("Shot1", cutScene->transform());
-        shot2 = GameObject::Create("Shot2", cutScene->transform());
-        director = cutScene->AddComponent<triad::SniperCutScene>();
+        shot1 = SceneObject::Create("Shot1", cutScene->transform());
+        shot2 = SceneObject::Create("Shot2", cutScene->transform());
+        director = cutScene->Add<triad::SniperCutScene>();
         director->shots = {{shot1, 2}, {shot2, 3}};
         director->holdWhile = story;
         director->onFirstStart = {Call(gameplay.get(), "ShowStory")};
@@ -120,55 +120,55 @@ protected:
         b.call = op;
         return b;
     }
-    static engine::Binding Show(GameObject* go, int on) {
+    static engine::Binding Show(SceneObject* go, int on) {
         engine::Binding b;
         b.object = go;
         b.call = engine::Binding::kSetActive;
         b.arg = on;
         return b;
     }
-    GameObject *story = nullptr, *skip = nullptr, *ended = nullptr, *shot1 = nullptr, *shot2 = nullptr;
+    SceneObject *story = nullptr, *skip = nullptr, *ended = nullptr, *shot1 = nullptr, *shot2 = nullptr;
     engine::Ref<triad::SniperCutScene> director;
 };
 
 TEST_F(CutSceneTest, TheStoryHoldsTheFilmWhichThenEndsInPlay) {
     RunTo(0.05);
-    EXPECT_TRUE(story->activeSelf()) << "the story opens by itself";
-    EXPECT_TRUE(skip->activeSelf());
-    EXPECT_TRUE(shot1->activeSelf());
-    EXPECT_FALSE(shot2->activeSelf());
+    EXPECT_TRUE(story->ownActive()) << "the story opens by itself";
+    EXPECT_TRUE(skip->ownActive());
+    EXPECT_TRUE(shot1->ownActive());
+    EXPECT_FALSE(shot2->ownActive());
     RunTo(20);
     EXPECT_EQ(director->currentShot(), 0) << "held while the story is read";
 
     gameplay->BtnOk();
-    EXPECT_FALSE(story->activeSelf());
-    EXPECT_TRUE(cutScene->activeSelf());
+    EXPECT_FALSE(story->ownActive());
+    EXPECT_TRUE(cutScene->ownActive());
     RunTo(22.1);
-    EXPECT_FALSE(shot1->activeSelf());
-    EXPECT_TRUE(shot2->activeSelf());
-    EXPECT_FALSE(player->activeSelf());
+    EXPECT_FALSE(shot1->ownActive());
+    EXPECT_TRUE(shot2->ownActive());
+    EXPECT_FALSE(player->ownActive());
     RunTo(24.9);
-    EXPECT_FALSE(ended->activeSelf());
+    EXPECT_FALSE(ended->ownActive());
     RunTo(25.1);
-    EXPECT_TRUE(ended->activeSelf()) << "the natural end";
-    EXPECT_FALSE(cutScene->activeSelf());
-    EXPECT_FALSE(skip->activeSelf());
-    EXPECT_TRUE(player->activeSelf());
-    EXPECT_TRUE(enemies->activeSelf());
+    EXPECT_TRUE(ended->ownActive()) << "the natural end";
+    EXPECT_FALSE(cutScene->ownActive());
+    EXPECT_FALSE(skip->ownActive());
+    EXPECT_TRUE(player->ownActive());
+    EXPECT_TRUE(enemies->ownActive());
     EXPECT_TRUE(GameManager::Instance().tag);
 
-    ended->SetActive(false);
+    ended->Activate(false);
     gameplay->ShowStory();  // the briefing button during play
     gameplay->BtnOk();
-    EXPECT_TRUE(cutScene->activeSelf());
-    EXPECT_TRUE(skip->activeSelf());
-    EXPECT_TRUE(shot1->activeSelf()) << "the film starts over";
-    EXPECT_FALSE(shot2->activeSelf());
+    EXPECT_TRUE(cutScene->ownActive());
+    EXPECT_TRUE(skip->ownActive());
+    EXPECT_TRUE(shot1->ownActive()) << "the film starts over";
+    EXPECT_FALSE(shot2->ownActive());
     RunTo(25.2);
-    EXPECT_FALSE(story->activeSelf()) << "the story only opens the level";
+    EXPECT_FALSE(story->ownActive()) << "the story only opens the level";
     RunTo(30.3);
-    EXPECT_TRUE(ended->activeSelf());
-    EXPECT_TRUE(player->activeSelf());
+    EXPECT_TRUE(ended->ownActive());
+    EXPECT_TRUE(player->ownActive());
 }
 
 TEST_F(CutSceneTest, SkippingEndsTheFilmAtOnceAndForGood) {
@@ -176,33 +176,33 @@ TEST_F(CutSceneTest, SkippingEndsTheFilmAtOnceAndForGood) {
     gameplay->BtnOk();
     RunTo(1);
     script->StartGame();  // the skip button
-    EXPECT_FALSE(cutScene->activeSelf());
-    EXPECT_TRUE(player->activeSelf());
+    EXPECT_FALSE(cutScene->ownActive());
+    EXPECT_TRUE(player->ownActive());
     RunTo(10);
-    EXPECT_FALSE(ended->activeSelf()) << "no second start of play";
-    EXPECT_TRUE(player->activeSelf());
+    EXPECT_FALSE(ended->ownActive()) << "no second start of play";
+    EXPECT_TRUE(player->ownActive());
 }
 
 // A shot that chases the film's round: time runs at the chase camera's 0.6 while it plays and
 // is back at 1 when the shot ends by itself or the film is skipped mid-flight; a replay flies
 // the round again from where it was placed.
 TEST_F(CutSceneTest, AChaseShotSlowsTimeOnlyWhileItPlays) {
-    shot2->SetActive(false);
-    GameObject* round = GameObject::Create("Round", shot2->transform());
+    shot2->Activate(false);
+    SceneObject* round = SceneObject::Create("Round", shot2->transform());
     round->SetTag("Bullet");
-    round->AddComponent<triad::FlyForward>()->speed = 20;
-    GameObject* chase = GameObject::Create("Chase", shot2->transform());
-    chase->AddComponent<engine::Camera>();
-    chase->AddComponent<triad::CameraFollow>()->offset = {0, -0.5f, -3};
+    round->Add<triad::FlyForward>()->speed = 20;
+    SceneObject* chase = SceneObject::Create("Chase", shot2->transform());
+    chase->Add<engine::Camera>();
+    chase->Add<triad::CameraFollow>()->offset = {0, -0.5f, -3};
     for (bool skip : {true, false}) {
         SCOPED_TRACE(skip ? "skipped mid-flight" : "to the end of the shot");
         RunTo(rt->realTime() + 0.05);
         gameplay->BtnOk();
-        cutScene->SetActive(true);  // the briefing's replay on the second pass
+        cutScene->Activate(true);  // the briefing's replay on the second pass
         RunTo(rt->realTime() + 2.1);
-        ASSERT_TRUE(shot2->activeSelf());
+        ASSERT_TRUE(shot2->ownActive());
         RunTo(rt->realTime() + 1);
-        EXPECT_FLOAT_EQ(Time::timeScale, triad::CameraFollow::kBulletTimeScale);
+        EXPECT_FLOAT_EQ(Clock::scale, triad::CameraFollow::kBulletTimeScale);
         float flown = round->transform()->localPosition().z;
         EXPECT_GT(flown, 5) << "about 0.6 s of game time at 20 m/s";
         EXPECT_LT(flown, 20);
@@ -211,11 +211,11 @@ TEST_F(CutSceneTest, AChaseShotSlowsTimeOnlyWhileItPlays) {
             script->StartGame();
         } else {
             RunTo(rt->realTime() + 4.5);  // the rest of the 3 s shot at 0.6
-            EXPECT_FALSE(cutScene->activeSelf());
+            EXPECT_FALSE(cutScene->ownActive());
         }
-        EXPECT_FLOAT_EQ(Time::timeScale, 1);
+        EXPECT_FLOAT_EQ(Clock::scale, 1);
         RunTo(rt->realTime() + 0.5);
-        EXPECT_FLOAT_EQ(Time::timeScale, 1);
+        EXPECT_FLOAT_EQ(Clock::scale, 1);
     }
 }
 
@@ -223,17 +223,17 @@ TEST_F(CutSceneTest, AChaseShotSlowsTimeOnlyWhileItPlays) {
 
 class TutorialTest : public SniperLevelsTest {
 protected:
-    GameObject* Hint() {
-        GameObject* hint = GameObject::Create("Hint");
+    SceneObject* Hint() {
+        SceneObject* hint = SceneObject::Create("Hint");
         hint->transform()->SetLocalScale(engine::math::zero);
-        hint->AddComponent<SniperTutorial>();
+        hint->Add<SniperTutorial>();
         return hint;
     }
-    float Scale(GameObject* hint) const { return hint->transform()->localScale().x; }
+    float Scale(SceneObject* hint) const { return hint->transform()->localScale().x; }
 };
 
 TEST_F(TutorialTest, TheHintPopsUpOnceForAboutSixSeconds) {
-    GameObject* hint = Hint();
+    SceneObject* hint = Hint();
     RunTo(1);
     EXPECT_FLOAT_EQ(Scale(hint), 0) << "not before play has started";
     GameManager::Instance().tag = true;  // StartGame
@@ -266,7 +266,7 @@ TEST_F(TutorialTest, WhenPlayAndLevelAllowIt) {
         triad::ProgressPrefs::SetSniperCurrentLevelNumber(c.level);
         GameManager::Instance().tag = c.tag;
         GameManager::Instance().onetimeSniperToturial = c.onetime;
-        GameObject* hint = Hint();
+        SceneObject* hint = Hint();
         RunTo(0.3);
         EXPECT_FLOAT_EQ(Scale(hint), c.pops ? 1 : 0);
     }
@@ -280,7 +280,7 @@ protected:
         SniperLevelsTest::SetUp();
         for (auto* p : {&enemies1, &enemies2, &enemies3, &text1, &text2, &point, &arrow})
             *p = Inactive("Part");
-        script = GameObject::Create("Level5")->AddComponent<SL5Script>();
+        script = SceneObject::Create("Level5")->Add<SL5Script>();
         script->enemies1 = enemies1;
         script->enemies2 = enemies2;
         script->enemies3 = enemies3;
@@ -291,18 +291,18 @@ protected:
     }
     /// A trigger zone with a marker child, and a body that walks in.
     SL5Collider* Zone(CollideType type) {
-        GameObject* zone = GameObject::Create("Zone");
-        GameObject::Create("Marker", zone->transform());
-        auto* z = zone->AddComponent<SL5Collider>();
+        SceneObject* zone = SceneObject::Create("Zone");
+        SceneObject::Create("Marker", zone->transform());
+        auto* z = zone->Add<SL5Collider>();
         z->collide = type;
         return z;
     }
     engine::Collider& Body(const std::string& tag) {
-        GameObject* body = GameObject::Create("Body");
+        SceneObject* body = SceneObject::Create("Body");
         body->SetTag(tag);
-        return *body->AddComponent<engine::SphereCollider>();
+        return *body->Add<engine::SphereCollider>();
     }
-    GameObject *enemies1 = nullptr, *enemies2 = nullptr, *enemies3 = nullptr, *text1 = nullptr, *text2 = nullptr,
+    SceneObject *enemies1 = nullptr, *enemies2 = nullptr, *enemies3 = nullptr, *text1 = nullptr, *text2 = nullptr,
                *point = nullptr, *arrow = nullptr;
     engine::Ref<SL5Script> script;
 };
@@ -310,8 +310,8 @@ protected:
 TEST_F(Level5Test, WavesFollowTheKillCounterThroughExactlyFourAndSeven) {
     RunTo(0.05);
     EXPECT_EQ(SL5Script::Static.get(), script.get());
-    EXPECT_TRUE(text1->activeSelf());
-    enemies1->SetActive(true);  // the first zone let them out
+    EXPECT_TRUE(text1->ownActive());
+    enemies1->Activate(true);  // the first zone let them out
     struct Step {
         int kills;
         bool wave1, wave2, wave3, text1, point, arrow;
@@ -327,23 +327,23 @@ TEST_F(Level5Test, WavesFollowTheKillCounterThroughExactlyFourAndSeven) {
         SCOPED_TRACE(testing::Message() << s.kills << " kills");
         GameManager::Instance().Enemy = s.kills;
         RunTo(t += 0.1);
-        EXPECT_EQ(enemies1->activeSelf(), s.wave1);
-        EXPECT_EQ(enemies2->activeSelf(), s.wave2);
-        EXPECT_EQ(enemies3->activeSelf(), s.wave3);
-        EXPECT_EQ(text1->activeSelf(), s.text1);
-        EXPECT_EQ(point->activeSelf(), s.point);
-        EXPECT_EQ(arrow->activeSelf(), s.arrow);
+        EXPECT_EQ(enemies1->ownActive(), s.wave1);
+        EXPECT_EQ(enemies2->ownActive(), s.wave2);
+        EXPECT_EQ(enemies3->ownActive(), s.wave3);
+        EXPECT_EQ(text1->ownActive(), s.text1);
+        EXPECT_EQ(point->ownActive(), s.point);
+        EXPECT_EQ(arrow->ownActive(), s.arrow);
     }
     // Each wave comes once: the counter back at 4 or 7 releases nothing again.
-    enemies2->SetActive(false);
-    enemies3->SetActive(false);
+    enemies2->Activate(false);
+    enemies3->Activate(false);
     test_support::ExpectLog down("the kill counter went down");
     for (int kills : {4, 7}) {
         GameManager::Instance().Enemy = kills;
         RunTo(t += 0.1);
     }
-    EXPECT_FALSE(enemies2->activeSelf());
-    EXPECT_FALSE(enemies3->activeSelf());
+    EXPECT_FALSE(enemies2->ownActive());
+    EXPECT_FALSE(enemies3->ownActive());
 }
 
 TEST_F(Level5Test, ACounterThatSkipsFourOrSevenReleasesNoWave) {
@@ -352,9 +352,9 @@ TEST_F(Level5Test, ACounterThatSkipsFourOrSevenReleasesNoWave) {
         GameManager::Instance().Enemy = kills;
         RunTo(rt->realTime() + 0.1);
     }
-    EXPECT_FALSE(enemies2->activeSelf());
-    EXPECT_FALSE(enemies3->activeSelf());
-    EXPECT_TRUE(text1->activeSelf());
+    EXPECT_FALSE(enemies2->ownActive());
+    EXPECT_FALSE(enemies3->ownActive());
+    EXPECT_TRUE(text1->ownActive());
 }
 
 TEST_F(Level5Test, EachZoneFiresOnceAndOnlyForThePlayer) {
@@ -372,25 +372,25 @@ TEST_F(Level5Test, EachZoneFiresOnceAndOnlyForThePlayer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zone " << int(c.type) << ", " << c.tag);
-        enemies1->SetActive(false);
-        text2->SetActive(false);
-        arrow->SetActive(true);
+        enemies1->Activate(false);
+        text2->Activate(false);
+        arrow->Activate(true);
         SL5Collider* zone = Zone(c.type);
         RunTo(rt->realTime() + 0.05);
         engine::Collider& body = Body(c.tag);
-        zone->OnTriggerEnter(body);
-        EXPECT_EQ(enemies1->activeSelf(), c.wave1);
-        EXPECT_EQ(text2->activeSelf(), c.text2);
-        EXPECT_EQ(!arrow->activeSelf(), c.arrowOff);
-        EXPECT_EQ(!zone->transform()->GetChild(0)->gameObject()->activeSelf(), c.markerOff);
+        zone->OnTriggerBegin(body);
+        EXPECT_EQ(enemies1->ownActive(), c.wave1);
+        EXPECT_EQ(text2->ownActive(), c.text2);
+        EXPECT_EQ(!arrow->ownActive(), c.arrowOff);
+        EXPECT_EQ(!zone->transform()->GetChild(0)->sceneObject()->ownActive(), c.markerOff);
         // A second visit does nothing.
-        enemies1->SetActive(false);
-        text2->SetActive(false);
-        arrow->SetActive(true);
-        zone->OnTriggerEnter(Body("Player"));
+        enemies1->Activate(false);
+        text2->Activate(false);
+        arrow->Activate(true);
+        zone->OnTriggerBegin(Body("Player"));
         bool firedBefore = std::string(c.tag) == "Player" && c.type != CollideType::None;
-        EXPECT_EQ(enemies1->activeSelf(), !firedBefore && c.type == CollideType::Collider1);
-        EXPECT_EQ(text2->activeSelf(), !firedBefore && c.type == CollideType::Collider2);
+        EXPECT_EQ(enemies1->ownActive(), !firedBefore && c.type == CollideType::Collider1);
+        EXPECT_EQ(text2->ownActive(), !firedBefore && c.type == CollideType::Collider2);
     }
 }
 
@@ -400,12 +400,12 @@ TEST_F(Level5Test, TheScenesDefeatCallLosesOnlyAnUnwonLevel) {
     GameManager::Instance().win = true;
     script->LevelFail();
     EXPECT_FALSE(GameManager::Instance().gameover);
-    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    EXPECT_FLOAT_EQ(Clock::scale, 1);
     GameManager::Instance().win = false;
     script->LevelFail();
     EXPECT_TRUE(GameManager::Instance().gameover);
-    EXPECT_TRUE(popups[std::size_t(triad::GamePlayScript::kFailPopup)]->activeSelf());
-    EXPECT_FLOAT_EQ(Time::timeScale, 0);
+    EXPECT_TRUE(popups[std::size_t(triad::GamePlayScript::kFailPopup)]->ownActive());
+    EXPECT_FLOAT_EQ(Clock::scale, 0);
 }
 
 }  // namespace

@@ -4,23 +4,23 @@
 
 #include "SniperFixture.h"
 
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "game/sniper/SniperMouseInput.h"
 
 namespace sniper_test {
 namespace {
 
 TEST_F(SniperTest, MouseAndKeyPressTheShownUsableButtonsOnly) {
-  engine::Input::LoadAxesJson(
+  engine::Controls::LoadAxesJson(
       nlohmann::json::parse(
           R"({"axes": [{"name": "Fire2", "positive": ["Mouse1"]}]})"),
       "axes.json");
-  auto *bridge = hud->AddComponent<triad::SniperMouseInput>();
+  auto *bridge = hud->Add<triad::SniperMouseInput>();
   bridge->zoomButton = zoomButton;
   bridge->switchButton = switchButton;
   int zooms = 0, switches = 0;
-  zoomButton->GetComponent<engine::Button>()->AddListener([&] { ++zooms; });
-  switchButton->GetComponent<engine::Button>()->AddListener(
+  zoomButton->Get<engine::Button>()->AddListener([&] { ++zooms; });
+  switchButton->Get<engine::Button>()->AddListener(
       [&] { ++switches; });
 
   struct Case {
@@ -36,21 +36,21 @@ TEST_F(SniperTest, MouseAndKeyPressTheShownUsableButtonsOnly) {
   // first, as the game's frame does.
   auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) {
-      engine::Input::NextFrame(1 / 60.f);
+      engine::Controls::NextFrame(1 / 60.f);
       rt->RunFor(1 / 60.0);
     }
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     zooms = switches = 0;
-    zoomButton->SetActive(c.zoomShown);
-    for (GameObject *b : {zoomButton, switchButton})
-      b->GetComponent<engine::Button>()->interactable = c.usable;
-    engine::Input::ScriptButton("Fire2", true);
-    engine::Input::ScriptKey("Q", true);
+    zoomButton->Activate(c.zoomShown);
+    for (SceneObject *b : {zoomButton, switchButton})
+      b->Get<engine::Button>()->interactable = c.usable;
+    engine::Controls::ScriptButton("Fire2", true);
+    engine::Controls::ScriptKey("Q", true);
     frames(3);
-    engine::Input::ScriptButton("Fire2", false);
-    engine::Input::ScriptKey("Q", false);
+    engine::Controls::ScriptButton("Fire2", false);
+    engine::Controls::ScriptKey("Q", false);
     frames(2); // held for three frames and released, a press counts once
     EXPECT_EQ(zooms, c.zooms);
     EXPECT_EQ(switches, c.switches);

@@ -17,27 +17,27 @@ protected:
     void SetUp() override {
         SniperTest::SetUp();
         rt->AddSubsystem(std::make_unique<engine::PhysicsWorld>());
-        GameObject::Create("TimeManager")->AddComponent<triad::TimeManager>();
+        SceneObject::Create("TimeManager")->Add<triad::TimeManager>();
     }
     /// The bullet template: tag "Bullet", a trail, its camera (off, with its FollowEffect off)
     /// and a tip.
-    GameObject* BulletTemplate() {
-        GameObject* templ = GameObject::CreateTemplate("Bullet");
+    SceneObject* BulletTemplate() {
+        SceneObject* templ = SceneObject::CreateTemplate("Bullet");
         templ->SetTag("Bullet");
-        templ->AddComponent<engine::SphereCollider>()->radius = 0.02f;
-        auto* rb = templ->AddComponent<engine::Rigidbody>();
+        templ->Add<engine::SphereCollider>()->radius = 0.02f;
+        auto* rb = templ->Add<engine::Rigidbody>();
         rb->useGravity = false;
         rb->mass = 0.01f;
-        templ->AddComponent<shooter::Projectile>()->damage = 100;
+        templ->Add<shooter::Projectile>()->damage = 100;
         for (const char* name : {"Trail", "Camera", "Tip"}) {
-            GameObject* child = GameObject::CreateTemplate(name);
+            SceneObject* child = SceneObject::CreateTemplate(name);
             child->transform()->SetParent(templ->transform(), false);
             if (std::string(name) == "Camera") {
-                child->AddComponent<engine::Camera>()->SetEnabled(false);
+                child->Add<engine::Camera>()->SetEnabled(false);
                 auto* follow = new triad::FollowEffect();
                 follow->time = 1;
                 follow->SetEnabled(false);
-                child->AddComponent(std::unique_ptr<engine::Component>(follow));
+                child->Add(std::unique_ptr<engine::Component>(follow));
             }
         }
         return templ;
@@ -45,16 +45,16 @@ protected:
 };
 
 TEST_F(SniperRulesTest, ALockedShotFliesAtTheSlowMotionAndStillStrikesAThinTarget) {
-    GameObject* enemy = GameObject::Create("Enemy");
+    SceneObject* enemy = SceneObject::Create("Enemy");
     enemy->SetTag("Enemy");
     enemy->transform()->SetPosition({0, 1, 60});
-    enemy->AddComponent<engine::BoxCollider>()->size = {1, 2, 0.05f};
-    auto* health = enemy->AddComponent<shooter::Health>();
+    enemy->Add<engine::BoxCollider>()->size = {1, 2, 0.05f};
+    auto* health = enemy->Add<shooter::Health>();
     health->destroyOnDeath = false;
 
-    GameObject* gun = GameObject::Create("SniperRifle");
+    SceneObject* gun = SceneObject::Create("SniperRifle");
     gun->transform()->SetPosition({0, 1, 0});
-    auto* rifle = gun->AddComponent<shooter::ProjectileWeapon>();
+    auto* rifle = gun->Add<shooter::ProjectileWeapon>();
     rifle->projectile = BulletTemplate();
     rifle->launchSpeed = 400;
     rifle->spread = 0;
@@ -63,15 +63,15 @@ TEST_F(SniperRulesTest, ALockedShotFliesAtTheSlowMotionAndStillStrikesAThinTarge
     ASSERT_TRUE(GameManager::Instance().isEnemyLocked) << "the rifle's update locked on";
 
     ASSERT_TRUE(rifle->Fire());
-    EXPECT_FLOAT_EQ(Time::timeScale, 0.05f);
+    EXPECT_FLOAT_EQ(Clock::scale, 0.05f);
     EXPECT_FALSE(hudCanvas->enabled());
     EXPECT_FALSE(mainCamera->enabled());
-    GameObject* bullet = GameObject::FindWithTag("Bullet");
+    SceneObject* bullet = SceneObject::FindByTag("Bullet");
     ASSERT_NE(bullet, nullptr);
-    EXPECT_TRUE(bullet->GetComponentInChildren<engine::Camera>()->enabled()) << "the bullet's camera shows";
+    EXPECT_TRUE(bullet->FindInChildren<engine::Camera>()->enabled()) << "the bullet's camera shows";
 
-    for (int frame = 0; frame < 3000 && Time::timeScale != 1; ++frame) rt->Frame();
-    EXPECT_FLOAT_EQ(Time::timeScale, 1) << "the impact ends the slow motion";
+    for (int frame = 0; frame < 3000 && Clock::scale != 1; ++frame) rt->Frame();
+    EXPECT_FLOAT_EQ(Clock::scale, 1) << "the impact ends the slow motion";
     EXPECT_FLOAT_EQ(health->currentHealth, 0) << "struck at 0.05";
     EXPECT_TRUE(mainCamera->enabled());
     EXPECT_FALSE(hudCanvas->enabled());
@@ -85,14 +85,14 @@ TEST_F(SniperRulesTest, AnInventorySwitchReachesTheHudOnlyInSniperMode) {
         TearDown();
         SetUp();
         GameManager::Instance().Mode = mode;
-        GameObject* carrier = GameObject::Create("Carrier");
-        auto* inventory = carrier->AddComponent<shooter::Inventory>();
-        inventory->items.push_back(GameObject::Create("Rifle", carrier->transform()));
-        inventory->items.push_back(GameObject::Create("SniperRifle", carrier->transform()));
+        SceneObject* carrier = SceneObject::Create("Carrier");
+        auto* inventory = carrier->Add<shooter::Inventory>();
+        inventory->items.push_back(SceneObject::Create("Rifle", carrier->transform()));
+        inventory->items.push_back(SceneObject::Create("SniperRifle", carrier->transform()));
         RunTo(0.1);
         inventory->SwitchTo(1);
-        EXPECT_EQ(zoomButton->activeSelf(), mode == 1);
-        EXPECT_EQ(shootButton->activeSelf(), mode != 1);
+        EXPECT_EQ(zoomButton->ownActive(), mode == 1);
+        EXPECT_EQ(shootButton->ownActive(), mode != 1);
     }
 }
 

@@ -8,8 +8,8 @@ void TankFixture::SetUp() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "triad-tank-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
-    engine::Application::SetPersistentDataPath(dir_);
-    engine::Prefs::Open(dir_);
+    engine::App::SetDataFolder(dir_);
+    engine::PrefsStore::Open(dir_);
     triad::InstallTankHooks();
     sink_ = engine::EventLog::AddSink([this](const nlohmann::json& e) {
         if (e["kind"] == "progression") progression.push_back(e["status"]);
@@ -19,7 +19,7 @@ void TankFixture::SetUp() {
     rt->AddSubsystem(std::make_unique<engine::PhysicsWorld>());
     rt->NewEmptyScene();
     // The tank controls' names, as the content's input definitions give them.
-    engine::Input::LoadAxesJson(
+    engine::Controls::LoadAxesJson(
         nlohmann::json::parse(R"({"axes": [
             {"name": "Fire1", "positive": ["Mouse0"]}, {"name": "Fire2", "positive": ["Mouse1"]},
             {"name": "THorizontal", "negative": ["A"], "positive": ["D"]},
@@ -39,7 +39,7 @@ void TankFixture::TearDown() {
     rt.reset();
     shell = nullptr;  // the shell template went with the runtime; a test that sets up again makes a new one
     engine::EventLog::RemoveSink(sink_);
-    engine::Prefs::Close();
+    engine::PrefsStore::Close();
     std::filesystem::remove_all(dir_);
 }
 

@@ -13,12 +13,12 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -29,14 +29,14 @@
 #include "game/tank/Tank.h"
 #include "game/tank/TankController.h"
 #include "game/tank/TankTypes.h"
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 #include "packages/tankkit/TrackScroller.h"
 #include "packages/weapons/WeaponProjectile.h"
 #include "packages/weapons/WeaponController.h"
 
 namespace tanktest {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
 using triad::GameManager;
@@ -44,14 +44,14 @@ using triad::ProgressPrefs;
 
 struct TankParts {
     triad::Tank* tank = nullptr;
-    GameObject* turret = nullptr;
-    GameObject* gun = nullptr;
+    SceneObject* turret = nullptr;
+    SceneObject* gun = nullptr;
     tankkit::TrackScroller* left = nullptr;
     tankkit::TrackScroller* right = nullptr;
     engine::AudioSource* engine = nullptr;
     weapons::WeaponController* weapon = nullptr;
     weapons::WeaponLauncher* launcher = nullptr;
-    GameObject* go() const { return tank->gameObject(); }
+    SceneObject* go() const { return tank->sceneObject(); }
 };
 
 class TankFixture : public ::testing::Test {
@@ -59,10 +59,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static GameObject* Panel(const std::string& name, engine::Transform* parent, bool active = false) {
-        GameObject* go = GameObject::Create(name, parent);
-        go->AddComponent<engine::RectTransform>();
-        go->SetActive(active);
+    static SceneObject* Panel(const std::string& name, engine::Transform* parent, bool active = false) {
+        SceneObject* go = SceneObject::Create(name, parent);
+        go->Add<engine::UiRect>();
+        go->Activate(active);
         return go;
     }
 
@@ -70,27 +70,27 @@ protected:
     /// child 1, swipe area, fire button), pointing hints, tutorial panel, pause, map, counter,
     /// crosshair and the touch blocker.
     void Gameplay() {
-        GameObject::Create("AudioSource")->AddComponent<engine::AudioSource>()->playOnAwake = false;
-        GameObject::Create("Gameplay")->AddComponent<engine::AudioSource>()->playOnAwake = false;
-        hud = GameObject::Create("Canvas");
-        hud->AddComponent<engine::Canvas>();
-        GameObject* gpo = GameObject::Create("GamePlay");
-        gpo->AddComponent<engine::Canvas>();
-        gp = gpo->AddComponent<triad::GamePlayScript>();
+        SceneObject::Create("AudioSource")->Add<engine::AudioSource>()->playOnCreate = false;
+        SceneObject::Create("Gameplay")->Add<engine::AudioSource>()->playOnCreate = false;
+        hud = SceneObject::Create("Canvas");
+        hud->Add<engine::Canvas>();
+        SceneObject* gpo = SceneObject::Create("GamePlay");
+        gpo->Add<engine::Canvas>();
+        gp = gpo->Add<triad::GamePlayScript>();
         for (int i = 0; i < 8; ++i) {
             popups.push_back(Panel("Popup" + std::to_string(i), hud->transform()));
             gp->popups.push_back(popups.back());
         }
-        GameObject* stick = Panel("Joystick", hud->transform(), true);
-        stick->AddComponent<engine::Animator>()->SetEnabled(false);
-        Panel("Base", stick->transform(), true)->AddComponent<engine::Image>();
-        joystickTouch = Panel("Touch", stick->transform(), true)->AddComponent<engine::Image>();
-        GameObject* swipe = Panel("Swipe", hud->transform(), true);
-        GameObject* fire = Panel("Fire", hud->transform(), true);
-        fire->AddComponent<engine::Image>();
-        fire->AddComponent<engine::Button>();
-        fire->AddComponent<engine::Animator>()->SetEnabled(false);
-        for (GameObject* c : {stick, swipe, fire}) gp->controls.push_back(c);
+        SceneObject* stick = Panel("Joystick", hud->transform(), true);
+        stick->Add<engine::Animator>()->SetEnabled(false);
+        Panel("Base", stick->transform(), true)->Add<engine::Image>();
+        joystickTouch = Panel("Touch", stick->transform(), true)->Add<engine::Image>();
+        SceneObject* swipe = Panel("Swipe", hud->transform(), true);
+        SceneObject* fire = Panel("Fire", hud->transform(), true);
+        fire->Add<engine::Image>();
+        fire->Add<engine::Button>();
+        fire->Add<engine::Animator>()->SetEnabled(false);
+        for (SceneObject* c : {stick, swipe, fire}) gp->controls.push_back(c);
         for (int i = 0; i < 2; ++i) gp->tutorials.push_back(Panel("Hint" + std::to_string(i), hud->transform()));
         gp->canvas = hud;
         gp->tutorial = Panel("Tutorial", hud->transform());
@@ -99,7 +99,7 @@ protected:
         gp->enemyCounter = Panel("EnemyCounter", hud->transform(), true);
         gp->crosshair = Panel("Crosshair", hud->transform(), true);
         gp->ZeroAlphaImage = Panel("ZeroAlpha", hud->transform());
-        gp->enemyCounterText = Panel("CounterText", hud->transform(), true)->AddComponent<engine::Text>();
+        gp->enemyCounterText = Panel("CounterText", hud->transform(), true)->Add<engine::Text>();
         GameManager::Instance().Mode = 3;
     }
 
@@ -108,37 +108,37 @@ protected:
     TankParts MakeTank(const std::string& name, Vector3 at = {0, 0, 0}, const std::string& tag = "Enemy",
                        bool withWeapon = true) {
         TankParts p;
-        GameObject* root = GameObject::Create(name);
-        root->SetActive(false);  // parts first: the tank's creation hook looks them up
+        SceneObject* root = SceneObject::Create(name);
+        root->Activate(false);  // parts first: the tank's creation hook looks them up
         root->SetTag(tag);
         root->transform()->SetPosition(at);
-        p.turret = GameObject::Create("Turret", root->transform());
+        p.turret = SceneObject::Create("Turret", root->transform());
         p.turret->transform()->SetLocalPosition({0, 1, 0});
-        p.gun = GameObject::Create("Gun", p.turret->transform());
+        p.gun = SceneObject::Create("Gun", p.turret->transform());
         p.gun->transform()->SetLocalPosition({0, 0, 0.5f});
         for (const char* belt : {"TrackL", "TrackR"}) {
-            auto* t = GameObject::Create(belt, root->transform())->AddComponent<tankkit::TrackScroller>();
+            auto* t = SceneObject::Create(belt, root->transform())->Add<tankkit::TrackScroller>();
             (p.left ? p.right : p.left) = t;
         }
-        p.engine = root->AddComponent<engine::AudioSource>();
-        p.engine->playOnAwake = false;
+        p.engine = root->Add<engine::AudioSource>();
+        p.engine->playOnCreate = false;
         if (withWeapon) {
             shell = shell ? shell : ShellTemplate();
-            p.launcher = p.gun->AddComponent<weapons::WeaponLauncher>();
+            p.launcher = p.gun->Add<weapons::WeaponLauncher>();
             p.launcher->Missile = shell;
-            p.weapon = p.turret->AddComponent<weapons::WeaponController>();
+            p.weapon = p.turret->Add<weapons::WeaponController>();
         }
-        p.tank = root->AddComponent<triad::Tank>();
+        p.tank = root->Add<triad::Tank>();
         p.tank->Turret = p.turret;
         p.tank->MainGun = p.gun;
         p.tank->HP = 100;
-        root->SetActive(true);
+        root->Activate(true);
         return p;
     }
 
-    GameObject* ShellTemplate() {
-        GameObject* t = GameObject::CreateTemplate("Shell");
-        t->AddComponent<weapons::WeaponProjectile>()->Speed = 100;
+    SceneObject* ShellTemplate() {
+        SceneObject* t = SceneObject::CreateTemplate("Shell");
+        t->Add<weapons::WeaponProjectile>()->Speed = 100;
         return t;
     }
 
@@ -150,9 +150,9 @@ protected:
     int sink_ = 0;
     std::unique_ptr<engine::Runtime> rt;
     std::vector<std::string> progression;
-    GameObject* hud = nullptr;
-    GameObject* shell = nullptr;
-    std::vector<GameObject*> popups;
+    SceneObject* hud = nullptr;
+    SceneObject* shell = nullptr;
+    std::vector<SceneObject*> popups;
     engine::Image* joystickTouch = nullptr;
     triad::GamePlayScript* gp = nullptr;
 };

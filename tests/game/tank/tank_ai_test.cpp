@@ -5,7 +5,7 @@
 #include "TankFixture.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/tank/TankAI.h"
 
@@ -21,39 +21,39 @@ protected:
         nav = rt->AddSubsystem(std::make_unique<engine::NavSystem>());
         engine::Random::InitState(7);
     }
-    static GameObject* Box(const std::string& name, Vector3 at, Vector3 size) {
-        GameObject* g = GameObject::Create(name);
+    static SceneObject* Box(const std::string& name, Vector3 at, Vector3 size) {
+        SceneObject* g = SceneObject::Create(name);
         g->transform()->SetPosition(at);
-        g->AddComponent<engine::BoxCollider>()->size = size;
+        g->Add<engine::BoxCollider>()->size = size;
         return g;
     }
     /// An enemy tank with its driver, a collider on its root (what the sight line meets) and
     /// a navigator template when `navigate`.
     TankParts Enemy(const std::string& name, Vector3 at, bool navigate = false) {
         TankParts p = MakeTank(name, at, "Enemy");
-        p.go()->SetActive(false);
-        auto* hull = p.go()->AddComponent<engine::BoxCollider>();
+        p.go()->Activate(false);
+        auto* hull = p.go()->Add<engine::BoxCollider>();
         hull->size = {2, 1.5f, 3};
         hull->center = {0, 0.75f, 0};  // the hull stands on the tank's origin
         // The target aim raises the gun from its parent's up axis (90 degrees is level), so the
         // barrel, and the muzzle shots leave from, lie along the gun's local up.
-        GameObject* muzzle = GameObject::Create("Muzzle", p.gun->transform());
+        SceneObject* muzzle = SceneObject::Create("Muzzle", p.gun->transform());
         muzzle->transform()->SetLocalEulerAngles({-90, 0, 0});
         p.launcher->MissileOuter = muzzle->transform();
-        auto* ai = p.go()->AddComponent<TankAI>();
+        auto* ai = p.go()->Add<TankAI>();
         ai->TargetTag = {"Player"};
         if (navigate) {
-            GameObject* t = GameObject::CreateTemplate("Navigator");
-            auto* agent = t->AddComponent<engine::NavMeshAgent>();
+            SceneObject* t = SceneObject::CreateTemplate("Navigator");
+            auto* agent = t->Add<engine::NavAgent>();
             agent->angularSpeed = 360;
-            auto* ni = t->AddComponent<triad::NavigatorInstance>();
+            auto* ni = t->Add<triad::NavigatorInstance>();
             ni->Navigator = agent;
             ai->Navigator = ni;
         }
-        p.go()->SetActive(true);
+        p.go()->Activate(true);
         return p;
     }
-    TankAI* Ai(const TankParts& p) { return p.go()->GetComponent<TankAI>(); }
+    TankAI* Ai(const TankParts& p) { return p.go()->Get<TankAI>(); }
     engine::NavSystem* nav = nullptr;
 };
 
@@ -61,14 +61,14 @@ TEST_F(AiTest, TheNearestObjectOfTheLastTagWithCandidatesIsAttacked) {
     TankParts e = Enemy("E", {0, 0, 0});
     Ai(e)->TargetTag = {"Player", "Base", "Nothing"};
     auto place = [](const char* name, const char* tag, Vector3 at) {
-        GameObject* g = GameObject::Create(name);
+        SceneObject* g = SceneObject::Create(name);
         g->SetTag(tag);
         g->transform()->SetPosition(at);
         return g;
     };
     place("Near player", "Player", {5, 0, 0});
     place("Far base", "Base", {30, 0, 0});
-    GameObject* nearBase = place("Near base", "Base", {0, 0, 20});
+    SceneObject* nearBase = place("Near base", "Base", {0, 0, 20});
     rt->RunFrames(2);
     EXPECT_EQ(Ai(e)->target(), nearBase);
 }
@@ -82,12 +82,12 @@ TEST_F(AiTest, BurstsLastUpToFiveSecondsPausesUpToTenAndAboutHalfSwitchWeapons) 
     for (Case c : {Case{49, 0.05f, 0.38, 0.58}, Case{0, 0.05f, 0, 0}, Case{100, 0.05f, 0.95, 1}, Case{49, 10, 0, 1}}) {
         SCOPED_TRACE(testing::Message() << "chance " << c.chance << " delay " << c.delay);
         rt->NewEmptyScene();
-        GameObject* target = Box("PlayerTank", {0, 0, 12}, {2, 1.5f, 3});
+        SceneObject* target = Box("PlayerTank", {0, 0, 12}, {2, 1.5f, 3});
         target->SetTag("Player");
         TankParts e = Enemy("E", {0, 0, 0});
         e.launcher->InfinityAmmo = true;
         e.launcher->FireRate = 0;
-        auto* second = e.gun->AddComponent<weapons::WeaponLauncher>();
+        auto* second = e.gun->Add<weapons::WeaponLauncher>();
         second->InfinityAmmo = true;
         second->FireRate = 0;
         e.weapon->WeaponLists.push_back(second);
@@ -119,7 +119,7 @@ TEST_F(AiTest, BurstsLastUpToFiveSecondsPausesUpToTenAndAboutHalfSwitchWeapons) 
 TEST_F(AiTest, ATargetBeyondTheFireDistanceIsChasedButNeverFiredAt) {
     Box("Floor", {0, -0.5f, 0}, {120, 1, 120});
     ASSERT_TRUE(nav->Bake(rt->activeScene()));
-    GameObject* target = Box("PlayerTank", {0, 0.75f, 25}, {2, 1.5f, 3});
+    SceneObject* target = Box("PlayerTank", {0, 0.75f, 25}, {2, 1.5f, 3});
     target->SetTag("Player");
     TankParts e = Enemy("E", {0, 0, 0}, true);
     e.launcher->InfinityAmmo = true;
@@ -130,7 +130,7 @@ TEST_F(AiTest, ATargetBeyondTheFireDistanceIsChasedButNeverFiredAt) {
         rt->RunFrames(1);
         EXPECT_FALSE(Ai(e)->SeesTarget() && engine::math::Distance(e.go()->transform()->position(),
                                                                    target->transform()->position()) > 20);
-        shots += GameObject::Find("Shell(Clone)") != nullptr;
+        shots += SceneObject::Find("Shell(Clone)") != nullptr;
         target->transform()->SetPosition(e.go()->transform()->position() + Vector3(0, 0.75f, 25));
     }
     EXPECT_EQ(shots, 0);
@@ -157,7 +157,7 @@ TEST_F(AiTest, TheNavigatorIsGoneTheFrameAfterItsTank) {
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->Owner.get(), e.go());
     EXPECT_EQ(n->Navigator->speed, e.tank->TankSpeed);
-    engine::Ref<GameObject> navObj = n->gameObject();
+    engine::Ref<SceneObject> navObj = n->sceneObject();
     engine::Object::Destroy(e.go());
     rt->RunFrames(1);  // the tank goes at the end of this frame
     EXPECT_TRUE(navObj);
@@ -170,7 +170,7 @@ TEST_F(AiTest, AnEnemyDrivesAroundAWallOnTheNavMeshFindsThePlayerAndHitsIt) {
     Box("Wall", {0, 1.5f, 0}, {1, 3, 16});  // x = 0, z -8..8
     ASSERT_TRUE(nav->Bake(rt->activeScene()));
     TankParts player = MakeTank("PlayerTank", {12, 0, 0}, "Player");
-    auto* hull = player.go()->AddComponent<engine::BoxCollider>();
+    auto* hull = player.go()->Add<engine::BoxCollider>();
     hull->size = {2, 1.5f, 3};
     hull->center = {0, 0.75f, 0};
     TankParts e = Enemy("E", {-12, 0, 0}, true);

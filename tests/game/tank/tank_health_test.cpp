@@ -25,29 +25,29 @@ protected:
         ProgressPrefs::SetTankLevelNumber(2);
         ProgressPrefs::SetTankCurrentLevelNumber(2);
         player = MakeTank("PlayerTank", {0, 0, 0}, "Player");
-        GameObject* mgr = GameObject::Create("TankManager");
-        controller = mgr->AddComponent<triad::TankController>();
+        SceneObject* mgr = SceneObject::Create("TankManager");
+        controller = mgr->Add<triad::TankController>();
         controller->TargetTank = player.tank;
-        mgr->AddComponent<triad::GameManagerT>();
-        GameObject* barObj = Panel("HealthBar", hud->transform(), true);
-        img = barObj->AddComponent<engine::Image>();
+        mgr->Add<triad::GameManagerT>();
+        SceneObject* barObj = Panel("HealthBar", hud->transform(), true);
+        img = barObj->Add<engine::Image>();
         offer = Panel("Offer", hud->transform(), true);
-        offer->AddComponent<engine::Image>();
-        offerButton = offer->AddComponent<engine::Button>();
+        offer->Add<engine::Image>();
+        offerButton = offer->Add<engine::Button>();
         offerButton->interactable = false;
-        offer->AddComponent<engine::Animator>()->SetEnabled(false);
-        bar = barObj->AddComponent<TankHealthController>();
+        offer->Add<engine::Animator>()->SetEnabled(false);
+        bar = barObj->Add<TankHealthController>();
         bar->TankController = controller;
         bar->increaseHealth = offer;
-        completion = GameObject::Create("Completion")->AddComponent<TankLevelCompletion>();
+        completion = SceneObject::Create("Completion")->Add<TankLevelCompletion>();
         rt->RunFrames(1);
     }
 
     /// An enemy tank killed by a hit owned by `owner`.
-    void Kill(GameObject* owner, const std::string& name = "EnemyTank") {
+    void Kill(SceneObject* owner, const std::string& name = "EnemyTank") {
         TankParts e = MakeTank(name, {10, 0, 10});
-        e.go()->AddComponent<triad::TankIsDead>();
-        e.go()->SendMessage("ApplyDamage", std::any(weapons::DamagePack{1000, owner}));
+        e.go()->Add<triad::TankIsDead>();
+        e.go()->Send("ApplyDamage", std::any(weapons::DamagePack{1000, owner}));
     }
 
     TankParts player;
@@ -55,7 +55,7 @@ protected:
     TankHealthController* bar = nullptr;
     TankLevelCompletion* completion = nullptr;
     engine::Image* img = nullptr;
-    GameObject* offer = nullptr;
+    SceneObject* offer = nullptr;
     engine::Button* offerButton = nullptr;
 };
 
@@ -91,7 +91,7 @@ TEST_F(HealthTest, TheBarShowsHitPointsOverItsMaximumOffersHealthBelowHalfAndCol
         EXPECT_NEAR(img->fillAmount, c.fill, 1e-6f);
         EXPECT_EQ(bar->offerShown(), c.offerAfter);
         EXPECT_EQ(offerButton->interactable, c.offerAfter);
-        EXPECT_EQ(offer->GetComponent<engine::Animator>()->enabled(), c.offerAfter);
+        EXPECT_EQ(offer->Get<engine::Animator>()->enabled(), c.offerAfter);
         if (c.offerBefore && !c.offerAfter) {
             EXPECT_EQ(offer->transform()->localScale(), Vector3(1, 1, 1));
         }
@@ -109,23 +109,23 @@ TEST_F(HealthTest, AtZeroHitPointsTheBarKeepsItsLastValueUntilTheTankIsGone) {
 }
 
 TEST_F(HealthTest, ALostTankFailsTheLevelThreeSecondsLaterOnce) {
-    player.go()->SendMessage("ApplyDamage", std::any(500.f));
+    player.go()->Send("ApplyDamage", std::any(500.f));
     rt->RunFrames(2);
     EXPECT_EQ(img->fillAmount, 0);
     EXPECT_TRUE(GameManager::Instance().gameover);
-    EXPECT_TRUE(gp->ZeroAlphaImage->activeSelf());
+    EXPECT_TRUE(gp->ZeroAlphaImage->ownActive());
     rt->RunFor(2.9);
-    EXPECT_FALSE(popups[triad::GamePlayScript::kFailPopup]->activeSelf());
+    EXPECT_FALSE(popups[triad::GamePlayScript::kFailPopup]->ownActive());
     rt->RunFor(0.2);
-    EXPECT_TRUE(popups[triad::GamePlayScript::kFailPopup]->activeSelf());
+    EXPECT_TRUE(popups[triad::GamePlayScript::kFailPopup]->ownActive());
     EXPECT_EQ(Count("fail"), 1);
 }
 
 TEST_F(HealthTest, KillsCountOnlyWhenThePlayersTankDealtTheLastHit) {
-    GameObject* otherEnemy = GameObject::Create("OtherEnemy");
+    SceneObject* otherEnemy = SceneObject::Create("OtherEnemy");
     test_support::ExpectLog down("the kill counter went down");  // each case starts from no kills
     struct Case {
-        GameObject* owner;
+        SceneObject* owner;
         int kills;
     };
     for (Case c : {Case{player.go(), 1}, Case{otherEnemy, 0}, Case{nullptr, 0}}) {
@@ -155,7 +155,7 @@ TEST_F(HealthTest, TheQuotaOfEachLevelWinsFourSecondsLater) {
     GameManager::Instance().Enemy = 4;
     rt->RunFrames(1);
     EXPECT_TRUE(GameManager::Instance().win);
-    EXPECT_TRUE(gp->ZeroAlphaImage->activeSelf());
+    EXPECT_TRUE(gp->ZeroAlphaImage->ownActive());
     rt->RunFor(3.9);
     EXPECT_EQ(Count("complete"), 0);
     rt->RunFor(0.2);
@@ -190,72 +190,72 @@ TEST_F(HealthTest, TheFirstOutcomeDecidedEndsTheLevelAndOnlyOnce) {
 }
 
 TEST_F(HealthTest, AGoalReachedDuringTheQuotaWinsWaitEndsTheLevelOnce) {
-    GameObject* goal = GameObject::Create("Goal");
-    goal->AddComponent<engine::AudioSource>()->playOnAwake = false;
+    SceneObject* goal = SceneObject::Create("Goal");
+    goal->Add<engine::AudioSource>()->playOnCreate = false;
     Panel("Marker", goal->transform(), true);
-    auto* wc = goal->AddComponent<triad::WinCollider>();
-    GameObject* turret = GameObject::Create("EnemyTurret");
+    auto* wc = goal->Add<triad::WinCollider>();
+    SceneObject* turret = SceneObject::Create("EnemyTurret");
     wc->turrets.push_back(turret);
     GameManager::Instance().Enemy = 4;
     rt->RunFrames(2);
     rt->RunFor(1);
-    auto* c = player.go()->AddComponent<engine::BoxCollider>();
-    wc->OnTriggerEnter(*c);
-    EXPECT_FALSE(turret->activeSelf());
-    EXPECT_FALSE(goal->transform()->GetChild(0)->gameObject()->activeSelf());
-    EXPECT_FALSE(gp->GetComponent<engine::Canvas>()->enabled());
+    auto* c = player.go()->Add<engine::BoxCollider>();
+    wc->OnTriggerBegin(*c);
+    EXPECT_FALSE(turret->ownActive());
+    EXPECT_FALSE(goal->transform()->GetChild(0)->sceneObject()->ownActive());
+    EXPECT_FALSE(gp->Get<engine::Canvas>()->enabled());
     rt->RunFor(3.1);  // the quota's LevelWin fell due at 4 s; the goal's at 4 s too
-    EXPECT_TRUE(gp->GetComponent<engine::Canvas>()->enabled());
+    EXPECT_TRUE(gp->Get<engine::Canvas>()->enabled());
     rt->RunFor(2);
     EXPECT_EQ(Count("complete"), 1);
 }
 
 TEST_F(HealthTest, TheGoalIgnoresEverythingButThePlayerAndAnythingAfterADefeat) {
-    GameObject* goal = GameObject::Create("Goal");
-    auto* wc = goal->AddComponent<triad::WinCollider>();
+    SceneObject* goal = SceneObject::Create("Goal");
+    auto* wc = goal->Add<triad::WinCollider>();
     rt->RunFrames(1);
     TankParts enemy = MakeTank("Intruder", {3, 0, 0}, "Enemy");
-    auto* part = GameObject::Create("Part", player.go()->transform());
-    auto* enemyBox = enemy.go()->AddComponent<engine::BoxCollider>();
-    wc->OnTriggerEnter(*enemyBox);
+    auto* part = SceneObject::Create("Part", player.go()->transform());
+    auto* enemyBox = enemy.go()->Add<engine::BoxCollider>();
+    wc->OnTriggerBegin(*enemyBox);
     EXPECT_FALSE(GameManager::Instance().win);
     GameManager::Instance().gameover = true;
-    wc->OnTriggerEnter(*part->AddComponent<engine::BoxCollider>());
+    wc->OnTriggerBegin(*part->Add<engine::BoxCollider>());
     EXPECT_FALSE(GameManager::Instance().win) << "the player's part, but the level is lost";
 }
 
 TEST_F(HealthTest, AFirstKillInTheLevelOneTutorialEndsTheTutorialWithoutWinningAndStartsTheSpawnerLater) {
     ProgressPrefs::SetTankTutorial(0);
     ProgressPrefs::SetTankCurrentLevelNumber(1);
-    GameObject* tutObj = GameObject::Create("TankTutorial");
-    tutObj->SetActive(false);
-    auto* tt = tutObj->AddComponent<triad::TankTutorial>();
+    SceneObject* tutObj = SceneObject::Create("TankTutorial");
+    tutObj->Activate(false);
+    auto* tt = tutObj->Add<triad::TankTutorial>();
     for (int i = 0; i < 4; ++i) tt->texts.push_back(Panel("Text" + std::to_string(i), hud->transform()));
     for (int i = 0; i < 3; ++i) tt->fillings.push_back(Panel("Fill" + std::to_string(i), hud->transform()));
     tt->helpingText = Panel("Help", hud->transform());
-    GameObject* spawnerObj = GameObject::Create("Spawner");
-    auto* spawner = spawnerObj->AddComponent<triad::EnemySpawner>();
+    SceneObject* spawnerObj = SceneObject::Create("Spawner");
+    auto* spawner = spawnerObj->Add<triad::EnemySpawner>();
     spawner->Enabled = false;
     tt->enemySpawner = spawnerObj;
     tt->collider = Panel("Drive", nullptr, true);
-    tutObj->SetActive(true);
-    for (auto& c : gp->controls) c->SetActive(false);
-    gp->tutorial->SetActive(true);
+    tutObj->Activate(true);
+    for (auto& c : gp->controls) c->Activate(false);
+    gp->tutorial->Activate(true);
     rt->RunFrames(1);
 
     engine::Log::Capture quiet;  // no fade overlay in this scene
     Kill(player.go());
     rt->RunFrames(1);
     EXPECT_EQ(ProgressPrefs::GetTankTutorial(), 1);
-    EXPECT_TRUE(tt->fillings[2]->activeSelf());
+    EXPECT_TRUE(tt->fillings[2]->ownActive());
     EXPECT_FALSE(GameManager::Instance().win) << "one kill of three";
     rt->RunFor(1.9);
-    EXPECT_FALSE(tt->helpingText->activeSelf());
+    EXPECT_FALSE(tt->helpingText->ownActive());
     rt->RunFor(0.2);
-    EXPECT_TRUE(tt->helpingText->activeSelf());
-    EXPECT_FALSE(gp->tutorial->activeSelf());
-    for (auto& c : gp->controls) EXPECT_TRUE(c->activeSelf());
-    EXPECT_TRUE(gp->pause->activeSelf());
+    EXPECT_TRUE(tt->helpingText->ownActive());
+    EXPECT_FALSE(gp->tutorial->ownActive());
+    for (auto& c : gp->controls) EXPECT_TRUE(c->ownActive());
+    EXPECT_TRUE(gp->pause->ownActive());
     EXPECT_FALSE(spawner->Enabled);
     rt->RunFor(5.9);
     EXPECT_TRUE(spawner->Enabled) << "8 s after the kill";
@@ -264,12 +264,12 @@ TEST_F(HealthTest, AFirstKillInTheLevelOneTutorialEndsTheTutorialWithoutWinningA
 
 TEST_F(HealthTest, TheEnemyBarFollowsItsTanksShareOfItsFirstHitPoints) {
     TankParts e = MakeTank("EnemyTank", {10, 0, 0});
-    e.go()->SetActive(false);
-    GameObject* barObj = GameObject::Create("Bar", e.go()->transform());
-    auto* fill = GameObject::Create("Fill", barObj->transform())->AddComponent<engine::Image>();
-    barObj->AddComponent<triad::EnemyTankHealthController>()->filling = fill;
+    e.go()->Activate(false);
+    SceneObject* barObj = SceneObject::Create("Bar", e.go()->transform());
+    auto* fill = SceneObject::Create("Fill", barObj->transform())->Add<engine::Image>();
+    barObj->Add<triad::EnemyTankHealthController>()->filling = fill;
     e.tank->HP = 80;
-    e.go()->SetActive(true);
+    e.go()->Activate(true);
     rt->RunFrames(1);
     EXPECT_EQ(fill->fillAmount, 1);
     e.tank->HP = 20;

@@ -20,35 +20,35 @@ protected:
     /// rig, the zoom overlay and the crosshair.
     void Player(int extraCameras = 0) {
         player = MakeTank("PlayerTank", {0, 0, 0}, "Player");
-        GameObject* gunner = GameObject::Create("GunnerCam", player.gun->transform());
-        gunner->AddComponent<engine::Camera>()->SetEnabled(false);
-        gunner->AddComponent<engine::AudioListener>()->SetEnabled(false);
+        SceneObject* gunner = SceneObject::Create("GunnerCam", player.gun->transform());
+        gunner->Add<engine::Camera>()->SetEnabled(false);
+        gunner->Add<engine::AudioListener>()->SetEnabled(false);
         for (int i = 0; i < extraCameras; ++i)
-            GameObject::Create("Extra" + std::to_string(i), player.go()->transform())
-                ->AddComponent<engine::Camera>()
+            SceneObject::Create("Extra" + std::to_string(i), player.go()->transform())
+                ->Add<engine::Camera>()
                 ->SetEnabled(false);
-        GameObject* rigObj = GameObject::Create("Rig");
-        rigObj->SetActive(false);
-        rigObj->AddComponent<engine::Camera>();
-        rigObj->AddComponent<engine::AudioListener>();
-        rig = rigObj->AddComponent<TankCamera>();
-        controller = rigObj->AddComponent<TankController>();
+        SceneObject* rigObj = SceneObject::Create("Rig");
+        rigObj->Activate(false);
+        rigObj->Add<engine::Camera>();
+        rigObj->Add<engine::AudioListener>();
+        rig = rigObj->Add<TankCamera>();
+        controller = rigObj->Add<TankController>();
         controller->TargetTank = player.tank;
-        GameObject* canvas = GameObject::Create("HudCanvas");
-        canvas->AddComponent<engine::Canvas>();
-        crosshair = Panel("Crosshair", canvas->transform(), true)->GetComponent<engine::RectTransform>();
+        SceneObject* canvas = SceneObject::Create("HudCanvas");
+        canvas->Add<engine::Canvas>();
+        crosshair = Panel("Crosshair", canvas->transform(), true)->Get<engine::UiRect>();
         rig->crosshair = crosshair;
         zoom = Panel("Zoom", canvas->transform());
-        GameObject::Create("ZoomEffect")->AddComponent<triad::TankZoomEffect>()->effect = zoom;
-        rigObj->SetActive(true);
+        SceneObject::Create("ZoomEffect")->Add<triad::TankZoomEffect>()->effect = zoom;
+        rigObj->Activate(true);
         rt->RunFrames(1);
     }
 
     TankParts player;
     TankCamera* rig = nullptr;
     TankController* controller = nullptr;
-    engine::RectTransform* crosshair = nullptr;
-    GameObject* zoom = nullptr;
+    engine::UiRect* crosshair = nullptr;
+    SceneObject* zoom = nullptr;
 };
 
 TEST_F(HudTest, Fire2CyclesTheCamerasWithTheGunnerViewZoomedAndTheOthersSmall) {
@@ -69,13 +69,13 @@ TEST_F(HudTest, Fire2CyclesTheCamerasWithTheGunnerViewZoomedAndTheOthersSmall) {
         for (std::size_t i = 0; i < expected.size(); ++i) {
             rig->SwitchCameras();
             int sel = rig->selectedCamera();
-            EXPECT_EQ(zoom->activeSelf(), expected[i].zoomed) << "press " << i;
-            EXPECT_EQ(crosshair->anchoredPosition, expected[i].at) << "press " << i;
+            EXPECT_EQ(zoom->ownActive(), expected[i].zoomed) << "press " << i;
+            EXPECT_EQ(crosshair->offset, expected[i].at) << "press " << i;
             EXPECT_NEAR(crosshair->transform()->localScale().x, expected[i].scale, 1e-6f);
             for (int c = 0; c < rig->Cameras.Length(); ++c)
                 EXPECT_EQ(rig->Cameras[std::size_t(c)]->enabled(), c == sel) << "camera " << c;
         }
-        auto* listener = player.gun->transform()->GetChild(0)->gameObject()->GetComponent<engine::AudioListener>();
+        auto* listener = player.gun->transform()->GetChild(0)->sceneObject()->Get<engine::AudioListener>();
         EXPECT_TRUE(listener->enabled()) << "the gunner's listener follows its camera";
     }
 }
@@ -84,9 +84,9 @@ TEST_F(HudTest, TheRigSwitchesItsOwnCameraOnWhenNoneIsOn) {
     Player();
     for (auto& c : rig->Cameras) c->SetEnabled(false);
     rt->RunFrames(1);
-    EXPECT_TRUE(rig->GetComponent<engine::Camera>()->enabled());
+    EXPECT_TRUE(rig->Get<engine::Camera>()->enabled());
     EXPECT_EQ(rig->Target.get(), nullptr) << "no TankPlayer: nothing to follow";
-    player.go()->AddComponent<triad::TankPlayer>();
+    player.go()->Add<triad::TankPlayer>();
     rt->RunFrames(1);
     EXPECT_EQ(rig->Target.get(), player.gun);
 }
@@ -95,13 +95,13 @@ TEST_F(HudTest, HoldingFire1FiresEveryFrameWithinTheFireRateAndTheDriveAxesMoveT
     Player();
     player.launcher->FireRate = 0.25f;
     player.launcher->Ammo = player.launcher->AmmoMax = 100;
-    engine::Input::ScriptButton("Fire1", true);
-    engine::Input::ScriptAxis("TVertical", 1);
+    engine::Controls::ScriptButton("Fire1", true);
+    engine::Controls::ScriptAxis("TVertical", 1);
     rt->RunFor(1.01);
     EXPECT_EQ(player.launcher->Ammo, 100 - 5);  // at 0, 0.25, 0.5, 0.75 and 1.0 s
     EXPECT_GT(player.go()->transform()->position().z, 4);
     // Paused: nothing is driven.
-    engine::Time::timeScale = 0;
+    engine::Clock::scale = 0;
     rt->RunFrames(2);
     float z = player.go()->transform()->position().z;
     int ammo = player.launcher->Ammo;
@@ -112,14 +112,14 @@ TEST_F(HudTest, HoldingFire1FiresEveryFrameWithinTheFireRateAndTheDriveAxesMoveT
 
 TEST_F(HudTest, KeyQSwitchesWeaponsOnlyWithTheDesktopScheme) {
     Player();
-    auto* second = player.gun->AddComponent<weapons::WeaponLauncher>();
+    auto* second = player.gun->Add<weapons::WeaponLauncher>();
     player.weapon->WeaponLists.push_back(second);
     for (bool mobile : {true, false}) {
         GameManager::Instance().MobileControls = mobile;
         player.weapon->CurrentWeapon = 0;
-        engine::Input::ScriptKey("Q", true);
+        engine::Controls::ScriptKey("Q", true);
         rt->RunFrames(1);
-        engine::Input::ScriptKey("Q", false);
+        engine::Controls::ScriptKey("Q", false);
         rt->RunFrames(1);
         EXPECT_EQ(player.weapon->CurrentWeapon, mobile ? 0 : 1) << (mobile ? "touch scheme" : "desktop scheme");
     }
@@ -128,12 +128,12 @@ TEST_F(HudTest, KeyQSwitchesWeaponsOnlyWithTheDesktopScheme) {
 }
 
 TEST_F(HudTest, ThePlayersTankIsFoundAtRunTimeOnlyWhenItIsMine) {
-    GameObject* rigObj = GameObject::Create("Rig");
-    rigObj->AddComponent<engine::Camera>();
-    auto* cam = rigObj->AddComponent<TankCamera>();
-    auto* tc = rigObj->AddComponent<TankController>();
+    SceneObject* rigObj = SceneObject::Create("Rig");
+    rigObj->Add<engine::Camera>();
+    auto* cam = rigObj->Add<TankCamera>();
+    auto* tc = rigObj->Add<TankController>();
     TankParts other = MakeTank("Other", {5, 0, 0}, "Player");
-    auto* tp = other.go()->AddComponent<triad::TankPlayer>();
+    auto* tp = other.go()->Add<triad::TankPlayer>();
     rt->RunFrames(2);
     EXPECT_EQ(tc->TargetTank.get(), nullptr);
     tp->IsMine = true;
@@ -147,10 +147,10 @@ TEST_F(HudTest, ThePlayersTankIsFoundAtRunTimeOnlyWhenItIsMine) {
 
 TEST_F(HudTest, TheReloadTextCountsUpFromZeroPercentNeverShowsOneHundredAndTheAmmoReturns) {
     Player();
-    GameObject* hudObj = GameObject::Create("TankHUD");
-    auto* ammoText = GameObject::Create("Ammo", hudObj->transform())->AddComponent<engine::Text>();
-    auto* hpText = GameObject::Create("HP", hudObj->transform())->AddComponent<engine::Text>();
-    auto* hudc = hudObj->AddComponent<triad::TankHUDT>();
+    SceneObject* hudObj = SceneObject::Create("TankHUD");
+    auto* ammoText = SceneObject::Create("Ammo", hudObj->transform())->Add<engine::Text>();
+    auto* hpText = SceneObject::Create("HP", hudObj->transform())->Add<engine::Text>();
+    auto* hudc = hudObj->Add<triad::TankHUDT>();
     hudc->AmmoText = ammoText;
     hudc->HPText = hpText;
     rt->RunFrames(1);
@@ -161,9 +161,9 @@ TEST_F(HudTest, TheReloadTextCountsUpFromZeroPercentNeverShowsOneHundredAndTheAm
     EXPECT_EQ(ammoText->text, "1");
     EXPECT_EQ(hpText->text, "100");
     // Fired by the controller; the HUD updates after it (it comes later in the scene).
-    engine::Input::ScriptButton("Fire1", true);
+    engine::Controls::ScriptButton("Fire1", true);
     rt->RunFrames(1);
-    engine::Input::ScriptButton("Fire1", false);
+    engine::Controls::ScriptButton("Fire1", false);
     ASSERT_TRUE(l->Reloading);
     EXPECT_EQ(ammoText->text, "0%");
     int last = 0;
@@ -181,16 +181,16 @@ TEST_F(HudTest, TheReloadTextCountsUpFromZeroPercentNeverShowsOneHundredAndTheAm
 }
 
 TEST_F(HudTest, TheReloadRingShowsOnlyThePlayersWeaponsReloads) {
-    GameObject* ringObj = GameObject::Create("Ring");
-    GameObject* filling = GameObject::Create("Filling", ringObj->transform());
-    auto* img = filling->AddComponent<engine::Image>();
-    GameObject* text = Panel("Loading", ringObj->transform());
-    auto* ring = ringObj->AddComponent<triad::ReloadingTankMissile>();
+    SceneObject* ringObj = SceneObject::Create("Ring");
+    SceneObject* filling = SceneObject::Create("Filling", ringObj->transform());
+    auto* img = filling->Add<engine::Image>();
+    SceneObject* text = Panel("Loading", ringObj->transform());
+    auto* ring = ringObj->Add<triad::ReloadingTankMissile>();
     ring->filling = filling;
     ring->loadingText = text;
     TankParts enemy = MakeTank("Enemy");
     TankParts mine = MakeTank("Mine", {5, 0, 0}, "Player");
-    mine.launcher->gameObject()->SetLayer(triad::ReloadingTankMissile::kPlayerWeaponLayer);
+    mine.launcher->sceneObject()->SetLayer(triad::ReloadingTankMissile::kPlayerWeaponLayer);
     for (TankParts* p : {&enemy, &mine}) {
         p->launcher->Ammo = 1;
         p->launcher->AmmoMax = 1;
@@ -198,52 +198,52 @@ TEST_F(HudTest, TheReloadRingShowsOnlyThePlayersWeaponsReloads) {
     }
     enemy.launcher->Shoot();
     rt->RunFor(0.5);
-    EXPECT_FALSE(text->activeSelf());
+    EXPECT_FALSE(text->ownActive());
     EXPECT_EQ(img->fillAmount, 1);
     mine.launcher->Shoot();
-    EXPECT_TRUE(text->activeSelf());
+    EXPECT_TRUE(text->ownActive());
     EXPECT_NEAR(img->fillAmount, 0, 1e-6f);
     rt->RunFor(0.5);
     EXPECT_NEAR(img->fillAmount, 0.5f, 0.03f);
     rt->RunFor(0.6);
     EXPECT_EQ(img->fillAmount, 1);
-    EXPECT_FALSE(text->activeSelf());
+    EXPECT_FALSE(text->ownActive());
     EXPECT_EQ(mine.launcher->Ammo, 1);
 }
 
 TEST_F(HudTest, ASwipeInTheLevelOneTutorialShowsTheFireButtonAndThenTheTargetTank) {
     Gameplay();
     ProgressPrefs::SetTankCurrentLevelNumber(1);
-    GameObject* tut = GameObject::Create("Tutorial");
-    auto* tt = tut->AddComponent<triad::TankTutorial>();
+    SceneObject* tut = SceneObject::Create("Tutorial");
+    auto* tt = tut->Add<triad::TankTutorial>();
     for (int i = 0; i < 4; ++i) tt->texts.push_back(Panel("Text" + std::to_string(i), hud->transform()));
     for (int i = 0; i < 3; ++i) tt->fillings.push_back(Panel("Fill" + std::to_string(i), hud->transform()));
     tt->enemyTank = Panel("TargetTank", nullptr);
     tt->collider = Panel("DriveTrigger", nullptr, true);
-    auto* swipe = gp->controls[1]->AddComponent<triad::CheckSwipe>();
-    gp->controls[2]->SetActive(false);
+    auto* swipe = gp->controls[1]->Add<triad::CheckSwipe>();
+    gp->controls[2]->Activate(false);
     GameManager::Instance().isSwipe = true;  // swiped on an earlier visit this run, left before the kill
     rt->RunFrames(2);
-    EXPECT_FALSE(tt->fillings[1]->activeSelf()) << "this visit's swipe step waits for this visit's swipe";
-    tt->texts[2]->SetActive(true);
-    engine::PointerEventData drag;
+    EXPECT_FALSE(tt->fillings[1]->ownActive()) << "this visit's swipe step waits for this visit's swipe";
+    tt->texts[2]->Activate(true);
+    engine::PointerEvent drag;
     swipe->OnDrag(drag);
     EXPECT_TRUE(GameManager::Instance().isSwipe);
     rt->RunFrames(1);
-    EXPECT_TRUE(tt->fillings[1]->activeSelf());
-    EXPECT_FALSE(tt->texts[2]->activeSelf());
-    auto* fire = gp->controls[2]->GetComponent<engine::Button>();
+    EXPECT_TRUE(tt->fillings[1]->ownActive());
+    EXPECT_FALSE(tt->texts[2]->ownActive());
+    auto* fire = gp->controls[2]->Get<engine::Button>();
     EXPECT_FALSE(fire->interactable);
     rt->RunFor(1.4);
-    EXPECT_FALSE(gp->controls[2]->activeSelf());
+    EXPECT_FALSE(gp->controls[2]->ownActive());
     rt->RunFor(0.2);
-    EXPECT_TRUE(gp->controls[2]->activeSelf());
-    EXPECT_TRUE(gp->controls[2]->GetComponent<engine::Animator>()->enabled());
-    EXPECT_FALSE(tt->enemyTank->activeSelf());
+    EXPECT_TRUE(gp->controls[2]->ownActive());
+    EXPECT_TRUE(gp->controls[2]->Get<engine::Animator>()->enabled());
+    EXPECT_FALSE(tt->enemyTank->ownActive());
     rt->RunFor(1.0);
-    EXPECT_TRUE(tt->texts[3]->activeSelf());
+    EXPECT_TRUE(tt->texts[3]->ownActive());
     EXPECT_TRUE(fire->interactable);
-    EXPECT_TRUE(tt->enemyTank->activeSelf());
+    EXPECT_TRUE(tt->enemyTank->ownActive());
 }
 
 TEST_F(HudTest, ASwipeOutsideTheFirstTutorialRunChangesNothing) {
@@ -254,8 +254,8 @@ TEST_F(HudTest, ASwipeOutsideTheFirstTutorialRunChangesNothing) {
         GameManager::instance.reset();
         ProgressPrefs::SetTankTutorial(c.tutorialFlag);
         ProgressPrefs::SetTankCurrentLevelNumber(c.level);
-        auto* swipe = GameObject::Create("Swipe")->AddComponent<triad::CheckSwipe>();
-        engine::PointerEventData drag;
+        auto* swipe = SceneObject::Create("Swipe")->Add<triad::CheckSwipe>();
+        engine::PointerEvent drag;
         swipe->OnDrag(drag);
         EXPECT_FALSE(GameManager::Instance().isSwipe) << "flag " << c.tutorialFlag << " level " << c.level;
     }
@@ -271,18 +271,18 @@ TEST_F(HudTest, AnEarlierSwipeOfTheRunDoesNotRunTheSwipeStepInALaterTankLevel) {
         GameManager::Instance().isSwipe = true;
         ProgressPrefs::SetTankTutorial(level == 1 ? 1 : 0);
         ProgressPrefs::SetTankCurrentLevelNumber(level);
-        auto* swipe = gp->controls[1]->AddComponent<triad::CheckSwipe>();
+        auto* swipe = gp->controls[1]->Add<triad::CheckSwipe>();
         int errors = 0;
         int sink = engine::EventLog::AddSink([&](const nlohmann::json& e) {
             if (e["kind"] == "log" && e.value("level", "") != "info") ++errors;
         });
         rt->RunFrames(2);
-        engine::PointerEventData drag;
+        engine::PointerEvent drag;
         swipe->OnDrag(drag);
         rt->RunFor(3);
         engine::EventLog::RemoveSink(sink);
         EXPECT_EQ(errors, 0);
-        EXPECT_TRUE(gp->controls[2]->GetComponent<engine::Button>()->interactable);
+        EXPECT_TRUE(gp->controls[2]->Get<engine::Button>()->interactable);
     }
 }
 

@@ -18,10 +18,10 @@ using triad::Spawner;
 using SpawnTest = TankFixture;
 
 TEST_F(SpawnTest, TheEnemySpawnerKeepsAtMostItsCountAliveAndStopsAfterItsTotal) {
-    GameObject* tmpl = GameObject::CreateTemplate("Foe");
-    GameObject* point = GameObject::Create("Point");
+    SceneObject* tmpl = SceneObject::CreateTemplate("Foe");
+    SceneObject* point = SceneObject::Create("Point");
     point->transform()->SetPosition({5, 0, 5});
-    auto* s = GameObject::Create("Spawner")->AddComponent<EnemySpawner>();
+    auto* s = SceneObject::Create("Spawner")->Add<EnemySpawner>();
     s->Objectman = {tmpl};
     s->spawnPositions = {point->transform()};
     s->enemyCount = 3;
@@ -30,17 +30,17 @@ TEST_F(SpawnTest, TheEnemySpawnerKeepsAtMostItsCountAliveAndStopsAfterItsTotal) 
     int mostAlive = 0;
     for (int round = 0; round < 40 && s->Enabled; ++round) {
         rt->RunFor(0.6);
-        auto alive = GameObject::FindGameObjectsWithTag("Enemy");
+        auto alive = SceneObject::AllWithTag("Enemy");
         mostAlive = std::max(mostAlive, int(alive.size()));
         if (alive.size() == 3u)
-            for (GameObject* go : alive) engine::Object::Destroy(go);
+            for (SceneObject* go : alive) engine::Object::Destroy(go);
     }
     EXPECT_EQ(mostAlive, 3);
     EXPECT_EQ(s->spawned(), 10);
     EXPECT_FALSE(s->Enabled);
-    for (GameObject* go : GameObject::FindGameObjectsWithTag("Enemy")) engine::Object::Destroy(go);
+    for (SceneObject* go : SceneObject::AllWithTag("Enemy")) engine::Object::Destroy(go);
     rt->RunFor(2);
-    EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Enemy").empty()) << "nothing after the tenth";
+    EXPECT_TRUE(SceneObject::AllWithTag("Enemy").empty()) << "nothing after the tenth";
     // Switched on again after its total (a second start-up): off in the same frame, no spawn.
     s->Enabled = true;
     rt->RunFrames(1);
@@ -49,10 +49,10 @@ TEST_F(SpawnTest, TheEnemySpawnerKeepsAtMostItsCountAliveAndStopsAfterItsTotal) 
 }
 
 TEST_F(SpawnTest, TheEnemySpawnerCountsEveryTaggedObjectAndWaitsItsIntervalStrictly) {
-    GameObject* tmpl = GameObject::CreateTemplate("Foe");
-    GameObject* point = GameObject::Create("Point");
-    GameObject::Create("Placed")->SetTag("Enemy");
-    auto* s = GameObject::Create("Spawner")->AddComponent<EnemySpawner>();
+    SceneObject* tmpl = SceneObject::CreateTemplate("Foe");
+    SceneObject* point = SceneObject::Create("Point");
+    SceneObject::Create("Placed")->SetTag("Enemy");
+    auto* s = SceneObject::Create("Spawner")->Add<EnemySpawner>();
     s->Objectman = {tmpl};
     s->spawnPositions = {point->transform()};
     s->enemyCount = 2;
@@ -69,27 +69,27 @@ class AreaSpawnTest : public TankFixture {
 protected:
     void SetUp() override {
         TankFixture::SetUp();
-        GameObject* ground = GameObject::Create("Ground");
+        SceneObject* ground = SceneObject::Create("Ground");
         ground->transform()->SetPosition({0, -0.5f, 0});
-        ground->AddComponent<engine::BoxCollider>()->size = {200, 1, 200};
+        ground->Add<engine::BoxCollider>()->size = {200, 1, 200};
         rt->RunFrames(1);
     }
 };
 
 TEST_F(AreaSpawnTest, ABoxOneWideDropsEveryCopyOnItsCentreLineOnTheGround) {
-    GameObject* prop = GameObject::CreateTemplate("Crate");
-    GameObject* box = GameObject::Create("Area");
-    box->SetActive(false);
+    SceneObject* prop = SceneObject::CreateTemplate("Crate");
+    SceneObject* box = SceneObject::Create("Area");
+    box->Activate(false);
     box->transform()->SetPosition({10, 20, 0});
     box->transform()->SetLocalScale({1, 1, 30});
-    auto* s = box->AddComponent<Spawner>();
+    auto* s = box->Add<Spawner>();
     s->Object = {prop};
     s->MaxSpwawn = 40;
     s->TimeSpawn = 0.01f;
-    box->SetActive(true);
+    box->Activate(true);
     rt->RunFor(0.5);
     int copies = 0;
-    for (GameObject* root : rt->activeScene().GetRootGameObjects())
+    for (SceneObject* root : rt->activeScene().roots())
         if (root->name() == "Crate(Clone)") {
             ++copies;
             Vector3 p = root->transform()->position();
@@ -102,25 +102,25 @@ TEST_F(AreaSpawnTest, ABoxOneWideDropsEveryCopyOnItsCentreLineOnTheGround) {
 }
 
 TEST_F(AreaSpawnTest, AFullSpawnerRefillsOnTheFirstFrameAfterACopyIsGone) {
-    GameObject* prop = GameObject::CreateTemplate("Crate");
-    GameObject* box = GameObject::Create("Area");
+    SceneObject* prop = SceneObject::CreateTemplate("Crate");
+    SceneObject* box = SceneObject::Create("Area");
     box->transform()->SetPosition({0, 5, 0});
     box->transform()->SetLocalScale({10, 1, 10});
-    box->SetActive(false);
-    auto* s = box->AddComponent<Spawner>();
+    box->Activate(false);
+    auto* s = box->Add<Spawner>();
     s->Object = {prop};
     s->MaxSpwawn = 2;
     s->TimeSpawn = 1;
-    box->SetActive(true);
+    box->Activate(true);
     rt->RunFrames(1);
     EXPECT_EQ(s->alive(), 0) << "counted before the first copy";
     rt->RunFor(5);
     EXPECT_EQ(s->alive(), 2);
-    GameObject* one = GameObject::Find("Crate(Clone)");
+    SceneObject* one = SceneObject::Find("Crate(Clone)");
     engine::Object::Destroy(one);
     rt->RunFrames(3);  // well within the 1 s interval
     int live = 0;
-    for (GameObject* root : rt->activeScene().GetRootGameObjects()) live += root->name() == "Crate(Clone)";
+    for (SceneObject* root : rt->activeScene().roots()) live += root->name() == "Crate(Clone)";
     EXPECT_EQ(live, 2) << "a copy came at once, without waiting the interval";
 }
 
@@ -133,12 +133,12 @@ TEST_F(SpawnTest, TheWeakSpotMultipliesHitsOntoItsTankInWholePoints) {
         SCOPED_TRACE(testing::Message() << c.multiplier << " x " << c.damage);
         rt->NewEmptyScene();
         TankParts p = MakeTank("Tank");
-        GameObject* spot = GameObject::Create("WeakSpot", p.turret->transform());
-        auto* hm = spot->AddComponent<triad::HitMultiplier>();
+        SceneObject* spot = SceneObject::Create("WeakSpot", p.turret->transform());
+        auto* hm = spot->Add<triad::HitMultiplier>();
         hm->DamageMultiplier = c.multiplier;
         rt->RunFrames(1);
-        GameObject* shooter = GameObject::Create("Shooter");
-        spot->SendMessage("ApplyDamage", std::any(weapons::DamagePack{c.damage, shooter}));
+        SceneObject* shooter = SceneObject::Create("Shooter");
+        spot->Send("ApplyDamage", std::any(weapons::DamagePack{c.damage, shooter}));
         EXPECT_EQ(p.tank->HP, 100 - c.removed);
         EXPECT_EQ(p.tank->LatestHit.get(), shooter);
     }
@@ -146,49 +146,49 @@ TEST_F(SpawnTest, TheWeakSpotMultipliesHitsOntoItsTankInWholePoints) {
 
 TEST_F(SpawnTest, AWeakSpotOnTheTanksOwnObjectTakesBothHitsAndOneWithoutATankIgnoresThem) {
     TankParts p = MakeTank("Tank");
-    p.go()->AddComponent<triad::HitMultiplier>();  // multiplier 2
-    GameObject* loose = GameObject::Create("Loose");
-    loose->AddComponent<triad::HitMultiplier>();
+    p.go()->Add<triad::HitMultiplier>();  // multiplier 2
+    SceneObject* loose = SceneObject::Create("Loose");
+    loose->Add<triad::HitMultiplier>();
     rt->RunFrames(1);
-    p.go()->SendMessage("ApplyDamage", std::any(weapons::DamagePack{10, nullptr}));
+    p.go()->Send("ApplyDamage", std::any(weapons::DamagePack{10, nullptr}));
     EXPECT_EQ(p.tank->HP, 100 - 10 - 20);
-    loose->SendMessage("ApplyDamage", std::any(10.f));
+    loose->Send("ApplyDamage", std::any(10.f));
     p.tank->HP = -1;
-    p.go()->SendMessage("ApplyDamage", std::any(10.f));
+    p.go()->Send("ApplyDamage", std::any(10.f));
     EXPECT_EQ(p.tank->HP, -1);
 }
 
 TEST_F(SpawnTest, AFactoryAtExactlyZeroStillDiesAgainAndBelowZeroIgnoresHits) {
-    GameObject* f = GameObject::Create("Factory");
-    auto* w = f->AddComponent<triad::Warfactory>();
-    GameObject* ruin = GameObject::CreateTemplate("Ruin");
+    SceneObject* f = SceneObject::Create("Factory");
+    auto* w = f->Add<triad::Warfactory>();
+    SceneObject* ruin = SceneObject::CreateTemplate("Ruin");
     w->Effect = ruin;
     w->HP = 20;
-    f->SendMessage("ApplyDamage", std::any(20.f));
-    f->SendMessage("ApplyDamage", std::any(0.f));
+    f->Send("ApplyDamage", std::any(20.f));
+    f->Send("ApplyDamage", std::any(0.f));
     int ruins = 0;
-    for (GameObject* root : rt->activeScene().GetRootGameObjects()) ruins += root->name() == "Ruin(Clone)";
+    for (SceneObject* root : rt->activeScene().roots()) ruins += root->name() == "Ruin(Clone)";
     EXPECT_EQ(ruins, 2);
     EXPECT_EQ(w->HP, 0);
-    f->SendMessage("ApplyDamage", std::any(5.f));
-    f->SendMessage("ApplyDamage", std::any(5.f));
+    f->Send("ApplyDamage", std::any(5.f));
+    f->Send("ApplyDamage", std::any(5.f));
     EXPECT_EQ(w->HP, -10 + 5) << "the second hit finds HP below 0";
 }
 
 TEST_F(SpawnTest, TimedRemovalAndTheIntroTankParkingAfterItsRoll) {
-    GameObject* smoke = GameObject::Create("Smoke");
-    smoke->AddComponent<triad::LifeTime>()->Lifetime = 1.5f;
-    GameObject* intro = GameObject::Create("IntroTank");
-    auto* rb = intro->AddComponent<engine::Rigidbody>();
+    SceneObject* smoke = SceneObject::Create("Smoke");
+    smoke->Add<triad::LifeTime>()->Lifetime = 1.5f;
+    SceneObject* intro = SceneObject::Create("IntroTank");
+    auto* rb = intro->Add<engine::Rigidbody>();
     rb->useGravity = false;
-    auto* m = intro->AddComponent<triad::MoveTankForward>();
+    auto* m = intro->Add<triad::MoveTankForward>();
     m->targetPosition = {0, 0, 50};
     rt->RunFor(1.4);
-    EXPECT_NE(GameObject::Find("Smoke"), nullptr);
+    EXPECT_NE(SceneObject::Find("Smoke"), nullptr);
     float z1 = intro->transform()->position().z;
     EXPECT_GT(z1, 0);
     rt->RunFor(0.2);
-    EXPECT_EQ(GameObject::Find("Smoke"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Smoke"), nullptr);
     rt->RunFor(1.2);
     EXPECT_TRUE(rb->isKinematic);
     float parked = intro->transform()->position().z;
@@ -205,87 +205,87 @@ protected:
     }
     triad::TankTutorial* Tutorial(int flag) {
         ProgressPrefs::SetTankTutorial(flag);
-        GameObject* tutObj = GameObject::Create("TankTutorial");
-        tutObj->SetActive(false);
-        auto* tt = tutObj->AddComponent<triad::TankTutorial>();
+        SceneObject* tutObj = SceneObject::Create("TankTutorial");
+        tutObj->Activate(false);
+        auto* tt = tutObj->Add<triad::TankTutorial>();
         for (int i = 0; i < 4; ++i) tt->texts.push_back(Panel("Text" + std::to_string(i), hud->transform()));
         for (int i = 0; i < 3; ++i) tt->fillings.push_back(Panel("Fill" + std::to_string(i), hud->transform()));
-        drive = GameObject::Create("DriveTrigger");
-        drive->AddComponent<triad::TL1Collider>()->collide = triad::CollideType::Collider1;
+        drive = SceneObject::Create("DriveTrigger");
+        drive->Add<triad::TL1Collider>()->collide = triad::CollideType::Collider1;
         tt->collider = drive;
-        tutObj->SetActive(true);
-        for (auto& c : gp->controls) c->SetActive(false);
+        tutObj->Activate(true);
+        for (auto& c : gp->controls) c->Activate(false);
         rt->RunFrames(1);
         return tt;
     }
-    GameObject* drive = nullptr;
+    SceneObject* drive = nullptr;
 };
 
 TEST_F(TutorialTest, ADoneTutorialSwitchesTheDriveTriggerOffAndShowsNoHint) {
     triad::TankTutorial* tt = Tutorial(1);
-    EXPECT_FALSE(drive->activeSelf());
+    EXPECT_FALSE(drive->ownActive());
     rt->RunFor(4);
-    for (auto& t : tt->texts) EXPECT_FALSE(t->activeSelf());
-    EXPECT_FALSE(gp->controls[0]->activeSelf());
+    for (auto& t : tt->texts) EXPECT_FALSE(t->ownActive());
+    EXPECT_FALSE(gp->controls[0]->ownActive());
 }
 
 TEST_F(TutorialTest, TheTutorialWelcomesShowsTheJoystickAndAnyObjectInTheTriggerMovesOnToTheSwipe) {
     triad::TankTutorial* tt = Tutorial(0);
-    EXPECT_TRUE(tt->texts[0]->activeSelf());
+    EXPECT_TRUE(tt->texts[0]->ownActive());
     EXPECT_FALSE(joystickTouch->raycastTarget);
     rt->RunFor(2.05);
-    EXPECT_TRUE(gp->controls[0]->activeSelf());
-    EXPECT_TRUE(gp->controls[0]->GetComponent<engine::Animator>()->enabled());
-    EXPECT_FALSE(tt->texts[1]->activeSelf());
+    EXPECT_TRUE(gp->controls[0]->ownActive());
+    EXPECT_TRUE(gp->controls[0]->Get<engine::Animator>()->enabled());
+    EXPECT_FALSE(tt->texts[1]->ownActive());
     rt->RunFor(1.0);
-    EXPECT_FALSE(tt->texts[0]->activeSelf());
-    EXPECT_TRUE(tt->texts[1]->activeSelf());
-    EXPECT_TRUE(gp->tutorials[0]->activeSelf());
+    EXPECT_FALSE(tt->texts[0]->ownActive());
+    EXPECT_TRUE(tt->texts[1]->ownActive());
+    EXPECT_TRUE(gp->tutorials[0]->ownActive());
     EXPECT_TRUE(joystickTouch->raycastTarget);
 
     // Not the player: a crate rolling in counts as well.
-    GameObject* crate = GameObject::Create("Crate");
-    auto* box = crate->AddComponent<engine::BoxCollider>();
-    auto* tl1 = drive->GetComponent<triad::TL1Collider>();
-    tl1->OnTriggerEnter(*box);
-    EXPECT_TRUE(tt->fillings[0]->activeSelf());
-    EXPECT_FALSE(tt->texts[1]->activeSelf());
-    EXPECT_FALSE(gp->controls[0]->activeSelf());
-    EXPECT_TRUE(tt->texts[2]->activeSelf());
-    EXPECT_TRUE(gp->controls[1]->activeSelf());
-    EXPECT_TRUE(gp->tutorials[1]->activeSelf());
-    EXPECT_TRUE(gp->crosshair->activeSelf());
-    EXPECT_FALSE(drive->activeSelf());
+    SceneObject* crate = SceneObject::Create("Crate");
+    auto* box = crate->Add<engine::BoxCollider>();
+    auto* tl1 = drive->Get<triad::TL1Collider>();
+    tl1->OnTriggerBegin(*box);
+    EXPECT_TRUE(tt->fillings[0]->ownActive());
+    EXPECT_FALSE(tt->texts[1]->ownActive());
+    EXPECT_FALSE(gp->controls[0]->ownActive());
+    EXPECT_TRUE(tt->texts[2]->ownActive());
+    EXPECT_TRUE(gp->controls[1]->ownActive());
+    EXPECT_TRUE(gp->tutorials[1]->ownActive());
+    EXPECT_TRUE(gp->crosshair->ownActive());
+    EXPECT_FALSE(drive->ownActive());
 }
 
 TEST_F(TutorialTest, OnlyTheFirstDriveTriggerOfKindOneAdvancesTheTutorial) {
     triad::TankTutorial* tt = Tutorial(0);
-    GameObject* other = GameObject::Create("Other");
-    auto* t2 = other->AddComponent<triad::TL1Collider>();
+    SceneObject* other = SceneObject::Create("Other");
+    auto* t2 = other->Add<triad::TL1Collider>();
     t2->collide = triad::CollideType::Collider2;
     rt->RunFrames(1);
-    auto* box = GameObject::Create("Crate")->AddComponent<engine::BoxCollider>();
-    t2->OnTriggerEnter(*box);
-    EXPECT_FALSE(tt->fillings[0]->activeSelf());
-    EXPECT_TRUE(other->activeSelf());
+    auto* box = SceneObject::Create("Crate")->Add<engine::BoxCollider>();
+    t2->OnTriggerBegin(*box);
+    EXPECT_FALSE(tt->fillings[0]->ownActive());
+    EXPECT_TRUE(other->ownActive());
 }
 
 TEST_F(SpawnTest, APlanePassingTwiceThroughTheBombTriggerDropsTwoBombsFiveMetresBelow) {
-    GameObject* bomb = GameObject::CreateTemplate("Bomb");
-    GameObject* trig = GameObject::Create("BombTrigger");
+    SceneObject* bomb = SceneObject::CreateTemplate("Bomb");
+    SceneObject* trig = SceneObject::Create("BombTrigger");
     trig->transform()->SetPosition({4, 30, 9});
-    auto* pt = trig->AddComponent<triad::PlaneTrigger>();
+    auto* pt = trig->Add<triad::PlaneTrigger>();
     pt->bomb = bomb;
-    GameObject* plane = GameObject::Create("Plane");
+    SceneObject* plane = SceneObject::Create("Plane");
     plane->SetTag("Plane");
-    auto* planeBox = plane->AddComponent<engine::BoxCollider>();
-    GameObject* bird = GameObject::Create("Bird");
-    auto* birdBox = bird->AddComponent<engine::BoxCollider>();
+    auto* planeBox = plane->Add<engine::BoxCollider>();
+    SceneObject* bird = SceneObject::Create("Bird");
+    auto* birdBox = bird->Add<engine::BoxCollider>();
     for (engine::Collider* c : {static_cast<engine::Collider*>(planeBox), static_cast<engine::Collider*>(birdBox),
                                 static_cast<engine::Collider*>(planeBox)})
-        pt->OnTriggerEnter(*c);
+        pt->OnTriggerBegin(*c);
     std::vector<Vector3> drops;
-    for (GameObject* root : rt->activeScene().GetRootGameObjects())
+    for (SceneObject* root : rt->activeScene().roots())
         if (root->name() == "Bomb(Clone)") drops.push_back(root->transform()->position());
     ASSERT_EQ(drops.size(), 2u);
     EXPECT_EQ(drops[0], Vector3(4, 25, 9));
@@ -295,24 +295,24 @@ TEST_F(SpawnTest, TheLevelHooksShowTheHelpingTextAndStartTheSpawnerOfLevelOneOrO
     for (bool levelOne : {true, false}) {
         SCOPED_TRACE(levelOne ? "level 1" : "levels 2-5");
         rt->NewEmptyScene();
-        GameObject* help = Panel("Help", nullptr);
-        GameObject* spawnerObj = GameObject::Create("Spawner");
-        auto* s = spawnerObj->AddComponent<EnemySpawner>();
+        SceneObject* help = Panel("Help", nullptr);
+        SceneObject* spawnerObj = SceneObject::Create("Spawner");
+        auto* s = spawnerObj->Add<EnemySpawner>();
         s->Enabled = false;
         if (levelOne) {
-            auto* tt = GameObject::Create("TankTutorial")->AddComponent<triad::TankTutorial>();
+            auto* tt = SceneObject::Create("TankTutorial")->Add<triad::TankTutorial>();
             tt->helpingText = help;
             tt->enemySpawner = spawnerObj;
             tt->collider = Panel("Drive", nullptr);
             ProgressPrefs::SetTankTutorial(1);
         } else {
-            auto* reg = GameObject::Create("Registry")->AddComponent<triad::TankSpawnerEnabled>();
+            auto* reg = SceneObject::Create("Registry")->Add<triad::TankSpawnerEnabled>();
             reg->helpingText = help;
             reg->enemySpawner = spawnerObj;
         }
         rt->RunFrames(1);
         triad::Hooks().showTankHelpingText(levelOne);
-        EXPECT_TRUE(help->activeSelf());
+        EXPECT_TRUE(help->ownActive());
         triad::Hooks().enableTankSpawner(levelOne);
         EXPECT_TRUE(s->Enabled);
     }
@@ -320,9 +320,9 @@ TEST_F(SpawnTest, TheLevelHooksShowTheHelpingTextAndStartTheSpawnerOfLevelOneOrO
 
 TEST_F(SpawnTest, TheHealthRewardRestoresThePlayersTankThroughItsHook) {
     TankParts p = MakeTank("PlayerTank", {0, 0, 0}, "Player");
-    GameObject* mgr = GameObject::Create("TankManager");
-    mgr->AddComponent<triad::TankController>()->TargetTank = p.tank;
-    mgr->AddComponent<triad::GameManagerT>();
+    SceneObject* mgr = SceneObject::Create("TankManager");
+    mgr->Add<triad::TankController>()->TargetTank = p.tank;
+    mgr->Add<triad::GameManagerT>();
     rt->RunFrames(1);
     p.tank->HP = 12;
     triad::Hooks().setTankHP(200);

@@ -15,8 +15,8 @@ namespace {
 using triad::Tank;
 
 /// Counts "OnDead" messages.
-class DeathLog : public engine::MonoBehaviour {
-    TRIAD_COMPONENT(DeathLog, engine::MonoBehaviour)
+class DeathLog : public engine::Behaviour {
+    TRIAD_COMPONENT(DeathLog, engine::Behaviour)
 
 public:
     static void Describe(engine::Describer<DeathLog>& d) { d.Op("OnDead", &DeathLog::OnDead); }
@@ -45,9 +45,9 @@ TEST_F(VehicleTest, MoveSetsTrackSpeedsFromTurnPlusDriveClampedToOne) {
 
 TEST_F(VehicleTest, OnlyTheFirstTwoTrackScrollersAreDriven) {
     TankParts p = MakeTank("Tank");
-    p.go()->SetActive(false);
-    auto* third = GameObject::Create("TrackSpare", p.go()->transform())->AddComponent<tankkit::TrackScroller>();
-    p.go()->SetActive(true);
+    p.go()->Activate(false);
+    auto* third = SceneObject::Create("TrackSpare", p.go()->transform())->Add<tankkit::TrackScroller>();
+    p.go()->Activate(true);
     rt->RunFrames(1);
     p.tank->Move({0, 1});
     EXPECT_EQ(third->Speed, Vector2(0, 0));
@@ -87,9 +87,9 @@ TEST_F(VehicleTest, MoveAndMoveToWhileOverturnedChangeNothingNotEvenThePitch) {
     TankParts p = MakeTank("Tank");
     rt->RunFrames(1);
     p.go()->transform()->SetEulerAngles({0, 0, 120});
-    GameObject* navObj = GameObject::Create("Nav");
+    SceneObject* navObj = SceneObject::Create("Nav");
     navObj->transform()->SetEulerAngles({0, 90, 0});
-    auto* nav = navObj->AddComponent<triad::NavigatorInstance>();
+    auto* nav = navObj->Add<triad::NavigatorInstance>();
     p.engine->pitch = 0.5f;
     p.left->SetSpeed({0.25f, 0});
     const Vector3 pos = p.go()->transform()->position();
@@ -187,22 +187,22 @@ TEST_F(VehicleTest, TwoLethalHitsInOneFrameRunTheDeathRoutineAgainOnlyAtExactlyZ
         SCOPED_TRACE(testing::Message() << "first hit " << c.first);
         rt->NewEmptyScene();
         TankParts p = MakeTank("Tank");
-        auto* log = p.go()->AddComponent<DeathLog>();
-        GameObject* shooter = GameObject::Create("Shooter");
-        p.go()->SendMessage("ApplyDamage", std::any(weapons::DamagePack{c.first, shooter}));
-        p.go()->SendMessage("ApplyDamage", std::any(weapons::DamagePack{30, nullptr}));
+        auto* log = p.go()->Add<DeathLog>();
+        SceneObject* shooter = SceneObject::Create("Shooter");
+        p.go()->Send("ApplyDamage", std::any(weapons::DamagePack{c.first, shooter}));
+        p.go()->Send("ApplyDamage", std::any(weapons::DamagePack{30, nullptr}));
         EXPECT_EQ(log->deaths, c.deaths);
         EXPECT_EQ(p.tank->LatestHit.get(), c.deaths == 2 ? nullptr : shooter);
         rt->RunFrames(1);
-        EXPECT_EQ(GameObject::Find("Tank"), nullptr);
+        EXPECT_EQ(SceneObject::Find("Tank"), nullptr);
     }
 }
 
 TEST_F(VehicleTest, OnlyAHitOnThePlayersTankShakesTheCamera) {
-    auto* shake = GameObject::Create("Shake")->AddComponent<tankkit::CameraShake>();
+    auto* shake = SceneObject::Create("Shake")->Add<tankkit::CameraShake>();
     for (const char* tag : {"Enemy", "Player"}) {
         TankParts p = MakeTank(std::string("Tank") + tag, {0, 0, 0}, tag);
-        p.go()->SendMessage("ApplyDamage", std::any(10.f));
+        p.go()->Send("ApplyDamage", std::any(10.f));
         EXPECT_EQ(p.tank->HP, 90);
         EXPECT_EQ(shake->push().y > 0, std::string(tag) == "Player") << tag;
     }
@@ -223,9 +223,9 @@ TEST_F(VehicleTest, MoveToFollowsOnlyTheNavigatorsHeadingAndDrivesAtFullSpeed) {
     TankParts p = MakeTank("Tank");
     rt->RunFrames(1);
     p.tank->TurnSpeed = 1e4f;  // factor clamped to 1: the goal at once
-    GameObject* navObj = GameObject::Create("Nav");
+    SceneObject* navObj = SceneObject::Create("Nav");
     navObj->transform()->SetEulerAngles({30, 90, 10});
-    auto* nav = navObj->AddComponent<triad::NavigatorInstance>();
+    auto* nav = navObj->Add<triad::NavigatorInstance>();
     p.tank->MoveTo(*nav);
     Vector3 e = p.go()->transform()->eulerAngles();
     EXPECT_NEAR(e.y, 90, 1e-2f);
@@ -238,22 +238,22 @@ TEST_F(VehicleTest, MoveToFollowsOnlyTheNavigatorsHeadingAndDrivesAtFullSpeed) {
 /// The player's tank as the scenes build it: a simulated body with a hull box, on a ground slab.
 class BodyTest : public TankFixture {
 protected:
-    static GameObject* Box(const std::string& name, Vector3 at, Vector3 size) {
-        GameObject* g = GameObject::Create(name);
+    static SceneObject* Box(const std::string& name, Vector3 at, Vector3 size) {
+        SceneObject* g = SceneObject::Create(name);
         g->transform()->SetPosition(at);
-        g->AddComponent<engine::BoxCollider>()->size = size;
+        g->Add<engine::BoxCollider>()->size = size;
         return g;
     }
     TankParts Driven(Vector3 at = {0, 0, 0}) {
         Box("Ground", {0, -0.5f, 0}, {200, 1, 200});
         TankParts p = MakeTank("Player", at, "Player");
-        p.go()->SetActive(false);
-        body = p.go()->AddComponent<engine::Rigidbody>();
+        p.go()->Activate(false);
+        body = p.go()->Add<engine::Rigidbody>();
         body->mass = 80;
-        auto* hull = p.go()->AddComponent<engine::BoxCollider>();
+        auto* hull = p.go()->Add<engine::BoxCollider>();
         hull->center = {0, 1, 0};
         hull->size = {3.2f, 2, 6.4f};
-        p.go()->SetActive(true);
+        p.go()->Activate(true);
         p.tank->TankSpeed = 5;
         p.tank->TurnSpeed = 45;
         rt->RunFor(0.5);  // settled on the ground
@@ -291,12 +291,12 @@ TEST_F(BodyTest, DrivingIntoAWallOrAnotherTankStops) {
         if (tank) {
             // Kinematic, as the enemy tanks are: it does not yield.
             TankParts other = MakeTank("Other", {0, 0, 12});  // rear face at z = 8.8
-            other.go()->SetActive(false);
-            other.go()->AddComponent<engine::Rigidbody>()->isKinematic = true;
-            auto* hull = other.go()->AddComponent<engine::BoxCollider>();
+            other.go()->Activate(false);
+            other.go()->Add<engine::Rigidbody>()->isKinematic = true;
+            auto* hull = other.go()->Add<engine::BoxCollider>();
             hull->center = {0, 1, 0};
             hull->size = {3.2f, 2, 6.4f};
-            other.go()->SetActive(true);
+            other.go()->Activate(true);
         } else {
             Box("Wall", {0, 1.5f, 9.5f}, {8, 3, 1});  // a thin wall, near face at z = 9
         }

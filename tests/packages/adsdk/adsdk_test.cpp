@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
 #include "packages/adsdk/AdsSystem.h"
-#include "packages/adsdk/MobileAds.h"
+#include "packages/adsdk/AdsSdk.h"
 
 using namespace adsdk;
 
 namespace {
 
-constexpr const char* kUnitA = "ca-app-pub-1111111111111111/1000000001";
-constexpr const char* kUnitB = "ca-app-pub-1111111111111111/1000000002";
+constexpr const char* kUnitA = "triad-ads:1111111111111111/1000000001";
+constexpr const char* kUnitB = "triad-ads:1111111111111111/1000000002";
 
 // A frame loop with the ads service and a record of the "adsdk" events.
 class AdsTest : public ::testing::Test {
@@ -56,7 +56,7 @@ protected:
         ad.OnAdClosed += [this] { got.push_back("closed"); };
         if constexpr (std::is_base_of_v<FullScreenAd, T>)
             ad.OnAdFailedToShow += [this](const AdError& e) { got.push_back("failedToShow " + std::to_string(e.GetCode())); };
-        if constexpr (std::is_same_v<T, RewardedAd>)
+        if constexpr (std::is_same_v<T, RewardedVideo>)
             ad.OnUserEarnedReward += [this](const Reward& r) { got.push_back("reward " + r.type); };
     }
 
@@ -79,18 +79,18 @@ using Strings = std::vector<std::string>;
 TEST_F(AdsTest, InitializeCompletesInALaterFrameOncePerCall) {
     Start();
     int completions = 0;
-    MobileAds::Initialize([&](const InitializationStatus& s) {
+    Sdk::Initialize([&](const SdkStatus& s) {
         ++completions;
-        EXPECT_TRUE(s.adapters.at("com.google.android.gms.ads.MobileAds").ready);
+        EXPECT_TRUE(s.adapters.at("triad.ads.simulated").ready);
     });
-    MobileAds::Initialize([&](const InitializationStatus&) { ++completions; });  // while starting
+    Sdk::Initialize([&](const SdkStatus&) { ++completions; });  // while starting
     EXPECT_EQ(completions, 0) << "answers are queued, never delivered inside the call";
-    EXPECT_FALSE(MobileAds::IsInitialized());
+    EXPECT_FALSE(Sdk::IsInitialized());
     rt->Frame();
     EXPECT_EQ(completions, 2);
-    EXPECT_TRUE(MobileAds::IsInitialized());
+    EXPECT_TRUE(Sdk::IsInitialized());
 
-    MobileAds::Initialize([&](const InitializationStatus&) { ++completions; });  // after it is up
+    Sdk::Initialize([&](const SdkStatus&) { ++completions; });  // after it is up
     rt->Frame();
     EXPECT_EQ(completions, 3);
     EXPECT_EQ(Calls(), (Strings{"Initialize", "Initialize", "OnInitializationComplete", "OnInitializationComplete",
@@ -117,7 +117,7 @@ private:
 TEST_F(AdsTest, BannerShowsAtTheTopOnceLoadedAndFollowsShowHideDestroy) {
     Seen seen;
     Start()->SetPresenter(std::make_unique<RecordingPresenter>(seen));
-    auto banner = BannerView::Create(TestAdUnits::Banner, AdSize::SmartBanner, AdPosition::Top);
+    auto banner = Banner::Create(TestAdUnits::Banner, AdSize::SmartBanner, AdPosition::Top);
     Record(*banner);
     banner->LoadAd(AdRequest{});
     EXPECT_FALSE(banner->IsVisible()) << "nothing to show before the load answers";
@@ -170,7 +170,7 @@ TEST(AdSizeTest, SmartBannerSpansTheScreenWithItsHeightByScreenHeight) {
 
 TEST_F(AdsTest, InterstitialLoadShowCloseInOrderAndShowsOnce) {
     Start();
-    auto ad = InterstitialAd::Create(TestAdUnits::Interstitial);
+    auto ad = Interstitial::Create(TestAdUnits::Interstitial);
     Record(*ad);
     ad->LoadAd(AdRequest{});
     EXPECT_TRUE(ad->IsLoading());
@@ -212,7 +212,7 @@ TEST_F(AdsTest, RewardedAnswersGiveTheirEventsInOrder) {
         SCOPED_TRACE(c.action);
         Start();
         got.clear();
-        auto ad = RewardedAd::Create(TestAdUnits::Rewarded);
+        auto ad = RewardedVideo::Create(TestAdUnits::Rewarded);
         Record(*ad);
         ad->LoadAd(AdRequest{});
         rt->Frame();
@@ -230,7 +230,7 @@ TEST_F(AdsTest, RewardIsEarnedWhenTheCountdownRunsDown) {
     c.rewardedSeconds = 1;
     c.reward = {"Health", 1};
     Start(c);
-    auto ad = RewardedAd::Create(TestAdUnits::Rewarded);
+    auto ad = RewardedVideo::Create(TestAdUnits::Rewarded);
     Record(*ad);
     ad->LoadAd(AdRequest{});
     rt->Frame();
@@ -254,8 +254,8 @@ TEST_F(AdsTest, RewardIsEarnedWhenTheCountdownRunsDown) {
 
 TEST_F(AdsTest, NotReadyOrAnotherAdOnScreenIsNotShown) {
     Start();
-    auto first = InterstitialAd::Create(TestAdUnits::Interstitial);
-    auto second = RewardedAd::Create(TestAdUnits::Rewarded);
+    auto first = Interstitial::Create(TestAdUnits::Interstitial);
+    auto second = RewardedVideo::Create(TestAdUnits::Rewarded);
     Record(*second);
     second->Show();  // never loaded
     rt->Frame();
@@ -304,9 +304,9 @@ TEST_F(AdsTest, LoadFailuresByCause) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start(c.config);
-        engine::Application::SetInternetReachability(c.reachable ? engine::NetworkReachability::ReachableViaCarrierDataNetwork
-                                                                 : engine::NetworkReachability::NotReachable);
-        auto ad = RewardedAd::Create(c.unit);
+        engine::App::SetNetwork(c.reachable ? engine::NetworkState::Carrier
+                                                                 : engine::NetworkState::Offline);
+        auto ad = RewardedVideo::Create(c.unit);
         std::vector<AdError> errors;
         ad->OnAdFailedToLoad += [&](const AdError& e) { errors.push_back(e); };
         for (int i = 0; i < 3; ++i) {
@@ -324,8 +324,8 @@ TEST_F(AdsTest, ConfiguredFailuresFailTheFirstLoadsOfThatUnitOnly) {
     AdNetworkConfig c = Fast();
     c.failures[kUnitA] = 2;
     Start(c);
-    auto a = InterstitialAd::Create(kUnitA);
-    auto b = InterstitialAd::Create(kUnitB);
+    auto a = Interstitial::Create(kUnitA);
+    auto b = Interstitial::Create(kUnitB);
     Record(*a);
     int bLoaded = 0;
     b->OnAdLoaded += [&] { ++bLoaded; };
@@ -346,10 +346,10 @@ TEST_F(AdsTest, LatencyIsCountedInRealTime) {
     c.loadLatency = 0.5;
     c.initLatency = 0.25;
     Start(c);
-    engine::Time::timeScale = 0;  // a paused game still gets its answers
+    engine::Clock::scale = 0;  // a paused game still gets its answers
     bool initDone = false;
-    MobileAds::Initialize([&](const InitializationStatus&) { initDone = true; });
-    auto ad = InterstitialAd::Create(TestAdUnits::Interstitial);
+    Sdk::Initialize([&](const SdkStatus&) { initDone = true; });
+    auto ad = Interstitial::Create(TestAdUnits::Interstitial);
     Record(*ad);
     ad->LoadAd(AdRequest{});
     rt->RunFrames(14);
@@ -376,7 +376,7 @@ TEST_F(AdsTest, FillRateDrawsRepeatForTheSameSeed) {
         c.seed = seed;
         Start(c);
         std::string out;
-        auto ad = InterstitialAd::Create(TestAdUnits::Interstitial);
+        auto ad = Interstitial::Create(TestAdUnits::Interstitial);
         ad->OnAdLoaded += [&] { out += '1'; };
         ad->OnAdFailedToLoad += [&](const AdError&) { out += '0'; };
         for (int i = 0; i < 64; ++i) {
@@ -395,7 +395,7 @@ TEST_F(AdsTest, FillRateDrawsRepeatForTheSameSeed) {
 
 TEST_F(AdsTest, HandlersDetachAndFailuresInsideThemAreContained) {
     Start();
-    auto ad = InterstitialAd::Create(TestAdUnits::Interstitial);
+    auto ad = Interstitial::Create(TestAdUnits::Interstitial);
     int calls = 0;
     int id = 0;
     id = ad->OnAdLoaded += [&] {
@@ -411,17 +411,17 @@ TEST_F(AdsTest, HandlersDetachAndFailuresInsideThemAreContained) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ad->OnAdLoaded.size(), 1u);
     EXPECT_EQ(cap.errors.size(), 2u);
-    EXPECT_TRUE(cap.Contains("adsdk: a handler of OnAdLoaded for ca-app-pub-3940256099942544/1033173712 failed"));
+    EXPECT_TRUE(cap.Contains("adsdk: a handler of OnAdLoaded for triad-ads:test/interstitial failed"));
 }
 
 TEST_F(AdsTest, ANewSessionDropsTheAdsOfTheLastOne) {
     Start();
-    MobileAds::Initialize(nullptr);
-    auto ad = RewardedAd::Create(TestAdUnits::Rewarded);
-    auto pending = InterstitialAd::Create(TestAdUnits::Interstitial);
+    Sdk::Initialize(nullptr);
+    auto ad = RewardedVideo::Create(TestAdUnits::Rewarded);
+    auto pending = Interstitial::Create(TestAdUnits::Interstitial);
     ad->LoadAd(AdRequest{});
     rt->Frame();
-    ASSERT_TRUE(MobileAds::IsInitialized());
+    ASSERT_TRUE(Sdk::IsInitialized());
     ad->Show();
     pending->LoadAd(AdRequest{});
     ASSERT_TRUE(AdScreen::covered());
@@ -429,7 +429,7 @@ TEST_F(AdsTest, ANewSessionDropsTheAdsOfTheLastOne) {
     Start();
     EXPECT_FALSE(AdScreen::covered());
     EXPECT_TRUE(ad->IsDestroyed());
-    EXPECT_FALSE(MobileAds::IsInitialized());
+    EXPECT_FALSE(Sdk::IsInitialized());
     int answers = 0;
     pending->OnAdLoaded += [&] { ++answers; };
     rt->Frame();
@@ -441,7 +441,7 @@ TEST_F(AdsTest, HeadlessAutoAnswerAfterItsDelay) {
     c.autoAnswer = "reward";
     c.autoAnswerAfter = 1;
     Start(c);
-    auto ad = RewardedAd::Create(TestAdUnits::Rewarded);
+    auto ad = RewardedVideo::Create(TestAdUnits::Rewarded);
     Record(*ad);
     ad->LoadAd(AdRequest{});
     rt->Frame();

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
-#include "engine/input/Input.h"
+#include "engine/core/Viewport.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
-#include "packages/adsdk/MobileAds.h"
+#include "packages/adsdk/AdsSdk.h"
 #include "packages/adsdk/WindowAdPresenter.h"
 
 using namespace adsdk;
@@ -26,8 +26,8 @@ using engine::Rect;
 namespace {
 
 void SetScreen(int w, int h) {
-    engine::Screen::width = w;
-    engine::Screen::height = h;
+    engine::Viewport::width = w;
+    engine::Viewport::height = h;
 }
 
 const AdElement& Part(const std::vector<AdElement>& els, AdPart part) {
@@ -49,7 +49,7 @@ bool Inside(const Rect& inner, const Rect& outer) {
            inner.yMax() <= outer.yMax();
 }
 
-FullScreenInfo Interstitial(double shown) {
+FullScreenInfo InterstitialInfo(double shown) {
     FullScreenInfo f;
     f.format = AdFormat::Interstitial;
     f.unit = TestAdUnits::Interstitial;
@@ -108,7 +108,7 @@ TEST(WindowAdLayout, InterstitialCardAndCloseButtonAfterOneSecond) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         const Rect screen(0, 0, float(c.w), float(c.h));
-        FullScreenInfo early = Interstitial(0.99);
+        FullScreenInfo early = InterstitialInfo(0.99);
         auto els = WindowAdPresenter::Layout({}, &early, c.w, c.h);
         EXPECT_EQ(Part(els, AdPart::Backdrop).rect, screen);
         EXPECT_LT(Part(els, AdPart::Backdrop).color.a, 1.f) << "the game shows through, dimmed";
@@ -125,7 +125,7 @@ TEST(WindowAdLayout, InterstitialCardAndCloseButtonAfterOneSecond) {
         EXPECT_EQ(Part(els, AdPart::UnitLabel).text, TestAdUnits::Interstitial);
         EXPECT_FALSE(Has(els, AdPart::Close)) << "no way out during the first second";
 
-        FullScreenInfo later = Interstitial(1.0);
+        FullScreenInfo later = InterstitialInfo(1.0);
         els = WindowAdPresenter::Layout({}, &later, c.w, c.h);
         const AdElement& close = Part(els, AdPart::Close);
         EXPECT_EQ(close.rect, c.close);
@@ -168,7 +168,7 @@ TEST(WindowAdLayout, RewardedCountsDownThenOffersClose) {
 }
 
 TEST(WindowAdLayout, BannersStayUnderAFullScreenAd) {
-    FullScreenInfo ad = Interstitial(2);
+    FullScreenInfo ad = InterstitialInfo(2);
     auto els = WindowAdPresenter::Layout({{"b", AdSize::SmartBanner, AdPosition::Top}}, &ad, 1280, 720);
     ASSERT_FALSE(els.empty());
     EXPECT_EQ(els.front().part, AdPart::Banner);
@@ -228,7 +228,7 @@ TEST_F(WindowPresenterDraw, OverPutsTheAdsOnTopOfTheUi) {
     EXPECT_EQ(p.Over(&ui), &ui) << "nothing on screen: the UI's own list";
     EXPECT_EQ(p.Over(nullptr), nullptr);
 
-    FullScreenInfo ad = Interstitial(2);
+    FullScreenInfo ad = InterstitialInfo(2);
     p.Present({}, &ad);
     const engine::DrawList* both = p.Over(&ui);
     ASSERT_NE(both, &ui);
@@ -240,12 +240,12 @@ TEST_F(WindowPresenterDraw, OverPutsTheAdsOnTopOfTheUi) {
 // ---------------------------------------------------------------- the pointer
 
 /// Counts the clicks the game's UI gets.
-class ClickCounter : public engine::MonoBehaviour, public engine::IPointerClickHandler {
-    TRIAD_COMPONENT(ClickCounter, engine::MonoBehaviour)
+class ClickCounter : public engine::Behaviour, public engine::ClickTarget {
+    TRIAD_COMPONENT(ClickCounter, engine::Behaviour)
 
 public:
     int clicks = 0;
-    void OnPointerClick(engine::PointerEventData&) override { ++clicks; }
+    void OnClick(engine::PointerEvent&) override { ++clicks; }
 };
 
 // A window's frame loop without the window: input, UI events and the ads with the presenter; a
@@ -265,15 +265,15 @@ protected:
         presenter = owned.get();
         ads->SetPresenter(std::move(owned));
 
-        engine::GameObject* canvas = engine::GameObject::Create("Canvas");
-        canvas->AddComponent<engine::Canvas>();
-        engine::GameObject* button = engine::GameObject::Create("Button", canvas->transform());
-        auto* rect = button->AddComponent<engine::RectTransform>();
+        engine::SceneObject* canvas = engine::SceneObject::Create("Canvas");
+        canvas->Add<engine::Canvas>();
+        engine::SceneObject* button = engine::SceneObject::Create("Button", canvas->transform());
+        auto* rect = button->Add<engine::UiRect>();
         rect->anchorMin = {0, 0};
         rect->anchorMax = {1, 1};
-        rect->sizeDelta = {0, 0};
-        button->AddComponent<engine::Image>();
-        game = button->AddComponent<ClickCounter>();
+        rect->size = {0, 0};
+        button->Add<engine::Image>();
+        game = button->Add<ClickCounter>();
         rt->Frame();
     }
     void TearDown() override { rt.reset(); }
@@ -285,7 +285,7 @@ protected:
         e.button.button = SDL_BUTTON_LEFT;
         e.button.x = x;
         e.button.y = y;
-        engine::Input::HandleEvent(e);
+        engine::Controls::HandleEvent(e);
     }
     static void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_Event e{};
@@ -293,22 +293,22 @@ protected:
         e.tfinger.fingerId = id;
         e.tfinger.x = x / 1280.f;
         e.tfinger.y = y / 720.f;
-        engine::Input::HandleEvent(e);
+        engine::Controls::HandleEvent(e);
     }
     // A click in its own frame, as a player's: down, a frame, up, a frame. Returns whether the
     // game saw the button held in between.
     bool Click(int x, int y) {
         Mouse(true, x, y);
         rt->Frame();
-        bool held = engine::Input::GetMouseButton(0);
+        bool held = engine::Controls::MouseHeld(0);
         Mouse(false, x, y);
         rt->Frame();
         return held;
     }
     static engine::Vector2 Centre(const AdElement* e) { return e->rect.center(); }
 
-    std::shared_ptr<InterstitialAd> ShowInterstitial() {
-        auto ad = InterstitialAd::Create(TestAdUnits::Interstitial);
+    std::shared_ptr<Interstitial> ShowInterstitial() {
+        auto ad = Interstitial::Create(TestAdUnits::Interstitial);
         ad->OnAdClosed += [this] { closed++; };
         ad->LoadAd(AdRequest{});
         rt->Frame();
@@ -350,7 +350,7 @@ TEST_F(WindowPresenterInput, ClickOnCloseAnswersTheInterstitial) {
 }
 
 TEST_F(WindowPresenterInput, TouchOnCloseAnswersTheRewardedOnceEarned) {
-    auto ad = RewardedAd::Create(TestAdUnits::Rewarded);
+    auto ad = RewardedVideo::Create(TestAdUnits::Rewarded);
     int rewards = 0;
     ad->OnUserEarnedReward += [&](const Reward&) { ++rewards; };
     ad->OnAdClosed += [&] { ++closed; };
@@ -371,7 +371,7 @@ TEST_F(WindowPresenterInput, TouchOnCloseAnswersTheRewardedOnceEarned) {
     engine::Vector2 c = Centre(close);
     Finger(SDL_FINGERDOWN, 7, c.x, c.y);
     rt->Frame();
-    EXPECT_EQ(engine::Input::touchCount(), 0) << "the touch is the ad's";
+    EXPECT_EQ(engine::Controls::touchCount(), 0) << "the touch is the ad's";
     Finger(SDL_FINGERUP, 7, c.x, c.y);
     rt->Frame();
     EXPECT_FALSE(AdScreen::covered());
@@ -390,7 +390,7 @@ TEST_F(WindowPresenterInput, TheGameGetsNoTouchWhileCovered) {
     Finger(SDL_FINGERDOWN, 3, 300, 300);
     Finger(SDL_FINGERMOTION, 3, 320, 300);
     rt->Frame();
-    EXPECT_EQ(engine::Input::touchCount(), 0);
+    EXPECT_EQ(engine::Controls::touchCount(), 0);
     Finger(SDL_FINGERUP, 3, 320, 300);
     rt->Frame();
     EXPECT_EQ(game->clicks, 1);
@@ -402,17 +402,17 @@ TEST_F(WindowPresenterInput, TheGameGetsNoTouchWhileCovered) {
 }
 
 TEST_F(WindowPresenterInput, APressHeldWhenTheAdOpensIsReleasedToTheGame) {
-    auto ad = InterstitialAd::Create(TestAdUnits::Interstitial);
+    auto ad = Interstitial::Create(TestAdUnits::Interstitial);
     ad->LoadAd(AdRequest{});
     rt->Frame();
     Mouse(true, 100, 100);
     rt->Frame();
-    ASSERT_TRUE(engine::Input::GetMouseButton(0));
+    ASSERT_TRUE(engine::Controls::MouseHeld(0));
     ad->Show();
     rt->Frame();
     Mouse(false, 100, 100);
     rt->Frame();
-    EXPECT_FALSE(engine::Input::GetMouseButton(0)) << "the release reaches the game: nothing stays pressed";
+    EXPECT_FALSE(engine::Controls::MouseHeld(0)) << "the release reaches the game: nothing stays pressed";
     EXPECT_EQ(game->clicks, 0) << "but off the screen: it clicks nothing under the ad";
 
     // And the other way: pressed on the ad, which then closes, released later: the game never
@@ -422,12 +422,12 @@ TEST_F(WindowPresenterInput, APressHeldWhenTheAdOpensIsReleasedToTheGame) {
     rt->Frame();
     Mouse(false, 200, 200);
     rt->Frame();
-    EXPECT_FALSE(engine::Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(engine::Controls::MouseReleased(0));
     EXPECT_EQ(game->clicks, 0);
 }
 
 TEST_F(WindowPresenterInput, ClickOnTheBannerOpensItAndStaysOffTheGame) {
-    auto banner = BannerView::Create(TestAdUnits::Banner, AdSize::SmartBanner, AdPosition::Top);
+    auto banner = Banner::Create(TestAdUnits::Banner, AdSize::SmartBanner, AdPosition::Top);
     std::vector<std::string> got;
     banner->OnAdOpening += [&] { got.push_back("opening"); };
     banner->OnAdClosed += [&] { got.push_back("closed"); };
@@ -447,10 +447,10 @@ TEST_F(WindowPresenterInput, ClickOnTheBannerOpensItAndStaysOffTheGame) {
 
 TEST_F(WindowPresenterInput, ThePresenterLetsGoOfTheInputWhenItGoes) {
     EXPECT_EQ(WindowAdPresenter::current(), presenter);
-    ASSERT_TRUE(engine::Input::eventFilter);
+    ASSERT_TRUE(engine::Controls::eventFilter);
     ads->SetPresenter(nullptr);
     EXPECT_EQ(WindowAdPresenter::current(), nullptr);
-    EXPECT_FALSE(engine::Input::eventFilter);
+    EXPECT_FALSE(engine::Controls::eventFilter);
 }
 
 }  // namespace

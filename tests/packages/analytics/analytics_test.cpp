@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 
 using namespace analytics;
 using nlohmann::json;
@@ -27,7 +27,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "triad-analytics-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
-        engine::Application::SetPersistentDataPath(dir);
+        engine::App::SetDataFolder(dir);
         sink_ = engine::EventLog::AddSink([this](const json& e) {
             std::string kind = e["kind"];
             if (kind == "design" || kind == "progression" || kind == "ad") stream.push_back(e);
@@ -60,20 +60,20 @@ private:
 
 TEST_F(AnalyticsTest, EventsAreWrittenAsLinesAndEmittedToTheStream) {
     engine::Runtime rt;
-    GameAnalytics::Initialize();
-    GameAnalytics::Initialize();  // a second call within the session changes nothing
+    Sdk::Initialize();
+    Sdk::Initialize();  // a second call within the session changes nothing
     rt.RunFrames(60);
-    GameAnalytics::NewDesignEvent("MainMenu:PlayButtonClicked:1");
-    GameAnalytics::NewDesignEvent("ModeSelection:ModeSelected 2:1");
-    GameAnalytics::NewDesignEvent("Shop:Coins", 2.5);
-    GameAnalytics::NewProgressionEvent(GAProgressionStatus::Complete, "GamePlay", "Level", 5);
-    GameAnalytics::NewProgressionEvent(GAProgressionStatus::Start, "World1");
-    GameAnalytics::NewAdEvent(GAAdAction::RewardReceived, GAAdType::RewardedVideo, "admob", "3");
-    GameAnalytics::EndSession();
+    Sdk::SendDesign("MainMenu:PlayButtonClicked:1");
+    Sdk::SendDesign("ModeSelection:ModeSelected 2:1");
+    Sdk::SendDesign("Shop:Coins", 2.5);
+    Sdk::SendProgression(Stage::Complete, "GamePlay", "Level", 5);
+    Sdk::SendProgression(Stage::Start, "World1");
+    Sdk::SendAd(AdAction::RewardReceived, AdFormat::RewardedVideo, "sim-network", "3");
+    Sdk::EndSession();
 
     auto lines = FileLines();
     ASSERT_EQ(lines.size(), 8u);
-    std::string session = GameAnalytics::RecentEvents().front()["session"];
+    std::string session = Sdk::RecentEvents().front()["session"];
     EXPECT_EQ(session.size(), 32u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i]["session"], session);
@@ -87,8 +87,8 @@ TEST_F(AnalyticsTest, EventsAreWrittenAsLinesAndEmittedToTheStream) {
     EXPECT_FALSE(lines[1].contains("value"));
     EXPECT_EQ(lines[7]["category"], "session_end");
     EXPECT_NEAR(lines[7]["length"].get<double>(), 1.0, 1e-9);
-    EXPECT_EQ(lines, GameAnalytics::RecentEvents());
-    EXPECT_FALSE(GameAnalytics::IsInitialized());
+    EXPECT_EQ(lines, Sdk::RecentEvents());
+    EXPECT_FALSE(Sdk::IsInitialized());
 
     ASSERT_EQ(stream.size(), 6u) << "session records stay out of the stream";
     std::vector<json> expect = {
@@ -97,21 +97,21 @@ TEST_F(AnalyticsTest, EventsAreWrittenAsLinesAndEmittedToTheStream) {
         {{"kind", "design"}, {"id", "Shop:Coins"}, {"value", 2.5}},
         {{"kind", "progression"}, {"status", "complete"}, {"p1", "GamePlay"}, {"p2", "Level"}, {"score", 5}},
         {{"kind", "progression"}, {"status", "start"}, {"p1", "World1"}},
-        {{"kind", "ad"}, {"action", "reward_received"}, {"type", "rewarded_video"}, {"network", "admob"}, {"placement", "3"}},
+        {{"kind", "ad"}, {"action", "reward_received"}, {"type", "rewarded_video"}, {"network", "sim-network"}, {"placement", "3"}},
     };
     for (std::size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(Fields(stream[i]), expect[i]) << i;
     EXPECT_NEAR(stream[0]["t"].get<double>(), 1.0, 1e-9);
 }
 
 TEST_F(AnalyticsTest, ANewSessionAfterTheEndAppendsWithItsOwnIdAndCount) {
-    GameAnalytics::NewDesignEvent("A:b");  // before Initialize: starts the session itself
-    EXPECT_TRUE(GameAnalytics::IsInitialized());
-    std::string first = GameAnalytics::SessionId();
-    GameAnalytics::EndSession();
-    GameAnalytics::EndSession();  // no session: nothing
-    GameAnalytics::Initialize();
-    GameAnalytics::NewDesignEvent("A:c");
-    std::string second = GameAnalytics::SessionId();
+    Sdk::SendDesign("A:b");  // before Initialize: starts the session itself
+    EXPECT_TRUE(Sdk::IsInitialized());
+    std::string first = Sdk::SessionId();
+    Sdk::EndSession();
+    Sdk::EndSession();  // no session: nothing
+    Sdk::Initialize();
+    Sdk::SendDesign("A:c");
+    std::string second = Sdk::SessionId();
     EXPECT_NE(first, second);
 
     auto lines = FileLines();
@@ -127,25 +127,25 @@ TEST_F(AnalyticsTest, InvalidEventsAreDroppedWithAnError) {
         std::function<void()> send;
         const char* says;
     } cases[] = {
-        {"empty id", [] { GameAnalytics::NewDesignEvent(""); }, "part 1 is empty"},
-        {"empty part", [] { GameAnalytics::NewDesignEvent("a::b"); }, "part 2 is empty"},
-        {"trailing colon", [] { GameAnalytics::NewDesignEvent("a:"); }, "part 2 is empty"},
-        {"six parts", [] { GameAnalytics::NewDesignEvent("a:b:c:d:e:f"); }, "more than 5 parts"},
-        {"long part", [] { GameAnalytics::NewDesignEvent("a:" + std::string(65, 'x')); }, "longer than 64"},
-        {"slash", [] { GameAnalytics::NewDesignEvent("a/b"); }, "character '/'"},
-        {"control byte", [] { GameAnalytics::NewDesignEvent("a\nb"); }, "\\x0a"},
-        {"infinite value", [] { GameAnalytics::NewDesignEvent("a", std::numeric_limits<double>::infinity()); }, "not a finite number"},
-        {"undefined status", [] { GameAnalytics::NewProgressionEvent(GAProgressionStatus::Undefined, "GamePlay"); },
+        {"empty id", [] { Sdk::SendDesign(""); }, "part 1 is empty"},
+        {"empty part", [] { Sdk::SendDesign("a::b"); }, "part 2 is empty"},
+        {"trailing colon", [] { Sdk::SendDesign("a:"); }, "part 2 is empty"},
+        {"six parts", [] { Sdk::SendDesign("a:b:c:d:e:f"); }, "more than 5 parts"},
+        {"long part", [] { Sdk::SendDesign("a:" + std::string(65, 'x')); }, "longer than 64"},
+        {"slash", [] { Sdk::SendDesign("a/b"); }, "character '/'"},
+        {"control byte", [] { Sdk::SendDesign("a\nb"); }, "\\x0a"},
+        {"infinite value", [] { Sdk::SendDesign("a", std::numeric_limits<double>::infinity()); }, "not a finite number"},
+        {"undefined status", [] { Sdk::SendProgression(Stage::Undefined, "GamePlay"); },
          "status is undefined"},
-        {"empty p2", [] { GameAnalytics::NewProgressionEvent(GAProgressionStatus::Fail, "GamePlay", "", 3); }, "p2 is empty"},
-        {"undefined action", [] { GameAnalytics::NewAdEvent(GAAdAction::Undefined, GAAdType::RewardedVideo, "n", "p"); },
+        {"empty p2", [] { Sdk::SendProgression(Stage::Fail, "GamePlay", "", 3); }, "p2 is empty"},
+        {"undefined action", [] { Sdk::SendAd(AdAction::Undefined, AdFormat::RewardedVideo, "n", "p"); },
          "action is undefined"},
-        {"undefined type", [] { GameAnalytics::NewAdEvent(GAAdAction::Show, GAAdType::Undefined, "n", "p"); },
+        {"undefined type", [] { Sdk::SendAd(AdAction::Show, AdFormat::Undefined, "n", "p"); },
          "ad type is undefined"},
-        {"empty placement", [] { GameAnalytics::NewAdEvent(GAAdAction::FailedShow, GAAdType::RewardedVideo, "n", ""); },
+        {"empty placement", [] { Sdk::SendAd(AdAction::FailedShow, AdFormat::RewardedVideo, "n", ""); },
          "placement must have 1 to 64"},
     };
-    GameAnalytics::Initialize();
+    Sdk::Initialize();
     for (auto& c : cases) {
         engine::Log::Capture cap;
         c.send();
@@ -160,19 +160,19 @@ TEST_F(AnalyticsTest, InvalidEventsAreDroppedWithAnError) {
 TEST_F(AnalyticsTest, AnUnwritableFileIsReportedOnceAndEventsStillFlow) {
     fs::path blocker = dir / "blocked";
     std::ofstream(blocker) << "a file where the data folder should be";
-    engine::Application::SetPersistentDataPath(blocker);
+    engine::App::SetDataFolder(blocker);
     engine::Log::Capture cap;
-    GameAnalytics::Initialize();
-    GameAnalytics::NewDesignEvent("GamePlay:Pause:1");
-    GameAnalytics::NewDesignEvent("GamePlay:Resume:1");
+    Sdk::Initialize();
+    Sdk::SendDesign("GamePlay:Pause:1");
+    Sdk::SendDesign("GamePlay:Resume:1");
     ASSERT_EQ(cap.errors.size(), 1u);
     EXPECT_TRUE(cap.Contains((blocker / "analytics.jsonl").string()));
     EXPECT_EQ(stream.size(), 2u);
-    EXPECT_EQ(GameAnalytics::RecentEvents().size(), 3u);
+    EXPECT_EQ(Sdk::RecentEvents().size(), 3u);
 
     // A writable folder again: writing resumes there.
-    engine::Application::SetPersistentDataPath(dir / "later");
-    GameAnalytics::NewDesignEvent("GamePlay:RewardGiven:1");
+    engine::App::SetDataFolder(dir / "later");
+    Sdk::SendDesign("GamePlay:RewardGiven:1");
     EXPECT_EQ(cap.errors.size(), 1u);
     std::ifstream in(dir / "later" / "analytics.jsonl");
     std::string line;
@@ -192,30 +192,30 @@ TEST_F(AnalyticsTest, AFifoOrFolderWhereTheFileBelongsIsRefusedWithoutBlocking) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameAnalytics::Reset();
+        Sdk::Reset();
         stream.clear();
         fs::path data = dir / c.name;
         fs::create_directories(data);
         c.make(data / "analytics.jsonl");
-        engine::Application::SetPersistentDataPath(data);
+        engine::App::SetDataFolder(data);
         engine::Log::Capture cap;
-        GameAnalytics::Initialize();
-        GameAnalytics::NewDesignEvent("GamePlay:Pause:1");
+        Sdk::Initialize();
+        Sdk::SendDesign("GamePlay:Pause:1");
         ASSERT_EQ(cap.errors.size(), 1u);
         EXPECT_TRUE(cap.Contains((data / "analytics.jsonl").string()));
         EXPECT_TRUE(cap.Contains("not a regular file"));
         EXPECT_EQ(stream.size(), 1u) << "the game goes on without the file";
-        EXPECT_EQ(GameAnalytics::RecentEvents().size(), 2u);
+        EXPECT_EQ(Sdk::RecentEvents().size(), 2u);
     }
 }
 
 TEST_F(AnalyticsTest, RecentEventsKeepTheLatest) {
-    GameAnalytics::Initialize();
-    for (int i = 0; i < 300; ++i) GameAnalytics::NewDesignEvent("Loop:" + std::to_string(i));
-    auto recent = GameAnalytics::RecentEvents();
-    ASSERT_EQ(recent.size(), GameAnalytics::RecentCapacity);
+    Sdk::Initialize();
+    for (int i = 0; i < 300; ++i) Sdk::SendDesign("Loop:" + std::to_string(i));
+    auto recent = Sdk::RecentEvents();
+    ASSERT_EQ(recent.size(), Sdk::RecentCapacity);
     EXPECT_EQ(recent.back()["id"], "Loop:299");
-    EXPECT_EQ(recent.front()["id"], "Loop:" + std::to_string(300 - GameAnalytics::RecentCapacity));
+    EXPECT_EQ(recent.front()["id"], "Loop:" + std::to_string(300 - Sdk::RecentCapacity));
     EXPECT_EQ(FileLines().size(), 301u);
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
@@ -70,31 +70,31 @@ protected:
         (void)types;
         rt.AddSubsystem(std::make_unique<minimap::MiniMapSystem>());
         rt.NewEmptyScene();
-        player = GameObject::Create("Player");
+        player = SceneObject::Create("Player");
         player->SetTag("Player");
-        GameObject* canvas = GameObject::Create("Canvas");
-        canvas->AddComponent<Canvas>();
-        GameObject* mapGo = GameObject::Create("Map", canvas->transform());
-        mapGo->AddComponent<RectTransform>()->sizeDelta = {200, 200};
-        mapGo->AddComponent<Image>();
-        GameObject* bg = GameObject::Create("Compass", mapGo->transform());
-        map = mapGo->AddComponent<MiniMapView>();
+        SceneObject* canvas = SceneObject::Create("Canvas");
+        canvas->Add<Canvas>();
+        SceneObject* mapGo = SceneObject::Create("Map", canvas->transform());
+        mapGo->Add<UiRect>()->size = {200, 200};
+        mapGo->Add<Image>();
+        SceneObject* bg = SceneObject::Create("Compass", mapGo->transform());
+        map = mapGo->Add<MiniMapView>();
         map->range = 50;
         map->border = 0;
-        map->mapBackground = bg->AddComponent<RectTransform>();
+        map->mapBackground = bg->Add<UiRect>();
     }
     MiniMapMarker* Enemy(const std::string& name, Vector3 at) {
-        GameObject* go = GameObject::Create(name);
+        SceneObject* go = SceneObject::Create(name);
         go->transform()->SetPosition(at);
-        return go->AddComponent<MiniMapMarker>();
+        return go->Add<MiniMapMarker>();
     }
     Vector2 IconAt(const MiniMapMarker* m) {
-        GameObject* icon = map->IconOf(m);
-        return icon ? icon->GetComponent<RectTransform>()->anchoredPosition : Vector2{-999, -999};
+        SceneObject* icon = map->IconOf(m);
+        return icon ? icon->Get<UiRect>()->offset : Vector2{-999, -999};
     }
 
     Runtime rt;
-    GameObject* player = nullptr;
+    SceneObject* player = nullptr;
     MiniMapView* map = nullptr;
 };
 
@@ -107,7 +107,7 @@ TEST_F(MiniMapTest, IconsFollowTheirMarkersAndTurnWithThePlayer) {
     EXPECT_NEAR(IconAt(east).x, 0, 1e-3);
     EXPECT_NEAR(IconAt(east).y, 20, 1e-3);  // ahead: above the centre
     ASSERT_NE(map->IconOf(far), nullptr);
-    EXPECT_FALSE(map->IconOf(far)->activeSelf());  // out of range
+    EXPECT_FALSE(map->IconOf(far)->ownActive());  // out of range
     EXPECT_NEAR(map->mapBackground->transform()->localEulerAngles().z, 90, 1e-3);
 
     player->transform()->SetEulerAngles({0, 0, 0});
@@ -116,7 +116,7 @@ TEST_F(MiniMapTest, IconsFollowTheirMarkersAndTurnWithThePlayer) {
     EXPECT_NEAR(IconAt(east).x, 0, 1e-3);
     EXPECT_NEAR(IconAt(east).y, -20, 1e-3);
     // The icon is an image that never takes the pointer, coloured as its marker.
-    auto* img = map->IconOf(east)->GetComponent<Image>();
+    auto* img = map->IconOf(east)->Get<Image>();
     EXPECT_FALSE(img->raycastTarget);
     EXPECT_EQ(img->color, east->color);
 }
@@ -126,14 +126,14 @@ TEST_F(MiniMapTest, IconsGoWithTheirMarkers) {
     MiniMapMarker* removed = Enemy("Removed", {0, 0, 12});
     MiniMapMarker* hidden = Enemy("Hidden", {0, 0, 14});
     MiniMapMarker* kept = Enemy("Kept", {0, 0, 16});
-    MiniMapMarker* mine = player->AddComponent<MiniMapMarker>();
+    MiniMapMarker* mine = player->Add<MiniMapMarker>();
     rt.Frame();
     ASSERT_EQ(map->iconCount(), 5);
-    EXPECT_FALSE(map->IconOf(mine)->activeSelf());  // the player is the map's centre
-    Ref<GameObject> killedIcon = map->IconOf(killed);
+    EXPECT_FALSE(map->IconOf(mine)->ownActive());  // the player is the map's centre
+    Ref<SceneObject> killedIcon = map->IconOf(killed);
 
     Object::Destroy(killed);                  // the marker component, as the death rule does
-    Object::Destroy(removed->gameObject());  // the whole object
+    Object::Destroy(removed->sceneObject());  // the whole object
     hidden->SetEnabled(false);
     rt.RunFrames(2);
     EXPECT_EQ(map->iconCount(), 2);

@@ -31,37 +31,37 @@ public:
     void TearDown() override { Hooks() = {}; }
 
     /// A static box centred at `at` with full extents `size`.
-    GameObject* Box(const char* name, Vector3 at, Vector3 size) {
-        GameObject* g = GameObject::Create(name);
+    SceneObject* Box(const char* name, Vector3 at, Vector3 size) {
+        SceneObject* g = SceneObject::Create(name);
         g->transform()->SetPosition(at);
-        g->AddComponent<BoxCollider>()->size = size;
+        g->Add<BoxCollider>()->size = size;
         return g;
     }
-    GameObject* Ground() { return Box("Ground", {0, -0.5f, 0}, {200, 1, 200}); }
+    SceneObject* Ground() { return Box("Ground", {0, -0.5f, 0}, {200, 1, 200}); }
 
     /// A body that can be hurt: a 1.8 m capsule (feet at `at`) with a head sphere tagged "head".
-    GameObject* Soldier(const char* name, Vector3 at, float hp = 100) {
-        GameObject* s = GameObject::Create(name);
+    SceneObject* Soldier(const char* name, Vector3 at, float hp = 100) {
+        SceneObject* s = SceneObject::Create(name);
         s->transform()->SetPosition(at);
-        auto* cap = s->AddComponent<CapsuleCollider>();
+        auto* cap = s->Add<CapsuleCollider>();
         cap->center = {0, 0.8f, 0};
         cap->height = 1.6f;
         cap->radius = 0.35f;
-        auto* h = s->AddComponent<Health>();
+        auto* h = s->Add<Health>();
         h->currentHealth = h->maxHealth = hp;
-        GameObject* head = GameObject::Create("Head", s->transform());
+        SceneObject* head = SceneObject::Create("Head", s->transform());
         head->SetTag("head");
         head->transform()->SetLocalPosition({0, 1.75f, 0});
-        head->AddComponent<SphereCollider>()->radius = 0.15f;
+        head->Add<SphereCollider>()->radius = 0.15f;
         return s;
     }
 
     /// A player body: kinematic capsule on layer 8 (so triggers see it) with health.
-    GameObject* Player(Vector3 at) {
-        GameObject* p = Soldier("Player", at);
+    SceneObject* Player(Vector3 at) {
+        SceneObject* p = Soldier("Player", at);
         p->SetLayer(8);
         p->SetTag("Player");
-        p->AddComponent<Rigidbody>()->isKinematic = true;
+        p->Add<Rigidbody>()->isKinematic = true;
         return p;
     }
 

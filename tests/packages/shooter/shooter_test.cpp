@@ -22,21 +22,21 @@ TEST_F(ShooterTest, ProjectilesNeverPassThroughAThinWall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " time scale " << c.timeScale);
         rt.NewEmptyScene();
-        GameObject* wall = Box("Wall", {0, 1, 20}, {6, 6, 0.05f});
-        auto* wallHealth = wall->AddComponent<Health>();
+        SceneObject* wall = Box("Wall", {0, 1, 20}, {6, 6, 0.05f});
+        auto* wallHealth = wall->Add<Health>();
         wallHealth->destroyOnDeath = false;
 
-        GameObject* templ = GameObject::CreateTemplate("Bullet");
-        templ->AddComponent<SphereCollider>()->radius = 0.02f;
-        auto* rb = templ->AddComponent<Rigidbody>();
+        SceneObject* templ = SceneObject::CreateTemplate("Bullet");
+        templ->Add<SphereCollider>()->radius = 0.02f;
+        auto* rb = templ->Add<Rigidbody>();
         rb->useGravity = false;
         rb->mass = 0.01f;
-        templ->AddComponent<Projectile>()->damage = 7;
+        templ->Add<Projectile>()->damage = 7;
 
-        Time::timeScale = c.timeScale;
+        Clock::scale = c.timeScale;
         Projectile* p = LaunchProjectile(templ, {0, 1, 0}, math::forward, c.speed, nullptr);
         ASSERT_NE(p, nullptr);
-        Ref<GameObject> bullet(p->gameObject());
+        Ref<SceneObject> bullet(p->sceneObject());
         float furthest = 0;
         for (int frame = 0; frame < 6000 && bullet && !p->spent(); ++frame) {
             rt.Frame();
@@ -45,7 +45,7 @@ TEST_F(ShooterTest, ProjectilesNeverPassThroughAThinWall) {
         ASSERT_TRUE(!bullet || p->spent()) << "never struck";
         EXPECT_LE(furthest, 20.05f);
         EXPECT_FLOAT_EQ(wallHealth->currentHealth, 93);
-        Time::timeScale = 1;
+        Clock::scale = 1;
     }
 }
 
@@ -61,11 +61,11 @@ TEST_F(ShooterTest, ProjectileExpiryIsToldOnlyWhenNothingWasStruck) {
             ++expired;
             EXPECT_TRUE(p.spent());
         };
-        GameObject* templ = GameObject::CreateTemplate("Bullet");
-        templ->AddComponent<SphereCollider>()->radius = 0.02f;
-        templ->AddComponent<Rigidbody>()->useGravity = false;
-        templ->AddComponent<Projectile>()->lifetime = 1;
-        Ref<GameObject> bullet(LaunchProjectile(templ, {0, 1, 0}, math::forward, 50, nullptr)->gameObject());
+        SceneObject* templ = SceneObject::CreateTemplate("Bullet");
+        templ->Add<SphereCollider>()->radius = 0.02f;
+        templ->Add<Rigidbody>()->useGravity = false;
+        templ->Add<Projectile>()->lifetime = 1;
+        Ref<SceneObject> bullet(LaunchProjectile(templ, {0, 1, 0}, math::forward, 50, nullptr)->sceneObject());
         for (int frame = 0; frame < 120; ++frame) rt.Frame();
         EXPECT_FALSE(bullet) << "still flying after its lifetime";
         EXPECT_EQ(expired, wallAhead ? 0 : 1);
@@ -82,35 +82,35 @@ TEST_F(ShooterTest, HitscanHeadshotTakesTheMultiplier) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aim);
         rt.NewEmptyScene();
-        GameObject* target = Soldier("Target", {0, 0, 10});
-        GameObject* gun = GameObject::Create("Rifle");
+        SceneObject* target = Soldier("Target", {0, 0, 10});
+        SceneObject* gun = SceneObject::Create("Rifle");
         gun->transform()->SetPosition({0, c.y, 0});
-        auto* rifle = gun->AddComponent<HitscanWeapon>();
+        auto* rifle = gun->Add<HitscanWeapon>();
         rifle->spread = 0;
         rifle->damage = 10;
         rifle->headshotMultiplier = 4;
         rt.Frame();
         EXPECT_TRUE(rifle->Fire());
         EXPECT_FALSE(rifle->Fire()) << "fire rate";
-        EXPECT_FLOAT_EQ(target->GetComponent<Health>()->currentHealth, c.left);
+        EXPECT_FLOAT_EQ(target->Get<Health>()->currentHealth, c.left);
     }
 }
 
 TEST_F(ShooterTest, HitscanHookRunsBeforeTheDamage) {
-    GameObject* target = Soldier("Target", {0, 0, 10});
-    GameObject* gun = GameObject::Create("Rifle");
+    SceneObject* target = Soldier("Target", {0, 0, 10});
+    SceneObject* gun = SceneObject::Create("Rifle");
     gun->transform()->SetPosition({0, 1.75f, 0});
-    auto* rifle = gun->AddComponent<HitscanWeapon>();
+    auto* rifle = gun->Add<HitscanWeapon>();
     rifle->spread = 0;
     std::vector<float> seen;
-    Hooks().onHitscanHit = [&](Weapon&, const RaycastHit& hit) {
-        seen.push_back(target->GetComponent<Health>()->currentHealth);
-        EXPECT_TRUE(hit.collider->CompareTag("head"));
+    Hooks().onHitscanHit = [&](Weapon&, const RayHit& hit) {
+        seen.push_back(target->Get<Health>()->currentHealth);
+        EXPECT_TRUE(hit.collider->HasTag("head"));
     };
     rt.Frame();
     rifle->Fire();
     EXPECT_EQ(seen, std::vector<float>{100});
-    EXPECT_LT(target->GetComponent<Health>()->currentHealth, 100);
+    EXPECT_LT(target->Get<Health>()->currentHealth, 100);
 }
 
 // A shot shows a tracer from the muzzle to where it hit (or far along the ray on a miss) for its
@@ -125,17 +125,17 @@ TEST_F(ShooterTest, ShotsLeaveATracerToTheHitAndAMountedTurretTurnsItsBody) {
         SCOPED_TRACE(c.aim);
         rt.NewEmptyScene();
         Soldier("Target", {0, 0, 10});
-        GameObject* templ = GameObject::Create("Tracer");
+        SceneObject* templ = SceneObject::Create("Tracer");
         templ->transform()->SetLocalScale({0.05f, 0.05f, 1});
-        GameObject* gun = GameObject::Create("Rifle");
+        SceneObject* gun = SceneObject::Create("Rifle");
         gun->transform()->SetPosition({0, c.y, 0});
-        auto* rifle = gun->AddComponent<HitscanWeapon>();
+        auto* rifle = gun->Add<HitscanWeapon>();
         rifle->spread = 0;
         rifle->tracer = templ;
         rifle->tracerLifetime = 0.1f;
         rt.Frame();
         ASSERT_TRUE(rifle->Fire());
-        Ref<GameObject> tracer = GameObject::Find("Tracer(Clone)");
+        Ref<SceneObject> tracer = SceneObject::Find("Tracer(Clone)");
         ASSERT_TRUE(tracer);
         EXPECT_NEAR(tracer->transform()->localScale().z, c.length, 0.01f);
         EXPECT_FLOAT_EQ(tracer->transform()->localScale().x, 0.05f);
@@ -148,18 +148,18 @@ TEST_F(ShooterTest, ShotsLeaveATracerToTheHitAndAMountedTurretTurnsItsBody) {
     }
 
     rt.NewEmptyScene();
-    GameObject* player = Player({10, 0, 10});
-    GameObject* body = GameObject::Create("Body");
-    GameObject* gun = GameObject::Create("Gun", body->transform());
+    SceneObject* player = Player({10, 0, 10});
+    SceneObject* body = SceneObject::Create("Body");
+    SceneObject* gun = SceneObject::Create("Gun", body->transform());
     gun->transform()->SetLocalPosition({0, 1.5f, 0});
-    auto* turret = gun->AddComponent<Turret>();
+    auto* turret = gun->Add<Turret>();
     turret->yawBase = body->transform();
     turret->targetOffset = {0, 4, 0};  // above the gun: the gun pitches up, the body stays level
-    auto* sphere = gun->AddComponent<SphereCollider>();
+    auto* sphere = gun->Add<SphereCollider>();
     sphere->isTrigger = true;
     sphere->radius = 30;
     RunSeconds(3);
-    ASSERT_EQ(turret->target(), player->GetComponent<CapsuleCollider>());
+    ASSERT_EQ(turret->target(), player->Get<CapsuleCollider>());
     Vector3 look = math::EulerAngles(math::LookRotation(turret->AimPoint() - gun->transform()->position()));
     EXPECT_NEAR(math::DeltaAngle(body->transform()->eulerAngles().y, look.y), 0, 0.5f);
     EXPECT_NEAR(math::DeltaAngle(body->transform()->eulerAngles().x, 0), 0, 0.01f);
@@ -168,13 +168,13 @@ TEST_F(ShooterTest, ShotsLeaveATracerToTheHitAndAMountedTurretTurnsItsBody) {
 
 TEST_F(ShooterTest, TurretTakesATargetTurnsBySlerpAndFiresAtItsRate) {
     Ground();
-    GameObject* player = Player({0, 0, 10});
-    GameObject* gun = GameObject::Create("Turret");
+    SceneObject* player = Player({0, 0, 10});
+    SceneObject* gun = SceneObject::Create("Turret");
     gun->transform()->SetPosition({0, 1, 0});
     gun->transform()->SetEulerAngles({0, 90, 0});  // looking away along +x
-    gun->AddComponent<SphereCollider>()->isTrigger = true;
-    gun->GetComponent<SphereCollider>()->radius = 20;
-    auto* turret = gun->AddComponent<Turret>();
+    gun->Add<SphereCollider>()->isTrigger = true;
+    gun->Get<SphereCollider>()->radius = 20;
+    auto* turret = gun->Add<Turret>();
     turret->fireRate = 2;
     turret->damage = 1;
     turret->accuracy = 0;
@@ -183,7 +183,7 @@ TEST_F(ShooterTest, TurretTakesATargetTurnsBySlerpAndFiresAtItsRate) {
 
     rt.Frame();  // first step: the player is inside the sphere
     rt.Frame();
-    ASSERT_EQ(turret->target(), player->GetComponent<CapsuleCollider>());
+    ASSERT_EQ(turret->target(), player->Get<CapsuleCollider>());
     EXPECT_TRUE(turret->enabled()) << "switches itself on";
 
     // One turning step is exactly a slerp by frame time x rotation speed.
@@ -199,7 +199,7 @@ TEST_F(ShooterTest, TurretTakesATargetTurnsBySlerpAndFiresAtItsRate) {
     RunSeconds(5);
     EXPECT_NEAR(turret->shotsFired - shots0, 10, 1);
     EXPECT_GE(turret->hitsLanded, turret->shotsFired - 1);  // the first may leave while still turning
-    EXPECT_LT(player->GetComponent<Health>()->currentHealth, 100);
+    EXPECT_LT(player->Get<Health>()->currentHealth, 100);
 
     // The player leaving the sphere drops the target.
     player->transform()->SetPosition({0, 0, 40});
@@ -209,13 +209,13 @@ TEST_F(ShooterTest, TurretTakesATargetTurnsBySlerpAndFiresAtItsRate) {
 
 TEST_F(ShooterTest, TurretHooksDecideSwitchingAndAim) {
     Ground();
-    GameObject* player = Player({0, 0, 10});
-    GameObject* gun = GameObject::Create("Turret");
+    SceneObject* player = Player({0, 0, 10});
+    SceneObject* gun = SceneObject::Create("Turret");
     gun->transform()->SetPosition({0, 3, 0});
-    auto* sphere = gun->AddComponent<SphereCollider>();
+    auto* sphere = gun->Add<SphereCollider>();
     sphere->isTrigger = true;
     sphere->radius = 20;
-    auto* turret = gun->AddComponent<Turret>();
+    auto* turret = gun->Add<Turret>();
     turret->targetOffset = {0, 0, 0};
     turret->SetEnabled(false);
     Hooks().turretSwitchOn = [](Turret&, Collider&) { return false; };
@@ -223,7 +223,7 @@ TEST_F(ShooterTest, TurretHooksDecideSwitchingAndAim) {
         return math::Euler(0, math::EulerAngles(look).y, 0);
     };
     RunSeconds(0.1);
-    EXPECT_EQ(turret->target(), player->GetComponent<CapsuleCollider>());
+    EXPECT_EQ(turret->target(), player->Get<CapsuleCollider>());
     EXPECT_FALSE(turret->enabled());
     turret->SetEnabled(true);
     RunSeconds(3);
@@ -231,10 +231,10 @@ TEST_F(ShooterTest, TurretHooksDecideSwitchingAndAim) {
 }
 
 TEST_F(ShooterTest, DeathPlaysOnceStopsTheBodyAndRemovesIt) {
-    GameObject* s = Soldier("Enemy", {0, 0, 0});
-    auto* gunObj = GameObject::Create("Gun", s->transform());
-    auto* turret = gunObj->AddComponent<Turret>();
-    auto* h = s->GetComponent<Health>();
+    SceneObject* s = Soldier("Enemy", {0, 0, 0});
+    auto* gunObj = SceneObject::Create("Gun", s->transform());
+    auto* turret = gunObj->Add<Turret>();
+    auto* h = s->Get<Health>();
     h->removeDelay = 2;
     int listener = 0, hook = 0;
     std::vector<float> hooked;
@@ -245,7 +245,7 @@ TEST_F(ShooterTest, DeathPlaysOnceStopsTheBodyAndRemovesIt) {
         EXPECT_FALSE(turret->enabled()) << "the kit's own handling comes first";
     };
     rt.Frame();
-    s->SendMessage("ApplyDamage", std::any(60.f));
+    s->Send("ApplyDamage", std::any(60.f));
     EXPECT_FLOAT_EQ(h->currentHealth, 40);
     h->invincible = true;
     h->ApplyDamage(100);
@@ -256,8 +256,8 @@ TEST_F(ShooterTest, DeathPlaysOnceStopsTheBodyAndRemovesIt) {
     EXPECT_FLOAT_EQ(h->currentHealth, 0);
     EXPECT_EQ(listener, 1);
     EXPECT_EQ(hook, 1);
-    EXPECT_FALSE(s->GetComponent<CapsuleCollider>()->enabled());
-    Ref<GameObject> ref(s);
+    EXPECT_FALSE(s->Get<CapsuleCollider>()->enabled());
+    Ref<SceneObject> ref(s);
     RunSeconds(1.9);
     EXPECT_TRUE(ref);
     RunSeconds(0.2);
@@ -265,18 +265,18 @@ TEST_F(ShooterTest, DeathPlaysOnceStopsTheBodyAndRemovesIt) {
 }
 
 TEST_F(ShooterTest, ApplyDamageMessageRejectsANonNumber) {
-    GameObject* s = Soldier("Enemy", {0, 0, 0});
+    SceneObject* s = Soldier("Enemy", {0, 0, 0});
     Log::Capture cap;
-    s->SendMessage("ApplyDamage", std::any(std::string("lots")));
-    EXPECT_FLOAT_EQ(s->GetComponent<Health>()->currentHealth, 100);
+    s->Send("ApplyDamage", std::any(std::string("lots")));
+    EXPECT_FLOAT_EQ(s->Get<Health>()->currentHealth, 100);
     EXPECT_EQ(cap.errors.size(), 1u);
 }
 
 TEST_F(ShooterTest, CameraIsPulledInFrontOfAWall) {
-    GameObject* player = Player({0, 0, 0});
-    GameObject* rig = GameObject::Create("Camera");
-    rig->AddComponent<Camera>();
-    auto* cam = rig->AddComponent<CameraHandler>();
+    SceneObject* player = Player({0, 0, 0});
+    SceneObject* rig = SceneObject::Create("Camera");
+    rig->Add<Camera>();
+    auto* cam = rig->Add<CameraHandler>();
     cam->target = player->transform();
     cam->offset = {0, 0, 0};
     cam->pitch = 0;
@@ -295,17 +295,17 @@ TEST_F(ShooterTest, CameraIsPulledInFrontOfAWall) {
     // The zoom state has its own field of view and distance.
     cam->isZoom = true;
     RunSeconds(1);
-    EXPECT_FLOAT_EQ(rig->GetComponent<Camera>()->fieldOfView, cam->zoomFieldOfView);
+    EXPECT_FLOAT_EQ(rig->Get<Camera>()->fieldOfView, cam->zoomFieldOfView);
     EXPECT_TRUE(cam->zoomed());
 }
 
 // The same look input turns the zoomed view by the ratio of the fields of view (15 of 60: a
 // quarter), and the normal view again at full speed once zoomed out.
 TEST_F(ShooterTest, ZoomedViewTurnsSlowerByItsFieldOfView) {
-    GameObject* player = Player({0, 0, 0});
-    GameObject* rig = GameObject::Create("Camera");
-    rig->AddComponent<Camera>();
-    auto* cam = rig->AddComponent<CameraHandler>();
+    SceneObject* player = Player({0, 0, 0});
+    SceneObject* rig = SceneObject::Create("Camera");
+    rig->Add<Camera>();
+    auto* cam = rig->Add<CameraHandler>();
     cam->target = player->transform();
     cam->fieldOfView = 60;
     cam->zoomFieldOfView = 15;
@@ -347,8 +347,8 @@ TEST_F(ShooterTest, CharacterWalksClimbsStepsAndStopsAtWalls) {
         rt.NewEmptyScene();
         Ground();
         c.level(*this);
-        GameObject* p = Player({0, 0, 0});
-        auto* mover = p->AddComponent<CharacterMovement>();
+        SceneObject* p = Player({0, 0, 0});
+        auto* mover = p->Add<CharacterMovement>();
         mover->cameraTransform = p->transform();  // moves along its own forward (+z)
         Hooks().movementInput = [](CharacterMovement&, Vector2& m) {
             m = {0, 1};
@@ -365,8 +365,8 @@ TEST_F(ShooterTest, CharacterWalksClimbsStepsAndStopsAtWalls) {
 
 TEST_F(ShooterTest, CharacterFallsUnderGravityAndLands) {
     Ground();
-    GameObject* p = Player({0, 5, 0});
-    auto* mover = p->AddComponent<CharacterMovement>();
+    SceneObject* p = Player({0, 5, 0});
+    auto* mover = p->Add<CharacterMovement>();
     rt.Frame();
     EXPECT_FALSE(mover->grounded());
     RunSeconds(2);
@@ -375,43 +375,43 @@ TEST_F(ShooterTest, CharacterFallsUnderGravityAndLands) {
 }
 
 TEST_F(ShooterTest, InventorySwitchesAndCallsTheHookFirst) {
-    GameObject* player = GameObject::Create("Player");
-    auto* inv = player->AddComponent<Inventory>();
-    GameObject* a = GameObject::Create("Rifle", player->transform());
-    GameObject* b = GameObject::Create("Sniper", player->transform());
-    inv->items = {Ref<GameObject>(a), Ref<GameObject>(b)};
+    SceneObject* player = SceneObject::Create("Player");
+    auto* inv = player->Add<Inventory>();
+    SceneObject* a = SceneObject::Create("Rifle", player->transform());
+    SceneObject* b = SceneObject::Create("Sniper", player->transform());
+    inv->items = {Ref<SceneObject>(a), Ref<SceneObject>(b)};
     std::vector<std::string> log;
     Hooks().beforeSwitch = [&](Inventory& i, int from, int to) {
-        log.push_back(std::to_string(from) + ">" + std::to_string(to) + (b->activeSelf() ? " b on" : " b off"));
+        log.push_back(std::to_string(from) + ">" + std::to_string(to) + (b->ownActive() ? " b on" : " b off"));
     };
     rt.Frame();
-    EXPECT_TRUE(a->activeSelf());
-    EXPECT_FALSE(b->activeSelf());
+    EXPECT_TRUE(a->ownActive());
+    EXPECT_FALSE(b->ownActive());
     inv->NextItem();
-    EXPECT_TRUE(b->activeSelf());
-    EXPECT_FALSE(a->activeSelf());
+    EXPECT_TRUE(b->ownActive());
+    EXPECT_FALSE(a->ownActive());
     inv->SwitchTo(5);  // out of range: nothing
     inv->NextItem();
     EXPECT_EQ(log, (std::vector<std::string>{"0>1 b off", "1>0 b on"}));
 }
 
 TEST_F(ShooterTest, AreaDamageHurtsEachBodyOnceWithFalloff) {
-    GameObject* near = Soldier("Near", {0, 0, 0});  // capsule and head: two colliders, one body
-    GameObject* far = Soldier("Far", {0, 0, 4});
-    GameObject* out = Soldier("Out", {0, 0, 9});
+    SceneObject* near = Soldier("Near", {0, 0, 0});  // capsule and head: two colliders, one body
+    SceneObject* far = Soldier("Far", {0, 0, 4});
+    SceneObject* out = Soldier("Out", {0, 0, 9});
     rt.Frame();
-    GameObject* blast = GameObject::Create("Blast");
+    SceneObject* blast = SceneObject::Create("Blast");
     blast->transform()->SetPosition({0, 0.8f, 0});
-    auto* e = blast->AddComponent<AreaDamage>();
+    auto* e = blast->Add<AreaDamage>();
     e->radius = 5;
     e->damage = 50;
     e->minFraction = 0;
     rt.Frame();
-    EXPECT_NEAR(near->GetComponent<Health>()->currentHealth, 100 - 50 * (1 - 0.8f / 5), 1e-3f);  // measured to its body
-    float farLeft = far->GetComponent<Health>()->currentHealth;
+    EXPECT_NEAR(near->Get<Health>()->currentHealth, 100 - 50 * (1 - 0.8f / 5), 1e-3f);  // measured to its body
+    float farLeft = far->Get<Health>()->currentHealth;
     EXPECT_GT(farLeft, 50);
     EXPECT_LT(farLeft, 100);
-    EXPECT_FLOAT_EQ(out->GetComponent<Health>()->currentHealth, 100);
+    EXPECT_FLOAT_EQ(out->Get<Health>()->currentHealth, 100);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 #include "packages/tankkit/CameraShake.h"
 #include "packages/tankkit/FollowCamera.h"
 #include "packages/tankkit/Radar.h"
@@ -31,9 +31,9 @@ struct KitFixture : ::testing::Test {
 };
 
 TEST_F(KitFixture, TracksRollWithTheirSpeedAndStandStillAtZero) {
-    GameObject* belt = GameObject::Create("Belt");
-    belt->AddComponent<MeshRenderer>();
-    auto* t = belt->AddComponent<TrackScroller>();
+    SceneObject* belt = SceneObject::Create("Belt");
+    belt->Add<MeshView>();
+    auto* t = belt->Add<TrackScroller>();
     t->ScrollRate = 1;
     t->SetSpeed({0.25f, 0});
     rt.RunFor(1);
@@ -46,11 +46,11 @@ TEST_F(KitFixture, TracksRollWithTheirSpeedAndStandStillAtZero) {
     rt.RunFor(0.5);
     EXPECT_EQ(t->offset().y, before);
     EXPECT_EQ(t->offset().x, 0) << "nothing across the belt";
-    EXPECT_NEAR(belt->GetComponent<MeshRenderer>()->GetMaterial()->GetTextureOffset("_MainTex").y, before, 1e-6f);
+    EXPECT_NEAR(belt->Get<MeshView>()->GetMaterial()->GetTextureOffset("_MainTex").y, before, 1e-6f);
 }
 
 TEST_F(KitFixture, AShakeIsFullAtTheCameraAndFadesToNothingAtItsMaximumDistance) {
-    auto* shake = GameObject::Create("Shake")->AddComponent<CameraShake>();
+    auto* shake = SceneObject::Create("Shake")->Add<CameraShake>();
     shake->MaxDistance = 40;
     const Vector3 cam(0, 0, 0), power(0, 1, 0);
     struct Case {
@@ -62,7 +62,7 @@ TEST_F(KitFixture, AShakeIsFullAtTheCameraAndFadesToNothingAtItsMaximumDistance)
 
 TEST_F(KitFixture, AShakeTremblesAndDiesAway) {
     // Without a camera the shake's own object stands in for it.
-    auto* shake = GameObject::Create("Shake")->AddComponent<CameraShake>();
+    auto* shake = SceneObject::Create("Shake")->Add<CameraShake>();
     CameraShake::Shake({0, 1, 0}, {0, 0, 5});
     EXPECT_GT(shake->push().y, 0.8f);
     float biggest = 0;
@@ -77,8 +77,8 @@ TEST_F(KitFixture, AShakeTremblesAndDiesAway) {
 }
 
 TEST_F(KitFixture, TheRigSitsBehindItsTargetAndLagsByItsDamping) {
-    GameObject* target = GameObject::Create("Gun");
-    auto* rig = GameObject::Create("Rig")->AddComponent<FollowCamera>();
+    SceneObject* target = SceneObject::Create("Gun");
+    auto* rig = SceneObject::Create("Rig")->Add<FollowCamera>();
     rig->Target = target;
     rig->Distance = 5;
     rig->Offset = {0, 0.5f, 0};
@@ -103,15 +103,15 @@ TEST_F(KitFixture, TheRigSitsBehindItsTargetAndLagsByItsDamping) {
 }
 
 TEST_F(KitFixture, AWallBetweenTargetAndRigPullsTheRigInFrontOfItButTheTargetsOwnHullDoesNot) {
-    GameObject* tank = GameObject::Create("Tank");
-    tank->AddComponent<BoxCollider>()->size = {3, 2, 8};  // reaches 4 m behind the gun
-    GameObject* gun = GameObject::Create("Gun", tank->transform());
+    SceneObject* tank = SceneObject::Create("Tank");
+    tank->Add<BoxCollider>()->size = {3, 2, 8};  // reaches 4 m behind the gun
+    SceneObject* gun = SceneObject::Create("Gun", tank->transform());
     gun->transform()->SetLocalPosition({0, 0.5f, 0});
-    GameObject* wall = GameObject::Create("Wall");
+    SceneObject* wall = SceneObject::Create("Wall");
     wall->transform()->SetPosition({0, 1, -6});
-    auto* box = wall->AddComponent<BoxCollider>();
+    auto* box = wall->Add<BoxCollider>();
     box->size = {10, 10, 0.2f};
-    auto* rig = GameObject::Create("Rig")->AddComponent<FollowCamera>();
+    auto* rig = SceneObject::Create("Rig")->Add<FollowCamera>();
     rig->Target = gun;
     rig->Distance = 10;
     rig->Offset = {0, 0, 0};
@@ -126,12 +126,12 @@ TEST_F(KitFixture, AWallBetweenTargetAndRigPullsTheRigInFrontOfItButTheTargetsOw
 }
 
 TEST_F(KitFixture, TheRadarShowsTaggedObjectsInRangeTurnedWithThePlayersHeading) {
-    GameObject* player = GameObject::Create("Player");
+    SceneObject* player = SceneObject::Create("Player");
     player->SetTag("Player");
     player->transform()->SetPosition({10, 0, 10});
     player->transform()->SetEulerAngles({0, 90, 0});  // facing +x
     auto place = [](const char* name, const char* tag, Vector3 at) {
-        GameObject* g = GameObject::Create(name);
+        SceneObject* g = SceneObject::Create(name);
         g->SetTag(tag);
         g->transform()->SetPosition(at);
     };
@@ -139,9 +139,9 @@ TEST_F(KitFixture, TheRadarShowsTaggedObjectsInRangeTurnedWithThePlayersHeading)
     place("Left", "Enemy", {10, 0, 50});    // 40 m to its left (+z when facing +x)
     place("Far", "Enemy", {10, 0, -100});   // out of range
     place("Friend", "Untagged", {12, 0, 10});
-    GameObject* ui = GameObject::Create("Display");
-    auto* display = ui->AddComponent<RadarDisplay>();
-    auto* radar = GameObject::Create("Radar")->AddComponent<Radar>();
+    SceneObject* ui = SceneObject::Create("Display");
+    auto* display = ui->Add<RadarDisplay>();
+    auto* radar = SceneObject::Create("Radar")->Add<Radar>();
     radar->Player = player;
     radar->Range = 80;
     radar->Display = display;

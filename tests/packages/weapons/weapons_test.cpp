@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "packages/weapons/CursorLock.h"
 #include "packages/weapons/DamageReceiver.h"
@@ -23,8 +23,8 @@ using namespace weapons;
 namespace {
 
 /// Counts the "OnDead" messages its object receives.
-class DeathLog : public MonoBehaviour {
-    TRIAD_COMPONENT(DeathLog, MonoBehaviour)
+class DeathLog : public Behaviour {
+    TRIAD_COMPONENT(DeathLog, Behaviour)
 
 public:
     static void Describe(Describer<DeathLog>& d) { d.Op("OnDead", &DeathLog::OnDead); }
@@ -46,37 +46,37 @@ struct WeaponsFixture : ::testing::Test {
 
     /// A wall `thickness` metres thick across the z axis at `z`, taking damage.
     DamageReceiver* Wall(float z, float thickness, int hp = 100) {
-        GameObject* w = GameObject::Create("Wall");
+        SceneObject* w = SceneObject::Create("Wall");
         w->transform()->SetPosition({0, 0, z});
-        w->AddComponent<BoxCollider>()->size = {10, 10, thickness};
-        auto* r = w->AddComponent<DamageReceiver>();
+        w->Add<BoxCollider>()->size = {10, 10, thickness};
+        auto* r = w->Add<DamageReceiver>();
         r->HP = hp;
         return r;
     }
     /// A shell template flying at `speed` with no gravity.
-    GameObject* Shell(float speed, int damage = 30) {
-        GameObject* t = GameObject::CreateTemplate("Shell");
-        auto* p = t->AddComponent<WeaponProjectile>();
+    SceneObject* Shell(float speed, int damage = 30) {
+        SceneObject* t = SceneObject::CreateTemplate("Shell");
+        auto* p = t->Add<WeaponProjectile>();
         p->Speed = speed;
         p->Damage = damage;
         return t;
     }
     /// A tank-like body: a root with a Rigidbody and a box, a turret child holding the controller
     /// and one launcher of `shell` at the muzzle 1 m ahead.
-    WeaponController* Shooter(GameObject* shell, GameObject** root = nullptr) {
-        GameObject* hull = GameObject::Create("Hull");
-        hull->AddComponent<BoxCollider>()->size = {3, 2, 4};
-        auto* rb = hull->AddComponent<Rigidbody>();
+    WeaponController* Shooter(SceneObject* shell, SceneObject** root = nullptr) {
+        SceneObject* hull = SceneObject::Create("Hull");
+        hull->Add<BoxCollider>()->size = {3, 2, 4};
+        auto* rb = hull->Add<Rigidbody>();
         rb->isKinematic = true;
-        GameObject* turret = GameObject::Create("Turret", hull->transform());
-        auto* wc = turret->AddComponent<WeaponController>();
-        GameObject* gun = GameObject::Create("Gun", turret->transform());
+        SceneObject* turret = SceneObject::Create("Turret", hull->transform());
+        auto* wc = turret->Add<WeaponController>();
+        SceneObject* gun = SceneObject::Create("Gun", turret->transform());
         gun->transform()->SetLocalPosition({0, 0, 1});
-        auto* l = gun->AddComponent<WeaponLauncher>();
+        auto* l = gun->Add<WeaponLauncher>();
         l->Missile = shell;
         l->FireRate = 0.5f;
         if (root) *root = hull;
-        // Awake already ran when the controller was added, before the launcher existed.
+        // OnCreate already ran when the controller was added, before the launcher existed.
         wc->WeaponLists = {l};
         return wc;
     }
@@ -93,21 +93,21 @@ TEST_F(WeaponsFixture, ShotsNeverPassThroughAThinWallAndCreditTheFiringTank) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " thickness " << c.thickness);
         rt.NewEmptyScene();
         DamageReceiver* wall = Wall(30, c.thickness);
-        GameObject* hull = nullptr;
+        SceneObject* hull = nullptr;
         WeaponController* wc = Shooter(Shell(c.speed), &hull);
         wc->LaunchWeapon();
         rt.RunFor(2);
         EXPECT_EQ(wall->HP, 70);
         EXPECT_EQ(wall->LatestHit.get(), hull);
-        EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Untagged").size() >= 3u);
-        EXPECT_EQ(GameObject::Find("Shell(Clone)"), nullptr) << "the shell is gone after its hit";
+        EXPECT_TRUE(SceneObject::AllWithTag("Untagged").size() >= 3u);
+        EXPECT_EQ(SceneObject::Find("Shell(Clone)"), nullptr) << "the shell is gone after its hit";
     }
 }
 
 TEST_F(WeaponsFixture, AShotLeavingFromInsideItsOwnTankDoesNotStrikeIt) {
-    GameObject* hull = nullptr;
+    SceneObject* hull = nullptr;
     WeaponController* wc = Shooter(Shell(100), &hull);
-    auto* own = hull->AddComponent<DamageReceiver>();
+    auto* own = hull->Add<DamageReceiver>();
     own->HP = 50;
     // The muzzle sits inside the hull's box.
     wc->WeaponLists[0]->transform()->SetLocalPosition({0, 0, 0});
@@ -119,43 +119,43 @@ TEST_F(WeaponsFixture, AShotLeavingFromInsideItsOwnTankDoesNotStrikeIt) {
 }
 
 TEST_F(WeaponsFixture, AShellArcsUnderGravityAndBurstsWhenItsLifeEnds) {
-    GameObject* t = Shell(20);
-    t->GetComponent<WeaponProjectile>()->UseGravity = true;
-    t->GetComponent<WeaponProjectile>()->LifeTime = 0.5f;
-    GameObject* shot = GameObject::Instantiate(t, {0, 10, 0}, math::identity);
-    shot->GetComponent<WeaponProjectile>()->Launch(nullptr);
+    SceneObject* t = Shell(20);
+    t->Get<WeaponProjectile>()->UseGravity = true;
+    t->Get<WeaponProjectile>()->LifeTime = 0.5f;
+    SceneObject* shot = SceneObject::Spawn(t, {0, 10, 0}, math::identity);
+    shot->Get<WeaponProjectile>()->Launch(nullptr);
     rt.RunFor(0.3);
     EXPECT_LT(shot->transform()->position().y, 10);
     EXPECT_GT(shot->transform()->position().z, 4);
     rt.RunFor(0.5);
-    EXPECT_EQ(GameObject::Find("Shell(Clone)"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Shell(Clone)"), nullptr);
 }
 
 TEST_F(WeaponsFixture, ASeekingMissileTurnsTowardATargetOfItsTags) {
-    GameObject* t = Shell(20);
-    auto* p = t->GetComponent<WeaponProjectile>();
+    SceneObject* t = Shell(20);
+    auto* p = t->Get<WeaponProjectile>();
     p->Seeking = true;
     p->TurnSpeed = 180;
     p->SeekAngle = 60;
-    GameObject* target = GameObject::Create("Target");
+    SceneObject* target = SceneObject::Create("Target");
     target->SetTag("Enemy");
     target->transform()->SetPosition({8, 0, 15});
-    target->AddComponent<BoxCollider>()->size = {2, 2, 2};
-    auto* r = target->AddComponent<DamageReceiver>();
-    GameObject* shot = GameObject::Instantiate(t, {0, 0, 0}, math::identity);
-    shot->GetComponent<WeaponProjectile>()->TargetTag = {"Enemy"};
-    shot->GetComponent<WeaponProjectile>()->Launch(nullptr);
+    target->Add<BoxCollider>()->size = {2, 2, 2};
+    auto* r = target->Add<DamageReceiver>();
+    SceneObject* shot = SceneObject::Spawn(t, {0, 0, 0}, math::identity);
+    shot->Get<WeaponProjectile>()->TargetTag = {"Enemy"};
+    shot->Get<WeaponProjectile>()->Launch(nullptr);
     rt.RunFor(2);
     EXPECT_EQ(r->HP, 70);
 }
 
 TEST_F(WeaponsFixture, AnExplosionHurtsAroundItLessWithDistanceSparesTheStruckObjectAndCreditsTheOwner) {
-    GameObject* owner = GameObject::Create("Owner");
+    SceneObject* owner = SceneObject::Create("Owner");
     auto place = [](const char* name, Vector3 at) {
-        GameObject* g = GameObject::Create(name);
+        SceneObject* g = SceneObject::Create(name);
         g->transform()->SetPosition(at);
-        g->AddComponent<SphereCollider>()->radius = 0.2f;
-        auto* r = g->AddComponent<DamageReceiver>();
+        g->Add<SphereCollider>()->radius = 0.2f;
+        auto* r = g->Add<DamageReceiver>();
         r->HP = 100;
         return r;
     };
@@ -163,12 +163,12 @@ TEST_F(WeaponsFixture, AnExplosionHurtsAroundItLessWithDistanceSparesTheStruckOb
     DamageReceiver* far = place("Far", {3, 0, 0});
     DamageReceiver* outside = place("Outside", {6, 0, 0});
     DamageReceiver* struck = place("Struck", {0, 0, 0.5f});
-    GameObject* boom = GameObject::Create("Boom");
-    auto* e = boom->AddComponent<Explosion>();
+    SceneObject* boom = SceneObject::Create("Boom");
+    auto* e = boom->Add<Explosion>();
     e->Radius = 4;
     e->Damage = 40;
     rt.RunFrames(1);  // colliders enter the world
-    e->Detonate(owner, struck->gameObject());
+    e->Detonate(owner, struck->sceneObject());
     EXPECT_EQ(near->HP, 70);   // 40 x (1 - 1/4)
     EXPECT_EQ(far->HP, 90);    // 40 x (1 - 3/4)
     EXPECT_EQ(outside->HP, 100);
@@ -224,8 +224,8 @@ TEST_F(WeaponsFixture, InfiniteAmmunitionNeverReloadsAndSpreadStaysWithinItsCone
     EXPECT_TRUE(l->Shoot());
     EXPECT_FALSE(l->Reloading);
     int shells = 0;
-    for (GameObject* go : GameObject::FindGameObjectsWithTag("Untagged"))
-        if (auto* p = go->GetComponent<WeaponProjectile>()) {
+    for (SceneObject* go : SceneObject::AllWithTag("Untagged"))
+        if (auto* p = go->Get<WeaponProjectile>()) {
             ++shells;
             EXPECT_LE(math::Angle(p->velocity(), math::forward), 7.1f);
         }
@@ -236,8 +236,8 @@ TEST_F(WeaponsFixture, InfiniteAmmunitionNeverReloadsAndSpreadStaysWithinItsCone
 
 TEST_F(WeaponsFixture, TheControllerSwitchesCyclicallyAndByNumberAndIgnoresBadNumbers) {
     WeaponController* wc = Shooter(Shell(10));
-    auto* second = wc->WeaponLists[0]->gameObject()->AddComponent<WeaponLauncher>();
-    auto* third = wc->WeaponLists[0]->gameObject()->AddComponent<WeaponLauncher>();
+    auto* second = wc->WeaponLists[0]->sceneObject()->Add<WeaponLauncher>();
+    auto* third = wc->WeaponLists[0]->sceneObject()->Add<WeaponLauncher>();
     wc->WeaponLists.push_back(second);
     wc->WeaponLists.push_back(third);
     std::vector<int> seen;
@@ -260,20 +260,20 @@ TEST_F(WeaponsFixture, TheControllerSwitchesCyclicallyAndByNumberAndIgnoresBadNu
 }
 
 TEST_F(WeaponsFixture, TheOwnerIsTheTankBodyUnlessTheDataNamesOne) {
-    GameObject* hull = nullptr;
+    SceneObject* hull = nullptr;
     WeaponController* wc = Shooter(Shell(10), &hull);
     EXPECT_EQ(wc->ResolveOwner(), hull);
-    GameObject* named = GameObject::Create("Named");
+    SceneObject* named = SceneObject::Create("Named");
     wc->Owner = named;
     EXPECT_EQ(wc->ResolveOwner(), named);
     // Without a body above it, the root of its hierarchy.
-    GameObject* root = GameObject::Create("Root");
-    GameObject* child = GameObject::Create("Child", root->transform());
-    auto* bare = child->AddComponent<WeaponController>();
+    SceneObject* root = SceneObject::Create("Root");
+    SceneObject* child = SceneObject::Create("Child", root->transform());
+    auto* bare = child->Add<WeaponController>();
     EXPECT_EQ(bare->ResolveOwner(), root);
     // A launcher naming its own owner keeps it; the controller passes on its target tags.
     WeaponLauncher* l = wc->WeaponLists[0];
-    GameObject* own = GameObject::Create("Own");
+    SceneObject* own = SceneObject::Create("Own");
     l->Owner = own;
     wc->TargetTag = {"Player", "Base"};
     wc->LaunchWeapon();
@@ -282,14 +282,14 @@ TEST_F(WeaponsFixture, TheOwnerIsTheTankBodyUnlessTheDataNamesOne) {
 }
 
 TEST_F(WeaponsFixture, AnEmptyListIsFilledWithEveryLauncherBelowInOrder) {
-    GameObject* root = GameObject::Create("Root");
-    root->SetActive(false);
-    GameObject* a = GameObject::Create("A", root->transform());
-    GameObject* b = GameObject::Create("B", root->transform());
-    auto* la = a->AddComponent<WeaponLauncher>();
-    auto* lb = b->AddComponent<WeaponLauncher>();
-    auto* wc = root->AddComponent<WeaponController>();
-    root->SetActive(true);
+    SceneObject* root = SceneObject::Create("Root");
+    root->Activate(false);
+    SceneObject* a = SceneObject::Create("A", root->transform());
+    SceneObject* b = SceneObject::Create("B", root->transform());
+    auto* la = a->Add<WeaponLauncher>();
+    auto* lb = b->Add<WeaponLauncher>();
+    auto* wc = root->Add<WeaponController>();
+    root->Activate(true);
     ASSERT_EQ(wc->WeaponLists.size(), 2u);
     EXPECT_EQ(wc->WeaponLists[0].get(), la);
     EXPECT_EQ(wc->WeaponLists[1].get(), lb);
@@ -305,30 +305,30 @@ TEST_F(WeaponsFixture, TwoLethalHitsInOneFrameDieTwiceAtExactlyZeroAndOnceBelowI
     for (Case c : {Case{30, 30, 2}, Case{30, 31, 1}, Case{30, 10, 0}}) {
         SCOPED_TRACE(testing::Message() << "HP " << c.hp << " first hit " << c.firstHit);
         rt.NewEmptyScene();
-        GameObject* go = GameObject::Create("Target");
-        auto* r = go->AddComponent<DamageReceiver>();
-        auto* log = go->AddComponent<DeathLog>();
+        SceneObject* go = SceneObject::Create("Target");
+        auto* r = go->Add<DamageReceiver>();
+        auto* log = go->Add<DeathLog>();
         r->HP = c.hp;
-        go->SendMessage("ApplyDamage", std::any(DamagePack{c.firstHit, nullptr}));
-        go->SendMessage("ApplyDamage", std::any(DamagePack{10, nullptr}));
+        go->Send("ApplyDamage", std::any(DamagePack{c.firstHit, nullptr}));
+        go->Send("ApplyDamage", std::any(DamagePack{10, nullptr}));
         EXPECT_EQ(log->deaths, c.deaths);
         rt.RunFrames(1);
-        EXPECT_EQ(GameObject::Find("Target") == nullptr, c.deaths > 0);
+        EXPECT_EQ(SceneObject::Find("Target") == nullptr, c.deaths > 0);
     }
 }
 
 TEST_F(WeaponsFixture, APlainNumberIsThatManyPointsWithNoOwnerAndOtherArgumentsAreRefused) {
-    GameObject* go = GameObject::Create("Target");
-    auto* r = go->AddComponent<DamageReceiver>();
+    SceneObject* go = SceneObject::Create("Target");
+    auto* r = go->Add<DamageReceiver>();
     r->HP = 100;
-    r->LatestHit = GameObject::Create("Earlier");
-    go->SendMessage("ApplyDamage", std::any(25.f));
+    r->LatestHit = SceneObject::Create("Earlier");
+    go->Send("ApplyDamage", std::any(25.f));
     EXPECT_EQ(r->HP, 75);
     EXPECT_EQ(r->LatestHit.get(), nullptr);
-    go->SendMessage("ApplyDamage", std::any(4.6));
+    go->Send("ApplyDamage", std::any(4.6));
     EXPECT_EQ(r->HP, 70);
     Log::Capture capture;
-    go->SendMessage("ApplyDamage", std::any(std::string("lots")));
+    go->Send("ApplyDamage", std::any(std::string("lots")));
     EXPECT_EQ(r->HP, 70);
     EXPECT_TRUE(capture.Contains("ApplyDamage"));
 }
@@ -341,22 +341,22 @@ TEST_F(WeaponsFixture, TheDeathRoutineSpawnsTheEffectRemovesTheObjectThenSaysOnD
     for (Case c : {Case{false, false, 0}, Case{false, true, 0}, Case{true, false, 0}, Case{true, true, 1}}) {
         SCOPED_TRACE(testing::Message() << "pool " << c.pool << " poolable " << c.poolableEffect);
         rt.NewEmptyScene();
-        ObjectPool* pool = c.pool ? GameObject::Create("Pool")->AddComponent<ObjectPool>() : nullptr;
-        GameObject* fx = GameObject::CreateTemplate("Wreck");
-        if (c.poolableEffect) fx->AddComponent<PoolObject>()->LifeTime = 0.5f;
-        GameObject* go = GameObject::Create("Target");
+        ObjectPool* pool = c.pool ? SceneObject::Create("Pool")->Add<ObjectPool>() : nullptr;
+        SceneObject* fx = SceneObject::CreateTemplate("Wreck");
+        if (c.poolableEffect) fx->Add<PoolObject>()->LifeTime = 0.5f;
+        SceneObject* go = SceneObject::Create("Target");
         go->transform()->SetPosition({4, 0, 2});
-        auto* r = go->AddComponent<DamageReceiver>();
-        auto* log = go->AddComponent<DeathLog>();
+        auto* r = go->Add<DamageReceiver>();
+        auto* log = go->Add<DeathLog>();
         r->HP = 5;
         r->Effect = fx;
-        go->SendMessage("ApplyDamage", std::any(5.f));
+        go->Send("ApplyDamage", std::any(5.f));
         EXPECT_EQ(log->deaths, 1);
-        GameObject* wreck = GameObject::Find("Wreck(Clone)");
+        SceneObject* wreck = SceneObject::Find("Wreck(Clone)");
         ASSERT_NE(wreck, nullptr);
         EXPECT_EQ(wreck->transform()->position(), Vector3(4, 0, 2));
         rt.RunFrames(1);
-        EXPECT_EQ(GameObject::Find("Target"), nullptr);
+        EXPECT_EQ(SceneObject::Find("Target"), nullptr);
         rt.RunFor(1);
         if (pool) {
             EXPECT_EQ(pool->FreeCount(fx), c.pooledEffects);
@@ -365,39 +365,39 @@ TEST_F(WeaponsFixture, TheDeathRoutineSpawnsTheEffectRemovesTheObjectThenSaysOnD
 }
 
 TEST_F(WeaponsFixture, APooledReceiverGoesBackToItsPoolAndReturnsWithItsHitPoints) {
-    auto* pool = GameObject::Create("Pool")->AddComponent<ObjectPool>();
-    GameObject* crate = GameObject::CreateTemplate("Crate");
-    crate->AddComponent<PoolObject>();
-    crate->AddComponent<DamageReceiver>()->HP = 10;
-    GameObject* a = ObjectPool::Spawn(crate, {0, 0, 0}, math::identity);
-    a->SendMessage("ApplyDamage", std::any(15.f));
+    auto* pool = SceneObject::Create("Pool")->Add<ObjectPool>();
+    SceneObject* crate = SceneObject::CreateTemplate("Crate");
+    crate->Add<PoolObject>();
+    crate->Add<DamageReceiver>()->HP = 10;
+    SceneObject* a = ObjectPool::Spawn(crate, {0, 0, 0}, math::identity);
+    a->Send("ApplyDamage", std::any(15.f));
     rt.RunFrames(1);
-    EXPECT_FALSE(a->activeSelf());
+    EXPECT_FALSE(a->ownActive());
     EXPECT_EQ(pool->FreeCount(crate), 1);
-    GameObject* b = ObjectPool::Spawn(crate, {1, 0, 0}, math::identity);
+    SceneObject* b = ObjectPool::Spawn(crate, {1, 0, 0}, math::identity);
     EXPECT_EQ(b, a) << "the released copy is reused";
-    EXPECT_EQ(b->GetComponent<DamageReceiver>()->HP, 10);
+    EXPECT_EQ(b->Get<DamageReceiver>()->HP, 10);
     EXPECT_EQ(b->transform()->position(), Vector3(1, 0, 0));
 }
 
 // ---- pool ----
 
 TEST_F(WeaponsFixture, ThePoolKeepsAtMostItsLimitAndPlainTemplatesAreCopied) {
-    auto* pool = GameObject::Create("Pool")->AddComponent<ObjectPool>();
+    auto* pool = SceneObject::Create("Pool")->Add<ObjectPool>();
     pool->MaxPerTemplate = 2;
-    GameObject* flash = GameObject::CreateTemplate("Flash");
-    flash->AddComponent<PoolObject>();
-    std::vector<GameObject*> copies;
+    SceneObject* flash = SceneObject::CreateTemplate("Flash");
+    flash->Add<PoolObject>();
+    std::vector<SceneObject*> copies;
     for (int i = 0; i < 3; ++i) copies.push_back(ObjectPool::Spawn(flash, {0, 0, 0}, math::identity));
-    for (GameObject* c : copies) c->GetComponent<PoolObject>()->Release();
+    for (SceneObject* c : copies) c->Get<PoolObject>()->Release();
     rt.RunFrames(1);
     EXPECT_EQ(pool->FreeCount(flash), 2);
-    EXPECT_FALSE(copies[0]->activeSelf());
+    EXPECT_FALSE(copies[0]->ownActive());
 
-    GameObject* plain = GameObject::CreateTemplate("Plain");
-    GameObject* p1 = ObjectPool::Spawn(plain, {0, 0, 0}, math::identity);
+    SceneObject* plain = SceneObject::CreateTemplate("Plain");
+    SceneObject* p1 = ObjectPool::Spawn(plain, {0, 0, 0}, math::identity);
     EXPECT_FALSE(ObjectPool::IsPoolable(plain));
-    EXPECT_EQ(p1->GetComponent<PoolObject>(), nullptr);
+    EXPECT_EQ(p1->Get<PoolObject>(), nullptr);
     EXPECT_EQ(ObjectPool::Spawn(nullptr, {0, 0, 0}, math::identity), nullptr);
 }
 

@@ -7,20 +7,20 @@
 
 namespace engine {
 
-class Prefs {
+class PrefsStore {
 public:
     /// Value stored under `key`, or `defaultValue` when there is none (or the store cannot be read).
-    static int GetInt(std::string_view key, int defaultValue = 0);
+    static int Read(std::string_view key, int defaultValue = 0);
     /// Stores `value` under `key` in its own committed transaction: once this returns, the value survives
     /// the process being killed. A failed write is reported with Log::Error, never thrown.
-    static void SetInt(std::string_view key, int value);
-    static bool HasKey(std::string_view key);
+    static void Write(std::string_view key, int value);
+    static bool Has(std::string_view key);
     /// Removes `key`; no effect when it is absent.
-    static void DeleteKey(std::string_view key);
+    static void Remove(std::string_view key);
     /// Removes every key, in one transaction.
-    static void DeleteAll();
+    static void Clear();
     /// No-op, kept for the game's habit of calling it: every write is already committed.
-    static void Save();
+    static void Flush();
 
     /// Opens (creating the folder and file if needed) `folder`/prefs.db, closing any store in use.
     /// A store that cannot be opened or is damaged (not a database, fails the integrity check, wrong

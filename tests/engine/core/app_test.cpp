@@ -1,4 +1,4 @@
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,10 +18,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine::Application;
+using engine::App;
 using engine::EventLog;
 using engine::Log;
-using engine::NetworkReachability;
+using engine::NetworkState;
 using engine::Runtime;
 
 // Records the events emitted while it lives.
@@ -84,11 +84,11 @@ bool WaitFor(Pred pred) {
 TEST_F(OpenerTest, RefusesAddressesThatAreEmptyOrReadAsOptions) {
     const std::string bad[] = {"", "-", "-n", "--help", "--version=https://x", std::string("https://a\0b", 11)};
     for (bool headless : {true, false}) {
-        Application::SetHeadless(headless);
+        App::SetHeadless(headless);
         for (const std::string& url : bad) {
             Events events;
             Log::Capture cap;
-            Application::OpenURL(url);
+            App::OpenAddress(url);
             EXPECT_EQ(cap.errors.size(), 1u) << url;
             EXPECT_TRUE(cap.infos.empty()) << url;
             EXPECT_TRUE(events.Of("url").empty()) << url;
@@ -97,11 +97,11 @@ TEST_F(OpenerTest, RefusesAddressesThatAreEmptyOrReadAsOptions) {
 }
 
 TEST_F(OpenerTest, HeadlessLogsAndEmitsWithoutStartingAnything) {
-    Application::SetHeadless(true);
+    App::SetHeadless(true);
     Events events;
     Log::Capture cap;
-    Application::OpenURL("market://details?id=com.triad.ops");
-    ASSERT_EQ(cap.infos, std::vector<std::string>{"OpenURL market://details?id=com.triad.ops"});
+    App::OpenAddress("market://details?id=com.triad.ops");
+    ASSERT_EQ(cap.infos, std::vector<std::string>{"OpenAddress market://details?id=com.triad.ops"});
     // Starting the opener would have failed loudly: there is none on PATH.
     EXPECT_TRUE(cap.errors.empty());
     auto urls = events.Of("url");
@@ -110,11 +110,11 @@ TEST_F(OpenerTest, HeadlessLogsAndEmitsWithoutStartingAnything) {
 }
 
 TEST_F(OpenerTest, WindowedReportsAMissingOpener) {
-    Application::SetHeadless(false);
+    App::SetHeadless(false);
     Events events;
     Log::Capture cap;
-    Application::OpenURL("https://example.com/");
-    EXPECT_TRUE(cap.Contains("OpenURL https://example.com/"));
+    App::OpenAddress("https://example.com/");
+    EXPECT_TRUE(cap.Contains("OpenAddress https://example.com/"));
     ASSERT_EQ(cap.errors.size(), 1u);
     EXPECT_NE(cap.errors[0].find("xdg-open"), std::string::npos);
     EXPECT_EQ(events.Of("url").size(), 1u);
@@ -126,9 +126,9 @@ TEST_F(OpenerTest, WindowedPassesTheAddressAsOneArgumentAndReapsTheOpener) {
     // Every character a shell would act on; none may be interpreted.
     const std::string url = "https://example.com/a b?q=1;touch '" + pwned.string() + "'&x=$(id)`id`|cat>" +
                             pwned.string() + "\"";
-    Application::SetHeadless(false);
+    App::SetHeadless(false);
     Log::Capture cap;
-    Application::OpenURL(url);
+    App::OpenAddress(url);
     EXPECT_TRUE(cap.errors.empty()) << cap.errors.front();
 
     ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << "the opener never ran";
@@ -148,16 +148,16 @@ TEST_F(OpenerTest, WindowedPassesTheAddressAsOneArgumentAndReapsTheOpener) {
     EXPECT_TRUE(WaitFor([&] { return !fs::exists(proc); })) << "opener " << pid << " was not reaped";
 }
 
-TEST(Application, ParsesReachabilityNames) {
+TEST(App, ParsesReachabilityNames) {
     struct Case {
         const char* text;
         bool ok;
-        NetworkReachability value;
+        NetworkState value;
     };
     const Case cases[] = {
-        {"none", true, NetworkReachability::NotReachable},
-        {"carrier", true, NetworkReachability::ReachableViaCarrierDataNetwork},
-        {"lan", true, NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"none", true, NetworkState::Offline},
+        {"carrier", true, NetworkState::Carrier},
+        {"lan", true, NetworkState::Lan},
         {"", false, {}},
         {"None", false, {}},
         {"LAN", false, {}},
@@ -167,22 +167,22 @@ TEST(Application, ParsesReachabilityNames) {
         {"carrier\n", false, {}},
     };
     for (const Case& c : cases)
-        for (NetworkReachability before :
-             {NetworkReachability::NotReachable, NetworkReachability::ReachableViaLocalAreaNetwork}) {
-            NetworkReachability out = before;
-            EXPECT_EQ(Application::ParseReachability(c.text, out), c.ok) << '"' << c.text << '"';
+        for (NetworkState before :
+             {NetworkState::Offline, NetworkState::Lan}) {
+            NetworkState out = before;
+            EXPECT_EQ(App::ParseNetwork(c.text, out), c.ok) << '"' << c.text << '"';
             EXPECT_EQ(out, c.ok ? c.value : before) << '"' << c.text << '"';
         }
 }
 
-TEST(Application, QuitFromASignalHandler) {
+TEST(App, QuitFromASignalHandler) {
     Runtime rt;  // a new run starts without a quit request
-    auto previous = std::signal(SIGUSR1, [](int) { Application::Quit(); });
-    ASSERT_FALSE(Application::quitRequested());
+    auto previous = std::signal(SIGUSR1, [](int) { App::Quit(); });
+    ASSERT_FALSE(App::quitRequested());
     std::raise(SIGUSR1);
-    EXPECT_TRUE(Application::quitRequested());
-    Application::ResetQuit();
-    EXPECT_FALSE(Application::quitRequested());
+    EXPECT_TRUE(App::quitRequested());
+    App::ResetQuit();
+    EXPECT_FALSE(App::quitRequested());
     std::signal(SIGUSR1, previous);
 }
 

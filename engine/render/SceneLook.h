@@ -1,7 +1,7 @@
 #pragma once
 // The scene's render settings: sky material, ambient light and fog. Read from the scene file's
 // "settings": {"render": {...}} when a scene becomes active, headless too (the game turns the
-// sky through `RenderSettings::skybox`):
+// sky through `SceneLook::skybox`):
 //   {"skybox": "sky_day", "ambientLight": [r, g, b], "fog": true, "fogColor": [r, g, b],
 //    "fogDensity": 0.01}
 
@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class RenderSettings {
+class SceneLook {
 public:
     static inline Ref<Material> skybox;                        ///< the sky drawn by Skybox cameras
     static inline Color ambientLight{0.42f, 0.45f, 0.5f, 1};   ///< added to every lit surface
@@ -27,10 +27,10 @@ public:
 
 /// Loads the render settings of every scene that becomes active. Needs no window: add it in
 /// headless runs too. RunWindowed adds one when the runtime has none.
-class RenderSettingsSystem final : public Subsystem {
+class SceneLookSystem final : public Subsystem {
 public:
-    const char* name() const override { return "RenderSettings"; }
-    void SceneReady(Scene& scene) override { RenderSettings::Load(scene); }
+    const char* name() const override { return "SceneLook"; }
+    void SceneReady(Scene& scene) override { SceneLook::Load(scene); }
 };
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/input/Input.h"
+#include "engine/input/Controls.h"
 
 #include <SDL2/SDL.h>
 
@@ -10,11 +10,11 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Codec.h"
 #include "engine/core/DataReader.h"
 #include "engine/core/Log.h"
-#include "engine/core/Screen.h"
+#include "engine/core/Viewport.h"
 
 namespace engine {
 
@@ -201,7 +201,7 @@ struct InputState {
     Latch touchMouse;                       // mouse button 0 as the first touch
     bool touchesFromMouse = false;
 
-    Input::LookTuning look;
+    Controls::LookTuning look;
     bool zoomed = false;
     /// The player's bindings by name, over the file's: [0] negative side, [1] positive.
     struct Side {
@@ -221,7 +221,7 @@ struct InputState {
         for (std::size_t i = 0; i < padRemap.size(); ++i) padRemap[i] = GamepadButton(int(i));
     }
 
-    CursorLockMode lock = CursorLockMode::None;
+    PointerLock lock = PointerLock::None;
     bool cursorVisible = true;
     InputDevice lastDevice = InputDevice::Pointer;
     std::vector<SDL_GameController*> pads;
@@ -272,7 +272,7 @@ void applyBindings(InputState& s, AxisDef& a) {
 
 float lookFactor(const InputState& s, const AxisDef& a) {
     if (a.look == LookAxis::None) return 1;
-    const Input::LookTuning& t = s.look;
+    const Controls::LookTuning& t = s.look;
     float f = a.look == LookAxis::X ? t.sensitivityX : t.sensitivityY;
     if (s.zoomed) f *= t.zoomedSensitivity;
     if (a.look == LookAxis::X ? t.invertX : t.invertY) f = -f;
@@ -308,7 +308,7 @@ std::optional<KeyCode> fromScancode(SDL_Scancode sc) {
     }
 }
 
-Vector2 toScreen(int x, int y) { return {float(x), float(Screen::height - y)}; }
+Vector2 toScreen(int x, int y) { return {float(x), float(Viewport::height - y)}; }
 
 void releaseAll() {
     auto& s = S();
@@ -367,7 +367,7 @@ std::vector<AxisDef> ReadAxes(const nlohmann::json& root, const std::string& fil
 
 }  // namespace
 
-void Input::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabel) {
+void Controls::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabel) {
     std::vector<AxisDef> defs = ReadAxes(root, fileLabel);
     auto& s = S();
     s.axes = std::move(defs);
@@ -384,24 +384,24 @@ void Input::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabe
     s.scriptAxes.clear();
 }
 
-void Input::LoadAxes(const std::filesystem::path& file) { LoadAxesJson(ReadJsonFile(file), file.string()); }
+void Controls::LoadAxes(const std::filesystem::path& file) { LoadAxesJson(ReadJsonFile(file), file.string()); }
 
-bool Input::HasAxis(std::string_view name) { return S().axisIndex.count(name) > 0; }
+bool Controls::HasAxis(std::string_view name) { return S().axisIndex.count(name) > 0; }
 
 // ---------------------------------------------------------------- tuning and bindings
 
-void Input::SetLookTuning(const LookTuning& tuning) { S().look = tuning; }
-const Input::LookTuning& Input::lookTuning() { return S().look; }
-void Input::SetLookZoomed(bool zoomed) { S().zoomed = zoomed; }
-bool Input::lookZoomed() { return S().zoomed; }
+void Controls::SetLookTuning(const LookTuning& tuning) { S().look = tuning; }
+const Controls::LookTuning& Controls::lookTuning() { return S().look; }
+void Controls::SetLookZoomed(bool zoomed) { S().zoomed = zoomed; }
+bool Controls::lookZoomed() { return S().zoomed; }
 
-float Input::LookFactor(std::string_view name) {
+float Controls::LookFactor(std::string_view name) {
     auto& s = S();
     auto it = s.axisIndex.find(name);
     return it == s.axisIndex.end() ? 1.f : lookFactor(s, s.axes[it->second]);
 }
 
-bool Input::SetBinding(std::string_view name, bool positive, std::vector<KeyCode> keys, std::vector<GamepadButton> pads) {
+bool Controls::SetBinding(std::string_view name, bool positive, std::vector<KeyCode> keys, std::vector<GamepadButton> pads) {
     auto& s = S();
     auto it = s.axisIndex.find(name);
     if (it == s.axisIndex.end()) return false;
@@ -412,7 +412,7 @@ bool Input::SetBinding(std::string_view name, bool positive, std::vector<KeyCode
     return true;
 }
 
-std::pair<std::vector<KeyCode>, std::vector<GamepadButton>> Input::Binding(std::string_view name, bool positive) {
+std::pair<std::vector<KeyCode>, std::vector<GamepadButton>> Controls::Binding(std::string_view name, bool positive) {
     auto& s = S();
     auto it = s.axisIndex.find(name);
     if (it == s.axisIndex.end()) return {};
@@ -420,32 +420,32 @@ std::pair<std::vector<KeyCode>, std::vector<GamepadButton>> Input::Binding(std::
     return positive ? std::pair{a.positive, a.padPositive} : std::pair{a.negative, a.padNegative};
 }
 
-void Input::RemapKey(KeyCode action, KeyCode physical) {
+void Controls::RemapKey(KeyCode action, KeyCode physical) {
     if (int(action) <= 0 || action >= KeyCode::Count || int(physical) < 0 || physical >= KeyCode::Count) return;
     S().keyRemap[std::size_t(action)] = physical;
 }
 
-void Input::RemapGamepadButton(GamepadButton action, GamepadButton physical) {
+void Controls::RemapGamepadButton(GamepadButton action, GamepadButton physical) {
     if (int(action) < 0 || action >= GamepadButton::Count || int(physical) < 0 || physical > GamepadButton::Count)
         return;
     S().padRemap[std::size_t(action)] = physical;
 }
 
-KeyCode Input::PhysicalKeyDown() {
+KeyCode Controls::PhysicalKeyDown() {
     auto& s = S();
     for (std::size_t k = 1; k < s.keys.size(); ++k)
         if (s.keys[k].down) return KeyCode(int(k));
     return KeyCode::None;
 }
 
-GamepadButton Input::PhysicalGamepadButtonDown() {
+GamepadButton Controls::PhysicalGamepadButtonDown() {
     auto& s = S();
     for (std::size_t b = 0; b < s.padButtons.size(); ++b)
         if (s.padButtons[b].down) return GamepadButton(int(b));
     return GamepadButton::Count;
 }
 
-void Input::ResetBindings() {
+void Controls::ResetBindings() {
     auto& s = S();
     s.bindings.clear();
     s.clearRemaps();
@@ -461,7 +461,7 @@ void Input::ResetBindings() {
 
 // ---------------------------------------------------------------- frame step
 
-void Input::NextFrame(float dt) {
+void Controls::NextFrame(float dt) {
     auto& s = S();
     for (auto& k : s.keys) k.Step();
     s.padButtons[std::size_t(GamepadButton::LeftTrigger)].Set(s.padAxes[std::size_t(GamepadAxis::LeftTrigger)] > 0.5f);
@@ -512,14 +512,14 @@ void Input::NextFrame(float dt) {
     s.touchMouse.Step();
 
     for (AxisDef& a : s.axes) {
-        auto anyKey = [&](const std::vector<KeyCode>& ks) {
+        auto anyHeld = [&](const std::vector<KeyCode>& ks) {
             return std::any_of(ks.begin(), ks.end(), [&](KeyCode k) { return keyLatch(k).held; });
         };
         auto anyPad = [&](const std::vector<GamepadButton>& bs) {
             return std::any_of(bs.begin(), bs.end(), [&](GamepadButton b) { return s.padButtons[std::size_t(b)].held; });
         };
-        bool pos = anyKey(a.positive) || anyPad(a.padPositive);
-        bool neg = anyKey(a.negative) || anyPad(a.padNegative);
+        bool pos = anyHeld(a.positive) || anyPad(a.padPositive);
+        bool neg = anyHeld(a.negative) || anyPad(a.padNegative);
         if (auto sb = s.scriptButtons.find(a.name); sb != s.scriptButtons.end() && sb->second.held) pos = true;
         bool held = pos || neg;
         a.down = held && !a.held;
@@ -558,7 +558,7 @@ void Input::NextFrame(float dt) {
     }
 }
 
-void Input::IgnoreHeld() {
+void Controls::IgnoreHeld() {
     auto& s = S();
     for (auto& k : s.keys) k.Suppress();
     for (auto& b : s.padButtons) b.Suppress();
@@ -571,66 +571,66 @@ void Input::IgnoreHeld() {
 
 // ---------------------------------------------------------------- queries
 
-bool Input::GetKey(KeyCode key) {
-    if (key == KeyCode::Mouse0 && S().keyRemap[std::size_t(key)] == key) return GetMouseButton(0);
+bool Controls::KeyHeld(KeyCode key) {
+    if (key == KeyCode::Mouse0 && S().keyRemap[std::size_t(key)] == key) return MouseHeld(0);
     const Latch* l = actionLatch(key);
     return l && l->held;
 }
-bool Input::GetKeyDown(KeyCode key) {
-    if (key == KeyCode::Mouse0 && S().keyRemap[std::size_t(key)] == key) return GetMouseButtonDown(0);
+bool Controls::KeyPressed(KeyCode key) {
+    if (key == KeyCode::Mouse0 && S().keyRemap[std::size_t(key)] == key) return MousePressed(0);
     const Latch* l = actionLatch(key);
     return l && l->down;
 }
-bool Input::GetKeyUp(KeyCode key) {
-    if (key == KeyCode::Mouse0 && S().keyRemap[std::size_t(key)] == key) return GetMouseButtonUp(0);
+bool Controls::KeyReleased(KeyCode key) {
+    if (key == KeyCode::Mouse0 && S().keyRemap[std::size_t(key)] == key) return MouseReleased(0);
     const Latch* l = actionLatch(key);
     return l && l->up;
 }
-bool Input::GetGamepadButton(GamepadButton button) {
+bool Controls::PadHeld(GamepadButton button) {
     const Latch* l = actionPadLatch(button);
     return l && l->held;
 }
-bool Input::GetGamepadButtonDown(GamepadButton button) {
+bool Controls::PadPressed(GamepadButton button) {
     const Latch* l = actionPadLatch(button);
     return l && l->down;
 }
-float Input::GetGamepadAxis(GamepadAxis axis) {
+float Controls::PadAxis(GamepadAxis axis) {
     return int(axis) >= 0 && axis < GamepadAxis::Count ? S().padAxes[std::size_t(axis)] : 0.f;
 }
-InputDevice Input::lastDevice() { return S().lastDevice; }
-bool Input::anyKey() {
+InputDevice Controls::lastDevice() { return S().lastDevice; }
+bool Controls::anyHeld() {
     return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.held; }) ||
            S().touchMouse.held;
 }
-bool Input::anyKeyDown() {
+bool Controls::anyPressed() {
     return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.down; }) ||
            S().touchMouse.down;
 }
 
-bool Input::GetButton(std::string_view name) {
+bool Controls::ButtonHeld(std::string_view name) {
     AxisDef* a = findAxis(name, "button");
     return a && a->held;
 }
-bool Input::GetButtonDown(std::string_view name) {
+bool Controls::ButtonPressed(std::string_view name) {
     AxisDef* a = findAxis(name, "button");
     return a && a->down;
 }
-bool Input::GetButtonUp(std::string_view name) {
+bool Controls::ButtonReleased(std::string_view name) {
     AxisDef* a = findAxis(name, "button");
     return a && a->up;
 }
-float Input::GetAxis(std::string_view name) {
+float Controls::Axis(std::string_view name) {
     AxisDef* a = findAxis(name, "axis");
     if (!a) return 0;
     return std::fabs(a->analog) > std::fabs(a->digital) ? a->analog : a->digital;
 }
-float Input::GetAxisRaw(std::string_view name) {
+float Controls::RawAxis(std::string_view name) {
     AxisDef* a = findAxis(name, "axis");
     if (!a) return 0;
     return std::fabs(a->analog) > std::fabs(a->rawDigital) ? a->analog : a->rawDigital;
 }
 
-Vector3 Input::mousePosition() { return {S().mousePos.x, S().mousePos.y, 0}; }
+Vector3 Controls::mousePoint() { return {S().mousePos.x, S().mousePos.y, 0}; }
 
 namespace {
 const Latch* mouseLatch(int button) {
@@ -639,22 +639,22 @@ const Latch* mouseLatch(int button) {
 }
 }  // namespace
 
-bool Input::GetMouseButton(int button) {
+bool Controls::MouseHeld(int button) {
     const Latch* l = mouseLatch(button);
     return l && (l->held || (button == 0 && S().touchMouse.held));
 }
-bool Input::GetMouseButtonDown(int button) {
+bool Controls::MousePressed(int button) {
     const Latch* l = mouseLatch(button);
     return l && (l->down || (button == 0 && S().touchMouse.down));
 }
-bool Input::GetMouseButtonUp(int button) {
+bool Controls::MouseReleased(int button) {
     const Latch* l = mouseLatch(button);
     return l && (l->up || (button == 0 && S().touchMouse.up));
 }
-Vector2 Input::mouseScrollDelta() { return S().scroll; }
+Vector2 Controls::scroll() { return S().scroll; }
 
-int Input::touchCount() { return int(S().touches.size()); }
-Touch Input::GetTouch(int index) {
+int Controls::touchCount() { return int(S().touches.size()); }
+Touch Controls::TouchAt(int index) {
     auto& t = S().touches;
     if (index < 0 || std::size_t(index) >= t.size())
         throw MissingReference("touch " + std::to_string(index) + " does not exist (" + std::to_string(t.size()) +
@@ -664,7 +664,7 @@ Touch Input::GetTouch(int index) {
 
 // ---------------------------------------------------------------- feeds
 
-bool Input::ScriptKey(std::string_view keyName, bool down) {
+bool Controls::ScriptKey(std::string_view keyName, bool down) {
     auto k = KeyCodeFromName(keyName);
     if (!k) return false;
     keyLatch(*k).Set(down);
@@ -672,7 +672,7 @@ bool Input::ScriptKey(std::string_view keyName, bool down) {
     return true;
 }
 
-bool Input::ScriptButton(std::string_view name, bool down) {
+bool Controls::ScriptButton(std::string_view name, bool down) {
     auto& s = S();
     if (!s.axisIndex.count(name)) return false;
     auto it = s.scriptButtons.find(name);
@@ -681,14 +681,14 @@ bool Input::ScriptButton(std::string_view name, bool down) {
     return true;
 }
 
-bool Input::ScriptAxis(std::string_view name, float value) {
+bool Controls::ScriptAxis(std::string_view name, float value) {
     auto& s = S();
     if (!s.axisIndex.count(name)) return false;
     s.scriptAxes[std::string(name)] = value;
     return true;
 }
 
-void Input::ScriptPointer(int id, Vector2 pos, bool down) {
+void Controls::ScriptPointer(int id, Vector2 pos, bool down) {
     Pointer& p = S().scriptPointers[id];
     if (down && !p.live) {
         p.pressedSince = true;
@@ -753,7 +753,7 @@ void closePad(SDL_JoystickID id) {
 
 }  // namespace
 
-bool Input::StartGamepads() {
+bool Controls::StartGamepads() {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         Log::Info("Input: no gamepads: {}", SDL_GetError());
@@ -763,7 +763,7 @@ bool Input::StartGamepads() {
     return true;
 }
 
-void Input::StopGamepads() {
+void Controls::StopGamepads() {
     // The window may close after its run is gone; stopping the subsystem closes what is left.
     if (Runtime::Exists()) {
         auto& s = S();
@@ -776,9 +776,9 @@ void Input::StopGamepads() {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-int Input::gamepadCount() { return int(S().pads.size()); }
+int Controls::gamepadCount() { return int(S().pads.size()); }
 
-void Input::HandleEvent(const SDL_Event& e) {
+void Controls::HandleEvent(const SDL_Event& e) {
     if (eventFilter && eventFilter(e)) return;
     auto& s = S();
     switch (e.type) {
@@ -815,7 +815,7 @@ void Input::HandleEvent(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            Vector2 pos{e.tfinger.x * float(Screen::width), (1.f - e.tfinger.y) * float(Screen::height)};
+            Vector2 pos{e.tfinger.x * float(Viewport::width), (1.f - e.tfinger.y) * float(Viewport::height)};
             auto known = s.fingerIds.find(e.tfinger.fingerId);
             int id;
             if (known != s.fingerIds.end()) {
@@ -870,10 +870,10 @@ void Input::HandleEvent(const SDL_Event& e) {
 
 // ---------------------------------------------------------------- cursor
 
-CursorLockMode Cursor::lockState() { return S().lock; }
-void Cursor::SetLockState(CursorLockMode mode) {
+PointerLock Cursor::lock() { return S().lock; }
+void Cursor::SetLock(PointerLock mode) {
     S().lock = mode;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(mode == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(mode == PointerLock::Locked ? SDL_TRUE : SDL_FALSE);
 }
 bool Cursor::visible() { return S().cursorVisible; }
 void Cursor::SetVisible(bool visible) {
@@ -884,18 +884,18 @@ void Cursor::SetVisible(bool visible) {
 // ---------------------------------------------------------------- subsystem
 
 InputSystem::InputSystem(const std::filesystem::path& axesFile) {
-    if (!axesFile.empty()) Input::LoadAxes(axesFile);
+    if (!axesFile.empty()) Controls::LoadAxes(axesFile);
 }
 
 InputSystem::~InputSystem() = default;
 
-void InputSystem::BeginFrame() { Input::NextFrame(Time::unscaledDeltaTime()); }
+void InputSystem::BeginFrame() { Controls::NextFrame(Clock::realFrameTime()); }
 
 // A key that acted in the scene before (the back key that left it) must not act again here.
 void InputSystem::SceneActivated(Scene&) {
-    Input::IgnoreHeld();
+    Controls::IgnoreHeld();
     // A zoomed view belongs to its scene.
-    Input::SetLookZoomed(false);
+    Controls::SetLookZoomed(false);
 }
 
 }  // namespace engine

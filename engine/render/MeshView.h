@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
 #include "engine/render/Meshes.h"
@@ -28,13 +28,13 @@ struct FieldCodec<MeshName> {
     static void Copy(const MeshName& s, MeshName& d, const CloneMap&) { d = s; }
 };
 
-class MeshRenderer : public Behaviour {
-    TRIAD_COMPONENT(MeshRenderer, Behaviour)
+class MeshView : public Behaviour {
+    TRIAD_COMPONENT(MeshView, Behaviour)
 
 public:
     static constexpr bool ListedWhileEnabled = true;
-    static void Describe(Describer<MeshRenderer>& d);
-    ~MeshRenderer() override;
+    static void Describe(Describer<MeshView>& d);
+    ~MeshView() override;
 
     MeshName mesh;                   ///< model drawn; an unknown name (set in code) draws nothing
     Ref<Material> material;          ///< slot 0, when `materials` is empty; none draws plain white
@@ -53,7 +53,7 @@ public:
     Material* GetMaterial();
 
     /// Every enabled renderer on an active object (unordered). Valid until the next change.
-    static EnabledList<MeshRenderer> activeRenderers();
+    static EnabledList<MeshView> activeRenderers();
 
     bool WantsUpdates() const override { return false; }
 

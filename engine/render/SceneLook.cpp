@@ -1,11 +1,11 @@
-#include "engine/render/RenderSettings.h"
+#include "engine/render/SceneLook.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/DataReader.h"
 
 namespace engine {
 
-void RenderSettings::Reset() {
+void SceneLook::Reset() {
     RegisterMaterialAssets();
     try {
         skybox = Material::Find("sky");
@@ -35,7 +35,7 @@ struct RenderValues {
 };
 }  // namespace
 
-void RenderSettings::Load(const Scene& scene) {
+void SceneLook::Load(const Scene& scene) {
     Reset();
     auto it = scene.settings().find("render");
     if (it == scene.settings().end()) return;

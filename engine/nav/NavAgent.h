@@ -4,39 +4,39 @@
 
 #include <limits>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 
 namespace engine {
 
 class NavSystem;
 
-class NavMeshAgent : public Behaviour {
-    TRIAD_COMPONENT(NavMeshAgent, Behaviour)
+class NavAgent : public Behaviour {
+    TRIAD_COMPONENT(NavAgent, Behaviour)
 
 public:
-    static void Describe(Describer<NavMeshAgent>& d);
-    ~NavMeshAgent() override;
+    static void Describe(Describer<NavAgent>& d);
+    ~NavAgent() override;
 
     float speed = 3.5f;             ///< m/s, top speed along the path
     float angularSpeed = 120.f;     ///< degrees per second the object turns toward its motion
     float acceleration = 8.f;       ///< m/s², speeding up and braking
-    float stoppingDistance = 0.f;   ///< m, the agent brakes to stop this far from the destination
+    float stopDistance = 0.f;   ///< m, the agent brakes to stop this far from the destination
     float radius = 0.5f;            ///< m, for avoidance between agents
     float height = 2.f;             ///< m
     bool isStopped = false;         ///< brakes and holds while true; the path is kept
 
     /// Plans a path to the point of the navmesh nearest `target`. False when there is no navmesh
     /// or no mesh near the target, or the agent is disabled.
-    bool SetDestination(const Vector3& target);
+    bool MoveTo(const Vector3& target);
     /// The destination on the mesh (the last one set).
     Vector3 destination() const { return destination_; }
     /// Path length left to the destination (the end of the path when it is partial). Infinity
     /// while the first path is pending; while a new path is pending, the length left on the
     /// current one. 0 without a destination.
-    float remainingDistance() const;
-    /// True from SetDestination until the path is planned (at least until the next update).
-    bool pathPending() const;
+    float distanceLeft() const;
+    /// True from MoveTo until the path is planned (at least until the next update).
+    bool planning() const;
     bool hasPath() const;
     /// The agent's velocity, m/s. Setting it replaces the velocity for the next update: zero
     /// holds the agent in place (the destination is kept).
@@ -50,8 +50,8 @@ public:
     bool isOnNavMesh() const;
 
     bool WantsUpdates() const override { return false; }
-    void OnEnable() override;
-    void OnDisable() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
 
 private:
     friend class NavSystem;

@@ -1,4 +1,4 @@
-#include "packages/analytics/GameAnalytics.h"
+#include "packages/analytics/AnalyticsSdk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include <optional>
 #include <random>
 
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -119,7 +119,7 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 void Append(State& s, const json& record) {
-    std::filesystem::path path = engine::Application::persistentDataPath() / "analytics.jsonl";
+    std::filesystem::path path = engine::App::dataFolder() / "analytics.jsonl";
     if (path != s.filePath) {
         CloseFile(s);
         s.filePath = path;
@@ -156,15 +156,15 @@ void Record(std::string_view category, json fields, const char* streamKind) {
     for (auto& [k, v] : fields.items()) record[k] = v;
     Append(s, record);
     s.recent.push_back(record);
-    while (s.recent.size() > GameAnalytics::RecentCapacity) s.recent.pop_front();
+    while (s.recent.size() > Sdk::RecentCapacity) s.recent.pop_front();
     if (streamKind) engine::EventLog::Emit(streamKind, std::move(fields));
 }
 
-void Progression(GAProgressionStatus status, std::initializer_list<std::string_view> parts, std::optional<int> score) {
+void Progression(Stage status, std::initializer_list<std::string_view> parts, std::optional<int> score) {
     std::string where = fmt::format("progression event ({})", fmt::join(parts, ":"));
-    if (status == GAProgressionStatus::Undefined)
+    if (status == Stage::Undefined)
         return engine::Log::Error("analytics: {} dropped: its status is undefined", where);
-    json fields = {{"status", GameAnalytics::StatusName(status)}};
+    json fields = {{"status", Sdk::StatusName(status)}};
     int i = 1;
     for (std::string_view p : parts) {
         if (auto why = BadPart(p)) return engine::Log::Error("analytics: {} dropped: p{} {}", where, i, *why);
@@ -194,50 +194,50 @@ void Design(std::string_view id, std::optional<double> value) {
 
 }  // namespace
 
-void GameAnalytics::Initialize() {
+void Sdk::Initialize() {
     if (S().session.empty()) StartSession();
 }
 
-void GameAnalytics::EndSession() {
+void Sdk::EndSession() {
     State& s = S();
     if (s.session.empty()) return;
     Record("session_end", {{"length", RealNow() - s.startedAt}}, nullptr);
     s.session.clear();
 }
 
-bool GameAnalytics::IsInitialized() { return !S().session.empty(); }
+bool Sdk::IsInitialized() { return !S().session.empty(); }
 
-const std::string& GameAnalytics::SessionId() { return S().session; }
+const std::string& Sdk::SessionId() { return S().session; }
 
-void GameAnalytics::NewDesignEvent(std::string_view eventId) { Design(eventId, std::nullopt); }
+void Sdk::SendDesign(std::string_view eventId) { Design(eventId, std::nullopt); }
 
-void GameAnalytics::NewDesignEvent(std::string_view eventId, double value) { Design(eventId, value); }
+void Sdk::SendDesign(std::string_view eventId, double value) { Design(eventId, value); }
 
-void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1) {
+void Sdk::SendProgression(Stage status, std::string_view p1) {
     Progression(status, {p1}, std::nullopt);
 }
-void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, int score) {
+void Sdk::SendProgression(Stage status, std::string_view p1, int score) {
     Progression(status, {p1}, score);
 }
-void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2) {
+void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2) {
     Progression(status, {p1, p2}, std::nullopt);
 }
-void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2, int score) {
+void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2, int score) {
     Progression(status, {p1, p2}, score);
 }
-void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2,
+void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2,
                                         std::string_view p3) {
     Progression(status, {p1, p2, p3}, std::nullopt);
 }
-void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2,
+void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2,
                                         std::string_view p3, int score) {
     Progression(status, {p1, p2, p3}, score);
 }
 
-void GameAnalytics::NewAdEvent(GAAdAction action, GAAdType type, std::string_view adSdkName, std::string_view adPlacement) {
+void Sdk::SendAd(AdAction action, AdFormat type, std::string_view adSdkName, std::string_view adPlacement) {
     std::string where = fmt::format("ad event ({}, {}, \"{}\", \"{}\")", ActionName(action), TypeName(type), adSdkName, adPlacement);
-    if (action == GAAdAction::Undefined) return engine::Log::Error("analytics: {} dropped: its action is undefined", where);
-    if (type == GAAdType::Undefined) return engine::Log::Error("analytics: {} dropped: its ad type is undefined", where);
+    if (action == AdAction::Undefined) return engine::Log::Error("analytics: {} dropped: its action is undefined", where);
+    if (type == AdFormat::Undefined) return engine::Log::Error("analytics: {} dropped: its ad type is undefined", where);
     for (auto [name, text] : {std::pair{"network name", adSdkName}, std::pair{"placement", adPlacement}})
         if (text.empty() || text.size() > 64)
             return engine::Log::Error("analytics: {} dropped: the {} must have 1 to 64 characters", where, name);
@@ -245,49 +245,49 @@ void GameAnalytics::NewAdEvent(GAAdAction action, GAAdType type, std::string_vie
            "ad");
 }
 
-std::vector<nlohmann::json> GameAnalytics::RecentEvents() {
+std::vector<nlohmann::json> Sdk::RecentEvents() {
     auto& recent = S().recent;
     return {recent.begin(), recent.end()};
 }
 
-void GameAnalytics::Reset() {
+void Sdk::Reset() {
     State& s = S();
     CloseFile(s);
     s = State{};
 }
 
-const char* GameAnalytics::StatusName(GAProgressionStatus status) {
+const char* Sdk::StatusName(Stage status) {
     switch (status) {
-        case GAProgressionStatus::Start: return "start";
-        case GAProgressionStatus::Complete: return "complete";
-        case GAProgressionStatus::Fail: return "fail";
-        case GAProgressionStatus::Undefined: break;
+        case Stage::Start: return "start";
+        case Stage::Complete: return "complete";
+        case Stage::Fail: return "fail";
+        case Stage::Undefined: break;
     }
     return "undefined";
 }
 
-const char* GameAnalytics::ActionName(GAAdAction action) {
+const char* Sdk::ActionName(AdAction action) {
     switch (action) {
-        case GAAdAction::Clicked: return "clicked";
-        case GAAdAction::Show: return "show";
-        case GAAdAction::FailedShow: return "failed_show";
-        case GAAdAction::RewardReceived: return "reward_received";
-        case GAAdAction::Request: return "request";
-        case GAAdAction::Loaded: return "loaded";
-        case GAAdAction::Undefined: break;
+        case AdAction::Clicked: return "clicked";
+        case AdAction::Show: return "show";
+        case AdAction::FailedShow: return "failed_show";
+        case AdAction::RewardReceived: return "reward_received";
+        case AdAction::Request: return "request";
+        case AdAction::Loaded: return "loaded";
+        case AdAction::Undefined: break;
     }
     return "undefined";
 }
 
-const char* GameAnalytics::TypeName(GAAdType type) {
+const char* Sdk::TypeName(AdFormat type) {
     switch (type) {
-        case GAAdType::Video: return "video";
-        case GAAdType::RewardedVideo: return "rewarded_video";
-        case GAAdType::Playable: return "playable";
-        case GAAdType::Interstitial: return "interstitial";
-        case GAAdType::OfferWall: return "offer_wall";
-        case GAAdType::Banner: return "banner";
-        case GAAdType::Undefined: break;
+        case AdFormat::Video: return "video";
+        case AdFormat::RewardedVideo: return "rewarded_video";
+        case AdFormat::Playable: return "playable";
+        case AdFormat::Interstitial: return "interstitial";
+        case AdFormat::OfferWall: return "offer_wall";
+        case AdFormat::Banner: return "banner";
+        case AdFormat::Undefined: break;
     }
     return "undefined";
 }

@@ -9,9 +9,9 @@
 namespace engine {
 
 /// What the device's network connection allows; a setting of the run, not a probe.
-enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+enum class NetworkState { Offline, Carrier, Lan };
 
-class Application {
+class App {
 public:
     /// Asks the frame loop to stop after the current frame. Safe to call from a signal handler.
     static void Quit();
@@ -19,30 +19,30 @@ public:
     static bool quitRequested();
     static void ResetQuit();
 
-    /// Opens `url` in the user's browser. Logs "OpenURL <address>" and emits the "url" event
+    /// Opens `url` in the user's browser. Logs "OpenAddress <address>" and emits the "url" event
     /// {address} in every mode. Headless, that is all. In a window, starts the system opener
     /// (xdg-open) directly, without a shell, and does not wait for it; its exit is reaped in the
     /// background. An empty address, or one starting with '-' (it would read as an option), is
     /// refused with an error.
-    static void OpenURL(const std::string& url);
+    static void OpenAddress(const std::string& url);
 
     /// The network state the game sees; local network until set otherwise.
-    static NetworkReachability internetReachability();
-    static void SetInternetReachability(NetworkReachability reachability);
+    static NetworkState network();
+    static void SetNetwork(NetworkState reachability);
     /// Parses "none" | "carrier" | "lan" (exact, lower case) into `out`; false, with `out`
     /// unchanged, on anything else.
-    static bool ParseReachability(std::string_view text, NetworkReachability& out);
+    static bool ParseNetwork(std::string_view text, NetworkState& out);
 
     /// Frames per second the windowed loop aims for; -1 for the display's rate. Headless runs ignore it.
-    static inline int targetFrameRate = -1;
+    static inline int frameRateTarget = -1;
 
     /// True when there is no window (tests, headless runs); the default until the app opens a window.
     static bool isHeadless();
     static void SetHeadless(bool headless);
 
-    /// Folder for saved data (prefs, analytics); Prefs::DefaultFolder() until set.
-    static std::filesystem::path persistentDataPath();
-    static void SetPersistentDataPath(std::filesystem::path path);
+    /// Folder for saved data (prefs, analytics); PrefsStore::DefaultFolder() until set.
+    static std::filesystem::path dataFolder();
+    static void SetDataFolder(std::filesystem::path path);
 };
 
 class Device {

@@ -20,26 +20,26 @@
 namespace adsdk {
 
 /// One mediation adapter's state after initialisation.
-struct AdapterStatus {
+struct SourceStatus {
     bool ready = false;
     std::string description;
 };
 
 /// What initialisation reports: adapters by class name.
-struct InitializationStatus {
-    std::map<std::string, AdapterStatus> adapters;
+struct SdkStatus {
+    std::map<std::string, SourceStatus> adapters;
 };
 
-class MobileAds {
+class Sdk {
 public:
     /// Starts the SDK; `onComplete` is called in phase 1 once it is up (after the network's
     /// init latency). Every call gets its own completion, also after the SDK is up.
-    static void Initialize(std::function<void(const InitializationStatus&)> onComplete);
+    static void Initialize(std::function<void(const SdkStatus&)> onComplete);
     /// True once an initialisation has completed in this run.
     static bool IsInitialized();
     /// The iOS option to pause the app while a full-screen ad shows; recorded only.
-    static void SetiOSAppPauseOnBackground(bool pause);
-    static bool iOSAppPauseOnBackground();
+    static void SetPauseWhileShowing(bool pause);
+    static bool pauseWhileShowing();
 };
 
 /// What every ad has: its unit, its load state and its load events.
@@ -84,10 +84,10 @@ private:
 };
 
 /// A banner strip. It shows once loaded unless hidden; Show and Hide switch it at any time.
-class BannerView : public Ad {
+class Banner : public Ad {
 public:
     /// A banner for `adUnitId` of `size` at `position` (not loaded yet).
-    static std::shared_ptr<BannerView> Create(std::string adUnitId, AdSize size, AdPosition position);
+    static std::shared_ptr<Banner> Create(std::string adUnitId, AdSize size, AdPosition position);
 
     void Show();
     void Hide();
@@ -101,7 +101,7 @@ public:
     struct Key {
         explicit Key() = default;
     };
-    BannerView(Key, std::string adUnitId, AdSize size, AdPosition position);
+    Banner(Key, std::string adUnitId, AdSize size, AdPosition position);
 
 private:
     friend class Network;
@@ -125,21 +125,21 @@ protected:
     using Ad::Ad;
 };
 
-class InterstitialAd : public FullScreenAd {
+class Interstitial : public FullScreenAd {
 public:
     /// An interstitial for `adUnitId` (not loaded yet).
-    static std::shared_ptr<InterstitialAd> Create(std::string adUnitId);
+    static std::shared_ptr<Interstitial> Create(std::string adUnitId);
 
     struct Key {
         explicit Key() = default;
     };
-    InterstitialAd(Key, std::string adUnitId);
+    Interstitial(Key, std::string adUnitId);
 };
 
-class RewardedAd : public FullScreenAd {
+class RewardedVideo : public FullScreenAd {
 public:
     /// A rewarded video for `adUnitId` (not loaded yet).
-    static std::shared_ptr<RewardedAd> Create(std::string adUnitId);
+    static std::shared_ptr<RewardedVideo> Create(std::string adUnitId);
 
     /// The reward this ad grants (the network's reward item).
     Reward GetRewardItem() const;
@@ -151,7 +151,7 @@ public:
     struct Key {
         explicit Key() = default;
     };
-    RewardedAd(Key, std::string adUnitId);
+    RewardedVideo(Key, std::string adUnitId);
 };
 
 }  // namespace adsdk

@@ -1,4 +1,4 @@
-#include "engine/core/Application.h"
+#include "engine/core/App.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 
 extern char** environ;
 
@@ -24,7 +24,7 @@ namespace {
 std::atomic<bool> g_quit{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-NetworkReachability g_reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+NetworkState g_reachability = NetworkState::Lan;
 bool g_headless = true;
 std::filesystem::path g_dataPath;
 bool g_dataPathSet = false;
@@ -45,7 +45,7 @@ void Spawn(const std::string& url) {
     const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        Log::Error("OpenURL: could not start xdg-open for {}: {}", url, std::strerror(rc));
+        Log::Error("OpenAddress: could not start xdg-open for {}: {}", url, std::strerror(rc));
         return;
     }
     try {
@@ -56,58 +56,58 @@ void Spawn(const std::string& url) {
         }).detach();
     } catch (const std::system_error& e) {
         // The opener still runs; only its exit status lingers until the game ends.
-        Log::Error("OpenURL: could not watch xdg-open (pid {}): {}", pid, e.what());
+        Log::Error("OpenAddress: could not watch xdg-open (pid {}): {}", pid, e.what());
     }
 }
 
 }  // namespace
 
-void Application::Quit() { g_quit.store(true, std::memory_order_relaxed); }
-bool Application::quitRequested() { return g_quit.load(std::memory_order_relaxed); }
-void Application::ResetQuit() { g_quit.store(false, std::memory_order_relaxed); }
+void App::Quit() { g_quit.store(true, std::memory_order_relaxed); }
+bool App::quitRequested() { return g_quit.load(std::memory_order_relaxed); }
+void App::ResetQuit() { g_quit.store(false, std::memory_order_relaxed); }
 
-void Application::OpenURL(const std::string& url) {
+void App::OpenAddress(const std::string& url) {
     if (url.empty()) {
-        Log::Error("OpenURL: refused an empty address");
+        Log::Error("OpenAddress: refused an empty address");
         return;
     }
     if (url.front() == '-') {
-        Log::Error("OpenURL: refused \"{}\": an address starting with '-' would be read as an option", url);
+        Log::Error("OpenAddress: refused \"{}\": an address starting with '-' would be read as an option", url);
         return;
     }
     if (url.find('\0') != std::string::npos) {
         // The opener would see only the part before the NUL.
-        Log::Error("OpenURL: refused an address containing a NUL byte");
+        Log::Error("OpenAddress: refused an address containing a NUL byte");
         return;
     }
-    Log::Info("OpenURL {}", url);
+    Log::Info("OpenAddress {}", url);
     EventLog::Emit("url", {{"address", url}});
     if (!g_headless) Spawn(url);
 }
 
-NetworkReachability Application::internetReachability() { return g_reachability; }
-void Application::SetInternetReachability(NetworkReachability reachability) { g_reachability = reachability; }
+NetworkState App::network() { return g_reachability; }
+void App::SetNetwork(NetworkState reachability) { g_reachability = reachability; }
 
-bool Application::ParseReachability(std::string_view text, NetworkReachability& out) {
+bool App::ParseNetwork(std::string_view text, NetworkState& out) {
     if (text == "none")
-        out = NetworkReachability::NotReachable;
+        out = NetworkState::Offline;
     else if (text == "carrier")
-        out = NetworkReachability::ReachableViaCarrierDataNetwork;
+        out = NetworkState::Carrier;
     else if (text == "lan")
-        out = NetworkReachability::ReachableViaLocalAreaNetwork;
+        out = NetworkState::Lan;
     else
         return false;
     return true;
 }
 
-bool Application::isHeadless() { return g_headless; }
-void Application::SetHeadless(bool headless) { g_headless = headless; }
+bool App::isHeadless() { return g_headless; }
+void App::SetHeadless(bool headless) { g_headless = headless; }
 
-std::filesystem::path Application::persistentDataPath() {
-    return g_dataPathSet ? g_dataPath : Prefs::DefaultFolder();
+std::filesystem::path App::dataFolder() {
+    return g_dataPathSet ? g_dataPath : PrefsStore::DefaultFolder();
 }
 
-void Application::SetPersistentDataPath(std::filesystem::path path) {
+void App::SetDataFolder(std::filesystem::path path) {
     g_dataPath = std::move(path);
     g_dataPathSet = true;
 }

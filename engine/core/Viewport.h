@@ -4,7 +4,7 @@
 
 namespace engine {
 
-class Screen {
+class Viewport {
 public:
     static inline int width = 1280;   ///< pixels
     static inline int height = 720;   ///< pixels

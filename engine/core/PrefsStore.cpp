@@ -1,4 +1,4 @@
-#include "engine/core/Prefs.h"
+#include "engine/core/PrefsStore.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Journal mode: WAL. With synchronous=FULL a commit is one append to prefs.db-wal plus one fsync
-// before SetInt returns, so an acknowledged write survives a kill or a power cut; the rollback
+// before Write returns, so an acknowledged write survives a kill or a power cut; the rollback
 // journal would need several fsyncs per write on the main thread. The price is the -wal and -shm
 // files beside the store until Close checkpoints them, so a damaged store moves aside with them.
 constexpr const char* kFileName = "prefs.db";
@@ -257,7 +257,7 @@ int Run(sqlite3_stmt* stmt) {
 
 }  // namespace
 
-int Prefs::GetInt(std::string_view key, int defaultValue) {
+int PrefsStore::Read(std::string_view key, int defaultValue) {
     if (!Ensure()) return defaultValue;
     sqlite3_stmt* stmt = g_store.get;
     BindKey(stmt, key);
@@ -274,7 +274,7 @@ int Prefs::GetInt(std::string_view key, int defaultValue) {
     return result;
 }
 
-void Prefs::SetInt(std::string_view key, int value) {
+void PrefsStore::Write(std::string_view key, int value) {
     if (!Ensure()) return;
     BindKey(g_store.set, key);
     sqlite3_bind_int64(g_store.set, 2, value);
@@ -282,7 +282,7 @@ void Prefs::SetInt(std::string_view key, int value) {
         Log::Error("Prefs: could not save \"{}\" = {} to {}: {}", key, value, Describe(), sqlite3_errmsg(g_store.db));
 }
 
-bool Prefs::HasKey(std::string_view key) {
+bool PrefsStore::Has(std::string_view key) {
     if (!Ensure()) return false;
     BindKey(g_store.get, key);
     int rc = Run(g_store.get);
@@ -291,22 +291,22 @@ bool Prefs::HasKey(std::string_view key) {
     return rc == SQLITE_ROW;
 }
 
-void Prefs::DeleteKey(std::string_view key) {
+void PrefsStore::Remove(std::string_view key) {
     if (!Ensure()) return;
     BindKey(g_store.del, key);
     if (Run(g_store.del) != SQLITE_DONE)
         Log::Error("Prefs: could not delete \"{}\" from {}: {}", key, Describe(), sqlite3_errmsg(g_store.db));
 }
 
-void Prefs::DeleteAll() {
+void PrefsStore::Clear() {
     if (!Ensure()) return;
     if (Run(g_store.delAll) != SQLITE_DONE)
         Log::Error("Prefs: could not delete all keys from {}: {}", Describe(), sqlite3_errmsg(g_store.db));
 }
 
-void Prefs::Save() {}
+void PrefsStore::Flush() {}
 
-void Prefs::Open(const fs::path& folder) {
+void PrefsStore::Open(const fs::path& folder) {
     CloseStore();
     const fs::path file = folder / kFileName;
     auto inMemory = [&](const std::string& why) {
@@ -341,9 +341,9 @@ void Prefs::Open(const fs::path& folder) {
         Log::Error("Prefs: {} is read-only; saved progress loads but nothing new can be saved", file.string());
 }
 
-void Prefs::Close() { CloseStore(); }
+void PrefsStore::Close() { CloseStore(); }
 
-fs::path Prefs::DefaultFolder() {
+fs::path PrefsStore::DefaultFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // Relative values are invalid for XDG base directories and are ignored.
     if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "triad-ops";
@@ -356,6 +356,6 @@ fs::path Prefs::DefaultFolder() {
     return fs::path("triad-ops");
 }
 
-fs::path Prefs::path() { return g_store.file; }
+fs::path PrefsStore::path() { return g_store.file; }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 // The on-screen controls facility: named axes and buttons that on-screen joysticks, touch pads
 // and buttons drive, read by name the way the engine's input is read:
-//     float h = controls::CrossPlatformInputManager::GetAxisRaw("Horizontal");
-//     if (controls::CrossPlatformInputManager::GetButtonDown("Fire1")) ...
+//     float h = controls::OnScreenInput::RawAxis("Horizontal");
+//     if (controls::OnScreenInput::ButtonPressed("Fire1")) ...
 // Each name also answers to the engine's input axis or button of the same name
 // (content/input/axes.json: keys, mouse, gamepad), so the same names work on a desktop. Of the
 // on-screen and the engine value the one farther from zero wins; a button is held while either
@@ -145,18 +145,18 @@ private:
 
 /// The facility the game reads. Every call answers 0/false for a name neither the controls nor
 /// the engine's input definitions know (logged once).
-class CrossPlatformInputManager {
+class OnScreenInput {
 public:
     /// -1..1 for joysticks and keys; look pads and the mouse give units per frame.
-    static float GetAxis(std::string_view name);
+    static float Axis(std::string_view name);
     /// The same without the engine's key smoothing (keys give -1, 0 or 1).
-    static float GetAxisRaw(std::string_view name);
+    static float RawAxis(std::string_view name);
     /// Held this frame.
-    static bool GetButton(std::string_view name);
+    static bool ButtonHeld(std::string_view name);
     /// Went down this frame (true for exactly one frame per press).
-    static bool GetButtonDown(std::string_view name);
+    static bool ButtonPressed(std::string_view name);
     /// Went up this frame.
-    static bool GetButtonUp(std::string_view name);
+    static bool ButtonReleased(std::string_view name);
     /// How far the touch pad whose swipeName is `name` was swiped this frame, in canvas units
     /// (the 1280x720 reference), y up. Zero while nobody touches it.
     static engine::Vector2 GetSwipeDelta(std::string_view name);

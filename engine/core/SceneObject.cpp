@@ -1,4 +1,4 @@
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 #include <algorithm>
 
@@ -7,61 +7,61 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name) {
+SceneObject::SceneObject(std::string name) {
     name_ = std::move(name);
     auto t = std::make_unique<Transform>();
-    t->gameObject_ = this;
+    t->sceneObject_ = this;
     transform_ = t.get();
     components_.push_back(std::move(t));
 }
 
-GameObject::~GameObject() {
+SceneObject::~SceneObject() {
     // Components go before the object so their handles die while the object is still whole.
     while (!components_.empty()) components_.pop_back();
 }
 
-GameObject* GameObject::Create(std::string name, Transform* parent) {
+SceneObject* SceneObject::Create(std::string name, Transform* parent) {
     Runtime& rt = Runtime::Get();
-    GameObject* go = rt.NewObject(std::move(name), parent ? nullptr : &rt.activeScene(), false);
+    SceneObject* go = rt.NewObject(std::move(name), parent ? nullptr : &rt.activeScene(), false);
     if (parent) go->transform_->SetParent(parent, false);
-    go->updateActiveInHierarchy(parent ? parent->gameObject()->activeInHierarchy_ : rt.activeScene().isLoaded());
+    go->updateActive(parent ? parent->sceneObject()->active_ : rt.activeScene().isLoaded());
     return go;
 }
 
-GameObject* GameObject::CreateIn(Scene& scene, std::string name) {
+SceneObject* SceneObject::CreateIn(Scene& scene, std::string name) {
     return Runtime::Get().NewObject(std::move(name), &scene, false);
 }
 
-GameObject* GameObject::CreateTemplate(std::string name) { return Runtime::Get().NewObject(std::move(name), nullptr, true); }
+SceneObject* SceneObject::CreateTemplate(std::string name) { return Runtime::Get().NewObject(std::move(name), nullptr, true); }
 
-Scene* GameObject::scene() const {
-    const GameObject* root = transform_->root()->gameObject();
+Scene* SceneObject::scene() const {
+    const SceneObject* root = transform_->root()->sceneObject();
     return root->scene_;
 }
 
-void GameObject::SetTag(std::string tag) {
+void SceneObject::SetTag(std::string tag) {
     if (tag == tag_) return;
     std::string old = std::move(tag_);
     tag_ = std::move(tag);
     if (!isTemplate_ && Runtime::Exists()) Runtime::Get().TagChanged(this, old);
 }
 
-void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
+void SceneObject::Activate(bool active) {
+    if (ownActive_ == active) return;
+    ownActive_ = active;
     Transform* p = transform_->parent();
     bool parentActive;
     if (p)
-        parentActive = p->gameObject()->activeInHierarchy_;
+        parentActive = p->sceneObject()->active_;
     else
         parentActive = scene_ && scene_->isLoaded();
-    updateActiveInHierarchy(parentActive);
+    updateActive(parentActive);
 }
 
-void GameObject::updateActiveInHierarchy(bool parentActive) {
-    bool now = parentActive && activeSelf_ && !isTemplate_ && !destroying_;
-    if (now == activeInHierarchy_) return;
-    activeInHierarchy_ = now;
+void SceneObject::updateActive(bool parentActive) {
+    bool now = parentActive && ownActive_ && !isTemplate_ && !destroying_;
+    if (now == active_) return;
+    active_ = now;
     Runtime& rt = Runtime::Get();
     if (now) {
         everActive_ = true;
@@ -73,43 +73,43 @@ void GameObject::updateActiveInHierarchy(bool parentActive) {
     auto children = transform_->children();
     for (Transform* c : children) {
         // A hook above may have changed the state again; children follow the current one.
-        c->gameObject()->updateActiveInHierarchy(activeInHierarchy_);
+        c->sceneObject()->updateActive(active_);
     }
 }
 
-void GameObject::onParentChanged() {
+void SceneObject::onParentChanged() {
     Transform* p = transform_->parent();
-    bool parentActive = p ? p->gameObject()->activeInHierarchy_ : (scene_ && scene_->isLoaded());
+    bool parentActive = p ? p->sceneObject()->active_ : (scene_ && scene_->isLoaded());
     if (!p) {
         // A root keeps its scene; a new root takes the one AddRoot gave it.
         parentActive = scene_ && scene_->isLoaded();
     }
-    updateActiveInHierarchy(parentActive);
+    updateActive(parentActive);
 }
 
-Component* GameObject::AddComponent(const TypeInfo& type) {
+Component* SceneObject::Add(const TypeInfo& type) {
     if (!type.create) {
-        Log::Error("AddComponent: {} is abstract and cannot be added to {}", type.name, Path());
+        Log::Error("Add: {} is abstract and cannot be added to {}", type.name, Path());
         return nullptr;
     }
-    return AddComponent(type.create());
+    return Add(type.create());
 }
 
-Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+Component* SceneObject::Add(std::unique_ptr<Component> component) {
     Component* c = component.get();
-    c->gameObject_ = this;
+    c->sceneObject_ = this;
     components_.push_back(std::move(component));
-    if (activeInHierarchy_) Runtime::Get().ComponentAdded(c);
+    if (active_) Runtime::Get().ComponentAdded(c);
     return c;
 }
 
-Component* GameObject::GetComponent(const TypeInfo& type) const {
+Component* SceneObject::Get(const TypeInfo& type) const {
     for (auto& c : components_)
         if (!c->destroying_ && c->GetType().IsA(type)) return c.get();
     return nullptr;
 }
 
-void GameObject::SendMessage(std::string_view op, const std::any& arg, bool requireReceiver) const {
+void SceneObject::Send(std::string_view op, const std::any& arg, bool requireReceiver) const {
     bool received = false;
     // By index: a receiver may add components.
     for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -121,72 +121,72 @@ void GameObject::SendMessage(std::string_view op, const std::any& arg, bool requ
         Runtime::Get().Guard(c, std::string(op).c_str(), [&] { info->call(*c, arg); });
         if (!keep) break;
     }
-    if (!received && requireReceiver) Log::Error("SendMessage {} has no receiver on {}", op, Path());
+    if (!received && requireReceiver) Log::Error("Send {} has no receiver on {}", op, Path());
 }
 
-std::string GameObject::Path() const {
+std::string SceneObject::Path() const {
     std::string path;
-    for (const Transform* t = transform_; t; t = t->parent()) path = "/" + t->gameObject()->name() + path;
+    for (const Transform* t = transform_; t; t = t->parent()) path = "/" + t->sceneObject()->name() + path;
     return path;
 }
 
 namespace {
-GameObject* findInTree(GameObject* go, std::string_view path, bool activeOnly) {
+SceneObject* findInTree(SceneObject* go, std::string_view path, bool activeOnly) {
     // `path` is relative to `go`'s children.
     Transform* t = go->transform()->Find(path);
     if (!t) return nullptr;
-    GameObject* found = t->gameObject();
-    return !activeOnly || found->activeInHierarchy() ? found : nullptr;
+    SceneObject* found = t->sceneObject();
+    return !activeOnly || found->active() ? found : nullptr;
 }
 
-GameObject* findPath(std::string_view path, bool activeOnly) {
+SceneObject* findPath(std::string_view path, bool activeOnly) {
     if (path.empty() || path[0] != '/') return nullptr;
     path.remove_prefix(1);
     auto slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (Scene* s : Runtime::Get().LoadedScenes())
-        for (GameObject* root : s->GetRootGameObjects()) {
+        for (SceneObject* root : s->roots()) {
             if (root->name() != rootName) continue;
-            if (activeOnly && !root->activeInHierarchy()) continue;
-            if (GameObject* found = findInTree(root, rest, activeOnly)) return found;
+            if (activeOnly && !root->active()) continue;
+            if (SceneObject* found = findInTree(root, rest, activeOnly)) return found;
         }
     return nullptr;
 }
 
-GameObject* findByName(GameObject* go, std::string_view name) {
-    if (!go->activeInHierarchy()) return nullptr;
+SceneObject* findByName(SceneObject* go, std::string_view name) {
+    if (!go->active()) return nullptr;
     if (go->name() == name) return go;
     for (Transform* c : go->transform()->children())
-        if (GameObject* found = findByName(c->gameObject(), name)) return found;
+        if (SceneObject* found = findByName(c->sceneObject(), name)) return found;
     return nullptr;
 }
 }  // namespace
 
-GameObject* GameObject::Find(std::string_view name) {
+SceneObject* SceneObject::Find(std::string_view name) {
     if (!name.empty() && name[0] == '/') return findPath(name, true);
     if (name.find('/') != std::string_view::npos) {
         // "Parent/Child" without a leading slash: any root named Parent.
         return findPath("/" + std::string(name), true);
     }
     for (Scene* s : Runtime::Get().LoadedScenes())
-        for (GameObject* root : s->GetRootGameObjects())
-            if (GameObject* found = findByName(root, name)) return found;
+        for (SceneObject* root : s->roots())
+            if (SceneObject* found = findByName(root, name)) return found;
     return nullptr;
 }
 
-GameObject* GameObject::FindByPath(std::string_view path) { return findPath(path, false); }
+SceneObject* SceneObject::FindByPath(std::string_view path) { return findPath(path, false); }
 
-GameObject* GameObject::FindWithTag(std::string_view tag) {
-    for (GameObject* go : Runtime::Get().Tagged(tag))
-        if (go->activeInHierarchy()) return go;
+SceneObject* SceneObject::FindByTag(std::string_view tag) {
+    for (SceneObject* go : Runtime::Get().Tagged(tag))
+        if (go->active()) return go;
     return nullptr;
 }
 
-std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
-    std::vector<GameObject*> out;
-    for (GameObject* go : Runtime::Get().Tagged(tag))
-        if (go->activeInHierarchy()) out.push_back(go);
+std::vector<SceneObject*> SceneObject::AllWithTag(std::string_view tag) {
+    std::vector<SceneObject*> out;
+    for (SceneObject* go : Runtime::Get().Tagged(tag))
+        if (go->active()) out.push_back(go);
     return out;
 }
 
@@ -196,9 +196,9 @@ struct ClonePair {
     Component* dst;
 };
 
-GameObject* cloneTree(const GameObject* src, CloneMap& map, std::vector<ClonePair>& pairs, bool asTemplate) {
+SceneObject* cloneTree(const SceneObject* src, CloneMap& map, std::vector<ClonePair>& pairs, bool asTemplate) {
     Runtime& rt = Runtime::Get();
-    GameObject* dst = rt.NewObject(src->name(), nullptr, asTemplate);
+    SceneObject* dst = rt.NewObject(src->name(), nullptr, asTemplate);
     dst->SetTag(src->tag());
     dst->SetLayer(src->layer());
     Transform* st = src->transform();
@@ -215,21 +215,21 @@ GameObject* cloneTree(const GameObject* src, CloneMap& map, std::vector<ClonePai
         std::unique_ptr<Component> copy = type.create();
         Component* raw = copy.get();
         // Not active yet: no hooks run while the tree is assembled.
-        dst->AddComponent(std::move(copy));
+        dst->Add(std::move(copy));
         map[c.get()] = raw;
         pairs.push_back({c.get(), raw});
     }
     for (Transform* child : st->children()) {
-        GameObject* cc = cloneTree(child->gameObject(), map, pairs, asTemplate);
+        SceneObject* cc = cloneTree(child->sceneObject(), map, pairs, asTemplate);
         cc->transform()->SetParent(dt, false);
-        if (!child->gameObject()->activeSelf()) cc->SetActive(false);
+        if (!child->sceneObject()->ownActive()) cc->Activate(false);
     }
     return dst;
 }
-GameObject* copyTree(const GameObject* original, bool asTemplate) {
+SceneObject* copyTree(const SceneObject* original, bool asTemplate) {
     CloneMap map;
     std::vector<ClonePair> pairs;
-    GameObject* copy = cloneTree(original, map, pairs, asTemplate);
+    SceneObject* copy = cloneTree(original, map, pairs, asTemplate);
     for (auto& [src, dst] : pairs)
         for (const TypeInfo* t = &src->GetType(); t; t = t->base)
             for (auto& f : t->fields) f.copy(*src, *dst, map);
@@ -237,24 +237,24 @@ GameObject* copyTree(const GameObject* original, bool asTemplate) {
 }
 }  // namespace
 
-GameObject* GameObject::CopyTree(const GameObject* original, Scene* scene, Transform* parent, bool asTemplate) {
-    GameObject* copy = copyTree(original, asTemplate);
-    if (!original->activeSelf()) copy->activeSelf_ = false;
+SceneObject* SceneObject::CopyTree(const SceneObject* original, Scene* scene, Transform* parent, bool asTemplate) {
+    SceneObject* copy = copyTree(original, asTemplate);
+    if (!original->ownActive()) copy->ownActive_ = false;
     if (parent) copy->transform_->SetParent(parent, false);
     else if (scene) Runtime::Get().AddRoot(copy, scene);
     return copy;
 }
 
-GameObject* GameObject::Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+SceneObject* SceneObject::Spawn(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
                                     Transform* parent) {
     if (!original) {
-        Log::Error("Instantiate: the object to copy is missing");
+        Log::Error("Spawn: the object to copy is missing");
         return nullptr;
     }
-    GameObject* copy = copyTree(original, false);
+    SceneObject* copy = copyTree(original, false);
     copy->SetName(original->name() + "(Clone)");
     Runtime& rt = Runtime::Get();
-    if (!original->activeSelf()) copy->activeSelf_ = false;
+    if (!original->ownActive()) copy->ownActive_ = false;
     if (parent) {
         copy->transform_->SetParent(parent, false);
     } else {
@@ -266,9 +266,9 @@ GameObject* GameObject::Instantiate(const GameObject* original, const Vector3& p
     return copy;
 }
 
-GameObject* GameObject::Instantiate(const GameObject* original, Transform* parent) {
+SceneObject* SceneObject::Spawn(const SceneObject* original, Transform* parent) {
     if (!original) {
-        Log::Error("Instantiate: the object to copy is missing");
+        Log::Error("Spawn: the object to copy is missing");
         return nullptr;
     }
     Vector3 pos = original->transform()->localPosition();
@@ -277,7 +277,7 @@ GameObject* GameObject::Instantiate(const GameObject* original, Transform* paren
         pos = parent->TransformPoint(pos);
         rot = parent->rotation() * rot;
     }
-    return Instantiate(original, pos, rot, parent);
+    return Spawn(original, pos, rot, parent);
 }
 
 }  // namespace engine

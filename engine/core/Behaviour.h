@@ -1,38 +1,40 @@
 #pragma once
-// Scripted components: timed sequences and deferred calls by operation name.
+// Behaviours: components that can be switched on and off, with timed sequences and deferred
+// calls by operation name.
 
 #include <string_view>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
 
-/// Handle of a started routine; pass it to StopCoroutine.
-struct Coroutine {
+/// Handle of a started routine; pass it to StopSequence.
+struct SequenceId {
     uint64_t id = 0;
     explicit operator bool() const { return id != 0; }
 };
 
-class MonoBehaviour : public Behaviour {
-    TRIAD_COMPONENT(MonoBehaviour, Behaviour)
+/// A component that can be switched on and off (cameras, audio sources, the game's scripts).
+class Behaviour : public Component {
+    TRIAD_COMPONENT(Behaviour, Component)
 
 public:
     /// Starts a routine: it runs at once up to its first wait. Routines stop when the object is
-    /// deactivated or destroyed, or by StopCoroutine/StopAllCoroutines.
-    Coroutine StartCoroutine(Routine routine);
-    void StopCoroutine(Coroutine routine);
-    void StopAllCoroutines();
+    /// deactivated or destroyed, or by StopSequence/StopSequences.
+    SequenceId StartSequence(Routine routine);
+    void StopSequence(SequenceId routine);
+    void StopSequences();
 
     /// Calls the operation `op` of this component `delay` game seconds from now.
-    void Invoke(std::string_view op, float delay);
+    void CallLater(std::string_view op, float delay);
     /// Calls `op` after `delay` game seconds, then every `period` game seconds.
-    void InvokeRepeating(std::string_view op, float delay, float period);
+    void CallEvery(std::string_view op, float delay, float period);
     /// Cancels every pending call of this component, or only those of `op`.
-    void CancelInvoke();
-    void CancelInvoke(std::string_view op);
-    bool IsInvoking(std::string_view op) const;
-    bool IsInvoking() const;
+    void CancelCalls();
+    void CancelCalls(std::string_view op);
+    bool HasCall(std::string_view op) const;
+    bool HasCall() const;
 
     /// Calls the operation `op` of this component now, by name; logs an error if it has none.
     /// Returns false when the operation does not exist.

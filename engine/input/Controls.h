@@ -2,10 +2,10 @@
 // Player input: keys, named buttons and axes, mouse, touches and gamepad, read the way the usual
 // engines offer them. Two feeds fill it: SDL events in a window (HandleEvent) and the headless
 // script (Script*). Both only record what happened; InputSystem::BeginFrame turns that into this
-// frame's state, so a press seen by GetKeyDown lasts exactly one frame.
+// frame's state, so a press seen by KeyPressed lasts exactly one frame.
 //
 // Screen positions are pixels with the origin at the bottom-left corner of the screen
-// (mousePosition, Touch::position), y up, as in the usual engines.
+// (mousePoint, Touch::position), y up, as in the usual engines.
 //
 // Named buttons and axes come from an input definition file (content/input/axes.json):
 //   {"axes": [{"name": "Horizontal", "negative": ["A", "LeftArrow"], "positive": ["D", "RightArrow"],
@@ -14,7 +14,7 @@
 //             {"name": "Fire1", "positive": ["Mouse0", "LeftControl"], "gamepadPositive": ["RightTrigger"]}]}
 // An entry's keys and gamepad buttons make it a button (held while any positive source is held)
 // and a digital axis (-1, 0, 1, smoothed by gravity and sensitivity); "mouse" (X, Y, ScrollWheel)
-// and "gamepadAxis" add analog values that GetAxis passes through unsmoothed. Of the digital and
+// and "gamepadAxis" add analog values that Axis passes through unsmoothed. Of the digital and
 // the analog value the one farther from zero wins.
 
 #include <SDL2/SDL_events.h>
@@ -47,7 +47,7 @@ struct Touch {
     int tapCount = 1;
 };
 
-class Input {
+class Controls {
 public:
     // ---- definitions ----
 
@@ -84,7 +84,7 @@ public:
                            std::vector<GamepadButton> pads);
     /// The keys and pad buttons of a side now; empty lists for an unknown name.
     static std::pair<std::vector<KeyCode>, std::vector<GamepadButton>> Binding(std::string_view name, bool positive);
-    /// Makes GetKey*(action) read the physical key `physical` instead (a key the game reads
+    /// Makes KeyHeld*(action) read the physical key `physical` instead (a key the game reads
     /// directly, such as P for pause); `physical` None leaves the action on no key. Identity
     /// by default.
     static void RemapKey(KeyCode action, KeyCode physical);
@@ -101,51 +101,51 @@ public:
     // ---- keys ----
 
     /// Held this frame.
-    static bool GetKey(KeyCode key);
+    static bool KeyHeld(KeyCode key);
     /// Went down this frame (true for exactly one frame per press).
-    static bool GetKeyDown(KeyCode key);
+    static bool KeyPressed(KeyCode key);
     /// Went up this frame.
-    static bool GetKeyUp(KeyCode key);
+    static bool KeyReleased(KeyCode key);
     /// A gamepad button (any open pad) held / pressed this frame.
-    static bool GetGamepadButton(GamepadButton button);
-    static bool GetGamepadButtonDown(GamepadButton button);
+    static bool PadHeld(GamepadButton button);
+    static bool PadPressed(GamepadButton button);
     /// A gamepad stick or trigger (any open pad), unfiltered: sticks -1..1, right and up positive.
-    static float GetGamepadAxis(GamepadAxis axis);
+    static float PadAxis(GamepadAxis axis);
     /// The device the player used last: a key press, a mouse press or touch, or a pad button or a
     /// stick pushed past half way. Starts as Pointer.
     static InputDevice lastDevice();
-    static bool anyKey();
-    static bool anyKeyDown();
+    static bool anyHeld();
+    static bool anyPressed();
 
     // ---- named buttons and axes ----
 
     /// A named button held / pressed this frame / released this frame. An unknown name is
     /// logged once as an error and reads false.
-    static bool GetButton(std::string_view name);
-    static bool GetButtonDown(std::string_view name);
-    static bool GetButtonUp(std::string_view name);
+    static bool ButtonHeld(std::string_view name);
+    static bool ButtonPressed(std::string_view name);
+    static bool ButtonReleased(std::string_view name);
     /// The axis value, -1..1 for keys and sticks (smoothed), mouse axes in scaled pixels per
     /// frame. Unknown names are logged once and read 0.
-    static float GetAxis(std::string_view name);
+    static float Axis(std::string_view name);
     /// The same without smoothing: keys give -1, 0 or 1.
-    static float GetAxisRaw(std::string_view name);
+    static float RawAxis(std::string_view name);
 
     // ---- mouse and touches ----
 
     /// Pointer position in pixels, origin bottom-left. Follows the first touch when only touches
     /// move it.
-    static Vector3 mousePosition();
+    static Vector3 mousePoint();
     /// Mouse button 0 (left), 1 (right), 2 (middle). Button 0 also follows the first touch.
-    static bool GetMouseButton(int button);
-    static bool GetMouseButtonDown(int button);
-    static bool GetMouseButtonUp(int button);
+    static bool MouseHeld(int button);
+    static bool MousePressed(int button);
+    static bool MouseReleased(int button);
     /// Pixels scrolled this frame (y up).
-    static Vector2 mouseScrollDelta();
+    static Vector2 scroll();
     /// Touches of this frame; when there is no real or scripted touch, a held (or just released)
     /// left mouse button counts as touch 0.
     static int touchCount();
     /// The touch at `index` (0..touchCount-1); throws MissingReference out of range.
-    static Touch GetTouch(int index);
+    static Touch TouchAt(int index);
 
     // ---- feeds ----
 
@@ -184,11 +184,11 @@ public:
 
 /// Locks and hides the mouse pointer. Headless runs only keep the values; in a window a locked
 /// cursor uses SDL's relative mouse mode.
-enum class CursorLockMode { None, Locked, Confined };
+enum class PointerLock { None, Locked, Confined };
 class Cursor {
 public:
-    static CursorLockMode lockState();
-    static void SetLockState(CursorLockMode mode);
+    static PointerLock lock();
+    static void SetLock(PointerLock mode);
     static bool visible();
     static void SetVisible(bool visible);
 };

@@ -1,15 +1,15 @@
-#include "packages/controls/CrossPlatformInput.h"
+#include "packages/controls/OnScreenInput.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
+#include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/EventSystem.h"
 
 namespace controls {
 
-using engine::Input;
+using engine::Controls;
 using engine::Vector2;
 
 namespace {
@@ -69,7 +69,7 @@ void ControlsSystem::BeginFrame() {
     pointerZeroOnControl_ = false;
 
     engine::EventSystem* events = engine::EventSystem::current();
-    const float dt = engine::Time::unscaledDeltaTime();
+    const float dt = engine::Clock::realFrameTime();
     // A copy: a control's poll may switch another one off.
     const std::vector<VirtualControl*> polled = controls_;
     bool sharedPress = false;
@@ -80,7 +80,7 @@ void ControlsSystem::BeginFrame() {
     }
     // The mouse comes to the UI as pointer 0; pressed on any element but a look pad, it is not
     // also the mouse button of "Fire1" (clicking pause must not shoot).
-    if (const engine::PointerEventData* p0 = events ? events->pointer(0) : nullptr; p0 && p0->rawPointerPress)
+    if (const engine::PointerEvent* p0 = events ? events->pointer(0) : nullptr; p0 && p0->rawPointerPress)
         pointerZeroOnControl_ = pointerZeroOnControl_ || !sharedPress;
 
     for (auto& [_, b] : buttons_) {
@@ -169,14 +169,14 @@ namespace {
 bool readEngine(const ControlsSystem* sys, std::string_view name) {
     if (!sys) return true;
     if (sys->pointerZeroOnControl()) return false;
-    return Input::HasAxis(name) || !sys->knows(name);
+    return Controls::HasAxis(name) || !sys->knows(name);
 }
 
 template <typename OnScreen, typename Engine>
 float axisOf(std::string_view name, OnScreen onScreen, Engine fromEngine) {
     const ControlsSystem* sys = ControlsSystem::current();
     // The player's look tuning applies to a look pad as it does to the mouse and the stick.
-    float v = sys ? onScreen(*sys) * Input::LookFactor(name) : 0.f;
+    float v = sys ? onScreen(*sys) * Controls::LookFactor(name) : 0.f;
     if (readEngine(sys, name)) v = farther(v, fromEngine());
     return v;
 }
@@ -190,46 +190,46 @@ bool buttonOf(std::string_view name, OnScreen onScreen, Engine fromEngine) {
 
 }  // namespace
 
-float CrossPlatformInputManager::GetAxis(std::string_view name) {
-    return axisOf(name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Input::GetAxis(name); });
+float OnScreenInput::Axis(std::string_view name) {
+    return axisOf(name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Controls::Axis(name); });
 }
-float CrossPlatformInputManager::GetAxisRaw(std::string_view name) {
-    return axisOf(name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Input::GetAxisRaw(name); });
+float OnScreenInput::RawAxis(std::string_view name) {
+    return axisOf(name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Controls::RawAxis(name); });
 }
-bool CrossPlatformInputManager::GetButton(std::string_view name) {
-    return buttonOf(name, [&](const ControlsSystem& s) { return s.button(name); }, [&] { return Input::GetButton(name); });
+bool OnScreenInput::ButtonHeld(std::string_view name) {
+    return buttonOf(name, [&](const ControlsSystem& s) { return s.button(name); }, [&] { return Controls::ButtonHeld(name); });
 }
-bool CrossPlatformInputManager::GetButtonDown(std::string_view name) {
+bool OnScreenInput::ButtonPressed(std::string_view name) {
     // A press that the other source already holds is no new press.
     const ControlsSystem* sys = ControlsSystem::current();
     bool screenDown = sys && sys->buttonDown(name);
     bool screenHeldBefore = sys && sys->button(name) && !sys->buttonDown(name);
     bool engine = readEngine(sys, name);
-    bool engineDown = engine && Input::GetButtonDown(name);
-    bool engineHeldBefore = engine && Input::GetButton(name) && !Input::GetButtonDown(name);
+    bool engineDown = engine && Controls::ButtonPressed(name);
+    bool engineHeldBefore = engine && Controls::ButtonHeld(name) && !Controls::ButtonPressed(name);
     return (screenDown && !engineHeldBefore) || (engineDown && !screenHeldBefore);
 }
-bool CrossPlatformInputManager::GetButtonUp(std::string_view name) {
+bool OnScreenInput::ButtonReleased(std::string_view name) {
     // Up when the last of the two sources lets go.
     const ControlsSystem* sys = ControlsSystem::current();
     bool engine = readEngine(sys, name);
-    bool held = GetButton(name);
+    bool held = ButtonHeld(name);
     bool screenUp = sys && sys->buttonUp(name);
-    bool engineUp = engine && Input::GetButtonUp(name);
+    bool engineUp = engine && Controls::ButtonReleased(name);
     return !held && (screenUp || engineUp);
 }
-Vector2 CrossPlatformInputManager::GetSwipeDelta(std::string_view name) {
+Vector2 OnScreenInput::GetSwipeDelta(std::string_view name) {
     const ControlsSystem* sys = ControlsSystem::current();
     return sys ? sys->swipe(name) : Vector2{0, 0};
 }
 
-void CrossPlatformInputManager::SetAxis(const std::string& name, float value) {
+void OnScreenInput::SetAxis(const std::string& name, float value) {
     if (ControlsSystem* sys = ControlsSystem::current()) sys->SetAxis(name, value);
 }
-void CrossPlatformInputManager::SetButtonDown(const std::string& name) {
+void OnScreenInput::SetButtonDown(const std::string& name) {
     if (ControlsSystem* sys = ControlsSystem::current()) sys->SetButtonDown(name);
 }
-void CrossPlatformInputManager::SetButtonUp(const std::string& name) {
+void OnScreenInput::SetButtonUp(const std::string& name) {
     if (ControlsSystem* sys = ControlsSystem::current()) sys->SetButtonUp(name);
 }
 

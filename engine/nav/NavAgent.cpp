@@ -1,4 +1,4 @@
-#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavAgent.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -56,36 +56,36 @@ float DistanceToEnd(const dtCrowdAgent& ag) {
 
 }  // namespace
 
-void NavMeshAgent::Describe(Describer<NavMeshAgent>& d) {
-    d.Field("speed", &NavMeshAgent::speed, Range::AtLeast(0).In("m/s"))
-        .Field("angularSpeed", &NavMeshAgent::angularSpeed, Range::AtLeast(0).In("degrees/s"))
-        .Field("acceleration", &NavMeshAgent::acceleration, Range::AtLeast(0).In("m/s²"))
-        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance, Range::AtLeast(0).In("m"))
-        .Field("radius", &NavMeshAgent::radius, Range::AtLeast(0).In("m"))
-        .Field("height", &NavMeshAgent::height, Range::AtLeast(0).In("m"))
-        .Field("isStopped", &NavMeshAgent::isStopped)
-        .Op("ResetPath", &NavMeshAgent::ResetPath);
+void NavAgent::Describe(Describer<NavAgent>& d) {
+    d.Field("speed", &NavAgent::speed, Range::AtLeast(0).In("m/s"))
+        .Field("angularSpeed", &NavAgent::angularSpeed, Range::AtLeast(0).In("degrees/s"))
+        .Field("acceleration", &NavAgent::acceleration, Range::AtLeast(0).In("m/s²"))
+        .Field("stopDistance", &NavAgent::stopDistance, Range::AtLeast(0).In("m"))
+        .Field("radius", &NavAgent::radius, Range::AtLeast(0).In("m"))
+        .Field("height", &NavAgent::height, Range::AtLeast(0).In("m"))
+        .Field("isStopped", &NavAgent::isStopped)
+        .Op("ResetPath", &NavAgent::ResetPath);
 }
 
-NavMeshAgent::~NavMeshAgent() {
+NavAgent::~NavAgent() {
     if (registered_)
         if (NavSystem* n = NavSystem::current()) n->Unregister(this);
 }
 
-void NavMeshAgent::OnEnable() {
+void NavAgent::OnEnabled() {
     if (NavSystem* n = NavSystem::current()) n->Register(this);
 }
 
-void NavMeshAgent::OnDisable() {
+void NavAgent::OnDisabled() {
     if (NavSystem* n = NavSystem::current()) n->Unregister(this);
     // A switched-off agent forgets its path, as in the usual engines.
     hasDestination_ = requestQueued_ = planned_ = false;
     velocityOverride_ = false;
 }
 
-bool NavMeshAgent::SetDestination(const Vector3& target) {
+bool NavAgent::MoveTo(const Vector3& target) {
     NavSystem* n = NavSystem::current();
-    if (!isActiveAndEnabled() || !registered_ || !n || !n->navMesh()) return false;
+    if (!activeAndEnabled() || !registered_ || !n || !n->navMesh()) return false;
     const NavMesh& mesh = *n->navMesh();
     dtPolyRef ref = 0;
     float nearest[3];
@@ -102,21 +102,21 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
     return true;
 }
 
-bool NavMeshAgent::pathPending() const {
+bool NavAgent::planning() const {
     if (!hasDestination_) return false;
     NavSystem* n = NavSystem::current();
     if (index_ < 0 || !n || !n->crowd()) return true;
     return Pending(n->crowd()->getAgent(index_)->targetState);
 }
 
-bool NavMeshAgent::hasPath() const {
+bool NavAgent::hasPath() const {
     NavSystem* n = NavSystem::current();
     if (!hasDestination_ || index_ < 0 || !n || !n->crowd()) return false;
     const dtCrowdAgent* ag = n->crowd()->getAgent(index_);
     return ag->targetState == DT_CROWDAGENT_TARGET_VALID || (Pending(ag->targetState) && planned_);
 }
 
-float NavMeshAgent::remainingDistance() const {
+float NavAgent::distanceLeft() const {
     if (!hasDestination_) return 0;
     NavSystem* n = NavSystem::current();
     if (index_ < 0 || !n || !n->crowd()) return kInfinity;
@@ -126,7 +126,7 @@ float NavMeshAgent::remainingDistance() const {
     return CorridorLength(*ag, *n->navMesh()->query());
 }
 
-Vector3 NavMeshAgent::velocity() const {
+Vector3 NavAgent::velocity() const {
     if (velocityOverride_) return velocityValue_;
     NavSystem* n = NavSystem::current();
     if (index_ < 0 || !n || !n->crowd()) return {0, 0, 0};
@@ -134,12 +134,12 @@ Vector3 NavMeshAgent::velocity() const {
     return {v[0], v[1], v[2]};
 }
 
-void NavMeshAgent::SetVelocity(Vector3 v) {
+void NavAgent::SetVelocity(Vector3 v) {
     velocityOverride_ = true;
     velocityValue_ = v;
 }
 
-bool NavMeshAgent::Warp(const Vector3& position) {
+bool NavAgent::Warp(const Vector3& position) {
     NavSystem* n = NavSystem::current();
     if (!registered_ || !n || !n->crowd()) return false;
     if (index_ >= 0) n->crowd()->removeAgent(index_);
@@ -150,13 +150,13 @@ bool NavMeshAgent::Warp(const Vector3& position) {
     return n->place(*this);
 }
 
-void NavMeshAgent::ResetPath() {
+void NavAgent::ResetPath() {
     hasDestination_ = requestQueued_ = planned_ = false;
     NavSystem* n = NavSystem::current();
     if (index_ >= 0 && n && n->crowd()) n->crowd()->resetMoveTarget(index_);
 }
 
-bool NavMeshAgent::isOnNavMesh() const {
+bool NavAgent::isOnNavMesh() const {
     NavSystem* n = NavSystem::current();
     return index_ >= 0 && n && n->crowd() && n->crowd()->getAgent(index_)->state == DT_CROWDAGENT_STATE_WALKING;
 }
@@ -164,7 +164,7 @@ bool NavMeshAgent::isOnNavMesh() const {
 // ---------------------------------------------------------------- the crowd update
 
 namespace {
-dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, float maxRadius) {
+dtCrowdAgentParams ParamsOf(const NavAgent& a, float maxRadius) {
     dtCrowdAgentParams p{};
     p.radius = std::clamp(a.radius, 0.05f, maxRadius);
     p.height = std::max(0.1f, a.height);
@@ -181,7 +181,7 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, float maxRadius) {
 }
 }  // namespace
 
-bool NavSystem::place(NavMeshAgent& a) {
+bool NavSystem::place(NavAgent& a) {
     if (!crowd_) return false;
     Vector3 pos = a.transform()->position();
     const float* ext = crowd_->getQueryHalfExtents();
@@ -213,7 +213,7 @@ bool NavSystem::place(NavMeshAgent& a) {
 void NavSystem::Step(float dt) {
     if (!crowd_) return;
     const float maxRadius = mesh_->settings().maxAgentRadius;
-    for (NavMeshAgent* a : agents_) {
+    for (NavAgent* a : agents_) {
         if (a->index_ < 0 && !place(*a)) continue;
         if (a->transform()->version() != a->version_) {
             // Moved by code: the agent is put where its transform now is.
@@ -230,7 +230,7 @@ void NavSystem::Step(float dt) {
             // Brake so as to stop at the stopping distance.
             float left = DistanceToEnd(*ag);
             if (left >= 0) {
-                float room = std::max(0.f, left - std::max(0.f, a->stoppingDistance));
+                float room = std::max(0.f, left - std::max(0.f, a->stopDistance));
                 p.maxSpeed = std::min(p.maxSpeed, std::sqrt(2 * p.maxAcceleration * room));
             }
         }
@@ -246,7 +246,7 @@ void NavSystem::Step(float dt) {
     
     }
     crowd_->update(dt, nullptr);
-    for (NavMeshAgent* a : agents_) {
+    for (NavAgent* a : agents_) {
         if (a->index_ < 0) continue;
         const dtCrowdAgent* ag = crowd_->getAgent(a->index_);
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) a->planned_ = true;

@@ -1,4 +1,4 @@
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshView.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -20,17 +20,17 @@ void FieldCodec<MeshName>::Read(const nlohmann::json& j, MeshName& v, LoadContex
     v.name = std::move(name);
 }
 
-void MeshRenderer::Describe(Describer<MeshRenderer>& d) {
-    d.Field("mesh", &MeshRenderer::mesh)
-        .Field("material", &MeshRenderer::material)
-        .Field("materials", &MeshRenderer::materials)
-        .Field("castShadows", &MeshRenderer::castShadows)
-        .Field("receiveShadows", &MeshRenderer::receiveShadows);
+void MeshView::Describe(Describer<MeshView>& d) {
+    d.Field("mesh", &MeshView::mesh)
+        .Field("material", &MeshView::material)
+        .Field("materials", &MeshView::materials)
+        .Field("castShadows", &MeshView::castShadows)
+        .Field("receiveShadows", &MeshView::receiveShadows);
 }
 
-MeshRenderer::~MeshRenderer() = default;
+MeshView::~MeshView() = default;
 
-const Model* MeshRenderer::model() const {
+const Model* MeshView::model() const {
     if (mesh.name != cachedName_ || (!cachedModel_ && !reported_)) {
         cachedName_ = mesh.name;
         cachedModel_ = FindModel(mesh.name);
@@ -43,18 +43,18 @@ const Model* MeshRenderer::model() const {
     return cachedModel_;
 }
 
-Material* MeshRenderer::sharedMaterialAt(int slot) const {
+Material* MeshView::sharedMaterialAt(int slot) const {
     if (slot < 0) return nullptr;
     if (!materials.empty()) return std::size_t(slot) < materials.size() ? materials.at(std::size_t(slot)).get() : nullptr;
     return slot == 0 ? material.get() : nullptr;
 }
 
-void MeshRenderer::SetSharedMaterial(Material* m) {
+void MeshView::SetSharedMaterial(Material* m) {
     if (!materials.empty()) materials.at(0) = m;
     else material = m;
 }
 
-Material* MeshRenderer::GetMaterial() {
+Material* MeshView::GetMaterial() {
     Material* current = sharedMaterial();
     if (instance_ && current == instance_.get()) return current;
     instance_ = current ? current->Clone() : std::make_unique<Material>();
@@ -62,6 +62,6 @@ Material* MeshRenderer::GetMaterial() {
     return instance_.get();
 }
 
-EnabledList<MeshRenderer> MeshRenderer::activeRenderers() { return Runtime::Enabled<MeshRenderer>(); }
+EnabledList<MeshView> MeshView::activeRenderers() { return Runtime::Enabled<MeshView>(); }
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 //
 // Every event becomes one record: {"session": id, "seq": n (1, 2, ... within the session),
 // "t": real seconds of the run, "ts": wall-clock Unix seconds, "category": ..., fields}. The
-// record is appended as one line to analytics.jsonl in Application::persistentDataPath() and
+// record is appended as one line to analytics.jsonl in App::dataFolder() and
 // flushed at once; a file that cannot be written is reported once (Log::Error) and the events go
 // on to the event stream and to RecentEvents. Categories and their stream events:
 //   "design"       {id, value?}                 stream kind "design"
@@ -20,11 +20,11 @@
 
 namespace analytics {
 
-enum class GAProgressionStatus { Undefined, Start, Complete, Fail };
-enum class GAAdAction { Undefined, Clicked, Show, FailedShow, RewardReceived, Request, Loaded };
-enum class GAAdType { Undefined, Video, RewardedVideo, Playable, Interstitial, OfferWall, Banner };
+enum class Stage { Undefined, Start, Complete, Fail };
+enum class AdAction { Undefined, Clicked, Show, FailedShow, RewardReceived, Request, Loaded };
+enum class AdFormat { Undefined, Video, RewardedVideo, Playable, Interstitial, OfferWall, Banner };
 
-class GameAnalytics {
+class Sdk {
 public:
     /// Starts a session (new id, "session_start" record). Ignored while a session runs.
     static void Initialize();
@@ -38,23 +38,23 @@ public:
 
     /// A design event. `eventId` is 1 to 5 parts joined by ':', each 1 to 64 characters of
     /// letters, digits, spaces and - _ . ( ) ! ?
-    static void NewDesignEvent(std::string_view eventId);
-    static void NewDesignEvent(std::string_view eventId, double value);
+    static void SendDesign(std::string_view eventId);
+    static void SendDesign(std::string_view eventId, double value);
 
     /// A progression event: status, 1 to 3 progression parts (same rule as an id part) and an
     /// optional integer score.
-    static void NewProgressionEvent(GAProgressionStatus status, std::string_view p1);
-    static void NewProgressionEvent(GAProgressionStatus status, std::string_view p1, int score);
-    static void NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2);
-    static void NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2, int score);
-    static void NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2,
+    static void SendProgression(Stage status, std::string_view p1);
+    static void SendProgression(Stage status, std::string_view p1, int score);
+    static void SendProgression(Stage status, std::string_view p1, std::string_view p2);
+    static void SendProgression(Stage status, std::string_view p1, std::string_view p2, int score);
+    static void SendProgression(Stage status, std::string_view p1, std::string_view p2,
                                     std::string_view p3);
-    static void NewProgressionEvent(GAProgressionStatus status, std::string_view p1, std::string_view p2,
+    static void SendProgression(Stage status, std::string_view p1, std::string_view p2,
                                     std::string_view p3, int score);
 
     /// An ad event: what happened (not Undefined), the ad type (not Undefined), the ad network's
     /// name and the placement (each 1 to 64 characters).
-    static void NewAdEvent(GAAdAction action, GAAdType type, std::string_view adSdkName, std::string_view adPlacement);
+    static void SendAd(AdAction action, AdFormat type, std::string_view adSdkName, std::string_view adPlacement);
 
     /// The last records (at most RecentCapacity), oldest first; copies.
     static std::vector<nlohmann::json> RecentEvents();
@@ -66,9 +66,9 @@ public:
 
     /// Wire names: "start" / "complete" / "fail"; "failed_show", "reward_received", ...;
     /// "rewarded_video", "interstitial", ... ("undefined" for Undefined).
-    static const char* StatusName(GAProgressionStatus status);
-    static const char* ActionName(GAAdAction action);
-    static const char* TypeName(GAAdType type);
+    static const char* StatusName(Stage status);
+    static const char* ActionName(AdAction action);
+    static const char* TypeName(AdFormat type);
 };
 
 }  // namespace analytics
