@@ -198,7 +198,7 @@ void AudioSource::OnEnabled() {
     if (playOnCreate && clip) Play();
 }
 
-// Disabling a source stops it, as in the usual engines.
+// Disabling a source stops it: a switched-off source is silent.
 void AudioSource::OnDisabled() { Stop(); }
 void AudioSource::OnRemoved() { stopVoices(); }
 

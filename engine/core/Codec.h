@@ -80,7 +80,7 @@ public:
 };
 
 namespace detail {
-/// A game object or a component's game object; nullptr otherwise.
+/// A scene object or a component's scene object; nullptr otherwise.
 SceneObject* AsGameObject(Object* o);
 /// Reference text of an object for writing: its path, "path#Type", or an asset name.
 std::string RefText(const Object* o);
@@ -521,8 +521,8 @@ struct FieldCodec<LayerSet> {
 
 /// A call to a named operation of a component, with an optional argument: what a button's click
 /// or a tween's completion runs. JSON: {"target": "/Canvas#Menu", "call": "Play", "arg": 2}.
-/// A bare object path with "call": "Activate" and "arg" 0 or 1 switches that object, as the
-/// usual engines' button events can (scene data opening a panel).
+/// A bare object path with "call": "Activate" and "arg" 0 or 1 switches that object
+/// (scene data opening a panel).
 struct Binding {
     Ref<Component> target;
     std::string call;

@@ -1,6 +1,6 @@
 #pragma once
-// Components: the behaviour attached to game objects, with the lifecycle hooks the frame
-// loop calls (see Engine.h for the order).
+// Components: what is attached to scene objects, with the lifecycle hooks the frame loop calls
+// (Runtime.h lists their order within a frame; ARCHITECTURE.md explains it).
 
 #include <string>
 #include <vector>

@@ -27,7 +27,7 @@ public:
 class SceneObject;
 class Component;
 
-/// An engine object: a game object, a component or an asset. Registered in the handle table
+/// An engine object: a scene object, a component or an asset. Registered in the handle table
 /// for its whole life; destroyed objects are looked up as missing.
 class Object {
 public:
@@ -44,7 +44,7 @@ public:
     static void Destroy(Object* obj, float delay = 0);
     static void Destroy(SceneObject* obj, float delay = 0);
     static void Destroy(Component* obj, float delay = 0);
-    /// Keeps a root game object (or the root of a component's object) across scene loads.
+    /// Keeps a root scene object (or the root of a component's object) across scene loads.
     static void KeepAcrossScenes(Object* obj);
 
     /// The live object of an id, or nullptr.

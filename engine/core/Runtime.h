@@ -1,10 +1,10 @@
 #pragma once
-// The frame loop. One Runtime exists at a time; it owns every game object and runs the frame:
+// The frame loop. One Runtime exists at a time; it owns every scene object and runs the frame:
 //   1. input and SDK events (subsystems' BeginFrame)
-//   2. Start of components that became active and enabled since the last frame
-//   3. fixed steps of 0.02 s game time: OnPhysicsStep, then the subsystems' FixedStep (physics
+//   2. OnFirstFrame of components that became active and enabled since the last frame
+//   3. physics steps of 0.02 s game time: OnPhysicsStep, then the subsystems' FixedStep (physics
 //      and its contact callbacks)
-//   4. Update
+//   4. OnFrame, then the subsystems' Advance (tweens)
 //   5. deferred calls and routines whose wait is over; delayed destroys fall due
 //   6. subsystems' Animate (animation, then the IK pass)
 //   7. OnLateFrame; destroys take effect; subsystems' Render; OnLabels
@@ -40,7 +40,7 @@ public:
     virtual void BeginFrame() {}
     /// Phase 3, once per fixed step after every OnPhysicsStep.
     virtual void FixedStep(float dt) {}
-    /// Phase 4, right after every component's Update (tweens run here, as in the usual engines).
+    /// Phase 4, right after every component's OnFrame (tweens run here).
     virtual void Advance(float dt) {}
     /// Phase 6: animation update and IK pass.
     virtual void Animate(float dt) {}

@@ -1,5 +1,5 @@
 #pragma once
-// Game objects: a name, a tag, a layer, an active flag, a transform and components.
+// Scene objects: a name, a tag, a layer, an active flag, a transform and components.
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// Position, rotation and scale of a game object, and its place in the hierarchy.
+// Position, rotation and scale of a scene object, and its place in the hierarchy.
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #pragma once
-// Player input: keys, named buttons and axes, mouse, touches and gamepad, read the way the usual
-// engines offer them. Two feeds fill it: SDL events in a window (HandleEvent) and the headless
+// Player input: keys, named buttons and axes, mouse, touches and gamepad, by name or by key.
+// Two feeds fill it: SDL events in a window (HandleEvent) and the headless
 // script (Script*). Both only record what happened; InputSystem::BeginFrame turns that into this
 // frame's state, so a press seen by KeyPressed lasts exactly one frame.
 //
 // Screen positions are pixels with the origin at the bottom-left corner of the screen
-// (mousePoint, Touch::position), y up, as in the usual engines.
+// (mousePoint, Touch::position), y up.
 //
 // Named buttons and axes come from an input definition file (content/input/axes.json):
 //   {"axes": [{"name": "Horizontal", "negative": ["A", "LeftArrow"], "positive": ["D", "RightArrow"],

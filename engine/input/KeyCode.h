@@ -1,5 +1,5 @@
 #pragma once
-// Key codes by the usual names, and the gamepad's buttons and sticks.
+// Key codes by their printed names, and the gamepad's buttons and sticks.
 
 #include <optional>
 #include <string_view>

@@ -78,7 +78,7 @@ void NavAgent::OnEnabled() {
 
 void NavAgent::OnDisabled() {
     if (NavSystem* n = NavSystem::current()) n->Unregister(this);
-    // A switched-off agent forgets its path, as in the usual engines.
+    // A switched-off agent forgets its path; switched on again it waits for a new destination.
     hasDestination_ = requestQueued_ = planned_ = false;
     velocityOverride_ = false;
 }

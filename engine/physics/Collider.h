@@ -1,5 +1,5 @@
 #pragma once
-// Colliders: the shapes a game object has in the physics world. A collider with an active
+// Colliders: the shapes a scene object has in the physics world. A collider with an active
 // Rigidbody on its object or an ancestor moves with that body; any other collider is static
 // (it follows its transform when code moves it). Triggers report overlaps and never push.
 

@@ -5,7 +5,7 @@
 // moved transform teleports), the world advances by exactly one step of dt, dynamic bodies
 // write their pose back to their transforms, then contact starts and ends are delivered:
 // OnTriggerBegin/OnTriggerEnd and OnContactBegin reach every component (enabled or not) of
-// both objects, if active, once per contact start. As in the usual engines, trigger events need
+// both objects, if active, once per contact start. Trigger events need
 // a Rigidbody (dynamic or kinematic) on one side and collision events a dynamic one; the layer
 // matrix can switch pairs of layers off.
 

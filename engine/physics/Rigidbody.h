@@ -29,7 +29,7 @@ struct EnumNames<ForceMode> {
     static constexpr std::array<std::string_view, 4> values{"Force", "Acceleration", "Impulse", "VelocityChange"};
 };
 
-/// Bits of Rigidbody::constraints (the usual engine values).
+/// Bits of Rigidbody::constraints (one bit per axis: position x, y, z, then rotation x, y, z).
 namespace RigidbodyConstraints {
 inline constexpr int None = 0;
 inline constexpr int FreezePositionX = 2;

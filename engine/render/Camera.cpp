@@ -53,7 +53,7 @@ int Camera::allCamerasCount() { return int(allCameras().size()); }
 
 Vector4 Camera::pixelRect() const {
     float w = float(Viewport::width), h = float(Viewport::height);
-    // The rectangle is clipped to the screen, as the usual engines do.
+    // The rectangle is clipped to the screen: a camera never draws outside it.
     float x0 = math::Clamp01(rect.x), y0 = math::Clamp01(rect.y);
     float x1 = math::Clamp01(rect.x + rect.z), y1 = math::Clamp01(rect.y + rect.w);
     return {x0 * w, y0 * h, std::max(0.f, x1 - x0) * w, std::max(0.f, y1 - y0) * h};

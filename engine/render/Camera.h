@@ -18,8 +18,8 @@ struct EnumNames<CameraClearFlags> {
     static constexpr std::array<std::string_view, 4> values{"Skybox", "SolidColor", "Depth", "Nothing"};
 };
 
-/// Screen points are in pixels from the bottom-left corner of the screen (x right, y up), as the
-/// usual engines have them; viewport points are 0..1 over the camera's own rectangle. The z of a
+/// Screen points are in pixels from the bottom-left corner of the screen (x right, y up);
+/// viewport points are 0..1 over the camera's own rectangle. The z of a
 /// screen or viewport point is the distance in metres in front of the camera.
 class Camera : public Behaviour {
     TRIAD_COMPONENT(Camera, Behaviour)

@@ -18,7 +18,7 @@ struct Vertex {
     Vector2 uv;      ///< 0..1 per face
 };
 
-/// The shapes every model is made of. Sizes follow the usual engines: box 1 m cube, sphere
+/// The shapes every model is made of. Unit sizes: box 1 m cube, sphere
 /// 1 m across, capsule and cylinder 1 m across and 2 m tall, plane 10x10 m facing +Y, cone
 /// 1 m across and 1 m tall; all centred on the origin.
 enum class Primitive : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Cone, Count };

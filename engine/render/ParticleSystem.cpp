@@ -32,7 +32,7 @@ void ParticleLook::Describe(Describer<ParticleLook>& d) {
 ParticleLook* ParticleSystem::renderer() const { return Get<ParticleLook>(); }
 
 void ParticleSystem::OnCreate() {
-    // Scene data may leave the renderer out; a system always has one, as in the usual engines.
+    // Scene data may leave the renderer out; a system always has one, made with its defaults.
     if (!renderer()) sceneObject()->Add<ParticleLook>();
 }
 

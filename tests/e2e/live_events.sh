@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The events file fills while the game runs (not only at exit), and a window run without --seed
-# takes its seed from the clock. Usage: live_events.sh TRIAD CONTENT
+# takes its seed from the clock. Usage: live_events.sh TRIAD CONTENT. Exits 77 (skipped) after the
+# headless half where xvfb-run is missing.
 set -euo pipefail
 triad=$1 content=$2
 work=$(mktemp -d)
@@ -19,7 +20,8 @@ grep -q '"kind":"scene"' "$work/events.jsonl" || { echo "no event written while 
 kill -0 "$pid" 2>/dev/null || { echo "the run ended before the check" >&2; exit 1; }
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
 
-command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is missing: the seed check is skipped"; exit 0; }
+# The window half cannot run without xvfb-run: the test then counts as skipped, not passed.
+command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is missing: the seed check is skipped"; exit 77; }
 seed() {
   xvfb-run -a -s "-screen 0 640x480x24" "$triad" --content "$content" --scene 0_MainMenu --frames 2 \
     --data-dir "$work/data$1" 2>&1 | sed -nE 's/.*random seed ([0-9]+) \(from the clock.*/\1/p'
