@@ -66,7 +66,7 @@ void Assets::Clear() {
 
 namespace detail {
 
-SceneObject* AsGameObject(Object* o) {
+SceneObject* AsSceneObject(Object* o) {
     if (auto* go = dynamic_cast<SceneObject*>(o)) return go;
     if (auto* c = dynamic_cast<Component*>(o)) return c->sceneObject();
     return nullptr;
@@ -165,7 +165,7 @@ void FieldCodec<Binding>::Read(const nlohmann::json& j, Binding& b, LoadContext&
     std::string text = j["target"].get<std::string>();
     Binding* field = &b;
     ctx.DeferRef(text, [field, text, &ctx](Object* o) {
-        SceneObject* go = detail::AsGameObject(o);
+        SceneObject* go = detail::AsSceneObject(o);
         if (!go) ctx.Fail("binding target \"" + text + "\" does not resolve");
         Component* c = dynamic_cast<Component*>(o);
         if (!c && field->call == Binding::kSetActive) {

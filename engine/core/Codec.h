@@ -81,7 +81,7 @@ public:
 
 namespace detail {
 /// A scene object or a component's scene object; nullptr otherwise.
-SceneObject* AsGameObject(Object* o);
+SceneObject* AsSceneObject(Object* o);
 /// Reference text of an object for writing: its path, "path#Type", or an asset name.
 std::string RefText(const Object* o);
 std::string JsonTypeName(const nlohmann::json& j);
@@ -297,9 +297,9 @@ struct FieldCodec<Ref<T>> {
     static T* Convert(Object* o) {
         if (auto* t = dynamic_cast<T*>(o)) return t;
         if constexpr (std::is_same_v<T, SceneObject>) {
-            return detail::AsGameObject(o);
+            return detail::AsSceneObject(o);
         } else if constexpr (std::is_base_of_v<Component, T>) {
-            if (SceneObject* go = detail::AsGameObject(o)) return go->Get<T>();
+            if (SceneObject* go = detail::AsSceneObject(o)) return go->Get<T>();
         }
         return nullptr;
     }

@@ -511,44 +511,44 @@ void Runtime::runRoutines(bool endOfFrame) {
 }
 
 void Runtime::AddCall(Behaviour* owner, std::string op, double delay, double period) {
-    invokes_.push_back({owner->id(), std::move(op), time_ + std::max(0.0, delay), period});
+    calls_.push_back({owner->id(), std::move(op), time_ + std::max(0.0, delay), period});
 }
 
 void Runtime::CancelCalls(const Component* owner, std::string_view op) {
-    for (auto& e : invokes_)
+    for (auto& e : calls_)
         if (e.owner == owner->id() && (op.empty() || e.op == op)) e.dead = true;
 }
 
 bool Runtime::HasCall(const Component* owner, std::string_view op) const {
-    for (auto& e : invokes_)
+    for (auto& e : calls_)
         if (!e.dead && e.owner == owner->id() && (op.empty() || e.op == op)) return true;
     return false;
 }
 
-void Runtime::runInvokes() {
-    std::size_t n = invokes_.size();
+void Runtime::runCalls() {
+    std::size_t n = calls_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (invokes_[i].dead || invokes_[i].due > time_ + kEpsilon) continue;
-        auto* owner = static_cast<Component*>(Object::Lookup(invokes_[i].owner));
+        if (calls_[i].dead || calls_[i].due > time_ + kEpsilon) continue;
+        auto* owner = static_cast<Component*>(Object::Lookup(calls_[i].owner));
         if (!owner) {
-            invokes_[i].dead = true;
+            calls_[i].dead = true;
             continue;
         }
-        std::string op = invokes_[i].op;  // copy: the call may add invokes
-        if (invokes_[i].period < 0)
-            invokes_[i].dead = true;
+        std::string op = calls_[i].op;  // copy: the call may add calls
+        if (calls_[i].period < 0)
+            calls_[i].dead = true;
         else
-            invokes_[i].due += invokes_[i].period;
+            calls_[i].due += calls_[i].period;
         const OperationInfo* info = owner->GetType().FindOperation(op);
         if (!info) {
             Log::Error("Fire: {} has no operation {}", owner->Path(), op);
-            invokes_[i].dead = true;
+            calls_[i].dead = true;
             continue;
         }
         Guard(owner, op.c_str(), [&] { info->call(*owner, {}); });
     }
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.dead; }),
-                   invokes_.end());
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const CallEntry& e) { return e.dead; }),
+                   calls_.end());
 }
 
 // ---------------------------------------------------------------- frame
@@ -649,7 +649,7 @@ void Runtime::Frame(double realDelta) {
     runFixedSteps();
     forEachUpdatable("OnFrame", [](Component* c) { c->OnFrame(); });
     for (auto& s : subsystems_) s->Advance(frameTime_);
-    runInvokes();
+    runCalls();
     runRoutines(false);
     for (auto& [id, due] : delayedDestroys_)
         if (due <= time_ + kEpsilon) {

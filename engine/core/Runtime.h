@@ -304,7 +304,7 @@ private:
         long resumedFrame = 0;
         bool dead = false;
     };
-    struct InvokeEntry {
+    struct CallEntry {
         ObjectId owner;
         std::string op;
         double due;
@@ -329,7 +329,7 @@ private:
     template <typename F>
     void forEachUpdatable(const char* hook, F&& fn);
     void compactUpdateList();
-    void runInvokes();
+    void runCalls();
     void runRoutines(bool endOfFrame);
     bool resumeRoutine(RoutineEntry& e);
     void sweepRoutines();
@@ -369,7 +369,7 @@ private:
     std::deque<RoutineEntry> routines_;  // deque: entries stay put while routines start routines
     uint64_t nextRoutine_ = 1;
     uint64_t currentRoutine_ = 0;
-    std::vector<InvokeEntry> invokes_;
+    std::vector<CallEntry> calls_;
 
     std::vector<ObjectId> destroyQueue_;
     std::vector<std::pair<ObjectId, double>> delayedDestroys_;
