@@ -37,13 +37,7 @@
 #include "packages/weapons/WeaponTypes.h"
 #include "packages/shooter/ShooterHooks.h"
 
-#ifndef TRIAD_CONTENT_DIR
-#error "TRIAD_CONTENT_DIR names the content folder of the build (set by app/CMakeLists.txt)"
-#endif
-
 namespace triad {
-
-ContentPaths ContentPaths::BuiltIn() { return {std::filesystem::path(TRIAD_CONTENT_DIR)}; }
 
 namespace {
 

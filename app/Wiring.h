@@ -15,7 +15,8 @@ namespace triad {
 struct ContentPaths {
     std::filesystem::path root;  ///< scenes/, templates/, controllers/, sounds/, materials/, input/
 
-    /// The folder the build was made from, absolute; a run takes it unless told otherwise.
+    /// The source tree's content folder, absolute: for tests and benchmarks. The program itself
+    /// looks for its content (ContentSearch.h), so no build path is linked into it.
     static ContentPaths BuiltIn();
 
     std::filesystem::path settings() const { return root / "settings.json"; }

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <vector>
 
+#include "app/ContentSearch.h"
 #include "app/Script.h"
 #include "app/Windowed.h"
 #include "app/Wiring.h"
@@ -42,7 +44,7 @@ struct Options {
     std::string events;
     std::string script;
     std::string settings;
-    std::string content = triad::ContentPaths::BuiltIn().root.string();
+    std::string content;  ///< empty: looked for beside the program, then in the XDG data folders
     std::string screenshot;
     std::string window;  ///< WxH: the window's client size (headless: the screen's)
     std::vector<std::string> set;
@@ -158,6 +160,10 @@ private:
 
 int Play(const Options& o) {
     engine::Log::SetVerbose(o.verbose || !o.headless);
+    // Before anything is written: a game without its content only says where it looked.
+    const triad::ContentPaths content =
+        o.content.empty() ? triad::FindContent(triad::ProgramFolder(), [](const char* v) { return std::getenv(v); })
+                          : triad::ContentPaths{o.content};
     CheckEventsPath(o);
     EventsFile events(o.events);
     engine::App::SetHeadless(o.headless);
@@ -178,7 +184,6 @@ int Play(const Options& o) {
     if (!o.seed && !o.headless) engine::Log::Info("random seed {} (from the clock; --seed to repeat)", seed);
     engine::Random::InitState(seed);
 
-    const triad::ContentPaths content{o.content};
     if (!o.settings.empty())
         engine::Settings::Load(o.settings);
     else if (std::filesystem::exists(content.settings()))
@@ -330,8 +335,9 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and analytics");
     cli.add_option("--events", o.events, "Write the event stream here, one JSON object a line");
     cli.add_option("--script", o.script, "Input script to play")->check(CLI::ExistingFile);
-    cli.add_option("--settings", o.settings, "Settings file (default: content/settings.json)")->check(CLI::ExistingFile);
-    cli.add_option("--content", o.content, "Content folder (scenes, templates, settings)")->check(CLI::ExistingDirectory);
+    cli.add_option("--settings", o.settings, "Settings file (default: settings.json in the content folder)")->check(CLI::ExistingFile);
+    cli.add_option("--content", o.content, "Content folder (scenes, templates, settings); default: ../share/triad-ops beside "
+                                       "the program, else triad-ops in the XDG data folders")->check(CLI::ExistingDirectory);
     cli.add_option("--window", o.window, "Client size WIDTHxHEIGHT of the window (headless: of the screen), default 1280x720")
         ->check(CLI::Validator(CheckSize, "WxH"));
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the first frames, then quit");
