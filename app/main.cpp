@@ -50,6 +50,8 @@ struct Options {
     std::vector<std::string> set;
     bool verbose = false;
     bool autoplay = false;
+    bool keysOnly = false;
+    std::string recordKeys;
     std::string mode = "2";
     std::string level = "1";
     std::optional<double> speed;
@@ -234,6 +236,16 @@ int Play(const Options& o) {
         d.seed = unsigned(seed);
         d.tries = o.tries;
         d.makeBot = autoplay::MakeModeBot;
+        d.keysOnly = o.keysOnly;
+        if (!o.recordKeys.empty()) {
+            auto file = std::make_shared<std::ofstream>(o.recordKeys);
+            if (!*file) {
+                std::cerr << "triad: --record-keys: cannot write " << o.recordKeys << "\n";
+                return 2;
+            }
+            *file << "# The keys a keyboard-only bot pressed (triad --autoplay --keys-only); replay with --script.\n";
+            d.recordKeys = std::move(file);
+        }
         bot.emplace(std::move(d));
     }
 
@@ -354,6 +366,10 @@ int main(int argc, char** argv) {
         ->needs(autoplayFlag);
     cli.add_option("--speed", o.speed, "Headless: run the clock at this many times real time (default: as fast as it goes)")
         ->check(CLI::Validator(CheckSpeed, "SPEED"));
+    auto* keysFlag = cli.add_flag("--keys-only", o.keysOnly, "Autoplay: the keyboard alone (no pointer, pad or ad answers)")
+                         ->needs(autoplayFlag);
+    cli.add_option("--record-keys", o.recordKeys, "Autoplay with --keys-only: write the keys pressed as a script")
+        ->needs(keysFlag);
     cli.add_option("--tries", o.tries, "Autoplay: plays of a level before it counts as not won, 1 to 10")
         ->check(CLI::Range(1, 10))
         ->needs(autoplayFlag);

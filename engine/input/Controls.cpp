@@ -622,12 +622,15 @@ bool Controls::ButtonReleased(std::string_view name) {
 float Controls::Axis(std::string_view name) {
     AxisDef* a = findAxis(name, "axis");
     if (!a) return 0;
-    return std::fabs(a->analog) > std::fabs(a->digital) ? a->analog : a->digital;
+    // Look keys answer to the player's look tuning as the mouse and the stick do.
+    const float digital = a->digital * lookFactor(S(), *a);
+    return std::fabs(a->analog) > std::fabs(digital) ? a->analog : digital;
 }
 float Controls::RawAxis(std::string_view name) {
     AxisDef* a = findAxis(name, "axis");
     if (!a) return 0;
-    return std::fabs(a->analog) > std::fabs(a->rawDigital) ? a->analog : a->rawDigital;
+    const float digital = a->rawDigital * lookFactor(S(), *a);
+    return std::fabs(a->analog) > std::fabs(digital) ? a->analog : digital;
 }
 
 Vector3 Controls::mousePoint() { return {S().mousePos.x, S().mousePos.y, 0}; }

@@ -61,8 +61,8 @@ public:
 
     // ---- the player's tuning and bindings (kept over LoadAxes) ----
 
-    /// How the look axes answer: each one's analog value (mouse, stick, script) is multiplied by
-    /// LookFactor. `stickDeadZone` below 0 keeps each entry's own "dead".
+    /// How the look axes answer: each one's analog value (mouse, stick, script) and its keys' value
+    /// are multiplied by LookFactor. `stickDeadZone` below 0 keeps each entry's own "dead".
     struct LookTuning {
         float sensitivityX = 1, sensitivityY = 1;  ///< factor on the horizontal / vertical look
         float zoomedSensitivity = 1;                ///< further factor while zoomed (scope, gunner view)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Viewport.h"
 #include "engine/core/Clock.h"
@@ -213,19 +214,30 @@ void FocusNavigator::ReadInput() {
         nextRepeat_ = t + repeatInterval;
     }
     const bool tab = Controls::KeyPressed(KeyCode::Tab);
-    const bool submit = Controls::KeyPressed(KeyCode::Return) || Controls::KeyPressed(KeyCode::Space) ||
+    // Return and the pad's A are the keys of a screen's main action: they press what has the
+    // focus (a screen's or dialog's defaultFocus at first) at once. Space and the other Submit
+    // buttons (the pad's Start, which also pauses) press only a focus the player has seen.
+    const bool confirm = Controls::KeyPressed(KeyCode::Return) || Controls::PadPressed(GamepadButton::A);
+    const bool submit = confirm || Controls::KeyPressed(KeyCode::Space) ||
                         (Controls::HasAxis("Submit") && Controls::ButtonPressed("Submit"));
     if (!move && !tab && !submit) return;
 
+    const auto now = Entries();
+    if (now.empty()) {
+        // Nothing to focus (play, a cut scene): a direction held for walking must not repeat into
+        // the dialog that opens later and carry the focus off its main action.
+        nextRepeat_ = std::numeric_limits<float>::infinity();
+        return;
+    }
     // A key acts on the focus the player could see; the first one only shows it.
-    Button* cur = Resolve(Entries());
+    Button* cur = Resolve(now);
     const bool visible = shown_ && cur && cur == seen_.get();
     shown_ = true;
     if (visible) {
         if (move) Move(dir);
         if (tab) Step(key(KeyCode::LeftShift) || key(KeyCode::RightShift) ? -1 : 1);
-        if (submit) Submit();
     }
+    if (submit && (visible || confirm)) Submit();
     seen_ = focus_;
 }
 

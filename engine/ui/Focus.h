@@ -9,7 +9,10 @@
 // reach, and its own buttons are the only ones to move between.
 //
 // The focus is shown (a ring drawn over the focused button) once the keyboard or a pad moves or
-// presses, and hidden again by a pointer press. The first key only shows where the focus is. When
+// presses, and hidden again by a pointer press. The first key only shows where the focus is,
+// except Return and the pad's A, which press the focused button (the screen's or dialog's
+// defaultFocus, its main action, until the focus moves) on the first press. A direction held
+// while nothing can take the focus (walking in play) does not move it once a dialog opens. When
 // the focused button stops being focusable (a dialog opened over it, it went away), the focus goes
 // to the nearest button when it was only made not interactable (a page arrow at the last page),
 // else to the one focused most recently that is focusable again (back where it was when a dialog

@@ -1,16 +1,15 @@
 // The UI's sprites, drawn in code from signed distances: each shape gives the distance in pixels
-
-#include <cstring>
-
-#include "engine/core/DiskCache.h"
 // from a pixel centre to its edge (negative inside), and one pixel of smooth coverage across the
 // edge gives anti-aliased outlines at any size. Icons are white so an Image colour tints them.
+// Each sprite is one entry of the art table below: its name, its size and how it is drawn.
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
+#include "engine/core/DiskCache.h"
 #include "engine/ui/Sprite.h"
 
 namespace engine {
@@ -141,213 +140,270 @@ Sdf ArrowRight() {
                   [](V p) { return Box(p, {44, 64}, {28, 14}, 3); }});
 }
 
-void Draw(const std::string& name, Painter& pt) {
-    if (name == "white") {
-        pt.Fill([](V) { return -1.f; }, kWhite);
-    } else if (name == "rounded") {
-        pt.Fill([](V p) { return Box(p, {32, 32}, {31.5f, 31.5f}, 20); }, kWhite);
-    } else if (name == "circle") {
-        pt.Fill([](V p) { return Circle(p, kC, 62); }, kWhite);
-    } else if (name == "ring") {
-        pt.Fill([](V p) { return Ring(p, kC, 56, 10); }, kWhite);
-    } else if (name == "lock") {
-        pt.Fill(Union({[](V p) { return Box(p, {64, 86}, {38, 28}, 8); },
-                       [](V p) { return Arc(p, {64, 52}, 22, 10, 180, 360); },
-                       [](V p) { return Segment(p, {42, 52}, {42, 62}, 5); },
-                       [](V p) { return Segment(p, {86, 52}, {86, 62}, 5); }}),
-                kWhite);
-        pt.Erase([](V p) { return std::min(Circle(p, {64, 80}, 8), Box(p, {64, 92}, {3.5f, 10}, 2)); });
-    } else if (name == "sound_on") {
-        pt.Fill(Union({Speaker(), [](V p) { return Arc(p, {64, 64}, 18, 8, -50, 50); },
-                       [](V p) { return Arc(p, {64, 64}, 36, 8, -50, 50); }}),
-                kWhite);
-    } else if (name == "sound_off") {
-        pt.Fill(Union({Speaker(), [](V p) { return Segment(p, {82, 50}, {110, 78}, 5); },
-                       [](V p) { return Segment(p, {82, 78}, {110, 50}, 5); }}),
-                kWhite);
-    } else if (name == "pause") {
-        pt.Fill(Union({[](V p) { return Box(p, {44, 64}, {12, 40}, 4); },
-                       [](V p) { return Box(p, {84, 64}, {12, 40}, 4); }}),
-                kWhite);
-    } else if (name == "play") {
-        pt.Fill([](V p) { return Polygon(p, {{44, 30}, {100, 64}, {44, 98}}) - 4; }, kWhite);
-    } else if (name == "arrow_right") {
-        pt.Fill(ArrowRight(), kWhite);
-    } else if (name == "arrow_left") {
-        pt.Fill([a = ArrowRight()](V p) { return a(Turn(p, kC, 180)); }, kWhite);
-    } else if (name == "arrow_up") {
-        pt.Fill([a = ArrowRight()](V p) { return a(Turn(p, kC, 90)); }, kWhite);
-    } else if (name == "crosshair") {
-        pt.Fill(Union({[](V p) { return Ring(p, kC, 30, 4); }, [](V p) { return Circle(p, kC, 4); },
-                       [](V p) { return Segment(p, {64, 8}, {64, 40}, 2); },
-                       [](V p) { return Segment(p, {64, 88}, {64, 120}, 2); },
-                       [](V p) { return Segment(p, {8, 64}, {40, 64}, 2); },
-                       [](V p) { return Segment(p, {88, 64}, {120, 64}, 2); }}),
-                kWhite);
-    } else if (name == "scope") {
-        // Black all round a clear lens, with a fine reticle, thick outer posts and range dots.
-        const V c{256, 256};
-        pt.Fill([](V) { return -1.f; }, Color::black());
-        pt.Erase([c](V p) { return Circle(p, c, 250); });
-        pt.Fill([c](V p) { return Ring(p, c, 250, 6); }, Color::black());
-        // Each piece only tries the pixels around it: the lens is large.
-        auto line = [&](V a, V b, float r) {
-            pt.Fill([a, b, r](V p) { return Segment(p, a, b, r); }, Color::black(),
-                    {std::min(a.x, b.x) - r - 2, std::min(a.y, b.y) - r - 2, std::max(a.x, b.x) + r + 2,
-                     std::max(a.y, b.y) + r + 2});
-        };
-        line({6, 256}, {506, 256}, 1);
-        line({256, 6}, {256, 506}, 1);
-        line({6, 256}, {170, 256}, 4);
-        line({342, 256}, {506, 256}, 4);
-        line({256, 342}, {256, 506}, 4);
-        for (int k = 1; k <= 3; ++k)
-            for (V dir : {V(1, 0), V(-1, 0), V(0, 1), V(0, -1)}) {
-                V at = c + dir * float(24 * k);
-                pt.Fill([at](V p) { return Circle(p, at, 3); }, Color::black(), {at.x - 5, at.y - 5, at.x + 5, at.y + 5});
-            }
-    } else if (name == "joystick_base") {
-        pt.Fill([](V p) { return Circle(p, kC, 62); }, {1, 1, 1, 0.25f});
-        pt.Fill([](V p) { return Ring(p, kC, 58, 6); }, {1, 1, 1, 0.9f});
-    } else if (name == "joystick_knob") {
-        pt.Fill([](V p) { return Circle(p, kC, 60); }, {1, 1, 1, 0.9f});
-        pt.Fill([](V p) { return Ring(p, kC, 50, 4); }, {0.8f, 0.8f, 0.8f, 1});
-    } else if (name == "health") {
-        pt.Fill(Union({[](V p) { return Circle(p, {44, 48}, 26); }, [](V p) { return Circle(p, {84, 48}, 26); },
-                       [](V p) { return Polygon(p, {{22, 60}, {106, 60}, {64, 106}}) - 4; }}),
-                kWhite);
-    } else if (name == "gernade" || name == "grenade") {
-        pt.Fill(Union({[](V p) { return Circle(p, {60, 78}, 38); },
-                       [](V p) { return Box(p, {60, 36}, {14, 8}, 2); },
-                       [](V p) { return Segment(p, {70, 30}, {100, 54}, 5); },
-                       [](V p) { return Ring(p, {38, 26}, 10, 4); }}),
-                kWhite);
-        pt.Erase([](V p) {
-            return std::min({Segment(p, {20, 78}, {100, 78}, 2), Segment(p, {60, 46}, {60, 118}, 2)});
-        });
-    } else if (name == "star") {
-        std::vector<V> pts;
-        for (int i = 0; i < 10; ++i) {
-            float a = (-90.f + 36.f * float(i)) * kPi / 180.f;
-            float r = i % 2 == 0 ? 60.f : 24.f;
-            pts.push_back(V(64, 68) + V(std::cos(a), std::sin(a)) * r);
-        }
-        pt.Fill([pts](V p) { return Polygon(p, pts); }, kWhite);
-    } else if (name == "home") {
-        pt.Fill(Union({[](V p) { return Polygon(p, {{64, 12}, {120, 62}, {8, 62}}) - 1; },
-                       [](V p) { return Box(p, {64, 88}, {38, 28}, 2); }}),
-                kWhite);
-        pt.Erase([](V p) { return Box(p, {64, 102}, {10, 16}, 2); });
-    } else if (name == "replay") {
-        // A ring that turns back on itself, its arrowhead pointing into the gap.
-        auto at = [](float deg, float r) {
-            return kC + V(std::cos(deg * kPi / 180.f), std::sin(deg * kPi / 180.f)) * r;
-        };
-        std::vector<V> head{at(-30, 60), at(-30, 20), at(-62, 40)};
-        pt.Fill(Union({[](V p) { return Arc(p, kC, 40, 12, -30, 250); },
-                       [head](V p) { return Polygon(p, head); }}),
-                kWhite);
-    } else if (name == "next") {
-        pt.Fill(Union({[](V p) { return Polygon(p, {{28, 30}, {84, 64}, {28, 98}}) - 3; },
-                       [](V p) { return Box(p, {98, 64}, {8, 36}, 3); }}),
-                kWhite);
-    } else if (name == "close") {
-        pt.Fill(Union({[](V p) { return Segment(p, {32, 32}, {96, 96}, 10); },
-                       [](V p) { return Segment(p, {96, 32}, {32, 96}, 10); }}),
-                kWhite);
-    } else if (name == "settings") {
-        pt.Fill(
-            [](V p) {
-                float d = Circle(p, kC, 40);
-                for (int k = 0; k < 8; ++k) d = std::min(d, Box(Turn(p, kC, -45.f * k), {64, 18}, {11, 14}, 3));
-                return d;
-            },
-            kWhite);
-        pt.Erase([](V p) { return Circle(p, kC, 16); });
-    } else if (name == "gift") {
-        pt.Fill(Union({[](V p) { return Box(p, {64, 88}, {44, 28}, 4); },
-                       [](V p) { return Box(p, {64, 48}, {50, 10}, 3); },
-                       [](V p) { return Ring(p, {48, 26}, 11, 6); }, [](V p) { return Ring(p, {80, 26}, 11, 6); }}),
-                kWhite);
-        // The ribbon shows as gaps in the box and lid.
-        pt.Erase([](V p) { return std::min(Box(p, {64, 84}, {5, 60}, 0), Box(p, {64, 59}, {60, 1.5f}, 0)); });
-    } else if (name == "video") {
-        pt.Fill(Union({[](V p) { return Box(p, {52, 64}, {40, 30}, 8); },
-                       [](V p) { return Polygon(p, {{90, 64}, {120, 40}, {120, 88}}) - 2; }}),
-                kWhite);
-        pt.Erase([](V p) { return Polygon(p, {{42, 48}, {70, 64}, {42, 80}}) - 1; });
-    } else if (name == "bullet") {
-        pt.Fill(Union({[](V p) { return Box(p, {64, 90}, {16, 28}, 2); }, [](V p) { return Circle(p, {64, 54}, 16); },
-                       [](V p) { return Polygon(p, {{48, 54}, {80, 54}, {64, 12}}); },
-                       [](V p) { return Box(p, {64, 116}, {19, 4}, 1); }}),
-                kWhite);
-        pt.Erase([](V p) { return Box(p, {64, 66}, {20, 1.5f}, 0); });
-    } else if (name == "tank") {
-        pt.Fill(Union({[](V p) { return Box(p, {64, 94}, {56, 16}, 16); },
-                       [](V p) { return Box(p, {64, 72}, {48, 8}, 3); },
-                       [](V p) { return Box(p, {58, 56}, {24, 12}, 8); },
-                       [](V p) { return Box(p, {98, 52}, {26, 4}, 2); }}),
-                kWhite);
-        pt.Erase([](V p) {
-            float d = 1e9f;
-            for (float x : {24.f, 44.f, 64.f, 84.f, 104.f}) d = std::min(d, Circle(p, {x, 94}, 7));
-            return std::min(d, Box(p, {64, 79}, {50, 1}, 0));
-        });
-    } else if (name == "soldier") {
-        pt.Fill(Union({[](V p) { return Circle(p, {64, 32}, 16); },
-                       [](V p) { return Box(p, {64, 20}, {20, 9}, 9); },
-                       [](V p) { return Box(p, {64, 92}, {32, 36}, 14); }}),
-                kWhite);
-        // The rifle across the chest, set off by a clear margin.
-        pt.Erase([](V p) { return Segment(p, {22, 112}, {108, 62}, 9); });
-        pt.Fill([](V p) { return Segment(p, {22, 112}, {108, 62}, 5); }, kWhite);
-    } else if (name == "sniper") {
-        pt.Fill(Union({[](V p) { return Segment(p, {50, 62}, {122, 62}, 3); },
-                       [](V p) { return Box(p, {46, 66}, {24, 7}, 3); },
-                       [](V p) { return Polygon(p, {{6, 60}, {26, 60}, {26, 78}, {8, 90}}) - 1; },
-                       [](V p) { return Box(p, {54, 46}, {20, 6}, 5); },
-                       [](V p) { return Box(p, {54, 54}, {4, 5}, 1); },
-                       [](V p) { return Polygon(p, {{38, 70}, {48, 70}, {44, 92}, {34, 92}}) - 1; }}),
-                kWhite);
-    }
-}
-
-struct Spec {
-    int w, h;
-    Vector4 border;
-    Color background;
+/// One sprite: its name (what scene data's "sprite" says), its texture size and border, how it is drawn.
+struct Art {
+    const char* name;
+    void (*draw)(Painter&);
+    int w = 128, h = 128;
+    Vector4 border{0, 0, 0, 0};
+    Color background{1, 1, 1, 0};
 };
 
-Spec SpecOf(const std::string& name) {
-    if (name == "white") return {4, 4, {0, 0, 0, 0}, {1, 1, 1, 0}};
-    if (name == "rounded") return {64, 64, {24, 24, 24, 24}, {1, 1, 1, 0}};
-    if (name == "scope") return {512, 512, {0, 0, 0, 0}, {0, 0, 0, 0}};
-    return {128, 128, {0, 0, 0, 0}, {1, 1, 1, 0}};
+const std::vector<Art>& ArtTable() {
+    static const std::vector<Art> table = [] {
+        std::vector<Art> t;
+        auto add = [&t](const char* name, void (*draw)(Painter&)) { t.push_back({name, draw}); };
+        // The few that are not a 128-pixel icon on a clear white ground.
+        auto sized = [&t](int w, int h, Vector4 border, Color background) {
+            t.back().w = w;
+            t.back().h = h;
+            t.back().border = border;
+            t.back().background = background;
+        };
+        add("white", [](Painter& pt) {
+            pt.Fill([](V) { return -1.f; }, kWhite);
+        });
+        sized(4, 4, {0, 0, 0, 0}, {1, 1, 1, 0});
+        add("rounded", [](Painter& pt) {
+            pt.Fill([](V p) { return Box(p, {32, 32}, {31.5f, 31.5f}, 20); }, kWhite);
+        });
+        sized(64, 64, {24, 24, 24, 24}, {1, 1, 1, 0});
+        add("circle", [](Painter& pt) {
+            pt.Fill([](V p) { return Circle(p, kC, 62); }, kWhite);
+        });
+        add("ring", [](Painter& pt) {
+            pt.Fill([](V p) { return Ring(p, kC, 56, 10); }, kWhite);
+        });
+        add("lock", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Box(p, {64, 86}, {38, 28}, 8); },
+                           [](V p) { return Arc(p, {64, 52}, 22, 10, 180, 360); },
+                           [](V p) { return Segment(p, {42, 52}, {42, 62}, 5); },
+                           [](V p) { return Segment(p, {86, 52}, {86, 62}, 5); }}),
+                    kWhite);
+            pt.Erase([](V p) { return std::min(Circle(p, {64, 80}, 8), Box(p, {64, 92}, {3.5f, 10}, 2)); });
+        });
+        add("sound_on", [](Painter& pt) {
+            pt.Fill(Union({Speaker(), [](V p) { return Arc(p, {64, 64}, 18, 8, -50, 50); },
+                           [](V p) { return Arc(p, {64, 64}, 36, 8, -50, 50); }}),
+                    kWhite);
+        });
+        add("sound_off", [](Painter& pt) {
+            pt.Fill(Union({Speaker(), [](V p) { return Segment(p, {82, 50}, {110, 78}, 5); },
+                           [](V p) { return Segment(p, {82, 78}, {110, 50}, 5); }}),
+                    kWhite);
+        });
+        add("pause", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Box(p, {44, 64}, {12, 40}, 4); },
+                           [](V p) { return Box(p, {84, 64}, {12, 40}, 4); }}),
+                    kWhite);
+        });
+        add("play", [](Painter& pt) {
+            pt.Fill([](V p) { return Polygon(p, {{44, 30}, {100, 64}, {44, 98}}) - 4; }, kWhite);
+        });
+        add("arrow_right", [](Painter& pt) {
+            pt.Fill(ArrowRight(), kWhite);
+        });
+        add("arrow_left", [](Painter& pt) {
+            pt.Fill([a = ArrowRight()](V p) { return a(Turn(p, kC, 180)); }, kWhite);
+        });
+        add("arrow_up", [](Painter& pt) {
+            pt.Fill([a = ArrowRight()](V p) { return a(Turn(p, kC, 90)); }, kWhite);
+        });
+        add("crosshair", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Ring(p, kC, 30, 4); }, [](V p) { return Circle(p, kC, 4); },
+                           [](V p) { return Segment(p, {64, 8}, {64, 40}, 2); },
+                           [](V p) { return Segment(p, {64, 88}, {64, 120}, 2); },
+                           [](V p) { return Segment(p, {8, 64}, {40, 64}, 2); },
+                           [](V p) { return Segment(p, {88, 64}, {120, 64}, 2); }}),
+                    kWhite);
+        });
+        add("scope", [](Painter& pt) {
+            // Black all round a clear lens, with a fine reticle, thick outer posts and range dots.
+            const V c{256, 256};
+            pt.Fill([](V) { return -1.f; }, Color::black());
+            pt.Erase([c](V p) { return Circle(p, c, 250); });
+            pt.Fill([c](V p) { return Ring(p, c, 250, 6); }, Color::black());
+            // Each piece only tries the pixels around it: the lens is large.
+            auto line = [&](V a, V b, float r) {
+                pt.Fill([a, b, r](V p) { return Segment(p, a, b, r); }, Color::black(),
+                        {std::min(a.x, b.x) - r - 2, std::min(a.y, b.y) - r - 2, std::max(a.x, b.x) + r + 2,
+                         std::max(a.y, b.y) + r + 2});
+            };
+            line({6, 256}, {506, 256}, 1);
+            line({256, 6}, {256, 506}, 1);
+            line({6, 256}, {170, 256}, 4);
+            line({342, 256}, {506, 256}, 4);
+            line({256, 342}, {256, 506}, 4);
+            for (int k = 1; k <= 3; ++k)
+                for (V dir : {V(1, 0), V(-1, 0), V(0, 1), V(0, -1)}) {
+                    V at = c + dir * float(24 * k);
+                    pt.Fill([at](V p) { return Circle(p, at, 3); }, Color::black(), {at.x - 5, at.y - 5, at.x + 5, at.y + 5});
+                }
+        });
+        sized(512, 512, {0, 0, 0, 0}, {0, 0, 0, 0});
+        add("zoom", [](Painter& pt) {
+            // A magnifier with a plus: the zoom button's icon (the scope sprite is the whole
+            // screen's overlay, black but for its lens).
+            pt.Fill(Union({[](V p) { return Ring(p, {54, 54}, 34, 10); },
+                           [](V p) { return Segment(p, {80, 80}, {112, 112}, 9); },
+                           [](V p) { return Segment(p, {38, 54}, {70, 54}, 5); },
+                           [](V p) { return Segment(p, {54, 38}, {54, 70}, 5); }}),
+                    kWhite);
+        });
+        add("joystick_base", [](Painter& pt) {
+            pt.Fill([](V p) { return Circle(p, kC, 62); }, {1, 1, 1, 0.25f});
+            pt.Fill([](V p) { return Ring(p, kC, 58, 6); }, {1, 1, 1, 0.9f});
+        });
+        add("joystick_knob", [](Painter& pt) {
+            pt.Fill([](V p) { return Circle(p, kC, 60); }, {1, 1, 1, 0.9f});
+            pt.Fill([](V p) { return Ring(p, kC, 50, 4); }, {0.8f, 0.8f, 0.8f, 1});
+        });
+        add("health", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Circle(p, {44, 48}, 26); }, [](V p) { return Circle(p, {84, 48}, 26); },
+                           [](V p) { return Polygon(p, {{22, 60}, {106, 60}, {64, 106}}) - 4; }}),
+                    kWhite);
+        });
+        // The misspelt name is the one the scene data has always used; both draw the same.
+        constexpr auto grenade = [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Circle(p, {60, 78}, 38); },
+                           [](V p) { return Box(p, {60, 36}, {14, 8}, 2); },
+                           [](V p) { return Segment(p, {70, 30}, {100, 54}, 5); },
+                           [](V p) { return Ring(p, {38, 26}, 10, 4); }}),
+                    kWhite);
+            pt.Erase([](V p) {
+                return std::min({Segment(p, {20, 78}, {100, 78}, 2), Segment(p, {60, 46}, {60, 118}, 2)});
+            });
+        };
+        add("gernade", grenade);
+        add("grenade", grenade);
+        add("star", [](Painter& pt) {
+            std::vector<V> pts;
+            for (int i = 0; i < 10; ++i) {
+                float a = (-90.f + 36.f * float(i)) * kPi / 180.f;
+                float r = i % 2 == 0 ? 60.f : 24.f;
+                pts.push_back(V(64, 68) + V(std::cos(a), std::sin(a)) * r);
+            }
+            pt.Fill([pts](V p) { return Polygon(p, pts); }, kWhite);
+        });
+        add("home", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Polygon(p, {{64, 12}, {120, 62}, {8, 62}}) - 1; },
+                           [](V p) { return Box(p, {64, 88}, {38, 28}, 2); }}),
+                    kWhite);
+            pt.Erase([](V p) { return Box(p, {64, 102}, {10, 16}, 2); });
+        });
+        add("replay", [](Painter& pt) {
+            // A ring that turns back on itself, its arrowhead pointing into the gap.
+            auto at = [](float deg, float r) {
+                return kC + V(std::cos(deg * kPi / 180.f), std::sin(deg * kPi / 180.f)) * r;
+            };
+            std::vector<V> head{at(-30, 60), at(-30, 20), at(-62, 40)};
+            pt.Fill(Union({[](V p) { return Arc(p, kC, 40, 12, -30, 250); },
+                           [head](V p) { return Polygon(p, head); }}),
+                    kWhite);
+        });
+        add("next", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Polygon(p, {{28, 30}, {84, 64}, {28, 98}}) - 3; },
+                           [](V p) { return Box(p, {98, 64}, {8, 36}, 3); }}),
+                    kWhite);
+        });
+        add("close", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Segment(p, {32, 32}, {96, 96}, 10); },
+                           [](V p) { return Segment(p, {96, 32}, {32, 96}, 10); }}),
+                    kWhite);
+        });
+        add("settings", [](Painter& pt) {
+            pt.Fill(
+                [](V p) {
+                    float d = Circle(p, kC, 40);
+                    for (int k = 0; k < 8; ++k) d = std::min(d, Box(Turn(p, kC, -45.f * k), {64, 18}, {11, 14}, 3));
+                    return d;
+                },
+                kWhite);
+            pt.Erase([](V p) { return Circle(p, kC, 16); });
+        });
+        add("gift", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Box(p, {64, 88}, {44, 28}, 4); },
+                           [](V p) { return Box(p, {64, 48}, {50, 10}, 3); },
+                           [](V p) { return Ring(p, {48, 26}, 11, 6); }, [](V p) { return Ring(p, {80, 26}, 11, 6); }}),
+                    kWhite);
+            // The ribbon shows as gaps in the box and lid.
+            pt.Erase([](V p) { return std::min(Box(p, {64, 84}, {5, 60}, 0), Box(p, {64, 59}, {60, 1.5f}, 0)); });
+        });
+        add("video", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Box(p, {52, 64}, {40, 30}, 8); },
+                           [](V p) { return Polygon(p, {{90, 64}, {120, 40}, {120, 88}}) - 2; }}),
+                    kWhite);
+            pt.Erase([](V p) { return Polygon(p, {{42, 48}, {70, 64}, {42, 80}}) - 1; });
+        });
+        add("bullet", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Box(p, {64, 90}, {16, 28}, 2); }, [](V p) { return Circle(p, {64, 54}, 16); },
+                           [](V p) { return Polygon(p, {{48, 54}, {80, 54}, {64, 12}}); },
+                           [](V p) { return Box(p, {64, 116}, {19, 4}, 1); }}),
+                    kWhite);
+            pt.Erase([](V p) { return Box(p, {64, 66}, {20, 1.5f}, 0); });
+        });
+        add("tank", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Box(p, {64, 94}, {56, 16}, 16); },
+                           [](V p) { return Box(p, {64, 72}, {48, 8}, 3); },
+                           [](V p) { return Box(p, {58, 56}, {24, 12}, 8); },
+                           [](V p) { return Box(p, {98, 52}, {26, 4}, 2); }}),
+                    kWhite);
+            pt.Erase([](V p) {
+                float d = 1e9f;
+                for (float x : {24.f, 44.f, 64.f, 84.f, 104.f}) d = std::min(d, Circle(p, {x, 94}, 7));
+                return std::min(d, Box(p, {64, 79}, {50, 1}, 0));
+            });
+        });
+        add("soldier", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Circle(p, {64, 32}, 16); },
+                           [](V p) { return Box(p, {64, 20}, {20, 9}, 9); },
+                           [](V p) { return Box(p, {64, 92}, {32, 36}, 14); }}),
+                    kWhite);
+            // The rifle across the chest, set off by a clear margin.
+            pt.Erase([](V p) { return Segment(p, {22, 112}, {108, 62}, 9); });
+            pt.Fill([](V p) { return Segment(p, {22, 112}, {108, 62}, 5); }, kWhite);
+        });
+        add("sniper", [](Painter& pt) {
+            pt.Fill(Union({[](V p) { return Segment(p, {50, 62}, {122, 62}, 3); },
+                           [](V p) { return Box(p, {46, 66}, {24, 7}, 3); },
+                           [](V p) { return Polygon(p, {{6, 60}, {26, 60}, {26, 78}, {8, 90}}) - 1; },
+                           [](V p) { return Box(p, {54, 46}, {20, 6}, 5); },
+                           [](V p) { return Box(p, {54, 54}, {4, 5}, 1); },
+                           [](V p) { return Polygon(p, {{38, 70}, {48, 70}, {44, 92}, {34, 92}}) - 1; }}),
+                    kWhite);
+        });
+        return t;
+    }();
+    return table;
+}
+
+const Art* FindArt(const std::string& name) {
+    for (const Art& a : ArtTable())
+        if (name == a.name) return &a;
+    return nullptr;
 }
 
 }  // namespace
 
 const std::vector<std::string>& GeneratedSpriteNames() {
-    static const std::vector<std::string> names{
-        "white",   "rounded",   "circle",    "ring",          "lock",          "sound_on", "sound_off",
-        "pause",   "play",      "arrow_left", "arrow_right",  "arrow_up",      "crosshair", "scope",
-        "joystick_base", "joystick_knob", "health", "gernade", "grenade",      "star",     "home",
-        "replay",  "next",      "close",     "settings",      "gift",          "video",    "bullet",
-        "tank",    "soldier",   "sniper"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const Art& a : ArtTable()) n.emplace_back(a.name);
+        return n;
+    }();
     return names;
 }
 
 std::unique_ptr<Sprite> GeneratedSprite(const std::string& name) {
-    const auto& names = GeneratedSpriteNames();
-    if (std::find(names.begin(), names.end(), name) == names.end()) return nullptr;
-    Spec spec = SpecOf(name);
+    const Art* art = FindArt(name);
+    if (!art) return nullptr;
     const uint64_t key = DiskCache::Hasher().Add(DiskCache::ProgramStamp()).Add(std::string_view(name)).value();
-    const std::size_t bytes = std::size_t(spec.w) * std::size_t(spec.h) * 4;
+    const std::size_t bytes = std::size_t(art->w) * std::size_t(art->h) * 4;
     std::vector<unsigned char> kept;
     if (DiskCache::Load("sprite", key, kept) && kept.size() == bytes) {
-        auto tex = std::make_shared<Texture2D>(spec.w, spec.h);
+        auto tex = std::make_shared<Texture2D>(art->w, art->h);
         std::memcpy(tex->pixels.data(), kept.data(), bytes);
-        return std::make_unique<Sprite>(std::move(tex), Rect{}, spec.border);
+        return std::make_unique<Sprite>(std::move(tex), Rect{}, art->border);
     }
     std::unique_ptr<Sprite> sprite = GenerateSprite(name);
     DiskCache::Store("sprite", key, sprite->texture->pixels.data(), sprite->texture->pixels.size());
@@ -355,12 +411,11 @@ std::unique_ptr<Sprite> GeneratedSprite(const std::string& name) {
 }
 
 std::unique_ptr<Sprite> GenerateSprite(const std::string& name) {
-    const auto& names = GeneratedSpriteNames();
-    if (std::find(names.begin(), names.end(), name) == names.end()) return nullptr;
-    Spec spec = SpecOf(name);
-    Painter pt(spec.w, spec.h, spec.background);
-    Draw(name, pt);
-    return std::make_unique<Sprite>(pt.Finish(), Rect{}, spec.border);
+    const Art* art = FindArt(name);
+    if (!art) return nullptr;
+    Painter pt(art->w, art->h, art->background);
+    art->draw(pt);
+    return std::make_unique<Sprite>(pt.Finish(), Rect{}, art->border);
 }
 
 }  // namespace engine

@@ -26,6 +26,17 @@ const std::vector<BindAction>& BindActions() {
         a.push_back({"moveBack", "Move back", {{"Vertical", false}, {"TVertical", false}}});
         a.push_back({"moveLeft", "Move left", {{"Horizontal", false}, {"THorizontal", false}}});
         a.push_back({"moveRight", "Move right", {{"Horizontal", true}, {"THorizontal", true}}});
+        // Every look axis (on foot, the look pad's names, the tank's) turns by the same keys, so
+        // each mode plays from the keyboard alone.
+        auto look = [](const char* x, bool positive) {
+            std::vector<std::pair<std::string, bool>> t;
+            for (const char* prefix : {"Camera ", "Mouse ", "TCamera ", "TMouse "}) t.push_back({prefix + std::string(x), positive});
+            return t;
+        };
+        a.push_back({"lookUp", "Look up", look("Y", true)});
+        a.push_back({"lookDown", "Look down", look("Y", false)});
+        a.push_back({"lookLeft", "Look left", look("X", false)});
+        a.push_back({"lookRight", "Look right", look("X", true)});
         a.push_back({"fire", "Fire", {{"Fire1", true}}});
         a.push_back({"aim", "Zoom / tank view", {{"Fire2", true}}});
         a.push_back({"grenade", "Grenade", {{"Grenade", true}}});

@@ -52,6 +52,8 @@ void ModeSelection::OnFirstFrame() {
     levelNum = gm.Mode;
     // Only the chosen card's outline is switched on; the others stay as the scene data has them.
     if (levelNum >= 1 && levelNum <= outlines.Length()) outlines[std::size_t(levelNum - 1)]->Activate(true);
+    // The page shown is the one holding the highlighted card, so Select starts the mode in view.
+    if (int page = PageOf(levelNum); page >= 0 && !modes[std::size_t(page)]->ownActive()) SetPage(page);
     menu::SetMusicVolume(1, *this);
 }
 
@@ -97,6 +99,27 @@ void ModeSelection::BtnSelect() {
     isOk = true;
 }
 
+int ModeSelection::PageOf(int mode) const {
+    if (mode < 1 || mode > outlines.Length() || !outlines[std::size_t(mode - 1)]) return -1;
+    const engine::Transform* card = outlines[std::size_t(mode - 1)]->transform();
+    for (int p = 0; p < modes.Length(); ++p)
+        if (modes[std::size_t(p)] && card->IsChildOf(modes[std::size_t(p)]->transform())) return p;
+    return -1;
+}
+
+void ModeSelection::FollowPage(int page) {
+    const int from = PageOf(levelNum);
+    if (from == page) return;
+    if (from >= 0 && from < kPages) lastOnPage_[from] = levelNum;
+    // The card chosen last on that page, else its first.
+    int pick = page < kPages && PageOf(lastOnPage_[page]) == page ? lastOnPage_[page] : 0;
+    for (int m = 1; m <= kModes && !pick; ++m)
+        if (PageOf(m) == page) pick = m;
+    if (!pick) return;
+    levelNum = pick;
+    ShowOutline(levelNum);
+}
+
 void ModeSelection::SetPage(int page) {
     modes[0]->Activate(page == 0);
     modes[1]->Activate(page == 1);
@@ -108,11 +131,13 @@ void ModeSelection::SetPage(int page) {
 void ModeSelection::BtnLeft() {
     menu::PlayClick(click, *this);
     SetPage(0);
+    FollowPage(0);
 }
 
 void ModeSelection::BtnRight() {
     menu::PlayClick(click, *this);
     SetPage(1);
+    FollowPage(1);
 }
 
 void ModeSelection::SetFade() { FadeScript::Static->FadeOut(); }

@@ -36,9 +36,10 @@ public:
     /// Click; stores the highlighted mode, shows the loading panel, sends
     /// "ModeSelection:ModeSelected N:1" and starts loading "2_LevelSelection". Once only.
     void BtnSelect();
-    /// Click; shows the first page.
+    /// Click; shows the first page; the highlight moves onto it (the card chosen there last, else
+    /// its first), so Select starts a mode the player sees.
     void BtnLeft();
-    /// Click; shows the second page.
+    /// Click; shows the second page, the highlight following as for BtnLeft.
     void BtnRight();
     /// Fades the scene in from black (the scene's FadeScript).
     void SetFade();
@@ -48,8 +49,14 @@ public:
     void OnQuit() override;
 
 private:
+    static constexpr int kPages = 2;
     void ShowOutline(int mode);
     void SetPage(int page);
+    /// The page (index into modes) whose cards hold mode `mode`'s outline; -1 for none.
+    int PageOf(int mode) const;
+    /// Moves the highlight onto page `page` when it is on another one.
+    void FollowPage(int page);
+    int lastOnPage_[kPages] = {0, 0};  ///< the card highlighted last on each page
 };
 
 }  // namespace triad

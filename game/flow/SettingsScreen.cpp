@@ -283,8 +283,11 @@ SceneObject* SettingsScreen::AddRow(const char* templateName, const std::string&
     SceneObject* row = SceneObject::Spawn(tpl, parent->transform());
     row->SetName(name);
     row->Activate(true);
-    if (auto* rect = row->Get<UiRect>())
-        rect->offset = {0, -float(index) * (std::string_view(templateName) == "settings_bind_row" ? kBindRowPitch : kRowPitch)};
+    if (auto* rect = row->Get<UiRect>()) {
+        const bool bind = std::string_view(templateName) == "settings_bind_row";
+        rect->offset = {0, -float(index) * (bind ? kBindRowPitch * bindScale_ : kRowPitch)};
+        if (bind) row->transform()->SetLocalScale(engine::Vector3(bindScale_, bindScale_, 1));
+    }
     if (engine::Text* t = TextAt(row, "Label")) t->text = label;
     return row;
 }
@@ -345,6 +348,9 @@ void SettingsScreen::ToggleSound() {
 
 void SettingsScreen::BuildKeys() {
     const auto& actions = BindActions();
+    // Every action's row within the rows' area, drawn smaller when they would run past it.
+    const float room = rows->size.y;
+    bindScale_ = room > 0 ? std::min(1.f, room / (kBindRowPitch * float(actions.size()))) : 1.f;
     engine::Ref<SettingsScreen> self(this);
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const BindAction& a = actions[i];

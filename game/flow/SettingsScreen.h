@@ -77,6 +77,7 @@ public:
     void OnDisabled() override;
 
 private:
+    float bindScale_ = 1;  ///< the key rows' scale, so every action fits the rows' area
     void Build();
     void BuildControls();
     void BuildKeys();

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GamePlayScript.h"
@@ -94,7 +95,9 @@ void CheckSwipe::OnFirstFrame() {
     swiped = false;
 }
 
-void CheckSwipe::OnDrag(engine::PointerEvent&) {
+void CheckSwipe::OnDrag(engine::PointerEvent&) { MarkSwiped(); }
+
+void CheckSwipe::MarkSwiped() {
     GameManager& gm = GameManager::Instance();
     if (ProgressPrefs::GetTankTutorial() != 0 || ProgressPrefs::GetTankCurrentLevelNumber() != 1) return;
     swiped = true;
@@ -102,6 +105,13 @@ void CheckSwipe::OnDrag(engine::PointerEvent&) {
 }
 
 void CheckSwipe::OnFrame() {
+    // The turret turned by the look keys, a stick or the mouse does the step as a swipe on the pad
+    // does: else a player without a touch screen could never finish the tutorial.
+    if (!swiped) {
+        using In = engine::Controls;
+        for (const char* axis : {"TCamera X", "TCamera Y"})
+            if (In::HasAxis(axis) && std::fabs(In::Axis(axis)) > kTurnedAxis) MarkSwiped();
+    }
     // isSwipe stays set for the rest of the run; the step belongs to a swipe on this pad in this
     // level's tutorial. (Else any later tank level, or the next tutorial visit before its drive
     // step, would run the swipe step at once, in a scene whose tutorial is not at that step.)

@@ -61,8 +61,11 @@ public:
     void OnFrame() override;
 
 private:
+    /// Counts the swipe when this is the first tank level's tutorial.
+    void MarkSwiped();
+    static constexpr float kTurnedAxis = 0.1f;  ///< look input that turns the turret, -1..1
     bool once = false;
-    bool swiped = false;  ///< a drag reached this pad during this level's tutorial
+    bool swiped = false;  ///< a drag reached this pad (or the look input turned the turret) during this level's tutorial
 };
 
 }  // namespace triad

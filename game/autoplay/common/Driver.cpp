@@ -84,6 +84,7 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)), rng_(optio
         for (int l : options_.levels) goals_.push_back({m, l});
     triesLeft_ = options_.tries;
     done_ = goals_.empty();
+    if (options_.keysOnly) hands_.KeysOnly(options_.recordKeys);
 }
 
 Driver::~Driver() = default;
@@ -130,7 +131,7 @@ bool Driver::Tick(engine::Runtime& rt) {
     lastReal_ = now;
     lastGame_ = rt.time();
     ++frame_;
-    hands_.BeginFrame();
+    hands_.BeginFrame(now);
 
     const std::string scene = Eyes::SceneName();
     if (scene != scene_) {

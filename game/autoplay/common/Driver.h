@@ -30,6 +30,9 @@ struct DriverOptions {
     double menuTimeout = 60;            ///< real seconds on the menus with no way on
     int tries = 1;                      ///< plays of a level before giving up on it
     bool progress = true;               ///< a progress line on stderr while playing
+    bool keysOnly = false;              ///< the keyboard alone (Hands::KeysOnly)
+    /// With keysOnly: where the keys pressed are written as script lines (nullptr: nowhere).
+    std::shared_ptr<std::ostream> recordKeys;
     /// The bot for a mode's level, or nullptr when the mode has none (MakeModeBot, the
     /// dispatch point, unless a test plugs in its own).
     std::function<std::unique_ptr<ModeBot>(int mode, int level)> makeBot;

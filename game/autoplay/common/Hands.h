@@ -6,6 +6,8 @@
 // game.
 
 #include <map>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -13,6 +15,15 @@ namespace autoplay {
 
 class Hands {
 public:
+    /// Keyboard only: axes and buttons go through the keys bound to them (a look axis is pressed
+    /// in pulses whose share of the frames is the value asked for, a movement axis held past a
+    /// quarter), a click on a menu button walks the focus there with Tab and presses Return, a
+    /// HUD button is pressed by its key (kHudKeys), and anything else (a drag, an ad's answer, a
+    /// HUD button without a key) is refused. `record`, when given, gets each key as a script line
+    /// ("at T key NAME down"), so the same play can be replayed from a script.
+    void KeysOnly(std::shared_ptr<std::ostream> record);
+    bool keysOnly() const { return keysOnly_; }
+
     /// Holds an axis at `value` until set again (a stick held over, a drag across the look pad).
     void Axis(const std::string& name, float value);
     /// Holds or releases a named button.
@@ -30,8 +41,9 @@ public:
     /// Taps a full-screen ad's answer ("close", or "reward" once a video has run to its end).
     bool AnswerAd(const std::string& answer);
 
-    /// Called once a frame before the bot acts: lets go of last frame's taps.
-    void BeginFrame();
+    /// Called once a frame before the bot acts, `now` the run's real seconds: lets go of last
+    /// frame's taps.
+    void BeginFrame(double now = 0);
     /// Lets go of every axis and button (a scene change, a popup).
     void ReleaseAll();
 
@@ -41,6 +53,20 @@ public:
     bool held(const std::string& name) const { return held_.count(name) != 0; }
 
 private:
+    bool Key(const std::string& name, bool down);
+    bool TapKeyNow(const std::string& name);
+    void KeyAxis(const std::string& name, float value);
+    bool KeyButton(const std::string& name, bool down);
+    bool KeyClick(const std::string& path);
+    void PulseLookKeys();
+
+    bool keysOnly_ = false;
+    std::shared_ptr<std::ostream> record_;
+    double now_ = 0;
+    std::set<std::string> keysDown_;
+    std::set<std::string> keysTapped_, keysTappedLast_;  ///< keys tapped for this frame, the one before
+    std::map<std::string, float> pulse_;  ///< look axes: the value asked for, its running sum owed
+    std::map<std::string, float> owed_;
     std::map<std::string, float> axes_;
     std::set<std::string> held_;
     std::set<std::string> tapped_;    ///< pressed this frame, released at the next BeginFrame

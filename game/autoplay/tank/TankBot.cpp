@@ -474,7 +474,12 @@ void TankBot::Swipe(float dt) {
     // A finger across the turret pad: the swipe the tutorial asks for, again if nothing came of it.
     swipeClock_ -= dt > 0 ? dt : 1.f / 60;
     if (swipeClock_ > 0) return;
-    hands_->Drag(Hud("TurretPad"), 60, 0);
+    // Without a finger (the keyboard alone) the turret is turned by the look input instead.
+    if (!hands_->Drag(Hud("TurretPad"), 60, 0)) {
+        Axis("TCamera X", 0.5f);
+        swipeClock_ = 0.25f;
+        return;
+    }
     swipeClock_ = 2;
 }
 

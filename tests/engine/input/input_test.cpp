@@ -21,7 +21,8 @@ const nlohmann::json kAxes = R"({"axes": [
   {"name": "Horizontal", "negative": ["A"], "positive": ["D"], "gravity": 3, "sensitivity": 6, "snap": true},
   {"name": "Fire1", "positive": ["Mouse0", "LeftControl"], "gamepadPositive": ["RightTrigger"]},
   {"name": "Mouse X", "mouse": "X", "mouseSensitivity": 0.5, "gamepadAxis": "RightX", "dead": 0.2, "look": "X"},
-  {"name": "Mouse Y", "mouse": "Y", "mouseSensitivity": 0.5, "look": "Y"},
+  {"name": "Mouse Y", "mouse": "Y", "mouseSensitivity": 0.5, "look": "Y", "negative": ["K"], "positive": ["I"],
+   "gravity": 1000, "sensitivity": 1000},
   {"name": "Pause", "positive": ["P"]}
 ]})"_json;
 
@@ -386,6 +387,12 @@ TEST_F(InputTest, LookTuningScalesAndSignsEveryLookSourceOnly) {
         rt.Frame();
         EXPECT_NEAR(Controls::Axis("Mouse X"), 0.5f * c.x, 1e-4);
         Stick(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+        Controls::ScriptKey("I", true);  // the look keys, for play without a mouse
+        rt.Frame();
+        EXPECT_FLOAT_EQ(Controls::Axis("Mouse Y"), c.y);
+        EXPECT_FLOAT_EQ(Controls::RawAxis("Mouse Y"), c.y);
+        Controls::ScriptKey("I", false);
+        rt.Frame();
         EXPECT_FLOAT_EQ(Controls::LookFactor("Horizontal"), 1.f);  // no look axis
     }
     // A zoomed view ends with its scene.

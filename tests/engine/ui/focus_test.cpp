@@ -12,6 +12,8 @@ using namespace ui_test;
 
 const nlohmann::json kFocusAxes = R"({"axes": [
   {"name": "Submit", "positive": ["Return"], "gamepadPositive": ["A", "Start"]},
+  {"name": "Fire1", "positive": ["Mouse0", "LeftControl"]},
+  {"name": "Look Y", "negative": ["K"], "positive": ["I"]},
   {"name": "Cancel", "positive": ["Escape"], "gamepadPositive": ["B", "Back"]}
 ]})"_json;
 
@@ -170,6 +172,39 @@ TEST_F(FocusTest, HeldDirectionRepeatsAfterAPause) {
     Controls::ScriptKey("DownArrow", false);
 }
 
+// Return (and the pad's A) is the key of a screen's main action: the first press presses the
+// default button at once, where Space only shows the focus first. A direction held while nothing
+// could take the focus (walking in play) does not carry the focus off a dialog that opens then.
+TEST_F(FocusTest, ReturnPressesTheMainActionAtOnceAndAWalkDoesNotMoveTheFocus) {
+    MakeButton("Menu", canvas, {-150, 0});
+    MakeButton("Retry", canvas, {150, 0})->defaultFocus = true;
+    rt.Frame();
+    Key("Return");
+    EXPECT_EQ(pressed, std::vector<std::string>{"Retry"});
+    pressed.clear();
+    nav->Hide();
+    Key("Space");
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_EQ(Focused(), "Retry");
+
+    SceneObject* popup = MakeRect("Popup", canvas, {0, -250}, {1280, 200});
+    MakeButton("Leave", popup, {-150, 0});
+    MakeButton("Again", popup, {150, 0})->defaultFocus = true;
+    popup->Activate(false);
+    canvas->transform()->Find("Menu")->sceneObject()->Activate(false);
+    canvas->transform()->Find("Retry")->sceneObject()->Activate(false);
+    Controls::ScriptKey("LeftArrow", true);  // walking left, nothing on screen to focus
+    for (int i = 0; i < 60; ++i) rt.Frame();
+    popup->Activate(true);
+    for (int i = 0; i < 60; ++i) rt.Frame();
+    EXPECT_EQ(Focused(), "Again");
+    Controls::ScriptKey("LeftArrow", false);
+    rt.Frame();
+    Key("LeftArrow");  // pressed anew, it moves
+    EXPECT_EQ(Focused(), "Leave");
+    EXPECT_TRUE(pressed.empty());
+}
+
 // A pad plugged in mid-run (SDL's virtual joystick, mapped by the controller database) drives the
 // focus: the D-pad and the stick move it, A presses.
 TEST_F(FocusTest, VirtualPadPluggedInMidRunDrivesTheFocus) {
@@ -213,6 +248,20 @@ TEST_F(FocusTest, PromptNamesTheButtonsOfTheDeviceUsedLast) {
     EXPECT_EQ(text->text, "tap FIRE to shoot");
     pad.type = SDL_CONTROLLERBUTTONUP;
     Controls::HandleEvent(pad);
+}
+
+// The keyboard's words name the keys as bound now, and follow a rebinding.
+TEST_F(FocusTest, KeyboardPromptNamesTheBoundKeys) {
+    SceneObject* go = MakeRect("Hint", canvas, {0, 0}, {400, 80});
+    auto* text = go->Add<Text>();
+    text->text = "tap FIRE";
+    go->Add<InputPrompt>()->keyboard = "{Fire1} fires, {Look Y+}/{Look Y-} look, {Nope} stays, {open";
+    Key("LeftControl");
+    EXPECT_EQ(text->text, "left mouse/LeftControl fires, I/K look, {Nope} stays, {open");
+    Controls::SetBinding("Look Y", true, {KeyCode::UpArrow}, {});
+    Controls::SetBinding("Look Y", false, {}, {});
+    rt.Frame();
+    EXPECT_EQ(text->text, "left mouse/LeftControl fires, UpArrow/- look, {Nope} stays, {open");
 }
 
 }  // namespace

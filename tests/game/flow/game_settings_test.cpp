@@ -96,18 +96,18 @@ TEST_F(GameSettingsTest, AReboundKeyDrivesTheSameActionAndTheOldKeyNoLonger) {
     EXPECT_TRUE(Controls::ButtonPressed("Fire1"));
 
     // Both movement definitions (soldier and tank) follow one action.
-    ASSERT_EQ(triad::Bind(Action("moveForward"), false, 1, "I"), "");
-    Controls::ScriptKey("I", true);
+    ASSERT_EQ(triad::Bind(Action("moveForward"), false, 1, "N"), "");
+    Controls::ScriptKey("N", true);
     rt->Frame();
     EXPECT_FLOAT_EQ(Controls::RawAxis("Vertical"), 1);
     EXPECT_FLOAT_EQ(Controls::RawAxis("TVertical"), 1);
-    Controls::ScriptKey("I", false);
+    Controls::ScriptKey("N", false);
 
-    // A key the game reads directly: pause on K, P no longer pauses.
-    ASSERT_EQ(triad::Bind(Action("pause"), false, 1, "K"), "");
+    // A key the game reads directly: pause on M, P no longer pauses.
+    ASSERT_EQ(triad::Bind(Action("pause"), false, 1, "M"), "");
     Tap("P");
     EXPECT_FALSE(Controls::KeyPressed(KeyCode::P));
-    Tap("K");
+    Tap("M");
     EXPECT_TRUE(Controls::KeyPressed(KeyCode::P));
 
     // The bindings survive a restart, and a reset brings the defaults back.
