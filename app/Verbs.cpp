@@ -4,11 +4,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/App.h"
 #include "engine/core/Codec.h"
+#include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Focus.h"
 
 namespace triad {
@@ -125,8 +129,41 @@ void AddCoreVerbs(ScriptRunner& runner) {
     });
     runner.AddVerb("expect timescale", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 2, "expect timescale VALUE"); !e.empty()) return e;
-        nlohmann::json v = engine::Clock::scale;
+        // What the clock runs at: 0 while a full-screen ad interrupts the game.
+        nlohmann::json v = engine::Runtime::Get().effectiveTimeScale();
         return MatchesExpected(v, a.args[1]) ? "" : "the time scale is " + v.dump();
+    });
+    // Writes a value to the events stream ({"kind": "note", "name", "value"}), for a driver
+    // outside the game (real window input) to follow the game over time: a field, whether an
+    // object is active, the clock's time scale or whether the pointer is captured.
+    runner.AddVerb("note", [](const ScriptAction& a) -> std::string {
+        const char* usage = "usage: note NAME /PATH#Type.field | active /PATH | timescale | cursor";
+        if (a.args.size() < 2) return usage;
+        nlohmann::json value;
+        const std::string& what = a.args[1];
+        if (what == "timescale" && a.args.size() == 2) {
+            value = engine::Runtime::Get().effectiveTimeScale();
+        } else if (what == "cursor" && a.args.size() == 2) {
+            value = engine::Cursor::lock() == engine::PointerLock::Locked ? "captured" : "free";
+        } else if (what == "active" && a.args.size() == 3) {
+            SceneObject* go = SceneObject::FindByPath(a.args[2]);
+            value = go && go->active();
+        } else if (a.args.size() == 2) {
+            // A field not there (yet) is noted as null, with why: the driver waits for it.
+            if (auto e = ReadFieldPath(what, value); !e.empty()) value = nullptr;
+        } else {
+            return usage;
+        }
+        engine::EventLog::Emit("note", {{"name", Unquote(a.args[0])}, {"value", value}});
+        return {};
+    });
+    // The global audio pause as the player hears it (an interruption holds every sound).
+    runner.AddVerb("expect audio", [](const ScriptAction& a) -> std::string {
+        const char* usage = "usage: expect audio paused|playing";
+        if (auto e = needArgs(a, 2, usage); !e.empty()) return e;
+        if (a.args[1] != "paused" && a.args[1] != "playing") return usage;
+        const bool paused = engine::AudioListener::pause || engine::Runtime::Get().interrupted();
+        return paused == (a.args[1] == "paused") ? "" : std::string("the audio is ") + (paused ? "paused" : "playing");
     });
     // Damage through the object's own "ApplyDamage" receivers (health components), so a script
     // kills by the game's real damage and death path.

@@ -241,6 +241,10 @@ void AudioSystem::Render() {
     const bool globalPause = AudioListener::pause;
     const bool pauseChanged = globalPause != listenerPaused_;
     listenerPaused_ = globalPause;
+    // An interruption (a full-screen ad) holds every sound, those that ignore the pause too.
+    const bool interrupted = Runtime::Get().interrupted();
+    const bool interruptChanged = interrupted != interrupted_;
+    interrupted_ = interrupted;
     const double dt = Clock::realFrameTime();
     const long frame = Clock::frameCount();
 
@@ -248,8 +252,8 @@ void AudioSystem::Render() {
     for (AudioSource* source : Runtime::Enabled<AudioSource>()) {
         AudioSource& s = *source;
         if (!s.playing_ && s.oneShots_.empty()) continue;
-        bool held = globalPause && !s.ignoreListenerPause;
-        if (pauseChanged && !s.ignoreListenerPause) {
+        bool held = interrupted || (globalPause && !s.ignoreListenerPause);
+        if ((pauseChanged && !s.ignoreListenerPause) || interruptChanged || (interrupted && s.startedFrame_ == frame)) {
             if (s.voice_ >= 0 && !s.paused_) backend_->SetPaused(s.voice_, held);
             for (auto& o : s.oneShots_)
                 if (o.voice >= 0) backend_->SetPaused(o.voice, held);

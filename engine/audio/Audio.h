@@ -164,6 +164,7 @@ public:
 private:
     std::unique_ptr<AudioBackend> backend_;
     bool listenerPaused_ = false;
+    bool interrupted_ = false;  ///< the run was interrupted at the last update
 };
 
 void RegisterAudioTypes();

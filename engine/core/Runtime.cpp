@@ -637,7 +637,7 @@ void Runtime::Frame(double realDelta) {
         clockFrames_ = 0;
     }
     realFrameTime_ = float(unscaled);
-    float scale = std::max(0.f, Clock::scale);
+    float scale = effectiveTimeScale();
     frameTime_ = float(std::min(unscaled, double(Clock::maxFrameTime)) * scale);
     time_ += frameTime_;
     // A fifth of the way towards each new frame time: one long frame barely shows.
@@ -691,6 +691,8 @@ void Runtime::Quit() {
     for (auto& ref : live)
         if (Component* c = ref.get()) Guard(c, "OnQuit", [&] { c->OnQuit(); });
 }
+
+float Runtime::effectiveTimeScale() const { return interrupted_ ? 0.f : std::max(0.f, Clock::scale); }
 
 void Runtime::SetFocused(bool focused) {
     if (focused == focused_) return;

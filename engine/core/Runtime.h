@@ -235,6 +235,14 @@ public:
     /// script standing in for it).
     void SetFocused(bool focused);
     bool focused() const { return focused_; }
+    /// Another full-screen view covers the game (an ad), as a phone pauses an app under one: while
+    /// set, the game clock stands (as at time scale 0), every sound is held and the game reads no
+    /// input. Clock::scale and the global audio pause keep the game's own values, so whatever
+    /// the game had (a pause popup's 0, a scene's 1) applies again when it ends.
+    void SetInterrupted(bool interrupted) { interrupted_ = interrupted; }
+    bool interrupted() const { return interrupted_; }
+    /// The time scale the clock runs at now: 0 while interrupted, else Clock::scale (not below 0).
+    float effectiveTimeScale() const;
 
     /// Calls `fn` for a component hook, in three tiers:
     ///  - a missing reference (MissingReference) or bad data (DataError) thrown inside is logged
@@ -390,6 +398,7 @@ private:
     bool inFixed_ = false;
     bool quitDone_ = false;
     bool focused_ = true;
+    bool interrupted_ = false;
     int walkDepth_ = 0;
 };
 

@@ -223,6 +223,10 @@ struct InputState {
 
     PointerLock lock = PointerLock::None;
     bool cursorVisible = true;
+    /// What went down this frame before an interruption hid it from the game, by KeyCode / pad button.
+    std::array<bool, std::size_t(KeyCode::Count)> physicalDown{};
+    std::array<bool, std::size_t(GamepadButton::Count)> physicalPadDown{};
+    bool escapeIsBackKey = false;  ///< the Escape latch was last pressed by the device's back key
     InputDevice lastDevice = InputDevice::Pointer;
     std::vector<SDL_GameController*> pads;
 };
@@ -291,7 +295,7 @@ std::optional<KeyCode> fromScancode(SDL_Scancode sc) {
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER: return KeyCode::Return;
         case SDL_SCANCODE_ESCAPE:
-        case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;  // the device's back key
+        case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;  // the device's back key (see escapeIsBackKey)
         case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
         case SDL_SCANCODE_TAB: return KeyCode::Tab;
         case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
@@ -468,7 +472,11 @@ void Controls::NextFrame(float dt) {
     s.padButtons[std::size_t(GamepadButton::RightTrigger)].Set(s.padAxes[std::size_t(GamepadAxis::RightTrigger)] > 0.5f);
     for (auto& b : s.padButtons) b.Step();
     for (auto& [_, b] : s.scriptButtons) b.Step();
-    s.mouseDelta = s.mouseDeltaAccum;
+    for (std::size_t k = 0; k < s.keys.size(); ++k) s.physicalDown[k] = s.keys[k].down;
+    for (std::size_t b = 0; b < s.padButtons.size(); ++b) s.physicalPadDown[b] = s.padButtons[b].down;
+    // Mouse motion looks only while the pointer is captured: a free pointer is on its way to a
+    // button (or out of the window), not turning the view.
+    s.mouseDelta = s.lock == PointerLock::Locked ? s.mouseDeltaAccum : Vector2{0, 0};
     s.mouseDeltaAccum = {0, 0};
     s.scroll = s.scrollAccum;
     s.scrollAccum = {0, 0};
@@ -490,6 +498,8 @@ void Controls::NextFrame(float dt) {
     for (auto it = s.scriptPointers.begin(); it != s.scriptPointers.end();)
         it = stepPointer(it->first, it->second, s.touches) ? std::next(it) : s.scriptPointers.erase(it);
     s.touchesFromMouse = s.touches.empty();
+    // A captured pointer aims: its buttons are fire and aim, never a touch on the UI.
+    const bool captured = s.lock == PointerLock::Locked;
     if (!s.touches.empty()) {
         const Touch& first = s.touches.front();
         s.mousePos = first.position;
@@ -497,7 +507,7 @@ void Controls::NextFrame(float dt) {
     } else {
         s.touchMouse.Set(false);
         const Latch& m = keyLatch(KeyCode::Mouse0);
-        if (m.held || m.up) {
+        if (!captured && (m.held || m.up)) {
             Touch t;
             t.fingerId = 0;
             t.position = s.mousePos;
@@ -556,7 +566,32 @@ void Controls::NextFrame(float dt) {
         if (auto sa = s.scriptAxes.find(a.name); sa != s.scriptAxes.end()) take(sa->second);
         a.analog = analog * lookFactor(s, a);
     }
+
+    // Under an interruption (a full-screen ad) the game reads nothing, and what was held reads up
+    // until it is let go and pressed again, so the key that closed the ad does not act after it.
+    if (Runtime::Get().interrupted()) {
+        for (auto& k : s.keys) k.Suppress();
+        for (auto& b : s.padButtons) b.Suppress();
+        for (auto& [_, b] : s.scriptButtons) b.Suppress();
+        s.touchMouse.Suppress();
+        s.touches.clear();
+        s.mouseDelta = s.scroll = {0, 0};
+        for (AxisDef& a : s.axes) {
+            a.held = a.down = a.up = false;
+            a.digital = a.rawDigital = a.analog = 0;
+        }
+    }
 }
+
+bool Controls::PhysicalKeyWentDown(KeyCode key) {
+    return int(key) > 0 && key < KeyCode::Count && S().physicalDown[std::size_t(key)];
+}
+
+bool Controls::PhysicalGamepadButtonWentDown(GamepadButton button) {
+    return int(button) >= 0 && button < GamepadButton::Count && S().physicalPadDown[std::size_t(button)];
+}
+
+bool Controls::EscapeIsBackKey() { return S().escapeIsBackKey; }
 
 void Controls::IgnoreHeld() {
     auto& s = S();
@@ -671,6 +706,7 @@ bool Controls::ScriptKey(std::string_view keyName, bool down) {
     auto k = KeyCodeFromName(keyName);
     if (!k) return false;
     keyLatch(*k).Set(down);
+    if (*k == KeyCode::Escape && down) S().escapeIsBackKey = false;
     if (down) S().lastDevice = *k >= KeyCode::Mouse0 ? InputDevice::Pointer : InputDevice::Keyboard;
     return true;
 }
@@ -791,6 +827,8 @@ void Controls::HandleEvent(const SDL_Event& e) {
             if (auto k = fromScancode(e.key.keysym.scancode)) {
                 keyLatch(*k).Set(e.type == SDL_KEYDOWN);
                 if (e.type == SDL_KEYDOWN) s.lastDevice = InputDevice::Keyboard;
+                if (*k == KeyCode::Escape && e.type == SDL_KEYDOWN)
+                    s.escapeIsBackKey = e.key.keysym.scancode == SDL_SCANCODE_AC_BACK;
             }
             break;
         case SDL_MOUSEMOTION:

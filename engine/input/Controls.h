@@ -97,6 +97,14 @@ public:
     static KeyCode PhysicalKeyDown();
     /// The same for pad buttons; Count when none went down.
     static GamepadButton PhysicalGamepadButtonDown();
+    /// Whether the physical key / pad button went down this frame, whatever the bindings say and
+    /// also while the run is interrupted (Runtime::interrupted): what an overlay over the game,
+    /// a full-screen ad, listens to.
+    static bool PhysicalKeyWentDown(KeyCode key);
+    static bool PhysicalGamepadButtonWentDown(GamepadButton button);
+    /// True when the last press of Escape came from the touch device's back key (SDL's AC_BACK),
+    /// false for the keyboard's Escape: the game may tell the desktop's key from the device's.
+    static bool EscapeIsBackKey();
 
     // ---- keys ----
 
@@ -131,6 +139,8 @@ public:
     static float RawAxis(std::string_view name);
 
     // ---- mouse and touches ----
+    // The mouse's motion feeds the "mouse" axes only while the cursor is locked (captured); its
+    // buttons stand in for touch 0 only while it is free.
 
     /// Pointer position in pixels, origin bottom-left. Follows the first touch when only touches
     /// move it.

@@ -135,6 +135,8 @@ void EventSystem::PointerUp(int id, Vector2 pos) { queue_.push_back({Action::Up,
 
 UiResult EventSystem::ScriptTarget(std::string_view path, Vector2& centre) const {
     std::string p(path.substr(0, path.find('#')));
+    if (Runtime::Exists() && Runtime::Get().interrupted())
+        return UiResult::Fail(p + " cannot be reached: a full-screen view (an ad) covers the game");
     SceneObject* go = SceneObject::FindByPath(p);
     if (!go) return UiResult::Fail("no object at " + p);
     if (!go->active()) return UiResult::Fail(p + " is not active");
@@ -199,6 +201,16 @@ UiResult EventSystem::ScriptDrag(std::string_view path, float dx, float dy) {
 // ---- the frame step ----
 
 void EventSystem::BeginFrame() {
+    if (Runtime::Exists() && Runtime::Get().interrupted()) {
+        // Another view covers the game: a press it held is let go off the screen, so it clicks
+        // nothing, and nothing reaches it until the game is back.
+        queue_.clear();
+        for (auto& [id, p] : pointers_)
+            if (p.down) Handle({Action::Up, id, {-1, -1}});
+        inputTouches_.clear();
+        inputMouseDown_ = false;
+        return;
+    }
     if (readInput) ReadInput();
     // Actions due this frame run in the order queued; the others wait a frame less.
     std::deque<Action> later;
@@ -257,7 +269,7 @@ void EventSystem::ReadInput() {
         }
     inputTouches_ = std::move(seen);
     // The mouse hovers (highlights buttons) while no touch is down; presses come as touch 0.
-    if (inputTouches_.empty()) {
+    if (inputTouches_.empty() && Cursor::lock() != PointerLock::Locked) {
         Vector3 m = Controls::mousePoint();
         Vector2 pos(m.x, m.y);
         if (pos != inputMousePos_ && inputMousePos_ != Vector2(-1, -1)) PointerMove(kMousePointer, pos);

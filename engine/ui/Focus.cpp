@@ -158,13 +158,23 @@ void FocusNavigator::Submit() {
     if (Button* b = Resolve(Entries())) b->Press();
 }
 
-bool FocusNavigator::Cancel() {
+void FocusNavigator::ShowOn(Button* b) {
+    if (!b) return;
+    Focus(b);
+    shown_ = true;
+}
+
+Button* FocusNavigator::CancelTarget() const {
     for (const Entry& e : Entries())
-        if (e.button->cancel) {
-            e.button->Press();
-            return true;
-        }
-    return false;
+        if (e.button->cancel) return e.button;
+    return nullptr;
+}
+
+bool FocusNavigator::Cancel() {
+    Button* b = CancelTarget();
+    if (!b) return false;
+    b->Press();
+    return true;
 }
 
 Button* FocusNavigator::focused() {

@@ -62,6 +62,8 @@ public:
     void Submit();
     /// Presses the focusable button marked cancel; false when there is none.
     bool Cancel();
+    /// The focusable button marked cancel, the one Cancel would press; nullptr when none.
+    Button* CancelTarget() const;
 
     // ---- state ----
     /// The focused button, when the focus is shown and it is focusable; else nullptr.
@@ -69,6 +71,8 @@ public:
     bool shown() const { return shown_; }
     /// Hides the focus (a pointer press does it).
     void Hide() { shown_ = false; }
+    /// Puts the focus on `b` and shows it (the one thing a screen offers, as a film's Skip).
+    void ShowOn(Button* b);
     /// What can take the focus now, in reading order (top row first, then left to right).
     std::vector<Button*> Focusable() const;
     /// Adds the focus ring to `list` when the focused button is on `canvas` (UiSystem calls it

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/core/Options.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Clock.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Focus.h"
 #include "game/ads/Analytics.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/GameManager.h"
@@ -19,6 +21,7 @@
 #include "game/flow/ProgressPrefs.h"
 #include "engine/core/Log.h"
 #include "packages/adsdk/AdTypes.h"
+#include "packages/weapons/CursorLock.h"
 
 namespace triad {
 
@@ -141,6 +144,26 @@ void GamePlayScript::RaiseOverlays() {
         if (engine::Transform* parent = t->parent()) t->SetSiblingIndex(parent->childCount());
 }
 
+bool GamePlayScript::UnderPopup(const engine::SceneObject* go) const {
+    for (const engine::Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        for (const auto& popup : popups)
+            if (popup.get() == t->sceneObject()) return true;
+        for (const auto& story : stories)
+            if (story.get() == t->sceneObject()) return true;
+    }
+    return false;
+}
+
+bool GamePlayScript::WantsPointerCaptured() const {
+    if (engine::Options::Has("controls.mouseMode") && engine::Options::GetChoiceName("controls.mouseMode") != "aim")
+        return false;
+    const engine::Runtime& rt = engine::Runtime::Get();
+    if (!rt.focused() || rt.interrupted() || !InPlay()) return false;
+    for (const auto& story : stories)
+        if (story && story->active()) return false;
+    return true;
+}
+
 bool GamePlayScript::InPlay() const {
     if (Decided()) return false;
     for (const auto& popup : popups)
@@ -152,11 +175,30 @@ bool GamePlayScript::InPlay() const {
 }
 
 void GamePlayScript::OnFrame() {
-    if (engine::Controls::KeyHeld(engine::KeyCode::O)) BtnOk();
-    if ((engine::Controls::KeyPressed(engine::KeyCode::P) ||
-         engine::Controls::PadPressed(engine::GamepadButton::Start)) &&
-        InPlay())
-        BtnPause();
+    using engine::Controls;
+    using engine::KeyCode;
+    if (Controls::KeyHeld(KeyCode::O)) BtnOk();
+    // The pause keys (P, the pad's Start) open the pause popup and close it again; the desktop's
+    // Escape does too and closes any popup of the level that has a close or resume button. The
+    // touch device's back key is not handled here.
+    const bool pauseKey = Controls::KeyPressed(KeyCode::P) || Controls::PadPressed(engine::GamepadButton::Start);
+    const bool escape = Controls::KeyPressed(KeyCode::Escape) && !Controls::EscapeIsBackKey();
+    if (pauseKey || escape) {
+        if (InPlay()) {
+            BtnPause();
+        } else if (engine::FocusNavigator* nav = engine::FocusNavigator::current()) {
+            // What a cancel press would answer now: only a popup of the level that is on top (the
+            // settings screen over the pause popup answers its own keys).
+            engine::Button* target = nav->CancelTarget();
+            const bool onPause = target && popups.size() > std::size_t(kPausePopup) &&
+                                 UnderPopup(target->sceneObject()) && popups[kPausePopup] &&
+                                 target->transform()->IsChildOf(popups[kPausePopup]->transform());
+            if (target && ((escape && UnderPopup(target->sceneObject())) || (pauseKey && onPause))) {
+                target->Press();
+                Controls::IgnoreHeld();
+            }
+        }
+    }
 
     const GameManager& gm = GameManager::Instance();
     if (gm.Enemy < killsSeen_ && engine::Runtime::Get().FirstReport("kill counter down:" + sceneObject()->Path()))
@@ -170,6 +212,17 @@ void GamePlayScript::OnFrame() {
         --target;
     }
     enemyCounterText->text = fmt::format("{} / {}", kills, target);
+}
+
+void GamePlayScript::OnLateFrame() {
+    // Mouse aiming holds the pointer while the level is played and frees it for every popup, ad,
+    // cut scene, story and pause, and when the window loses the focus.
+    const bool want = WantsPointerCaptured();
+    if (weapons::CursorLock::IsLocked() != want) weapons::CursorLock::SetLocked(want);
+}
+
+void GamePlayScript::OnDisabled() {
+    if (weapons::CursorLock::IsLocked()) weapons::CursorLock::SetLocked(false);
 }
 
 void GamePlayScript::OnQuit() { LogGamePlay("Gameplay", "QuitGame"); }

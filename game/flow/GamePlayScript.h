@@ -109,8 +109,15 @@ public:
 
     void OnCreate() override;
     void OnFirstFrame() override;
-    /// P or the pad's Start pauses the level (BtnPause) while it is being played.
+    /// P, the pad's Start or Escape pause the level (BtnPause) while it is being played; P and
+    /// Start close the pause popup again (its Resume), Escape closes any popup of the level that
+    /// has a cancel button (Resume, No, Ok). The touch device's back key is left alone.
     void OnFrame() override;
+    /// Captures the pointer (mouse aiming, "controls.mouseMode" aim) while the level is played
+    /// and the window has the focus; frees it otherwise.
+    void OnLateFrame() override;
+    /// Frees the pointer when the level goes.
+    void OnDisabled() override;
     void OnQuit() override;
     /// Losing the focus (or being minimised) pauses the level as P does.
     void OnFocusChanged(bool focused) override;
@@ -119,6 +126,11 @@ private:
     /// The level is under way: not decided, no popup (pause, result, offer...) open and the HUD
     /// showing (a cut scene hides it).
     bool InPlay() const;
+    /// Mouse aiming is chosen and the level is played: no popup, story, cut scene or ad on screen,
+    /// and the window has the focus.
+    bool WantsPointerCaptured() const;
+    /// `go` lies in one of the popups or stories.
+    bool UnderPopup(const engine::SceneObject* go) const;
     /// Unlocks the next level of the current mode when the current level is the highest open one.
     void OpenLock();
     /// Every third win of a run shows the rate-us prompt, until the player has rated.

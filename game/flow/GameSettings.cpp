@@ -273,6 +273,8 @@ void DefineAll() {
     Options::Define(Bool("controls.invertY", false));
     Options::Define(Number("controls.joystickDeadZone", 0.1, 0, 0.9, 0.05));
     Options::Define(Number("controls.stickDeadZone", 0.19, 0, 0.9, 0.01));
+    // aim: the pointer is captured in play and aims; touch: the mouse is a finger on the HUD.
+    Options::Define(Choice("controls.mouseMode", {"aim", "touch"}, 0));
 
     const auto keys = KeyChoices();
     const auto pads = PadChoices();

@@ -85,6 +85,7 @@ constexpr RowLabel kControlRows[] = {
     {"controls.invertY", "Invert vertical look"},
     {"controls.joystickDeadZone", "On-screen joystick dead zone"},
     {"controls.stickDeadZone", "Gamepad stick dead zone"},
+    {"controls.mouseMode", "Mouse: aim, or touch as a finger"},
 };
 constexpr RowLabel kSoundRows[] = {
     {"sound.music", "Music volume"},
@@ -114,6 +115,7 @@ std::string ValueText(const std::string& path) {
         case engine::OptionKind::Bool: return v != 0 ? "ON" : "OFF";
         case engine::OptionKind::Choice: {
             std::string name = Options::GetChoiceName(path);
+            if (path == "controls.mouseMode") return name == "aim" ? "Aim" : "Touch";
             return name == "unlimited" ? "Off" : name;  // no cap
         }
         case engine::OptionKind::Number: break;

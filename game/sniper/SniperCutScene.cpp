@@ -2,6 +2,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Clock.h"
+#include "engine/input/Controls.h"
+#include "engine/ui/Focus.h"
 
 namespace triad {
 
@@ -17,7 +19,8 @@ void SniperCutScene::Describe(engine::Describer<SniperCutScene>& d) {
         .Field("holdWhile", &SniperCutScene::holdWhile)
         .Field("onFirstStart", &SniperCutScene::onFirstStart)
         .Field("onStart", &SniperCutScene::onStart)
-        .Field("onEnd", &SniperCutScene::onEnd);
+        .Field("onEnd", &SniperCutScene::onEnd)
+        .Field("skip", &SniperCutScene::skip);
 }
 
 void SniperCutScene::Show(int index, bool on) {
@@ -47,6 +50,17 @@ void SniperCutScene::OnFrame() {
     const int count = int(shots.size());
     if (ended_) return;
     if (holdWhile && holdWhile->active()) return;
+    if (engine::Button* b = skip.get(); b && b->activeAndEnabled() && b->interactable) {
+        using engine::Controls;
+        using engine::KeyCode;
+        if (auto* nav = engine::FocusNavigator::current(); nav && nav->focused() != b) nav->ShowOn(b);
+        if (Controls::KeyPressed(KeyCode::Escape) || Controls::KeyPressed(KeyCode::Return) ||
+            Controls::KeyPressed(KeyCode::Space) || Controls::PadPressed(engine::GamepadButton::A)) {
+            b->Press();
+            Controls::IgnoreHeld();  // the key that skipped must not act in the level it starts
+            return;
+        }
+    }
     clock_ += engine::Clock::frameTime();
     // A long frame may run past more than one shot; every shot still ends in its order.
     while (shot_ < count && clock_ >= shots[std::size_t(shot_)].seconds) {

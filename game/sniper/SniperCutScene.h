@@ -10,6 +10,7 @@
 
 #include "engine/core/Codec.h"
 #include "engine/core/Behaviour.h"
+#include "engine/ui/Button.h"
 
 namespace triad {
 
@@ -32,6 +33,9 @@ public:
     std::vector<engine::Binding> onFirstStart;  ///< run the first time it is switched on (the story)
     std::vector<engine::Binding> onStart;    ///< run each time it is switched on (the skip button)
     std::vector<engine::Binding> onEnd;      ///< run once when the last shot has played
+    /// The skip button: while it shows (and nothing holds the film) the focus ring is on it, and
+    /// Escape, Return, Space and the pad's A press it.
+    engine::Ref<engine::Button> skip;
 
     /// Index of the shot on screen; shots.size() once the cut scene has ended.
     int currentShot() const { return shot_; }

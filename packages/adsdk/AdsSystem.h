@@ -69,6 +69,13 @@ struct FullScreenInfo {
     bool rewardEarned = false;  ///< the countdown has run down (rewarded only)
     /// Real seconds left on the countdown, 0 when done or for interstitials.
     double remaining() const { return rewardSeconds > secondsShown ? rewardSeconds - secondsShown : 0; }
+    /// Real seconds an interstitial shows before its close button is offered.
+    static constexpr double kCloseDelay = 1;
+    /// The close button is offered: an interstitial after kCloseDelay, a rewarded video once its
+    /// reward is earned (closing before would forfeit it).
+    bool closeOffered() const {
+        return format == AdFormat::Rewarded ? rewardEarned : secondsShown + 1e-9 >= kCloseDelay;
+    }
 };
 
 /// The ads on screen, for presenters and scripts. Valid on the main thread, between frames.
@@ -108,7 +115,10 @@ public:
     void Present(const std::vector<BannerInfo>&, const FullScreenInfo*) override {}
 };
 
-/// The SDK's frame-loop service: one per run (per Runtime). Creating it starts a new SDK
+/// The SDK's frame-loop service: one per run (per Runtime). While a full-screen ad is on screen the
+/// run is interrupted (Runtime::SetInterrupted): the game stands still, silent and deaf, until the
+/// ad is answered, and is itself again before the ad's handlers run. Escape, Return and the pad's
+/// B answer "close" once the close button is offered (FullScreenInfo::closeOffered). Creating it starts a new SDK
 /// session (not initialised, nothing loaded, counters and generator reset); destroying it drops
 /// every queued answer. Without it no answer is ever delivered.
 class AdsSystem : public engine::Subsystem {

@@ -5,6 +5,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/input/Controls.h"
 
 namespace adsdk {
 
@@ -66,7 +67,12 @@ void Network::Reset(AdNetworkConfig config) {
     initDue_ = 0;
     iosPause = false;
     screen_.reset();
+    Cover(false);
     banners_.clear();
+}
+
+void Network::Cover(bool on) {
+    if (engine::Runtime::Exists()) engine::Runtime::Get().SetInterrupted(on);
 }
 
 double Network::Now() const { return engine::Runtime::Exists() ? engine::Runtime::Get().realTime() : 0.0; }
@@ -177,6 +183,7 @@ void Network::Show(FullScreenAd& ad) {
     if (screen_) return fail(AdErrorCode::AlreadyShowing, "Another full-screen ad is already showing.");
     ad.state_ = Ad::State::Shown;  // a loaded full-screen ad shows once
     screen_ = OnScreen{self, Now()};
+    Cover(true);
     Queue(0, self, "OnAdOpening", [raw = self.get()] {
         Emit("OnAdOpening", raw);
         raw->OnAdOpening.Fire();
@@ -196,7 +203,10 @@ void Network::Destroy(Ad& ad) {
     if (!Live(ad)) return;
     Emit("Destroy", &ad);
     ad.destroyed_ = true;
-    if (screen_ && screen_->ad.get() == &ad) screen_.reset();
+    if (screen_ && screen_->ad.get() == &ad) {
+        screen_.reset();
+        Cover(false);
+    }
     // Its queued answers are skipped at delivery (Live fails); drop them now to free the ad.
     std::erase_if(queue_, [&](const Pending& p) { return p.ad.get() == &ad; });
 }
@@ -243,6 +253,8 @@ bool Network::Answer(std::string_view action) {
     }
     OnScreen shown = std::move(*screen_);
     screen_.reset();
+    // The game is as it was before the ad before any handler hears of the answer.
+    Cover(false);
     Emit("Answer", shown.ad.get(), {{"action", action}});
     if (action == "fail") {
         Queue(0, shown.ad, "OnAdFailedToShow", [raw = shown.ad.get()] {
@@ -284,6 +296,13 @@ void Network::BeginFrame() {
         now - screen_->shownAt + kEpsilon >= config_.rewardedSeconds) {
         screen_->rewardEarned = true;
         QueueReward(screen_->ad);
+    }
+    // Escape, Return and the pad's B are the close button's keys once it is offered.
+    if (auto info = FullScreen(); info && info->closeOffered()) {
+        using engine::Controls;
+        if (Controls::PhysicalKeyWentDown(engine::KeyCode::Escape) || Controls::PhysicalKeyWentDown(engine::KeyCode::Return) ||
+            Controls::PhysicalGamepadButtonWentDown(engine::GamepadButton::B))
+            Answer("close");
     }
     if (screen_ && !config_.autoAnswer.empty() && engine::App::isHeadless() &&
         now - screen_->shownAt + kEpsilon >= config_.autoAnswerAfter)

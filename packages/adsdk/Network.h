@@ -66,6 +66,8 @@ private:
         bool rewardEarned = false;
     };
 
+    /// Marks the run interrupted while a full-screen ad covers it (Runtime::SetInterrupted).
+    static void Cover(bool on);
     void Queue(double delay, std::shared_ptr<Ad> ad, std::string call, std::function<void()> deliver);
     void QueueReward(const std::shared_ptr<FullScreenAd>& ad);
     double Draw();  // uniform in [0, 1)

@@ -150,7 +150,7 @@ void LayoutInterstitial(const FullScreenInfo& ad, int w, int h, float s, std::ve
     out.push_back(Shape(AdPart::Image, Px(cx + pad, cy + 64 * s, cw - 2 * pad, ch - 128 * s), Color::white()));
     out.push_back(Words(AdPart::UnitLabel, Px(cx + pad, cy + ch - 56 * s, cw - 2 * pad, 48 * s), ad.unit, 16 * s,
                         kGreyText, TextAnchor::MiddleLeft, false));
-    if (ad.secondsShown + kEpsilon >= WindowAdPresenter::kCloseDelay) out.push_back(CloseButton(w, s, ad.unit));
+    if (ad.closeOffered()) out.push_back(CloseButton(w, s, ad.unit));
 }
 
 void LayoutRewarded(const FullScreenInfo& ad, int w, int h, float s, std::vector<AdElement>& out) {
@@ -180,7 +180,7 @@ void LayoutRewarded(const FullScreenInfo& ad, int w, int h, float s, std::vector
     out.push_back(Words(AdPart::UnitLabel, Px(side, H - 54 * s, W - 2 * side, 36 * s), ad.unit, 15 * s, kGreyText,
                         TextAnchor::MiddleCenter, false));
     // Closing before the reward is earned would forfeit it: the button waits for the countdown.
-    if (ad.rewardEarned) out.push_back(CloseButton(w, s, ad.unit));
+    if (ad.closeOffered()) out.push_back(CloseButton(w, s, ad.unit));
 }
 
 // ---- art made in code ----

@@ -68,7 +68,7 @@ struct AdElement {
 class WindowAdPresenter : public AdPresenter {
 public:
     /// Real seconds an interstitial shows before its close button appears.
-    static constexpr double kCloseDelay = 1;
+    static constexpr double kCloseDelay = FullScreenInfo::kCloseDelay;
     /// Pointer id of the mouse (its left button); fingers use SDL's finger ids.
     static constexpr int64_t kMousePointer = -1;
 

@@ -122,6 +122,11 @@ TEST_F(InputTest, AnalogSourcesPassThroughUnsmoothed) {
     move.motion.y = 700;
     move.motion.xrel = 8;
     move.motion.yrel = 0;
+    // A free pointer only points; a captured one looks.
+    Controls::HandleEvent(move);
+    rt.Frame();
+    EXPECT_FLOAT_EQ(Controls::Axis("Mouse X"), 0.f);
+    Cursor::SetLock(PointerLock::Locked);
     Controls::HandleEvent(move);
     rt.Frame();
     EXPECT_FLOAT_EQ(Controls::Axis("Mouse X"), 4.f);
@@ -190,6 +195,61 @@ TEST_F(InputTest, MouseStandsInForTouchWhenThereIsNone) {
     EXPECT_EQ(Controls::TouchAt(0).phase, TouchPhase::Ended);
     rt.Frame();
     EXPECT_EQ(Controls::touchCount(), 0);
+
+    // A captured pointer aims: its button fires and touches nothing.
+    Cursor::SetLock(PointerLock::Locked);
+    Controls::HandleEvent(down);
+    rt.Frame();
+    EXPECT_EQ(Controls::touchCount(), 0);
+    EXPECT_TRUE(Controls::ButtonPressed("Fire1"));
+    Controls::HandleEvent(up);
+    rt.Frame();
+    EXPECT_EQ(Controls::touchCount(), 0);
+}
+
+// While the run is interrupted (a full-screen ad) the game reads nothing, though an overlay still
+// hears the keys; what was held then reads up afterwards until it is pressed again.
+TEST_F(InputTest, AnInterruptionHidesEveryInputFromTheGame) {
+    Controls::ScriptKey("D", true);
+    Controls::ScriptAxis("Mouse X", 0.5f);
+    Controls::ScriptPointer(0, {100, 100}, true);
+    rt.Frame();
+    ASSERT_TRUE(Controls::KeyHeld(KeyCode::D));
+    ASSERT_EQ(Controls::touchCount(), 1);
+
+    rt.SetInterrupted(true);
+    Controls::ScriptKey("Escape", true);
+    rt.Frame();
+    EXPECT_FALSE(Controls::KeyHeld(KeyCode::D));
+    EXPECT_FALSE(Controls::KeyPressed(KeyCode::Escape));
+    EXPECT_TRUE(Controls::PhysicalKeyWentDown(KeyCode::Escape));
+    EXPECT_EQ(Controls::RawAxis("Horizontal"), 0.f);
+    EXPECT_EQ(Controls::Axis("Mouse X"), 0.f);
+    EXPECT_EQ(Controls::touchCount(), 0);
+
+    rt.SetInterrupted(false);
+    rt.Frame();
+    EXPECT_FALSE(Controls::KeyPressed(KeyCode::Escape)) << "the key that closed the ad acts again";
+    EXPECT_FALSE(Controls::KeyHeld(KeyCode::D)) << "held across the interruption";
+    EXPECT_EQ(Controls::Axis("Mouse X"), 0.5f);  // a stick held reads again at once
+    Controls::ScriptKey("D", false);
+    Controls::ScriptKey("Escape", false);
+    rt.Frame();
+    Controls::ScriptKey("D", true);
+    rt.Frame();
+    EXPECT_TRUE(Controls::KeyPressed(KeyCode::D));
+}
+
+// The desktop's Escape and the touch device's back key arrive as one key; the game can tell them apart.
+TEST_F(InputTest, TheDeviceBackKeyIsToldFromEscape) {
+    for (auto [sc, back] : {std::pair{SDL_SCANCODE_AC_BACK, true}, std::pair{SDL_SCANCODE_ESCAPE, false}}) {
+        Controls::HandleEvent(keyEvent(SDL_KEYDOWN, sc));
+        rt.Frame();
+        EXPECT_TRUE(Controls::KeyPressed(KeyCode::Escape));
+        EXPECT_EQ(Controls::EscapeIsBackKey(), back);
+        Controls::HandleEvent(keyEvent(SDL_KEYUP, sc));
+        rt.Frame();
+    }
 }
 
 TEST_F(InputTest, UnknownNamesAreRefusedOrLoggedOnce) {
@@ -370,6 +430,7 @@ TEST_F(InputTest, LookTuningScalesAndSignsEveryLookSourceOnly) {
         {"zoomed", {2.f, 1.f, 0.25f, true, false, -1.f}, true, -0.5f, 0.25f},
         {"zoom setting while not zoomed", {2.f, 1.f, 0.25f, false, false, -1.f}, false, 2, 1},
     };
+    Cursor::SetLock(PointerLock::Locked);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Controls::SetLookTuning(c.tuning);

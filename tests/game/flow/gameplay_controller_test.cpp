@@ -620,8 +620,8 @@ TEST_F(GamePlayTest, StoriesBelongToSniperLevelOne) {
     }
 }
 
-// P, the pad's Start and the window losing the focus pause a level being played, as the pause
-// button does; the back key does not, and none of them acts once a popup is open or while a cut
+// P, the pad's Start, Escape and the window losing the focus pause a level being played, as the
+// pause button does; the touch device's back key does not, and none of them acts once a popup is open or while a cut
 // scene has the HUD switched off.
 TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
     using Trigger = void (*)(engine::Runtime&);
@@ -641,7 +641,16 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
              engine::Controls::HandleEvent(e);
          }, true},
         {"focus lost", [](engine::Runtime& r) { r.SetFocused(false), r.Frame(), r.SetFocused(true); }, true},
-        {"Escape", [](engine::Runtime& r) { engine::Controls::ScriptKey("Escape", true), r.Frame(), engine::Controls::ScriptKey("Escape", false); }, false},
+        {"Escape", [](engine::Runtime& r) { engine::Controls::ScriptKey("Escape", true), r.Frame(), engine::Controls::ScriptKey("Escape", false); }, true},
+        {"the device's back key", [](engine::Runtime& r) {
+             SDL_Event e{};
+             e.type = SDL_KEYDOWN;
+             e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+             engine::Controls::HandleEvent(e);
+             r.Frame();
+             e.type = SDL_KEYUP;
+             engine::Controls::HandleEvent(e);
+         }, false},
     };
     for (const Case& c : cases)
         for (const char* before : {"", "won", "paused", "in a cut scene"}) {

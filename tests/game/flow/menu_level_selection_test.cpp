@@ -153,8 +153,9 @@ TEST_F(LevelSelectionTest, StartShowsAnInterstitialAtTwoSecondsAndLoadsTheModeAt
         EXPECT_FALSE(Called("Show"));
         rt->RunFor(0.1);
         EXPECT_EQ(Count(sdk, "Show"), 1) << "the interstitial at 2 s";
+        rt->RunFor(0.5);  // the ad stands the clock: the mode loads 4 s of game time after Start
         adsdk::AdScreen::Answer("close");
-        rt->RunFor(1.85);
+        rt->RunFor(1.9);
         EXPECT_TRUE(opened.empty());
         rt->RunFor(0.1);
         EXPECT_EQ(designs, (std::vector<std::string>{c.event}));
