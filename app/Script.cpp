@@ -52,6 +52,13 @@ std::string StripQuotes(const std::string& word) {
 }  // namespace
 
 std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const std::vector<std::string>& knownVerbs) {
+    std::error_code fileError;
+    const auto status = std::filesystem::status(file, fileError);
+    if (fileError || !std::filesystem::exists(status)) throw engine::DataError(file.string(), "", "cannot read the script: it does not exist");
+    if (!std::filesystem::is_regular_file(status))
+        throw engine::DataError(file.string(), "", "the script is not a regular file (a folder, device or FIFO)");
+    if (std::filesystem::file_size(file, fileError) > kMaxScriptBytes)
+        throw engine::DataError(file.string(), "", "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB");
     std::ifstream in(file);
     if (!in) throw engine::DataError(file.string(), "", "cannot read the script");
     std::vector<ScriptAction> out;
@@ -61,6 +68,8 @@ std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const s
     while (std::getline(in, line)) {
         ++number;
         std::string where = "line " + std::to_string(number);
+        if (line.size() > kMaxScriptLine)
+            throw engine::DataError(file.string(), where, "the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
         std::vector<std::string> words;
         std::string error;
         if (!SplitWords(line, words, error)) throw engine::DataError(file.string(), where, error);
@@ -96,7 +105,21 @@ std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const s
     return out;
 }
 
-void ScriptRunner::AddVerb(const std::string& name, Verb verb) { verbs_[name] = std::move(verb); }
+void ScriptRunner::AddVerb(const std::string& name, Verb verb, Verb check) {
+    verbs_[name] = std::move(verb);
+    if (check) checks_[name] = std::move(check);
+    else checks_.erase(name);
+}
+
+void ScriptRunner::CheckAll() const {
+    for (const ScriptAction& a : actions_) {
+        const std::string key = a.verb == "expect" && !a.args.empty() ? "expect " + a.args[0] : a.verb;
+        std::string error;
+        if (!verbs_.count(key)) error = "unknown action \"" + key + "\"";
+        else if (auto it = checks_.find(key); it != checks_.end()) error = it->second(a);
+        if (!error.empty()) throw engine::DataError(file_, "line " + std::to_string(a.line), a.text + ": " + error);
+    }
+}
 
 std::vector<std::string> ScriptRunner::VerbNames() const {
     std::vector<std::string> out;
@@ -115,7 +138,8 @@ bool ScriptRunner::Tick(double realTime) {
         if (expect)
             engine::EventLog::Emit("expect", {{"ok", error.empty()}, {"line", a.line}, {"text", a.text}});
         if (!error.empty()) {
-            engine::Log::Error("script line {}: {}: {}", a.line, a.text, error);
+            if (file_.empty()) engine::Log::Error("script line {}: {}: {}", a.line, a.text, error);
+            else engine::Log::Error("script line {} of {}: {}: {}", a.line, file_, a.text, error);
             failed_ = true;
         }
     }

@@ -4,6 +4,7 @@
 // `#` at the start of a word starts a comment; "quoted words" may hold spaces. Times are finite
 // seconds from 0 to kMaxScriptSeconds.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,7 +25,12 @@ struct ScriptAction {
     std::string text;               ///< the line as written, without its comment
 };
 
-/// Reads a script. Throws engine::DataError naming the file and "line N" on a malformed line,
+/// The longest script file and line read: a device or a runaway generator is refused, not read
+/// until memory runs out.
+inline constexpr std::uintmax_t kMaxScriptBytes = 512u << 20;
+inline constexpr std::size_t kMaxScriptLine = 64 * 1024;
+
+/// Reads a script (a regular file). Throws engine::DataError naming the file and "line N" on a malformed line,
 /// an unknown verb (when `knownVerbs` is not empty), a time that is not a finite number from 0 to
 /// kMaxScriptSeconds, or times that go backwards.
 std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const std::vector<std::string>& knownVerbs = {});
@@ -41,11 +47,20 @@ public:
     /// A verb's handler: does the action, returns an empty string on success or what went wrong.
     using Verb = std::function<std::string(const ScriptAction&)>;
 
-    /// Registers `name` ("click"; "expect scene" for a sub-verb of expect).
-    void AddVerb(const std::string& name, Verb verb);
+    /// Registers `name` ("click"; "expect scene" for a sub-verb of expect). `check`, when given,
+    /// says what is wrong with an action's words before the run starts (arity, numbers, names
+    /// the input definitions know); `verb` still refuses what only the running game can tell.
+    void AddVerb(const std::string& name, Verb verb, Verb check = {});
     std::vector<std::string> VerbNames() const;
 
-    void Load(std::vector<ScriptAction> actions) { actions_ = std::move(actions); }
+    /// `file` names the script in the messages of failed actions.
+    void Load(std::vector<ScriptAction> actions, std::string file = {}) {
+        actions_ = std::move(actions);
+        file_ = std::move(file);
+    }
+    /// Checks every action loaded, whatever its time: an unknown verb or words its verb's check
+    /// refuses throw engine::DataError naming the file and the line.
+    void CheckAll() const;
 
     /// Runs every action due at `realTime`. Returns false once an action failed: the failure is
     /// logged with its line and, for expectations, emitted as an "expect" event.
@@ -57,8 +72,9 @@ public:
     double lastTime() const { return actions_.empty() ? 0 : actions_.back().at; }
 
 private:
-    std::map<std::string, Verb> verbs_;
+    std::map<std::string, Verb> verbs_, checks_;
     std::vector<ScriptAction> actions_;
+    std::string file_;
     std::size_t next_ = 0;
     bool failed_ = false;
 };

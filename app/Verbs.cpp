@@ -82,7 +82,7 @@ void AddCoreVerbs(ScriptRunner& runner) {
         if (auto e = needArgs(a, 2, "expect scene NAME"); !e.empty()) return e;
         const std::string& now = engine::Scenes::Active().name();
         return now == Unquote(a.args[1]) ? "" : "the scene is " + now;
-    });
+    }, [](const ScriptAction& a) { return needArgs(a, 2, "expect scene NAME"); });
     runner.AddVerb("expect active", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 3, "expect active /PATH true|false"); !e.empty()) return e;
         bool want = a.args[2] == "true";
@@ -90,6 +90,9 @@ void AddCoreVerbs(ScriptRunner& runner) {
         SceneObject* go = SceneObject::FindByPath(a.args[1]);
         if (!go) return want ? "no object at " + a.args[1] : "";  // a missing object is not active
         return go->ownActive() == want ? "" : std::string("it is ") + (go->ownActive() ? "active" : "inactive");
+    }, [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 3 || (a.args[2] != "true" && a.args[2] != "false")) return "usage: expect active /PATH true|false";
+        return {};
     });
     runner.AddVerb("expect field", [](const ScriptAction& a) -> std::string {
         if (a.args.size() < 3) return "usage: expect field /PATH#Type.field VALUE";
@@ -99,6 +102,12 @@ void AddCoreVerbs(ScriptRunner& runner) {
         nlohmann::json value;
         if (auto e = ReadFieldPath(a.args[1], value); !e.empty()) return e;
         return MatchesExpected(value, expected) ? "" : "the value is " + value.dump();
+    }, [](const ScriptAction& a) -> std::string {
+        if (a.args.size() < 3) return "usage: expect field /PATH#Type.field VALUE";
+        const std::string& path = a.args[1];
+        auto hash = path.find('#');
+        if (hash == std::string::npos || path.find('.', hash) == std::string::npos) return "expected /Path#Type.field";
+        return {};
     });
     runner.AddVerb("expect pref", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 3, "expect pref KEY VALUE"); !e.empty()) return e;
@@ -106,18 +115,25 @@ void AddCoreVerbs(ScriptRunner& runner) {
         if (!engine::PrefsStore::Has(key)) return a.args[2] == "none" ? "" : "no value is stored";
         int v = engine::PrefsStore::Read(key);
         return MatchesExpected(v, a.words[2]) ? "" : "the value is " + std::to_string(v);
-    });
+    }, [](const ScriptAction& a) { return needArgs(a, 3, "expect pref KEY VALUE"); });
     // Stores a value as the game would (one committed write): sets up a run's saved state, and
     // gives the kill test a steady stream of writes.
-    runner.AddVerb("pref", [](const ScriptAction& a) -> std::string {
+    auto prefValue = [](const ScriptAction& a, int& v) -> std::string {
         if (auto e = needArgs(a, 2, "pref KEY VALUE"); !e.empty()) return e;
-        int v = 0;
         const std::string& word = a.args[1];
         auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || ptr != word.data() + word.size())
             return "bad value \"" + word + "\" (a whole number that fits in 32 bits)";
+        return {};
+    };
+    runner.AddVerb("pref", [prefValue](const ScriptAction& a) -> std::string {
+        int v = 0;
+        if (auto e = prefValue(a, v); !e.empty()) return e;
         engine::PrefsStore::Write(Unquote(a.args[0]), v);
         return {};
+    }, [prefValue](const ScriptAction& a) {
+        int v = 0;
+        return prefValue(a, v);
     });
     // The button keyboard and pad focus is on ("none" while the focus is hidden or has nowhere to go).
     runner.AddVerb("expect focus", [](const ScriptAction& a) -> std::string {
@@ -126,13 +142,13 @@ void AddCoreVerbs(ScriptRunner& runner) {
         engine::Button* b = nav ? nav->focused() : nullptr;
         std::string now = b ? b->sceneObject()->Path() : "none";
         return now == a.args[1] ? "" : "the focus is on " + now;
-    });
+    }, [](const ScriptAction& a) { return needArgs(a, 2, "expect focus /PATH|none"); });
     runner.AddVerb("expect timescale", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 2, "expect timescale VALUE"); !e.empty()) return e;
         // What the clock runs at: 0 while a full-screen ad interrupts the game.
         nlohmann::json v = engine::Runtime::Get().effectiveTimeScale();
         return MatchesExpected(v, a.args[1]) ? "" : "the time scale is " + v.dump();
-    });
+    }, [](const ScriptAction& a) { return needArgs(a, 2, "expect timescale VALUE"); });
     // Writes a value to the events stream ({"kind": "note", "name", "value"}), for a driver
     // outside the game (real window input) to follow the game over time: a field, whether an
     // object is active, the clock's time scale or whether the pointer is captured.
@@ -156,6 +172,8 @@ void AddCoreVerbs(ScriptRunner& runner) {
         }
         engine::EventLog::Emit("note", {{"name", Unquote(a.args[0])}, {"value", value}});
         return {};
+    }, [](const ScriptAction& a) -> std::string {
+        return a.args.size() < 2 ? "usage: note NAME /PATH#Type.field | active /PATH | timescale | cursor" : "";
     });
     // The global audio pause as the player hears it (an interruption holds every sound).
     runner.AddVerb("expect audio", [](const ScriptAction& a) -> std::string {
@@ -164,14 +182,21 @@ void AddCoreVerbs(ScriptRunner& runner) {
         if (a.args[1] != "paused" && a.args[1] != "playing") return usage;
         const bool paused = engine::AudioListener::pause || engine::Runtime::Get().interrupted();
         return paused == (a.args[1] == "paused") ? "" : std::string("the audio is ") + (paused ? "paused" : "playing");
+    }, [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 2 || (a.args[1] != "paused" && a.args[1] != "playing")) return "usage: expect audio paused|playing";
+        return "";
     });
     // Damage through the object's own "ApplyDamage" receivers (health components), so a script
     // kills by the game's real damage and death path.
-    runner.AddVerb("damage", [](const ScriptAction& a) -> std::string {
+    auto damageAmount = [](const ScriptAction& a, float& amount) -> std::string {
         if (auto e = needArgs(a, 2, "damage /PATH AMOUNT"); !e.empty()) return e;
-        float amount = 0;
         if (!ParseFinite(a.args[1], amount) || amount < 0)
             return "bad damage amount \"" + a.args[1] + "\" (a finite number, 0 or more)";
+        return {};
+    };
+    runner.AddVerb("damage", [damageAmount](const ScriptAction& a) -> std::string {
+        float amount = 0;
+        if (auto e = damageAmount(a, amount); !e.empty()) return e;
         SceneObject* go = SceneObject::FindByPath(a.args[0]);
         if (!go) return "no object at " + a.args[0];
         bool takes = false;
@@ -179,12 +204,19 @@ void AddCoreVerbs(ScriptRunner& runner) {
         if (!takes) return "nothing on " + a.args[0] + " takes damage (no component has \"ApplyDamage\")";
         go->Send("ApplyDamage", std::any(amount));
         return {};
+    }, [damageAmount](const ScriptAction& a) {
+        float amount = 0;
+        return damageAmount(a, amount);
     });
     runner.AddVerb("network", [](const ScriptAction& a) -> std::string {
         if (auto e = needArgs(a, 1, "network none|carrier|lan"); !e.empty()) return e;
         engine::NetworkState r;
         if (!engine::App::ParseNetwork(a.args[0], r)) return "usage: network none|carrier|lan";
         engine::App::SetNetwork(r);
+        return {};
+    }, [](const ScriptAction& a) -> std::string {
+        engine::NetworkState r;
+        if (a.args.size() != 1 || !engine::App::ParseNetwork(a.args[0], r)) return "usage: network none|carrier|lan";
         return {};
     });
 }

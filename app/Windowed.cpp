@@ -78,7 +78,9 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
     // screen (a banner over the top of the window) until another scene is switched to.
     std::string loadError;
     const engine::Scene* failedIn = nullptr;
+    bool anyLoadFailed = false;
     rt.SetSceneLoadFailed([&](const std::string& scene, const engine::DataError& e) {
+        anyLoadFailed = true;
         engine::Log::Error("cannot load scene {}: {} (the current scene plays on)", scene, e.what());
         loadError = "Cannot load scene " + scene + ": " + e.what();
         failedIn = &rt.activeScene();
@@ -137,6 +139,7 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         }
     } teardown{renderer, window};
 
+    if (opt.onOpened) opt.onOpened();
     int frames = 0;
     bool shotTaken = false;
     auto last = SteadyClock::now();
@@ -150,10 +153,12 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         if (window.closeRequested()) break;
         if (window.fullscreen() != lastFullscreen) {
             lastFullscreen = window.fullscreen();
+            if (opt.onFullscreen) opt.onFullscreen(lastFullscreen);
             if (engine::Options::Has("display.fullscreen")) engine::Options::Set("display.fullscreen", lastFullscreen);
         }
         if (opt.beforeFrame && !opt.beforeFrame()) break;
         if (!loadError.empty() && &rt.activeScene() != failedIn) loadError.clear();
+        if (opt.onFrame) opt.onFrame(realDelta);
         rt.Frame(realDelta);
         ++frames;
         const bool shootNow = !shotTaken && !opt.screenshotPath.empty() && frames >= std::max(1, opt.screenshotAfterFrames);
@@ -174,7 +179,9 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         }
     }
     rt.Quit();
-    return 0;
+    // Either is a failure the player was shown, not a run that went as asked.
+    if (renderer->failedScreenshots() > 0) return 2;
+    return anyLoadFailed ? 2 : 0;
 }
 
 }  // namespace triad

@@ -30,6 +30,12 @@ struct WindowedOptions {
     std::function<void(bool focused)> onFocusChanged;
     /// Every SDL event, after the window and the input layer have seen it.
     std::function<void(const SDL_Event&)> onEvent;
+    /// Once the window is open (the screen has its size), before the first frame.
+    std::function<void()> onOpened;
+    /// The window went to or left full screen (F11, Alt+Return), before the coming frame.
+    std::function<void(bool on)> onFullscreen;
+    /// Right before each frame runs, with the real seconds it is given.
+    std::function<void(double realDelta)> onFrame;
     /// The UI to draw over the 3D view each frame. Unset: the UI system's list (none without a UI
     /// system), with the ads' views over it.
     std::function<const engine::DrawList*()> drawList;
@@ -40,7 +46,8 @@ inline constexpr int kErrorBannerHeight = 72;
 inline constexpr engine::Color kErrorBannerColor{0.55f, 0.f, 0.f, 1.f};
 
 /// Runs the game in a window. Returns 0 when it ends normally (closed, quit, stopped by
-/// beforeFrame, or after the screenshot), 2 when the window cannot be opened (logged).
+/// beforeFrame, or after the screenshot), 2 when the window cannot be opened (logged), a
+/// screenshot could not be written or a scene failed to load during play.
 /// A scene that fails to load during play (bad data) is logged, the current scene plays on and
 /// the error shows in a banner at the top of the window until another scene is switched to.
 /// Runs OnQuit before returning.

@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "app/RunFiles.h"
 #include "app/Verbs.h"
 #include "app/Windowed.h"
 #include "engine/anim/Animator.h"
@@ -83,11 +84,17 @@ void RenderTypes(const ContentPaths& content) {
 }
 
 void RenderVerbs(ScriptRunner& runner) {
-    runner.AddVerb("shot", [](const ScriptAction& a) -> std::string {
+    // Refused before the run in a headless one (nothing is drawn), and when the file is one the
+    // run reads or writes otherwise.
+    auto check = [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 1) return "usage: shot FILE.png";
-        if (engine::App::isHeadless()) return {};  // nothing is drawn headless
+        if (engine::App::isHeadless()) return "screenshots need a window (this run is headless)";
+        return RunFiles::Current().Refuse(Unquote(a.args[0]));
+    };
+    runner.AddVerb("shot", [check](const ScriptAction& a) -> std::string {
+        if (auto e = check(a); !e.empty()) return e;
         return Screenshot(Unquote(a.args[0]));
-    });
+    }, check);
 }
 
 void InputVerbs(ScriptRunner& runner) {
@@ -103,23 +110,37 @@ void InputVerbs(ScriptRunner& runner) {
         bool down;
         if (!ParseUpDown(a.args[1], down)) return "usage: key NAME down|up|tap";
         return engine::Controls::ScriptKey(name, down) ? "" : "unknown key \"" + name + "\"";
+    }, [](const ScriptAction& a) -> std::string {
+        bool down;
+        if (a.args.size() != 2 || (a.args[1] != "tap" && !ParseUpDown(a.args[1], down))) return "usage: key NAME down|up|tap";
+        return engine::KeyCodeFromName(a.args[0]) ? "" : "unknown key \"" + a.args[0] + "\"";
     });
     // The window losing or regaining the focus, as a window would report it.
     runner.AddVerb("focus", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 1 || (a.args[0] != "lost" && a.args[0] != "gained")) return "usage: focus lost|gained";
         engine::Runtime::Get().SetFocused(a.args[0] == "gained");
         return {};
+    }, [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 1 || (a.args[0] != "lost" && a.args[0] != "gained")) return "usage: focus lost|gained";
+        return {};
     });
     // A pad's button as the pad would report it (no pad need be plugged in): A, B, Start, DPadUp...
-    runner.AddVerb("pad", [](const ScriptAction& a) -> std::string {
+    auto padCheck = [](const ScriptAction& a) -> std::string {
         const char* usage = "usage: pad BUTTON down|up|tap (A, B, X, Y, Back, Start, LeftShoulder, DPadUp, ...)";
         if (a.args.size() != 2) return usage;
         const auto b = engine::GamepadButtonFromName(a.args[0]);
         // SDL reports the buttons up to the D-pad; the triggers are axes.
         if (!b || int(*b) > int(engine::GamepadButton::DPadRight)) return "unknown pad button \"" + a.args[0] + "\"";
         bool down = true;
+        if (a.args[1] != "tap" && !ParseUpDown(a.args[1], down)) return usage;
+        return {};
+    };
+    runner.AddVerb("pad", [padCheck](const ScriptAction& a) -> std::string {
+        if (auto e = padCheck(a); !e.empty()) return e;
+        const auto b = engine::GamepadButtonFromName(a.args[0]);
+        bool down = true;
         const bool tap = a.args[1] == "tap";
-        if (!tap && !ParseUpDown(a.args[1], down)) return usage;
+        if (!tap) ParseUpDown(a.args[1], down);
         SDL_Event e{};
         e.cbutton.button = Uint8(*b);
         e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
@@ -130,31 +151,47 @@ void InputVerbs(ScriptRunner& runner) {
             engine::Controls::HandleEvent(e);
         }
         return {};
-    });
+    }, padCheck);
     runner.AddVerb("button", [](const ScriptAction& a) -> std::string {
         bool down;
         if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
         return engine::Controls::ScriptButton(a.args[0], down) ? "" : "unknown button \"" + a.args[0] + "\"";
+    }, [](const ScriptAction& a) -> std::string {
+        bool down;
+        if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
+        return engine::Controls::HasAxis(a.args[0]) ? "" : "unknown button \"" + a.args[0] + "\"";
     });
     runner.AddVerb("axis", [](const ScriptAction& a) -> std::string {
         if (a.args.size() != 2) return "usage: axis NAME VALUE";
         float v = 0;
         if (!ParseFinite(a.args[1], v)) return "bad axis value \"" + a.args[1] + "\" (a finite number)";
         return engine::Controls::ScriptAxis(a.args[0], v) ? "" : "unknown axis \"" + a.args[0] + "\"";
+    }, [](const ScriptAction& a) -> std::string {
+        float v = 0;
+        if (a.args.size() != 2) return "usage: axis NAME VALUE";
+        if (!ParseFinite(a.args[1], v)) return "bad axis value \"" + a.args[1] + "\" (a finite number)";
+        return engine::Controls::HasAxis(a.args[0]) ? "" : "unknown axis \"" + a.args[0] + "\"";
     });
     // Touches at screen pixels (bottom-left origin, as the rest of the input), fed to the input
     // layer as a finger would be: the UI takes them through its raycast, the game sees them among
     // the touches, whatever is or is not under them.
-    runner.AddVerb("tap", [](const ScriptAction& a) -> std::string {
+    auto tapCheck = [](const ScriptAction& a) -> std::string {
         engine::Vector2 at;
         if (a.args.size() != 2 || !ParseFinite(a.args[0], at.x) || !ParseFinite(a.args[1], at.y))
             return "usage: tap X Y (pixels from the bottom-left corner)";
+        return {};
+    };
+    runner.AddVerb("tap", [tapCheck](const ScriptAction& a) -> std::string {
+        if (auto e = tapCheck(a); !e.empty()) return e;
+        engine::Vector2 at;
+        ParseFinite(a.args[0], at.x);
+        ParseFinite(a.args[1], at.y);
         // Down and up before the next frame: a touch of one frame on its own finger.
         engine::Controls::ScriptPointer(kScriptFinger + kTapFinger, at, true);
         engine::Controls::ScriptPointer(kScriptFinger + kTapFinger, at, false);
         return {};
-    });
-    runner.AddVerb("press", [](const ScriptAction& a) -> std::string {
+    }, tapCheck);
+    auto press = [](const ScriptAction& a) -> std::string {
         static const std::string usage =
             "usage: press X Y down|up [FINGER] (pixels from the bottom-left corner; FINGER 0 to 9, "
             "down again moves a held finger)";
@@ -170,6 +207,16 @@ void InputVerbs(ScriptRunner& runner) {
             finger = f[0] - '0';
         }
         engine::Controls::ScriptPointer(kScriptFinger + finger, at, down);
+        return {};
+    };
+    runner.AddVerb("press", press, [](const ScriptAction& a) -> std::string {
+        // The same words, without the press: ScriptPointer is the last step of `press`.
+        engine::Vector2 at;
+        bool down = false;
+        if ((a.args.size() != 3 && a.args.size() != 4) || !ParseFinite(a.args[0], at.x) ||
+            !ParseFinite(a.args[1], at.y) || !ParseUpDown(a.args[2], down) ||
+            (a.args.size() == 4 && (a.args[3].size() != 1 || a.args[3][0] < '0' || a.args[3][0] > '9')))
+            return "usage: press X Y down|up [FINGER] (pixels from the bottom-left corner; FINGER 0 to 9)";
         return {};
     });
 }
@@ -193,24 +240,34 @@ void UiVerbs(ScriptRunner& runner) {
     };
     // "click /PATH maybe" clicks only what is there to click, so long runs can offer a button that
     // may or may not be on screen (a result popup, say) without failing.
+    auto words = [](const char* usage, auto ok) {
+        return [usage, ok](const ScriptAction& a) { return ok(a) ? std::string() : std::string("usage: ") + usage; };
+    };
     runner.AddVerb("click", pointer("click /PATH [maybe]", [](engine::EventSystem& es, const ScriptAction& a) {
         if (a.args.size() == 2 && a.args[1] == "maybe") {
             es.ScriptClick(a.args[0]);
             return engine::UiResult{};
         }
         return a.args.size() == 1 ? es.ScriptClick(a.args[0]) : engine::UiResult{false, ""};
+    }), words("click /PATH [maybe]", [](const ScriptAction& a) {
+        return a.args.size() == 1 || (a.args.size() == 2 && a.args[1] == "maybe");
     }));
     runner.AddVerb("down", pointer("down /PATH", [](engine::EventSystem& es, const ScriptAction& a) {
         return a.args.size() == 1 ? es.ScriptDown(a.args[0]) : engine::UiResult{false, ""};
-    }));
+    }), words("down /PATH", [](const ScriptAction& a) { return a.args.size() == 1; }));
     runner.AddVerb("up", pointer("up /PATH", [](engine::EventSystem& es, const ScriptAction& a) {
         return a.args.size() == 1 ? es.ScriptUp(a.args[0]) : engine::UiResult{false, ""};
-    }));
-    runner.AddVerb("drag", pointer("drag /PATH DX DY", [](engine::EventSystem& es, const ScriptAction& a) {
+    }), words("up /PATH", [](const ScriptAction& a) { return a.args.size() == 1; }));
+    auto dragWords = [](const ScriptAction& a, float& dx, float& dy) {
+        return a.args.size() == 3 && ParseFinite(a.args[1], dx) && ParseFinite(a.args[2], dy);
+    };
+    runner.AddVerb("drag", pointer("drag /PATH DX DY", [dragWords](engine::EventSystem& es, const ScriptAction& a) {
         float dx = 0, dy = 0;
-        if (a.args.size() != 3 || !ParseFinite(a.args[1], dx) || !ParseFinite(a.args[2], dy))
-            return engine::UiResult{false, ""};
+        if (!dragWords(a, dx, dy)) return engine::UiResult{false, ""};
         return es.ScriptDrag(a.args[0], dx, dy);
+    }), words("drag /PATH DX DY", [dragWords](const ScriptAction& a) {
+        float dx = 0, dy = 0;
+        return dragWords(a, dx, dy);
     }));
 }
 
@@ -225,6 +282,11 @@ void AdsVerbs(ScriptRunner& runner) {
         if (adsdk::AdScreen::Answer(a.args[0])) return {};
         if (adsdk::AdScreen::covered()) return kUsage;
         return maybe ? std::string() : std::string("no ad is on screen");
+    }, [](const ScriptAction& a) -> std::string {
+        const bool maybe = a.args.size() == 2 && a.args[1] == "maybe";
+        if ((a.args.size() != 1 && !maybe) || (a.args[0] != "close" && a.args[0] != "reward" && a.args[0] != "fail"))
+            return "usage: ad close|reward|fail [maybe]";
+        return {};
     });
 }
 
@@ -244,6 +306,11 @@ void GameFlowVerbs(ScriptRunner& runner) {
             return "the game state has no field \"" + a.args[1] + "\" (" + names + ")";
         }
         return MatchesExpected(value, a.words[2]) ? "" : "the value is " + value.dump();
+    }, [](const ScriptAction& a) -> std::string {
+        if (a.args.size() != 3) return "usage: expect state FIELD VALUE";
+        nlohmann::json value;
+        if (!GameManager::ReadField(a.args[1], value)) return "the game state has no field \"" + a.args[1] + "\"";
+        return {};
     });
 }
 
@@ -309,7 +376,7 @@ void RegisterAllTypes(const ContentPaths& content) {
         if (layer.types) layer.types(content);
 }
 
-void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& content) {
+void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& content, int adViews) {
     rt.SetSceneSource(std::make_unique<engine::SceneFiles>(content.root));
     // Phase by phase they run in this order: input before the UI events that read it.
     rt.AddSubsystem(std::make_unique<engine::InputSystem>(content.axes()));
@@ -320,7 +387,7 @@ void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& c
     rt.AddSubsystem(std::make_unique<minimap::MiniMapSystem>());
     auto* ads = rt.AddSubsystem(std::make_unique<adsdk::AdsSystem>());
     // In a window the ads are drawn and take the pointer; headless, scripts answer them.
-    if (!headless) ads->SetPresenter(std::make_unique<adsdk::WindowAdPresenter>());
+    if (adViews < 0 ? !headless : adViews != 0) ads->SetPresenter(std::make_unique<adsdk::WindowAdPresenter>());
     rt.AddSubsystem(std::make_unique<engine::PhysicsWorld>());
     rt.AddSubsystem(std::make_unique<engine::NavSystem>());
     rt.AddSubsystem(std::make_unique<engine::TweenSystem>());

@@ -28,7 +28,9 @@ struct ContentPaths {
 /// (idempotent).
 void RegisterAllTypes(const ContentPaths& content);
 /// Gives a new runtime its scenes (from `content`) and every layer's services, in frame order.
-void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& content);
+/// `adViews` shows the ads as a window does (drawn, taking the pointer); by default only in a
+/// window (headless, scripts answer them).
+void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& content, int adViews = -1);
 /// Adds every layer's script verbs.
 void AddVerbs(ScriptRunner& runner);
 

@@ -3,8 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <signal.h>
+
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <thread>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "app/ContentSearch.h"
+#include "app/Recording.h"
+#include "app/RunFiles.h"
 #include "app/Script.h"
 #include "app/Windowed.h"
 #include "app/Wiring.h"
@@ -23,6 +28,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "engine/core/Options.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Random.h"
@@ -46,6 +52,7 @@ struct Options {
     std::string settings;
     std::string content;  ///< empty: looked for beside the program, then in the XDG data folders
     std::string screenshot;
+    std::string record;  ///< the window run's inputs, written as a replayable script
     std::string window;  ///< WxH: the window's client size (headless: the screen's)
     std::vector<std::string> set;
     bool verbose = false;
@@ -110,66 +117,116 @@ std::string CheckSpeed(const std::string& word) {
     return {};
 }
 
-/// The events file must not be one of the run's inputs (it is truncated before they are read) nor
-/// a FIFO or folder (a FIFO blocks the start until some reader comes). Devices such as /dev/null
-/// are taken as they are.
-void CheckEventsPath(const Options& o) {
-    if (o.events.empty()) return;
-    std::error_code ec;
-    fs::file_status st = fs::status(o.events, ec);
-    if (ec || !fs::exists(st)) return;
-    if (fs::is_directory(st) || fs::is_fifo(st) || fs::is_socket(st))
-        throw engine::DataError(o.events, "", "the events file is not a regular file (a folder, FIFO or socket)");
-    for (auto [option, input] : {std::pair{"--script", &o.script}, std::pair{"--settings", &o.settings}}) {
-        if (input->empty()) continue;
-        if (fs::equivalent(o.events, *input, ec) && !ec)
-            throw engine::DataError(o.events, "", std::string("the events file is also the ") + option +
-                                                      " file; writing events would overwrite it");
-    }
-}
-
 int ClockSeed() {
     auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
     return int(std::uint32_t(ticks ^ (ticks >> 32)) & 0x7fffffff);
 }
 
-/// Writes the event stream to a file, one JSON object a line.
+/// Writes the event stream, one JSON object a line, to the events file's part file as it happens
+/// (a running game can be watched there, `tail -f OUT.part`), renamed into place when the run ends.
 class EventsFile {
 public:
-    explicit EventsFile(const std::string& path) {
+    void Open(const std::string& path) {
         if (path.empty()) return;
-        // The file may sit in a data folder this run is about to make.
-        std::error_code ec;
-        if (fs::path parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
-        out_.open(path, std::ios::trunc);
-        if (!out_)
-            throw engine::DataError(path, "", ec ? "cannot make its folder: " + ec.message() : "cannot write the events file");
+        if (std::string why = out_.Open(path); !why.empty())
+            throw engine::DataError(path, "", "cannot write the events file: " + why);
         // Text that is not UTF-8 (a script's bytes, a data folder's path) is written with U+FFFD
         // in place of the bad bytes, never refused.
         sink_ = engine::EventLog::AddSink([this](const nlohmann::json& j) {
-            // Flushed line by line, so a running game can be watched (tail -f).
-            out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+            out_.Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n');
         });
     }
-    ~EventsFile() {
+    ~EventsFile() { Close(); }
+    /// True once a line could not be written: the run stops at the end of its frame.
+    bool failed() const { return out_.failed(); }
+    /// Stops listening and renames the file into place. Returns why it failed, or empty.
+    std::string Close() {
         if (sink_ >= 0) engine::EventLog::RemoveSink(sink_);
+        sink_ = -1;
+        if (!out_.open()) return out_.failed() ? out_.error() : std::string();
+        return out_.Commit();
     }
+    const std::filesystem::path& path() const { return out_.path(); }
 
 private:
-    std::ofstream out_;
+    engine::StreamedOutput out_;
     int sink_ = -1;
 };
 
-int Play(const Options& o) {
+// ---------------------------------------------------------------- signals
+
+// The first SIGTERM, SIGINT, SIGHUP or SIGQUIT ends the run at the end of its frame, through the
+// normal way out (session end, store closed, autoplay table); a second one ends it at once.
+volatile std::sig_atomic_t g_signal = 0;
+
+void OnSignal(int sig) {
+    if (g_signal != 0) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    g_signal = sig;
+}
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+void CatchSignals() {
+    for (int sig : kStopSignals) {
+        struct sigaction sa {};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// ---------------------------------------------------------------- the run
+
+bool IsSceneFile(const std::string& scene) {
+    return scene.find('/') != std::string::npos || (scene.size() > 5 && scene.ends_with(".json"));
+}
+
+/// Every file the run reads, so none of its outputs lands on one of them.
+void ListInputs(const Options& o, const triad::ContentPaths& content, const fs::path& dataDir) {
+    triad::RunFiles& files = triad::RunFiles::Current();
+    files.Clear();
+    files.AddInput("the --script file", o.script);
+    files.AddInput("the --settings file", o.settings.empty() ? content.settings() : fs::path(o.settings));
+    if (IsSceneFile(o.scene)) files.AddInput("the --scene file", o.scene);
+    files.AddInput("the content folder", content.root);
+    // The store is written too, but by SQLite in place: it is kept off the other files instead.
+    const fs::path store = dataDir / "prefs.db";
+    if (std::string why = files.Refuse(store); !why.empty() && fs::exists(store) && fs::is_regular_file(store))
+        throw engine::DataError(store.string(), "", "the progress store: " + why);
+    for (const char* part : {"", "-wal", "-shm", "-journal"})
+        files.AddInput("the progress store", fs::path(store) += part);
+    files.AddInput("the analytics log", dataDir / "analytics.jsonl");
+}
+
+int Play(const Options& o, EventsFile& events, triad::Recorder& recorder) {
     engine::Log::SetVerbose(o.verbose || !o.headless);
     // Before anything is written: a game without its content only says where it looked.
     const triad::ContentPaths content =
         o.content.empty() ? triad::FindContent(triad::ProgramFolder(), [](const char* v) { return std::getenv(v); })
                           : triad::ContentPaths{o.content};
-    CheckEventsPath(o);
-    EventsFile events(o.events);
+    const fs::path dataDir = o.dataDir.empty() ? engine::PrefsStore::DefaultFolder() : fs::path(o.dataDir);
+    ListInputs(o, content, dataDir);
+    triad::RunFiles& files = triad::RunFiles::Current();
+    files.AddOutput("the --events file", o.events);
+    files.AddOutput("the --screenshot file", o.screenshot);
+    files.AddOutput("the --record file", o.record);
+
+    // A script is read whole before anything starts: a recording's header says how the run began.
+    std::vector<triad::ScriptAction> actions;
+    triad::RecordingHeader header;
+    if (!o.script.empty()) {
+        actions = triad::ParseScript(o.script);
+        header = triad::ReadRecordingHeader(actions, o.script);
+    }
+
+    CatchSignals();
+    events.Open(o.events);
+    if (!o.record.empty()) recorder.Open(o.record);
     engine::App::SetHeadless(o.headless);
-    std::filesystem::path dataDir = o.dataDir.empty() ? engine::PrefsStore::DefaultFolder() : std::filesystem::path(o.dataDir);
     engine::App::SetDataFolder(dataDir);
     engine::PrefsStore::Open(dataDir);
     // However the run ends (done, quit, window closed, bad data, a scene that fails to load), the
@@ -180,9 +237,17 @@ int Play(const Options& o) {
             engine::PrefsStore::Close();
         }
     } closeStore;
+    if (header.present) {
+        // A replay starts from the store the recording started from; a store holding anything
+        // else would be overwritten, so it is refused.
+        if (!engine::PrefsStore::Snapshot().empty())
+            throw engine::DataError(o.script, "", "a recording replays from the store it was made with; give --data-dir "
+                                                  "a new empty folder (" + dataDir.string() + " holds saved values)");
+        for (const auto& [key, value] : header.store) engine::PrefsStore::Write(key, value);
+    }
     // Headless runs repeat exactly; a game in a window varies its tips and ad order between
     // launches unless a seed is given. The seed is logged, so a window run can be replayed.
-    const int seed = o.seed ? *o.seed : o.headless ? 1 : ClockSeed();
+    const int seed = o.seed ? *o.seed : header.present ? header.seed : o.headless ? 1 : ClockSeed();
     if (!o.seed && !o.headless) engine::Log::Info("random seed {} (from the clock; --seed to repeat)", seed);
     engine::Random::InitState(seed);
 
@@ -190,10 +255,20 @@ int Play(const Options& o) {
         engine::Settings::Load(o.settings);
     else if (std::filesystem::exists(content.settings()))
         engine::Settings::Load(content.settings());
+    triad::RecordingHeader record;
+    if (recorder.open()) {
+        record.seed = seed;
+        record.settings = engine::Settings::Root();
+        record.sets = o.set;
+        record.store = engine::PrefsStore::Snapshot();
+    }
+    if (header.settings) engine::Settings::Set(*header.settings);
+    std::vector<std::string> sets = o.set;
+    sets.insert(sets.begin(), header.sets.begin(), header.sets.end());
     // What the command line sets that the file does not have must be one of the player's options
     // (checked once they are defined): a typo would otherwise change nothing, silently.
     std::vector<std::string> setBeyondFile;
-    for (const std::string& s : o.set) {
+    for (const std::string& s : sets) {
         std::string path = s.substr(0, s.find('='));
         if (!engine::Settings::Find(path)) setBeyondFile.push_back(path);
         engine::Settings::OverrideFromArgument(s);
@@ -214,18 +289,41 @@ int Play(const Options& o) {
     } endRun{rt};
     int sizeW = 1280, sizeH = 720;
     if (!o.window.empty()) ParseSize(o.window, sizeW, sizeH);
+    else if (header.width > 0) sizeW = header.width, sizeH = header.height;
     if (o.headless) {  // the window sets the screen's size from what it gets
         engine::Viewport::width = sizeW;
         engine::Viewport::height = sizeH;
     }
-    triad::InstallSubsystems(rt, o.headless, content);
+    // A replay shows its ads as the window did, so the recorded clicks land on them.
+    triad::InstallSubsystems(rt, o.headless, content, header.present ? 1 : -1);
     for (const std::string& path : setBeyondFile)
         if (!engine::Options::Has(path))
             throw engine::DataError("--set", path, "there is no such setting (see the README's list)");
 
+    // Sound stops while the window is in the background, and comes back as it was; a level
+    // pauses itself first, so its music stays paused with it.
+    bool focused = true, pausedBefore = false;
+    auto onFocusChanged = [&](bool now) {
+        if (now == focused) return;
+        focused = now;
+        if (!now) {
+            rt.SetFocused(false);
+            pausedBefore = engine::AudioListener::pause;
+            engine::AudioListener::pause = true;
+        } else {
+            engine::AudioListener::pause = pausedBefore;
+            rt.SetFocused(true);
+        }
+    };
+
     triad::ScriptRunner runner;
     triad::AddVerbs(runner);
-    if (!o.script.empty()) runner.Load(triad::ParseScript(o.script, runner.VerbNames()));
+    triad::ReplayHooks replay;
+    replay.focus = onFocusChanged;
+    triad::AddRecordingVerbs(runner, replay);
+    // Every line is checked before the first frame, also those past the run's end.
+    runner.Load(std::move(actions), o.script);
+    runner.CheckAll();
 
     // The bot plays from the main menu on, as a player would.
     std::optional<autoplay::Driver> bot;
@@ -249,9 +347,11 @@ int Play(const Options& o) {
         bot.emplace(std::move(d));
     }
 
-    rt.LoadSceneNow(o.scene.empty() ? config.buildList.front() : o.scene);
+    const std::string scene = !o.scene.empty() ? o.scene : !header.scene.empty() ? header.scene : config.buildList.front();
+    rt.LoadSceneNow(scene);
 
     int rc = 0;
+    auto stopped = [&] { return g_signal != 0 || events.failed() || recorder.failed(); };
     if (o.headless) {
         long frame = 0;
         auto more = [&] {
@@ -263,10 +363,12 @@ int Play(const Options& o) {
         // --speed paces the deterministic clock against the wall clock; without it a run goes
         // as fast as the machine allows.
         const auto wallStart = std::chrono::steady_clock::now();
-        while (more() && !engine::App::quitRequested()) {
+        while (more() && !engine::App::quitRequested() && !stopped()) {
             if (!runner.Tick(rt.realTime())) break;
             if (bot && !bot->Tick(rt)) break;
-            rt.Frame();
+            // A recording gives each frame the length it had in the window.
+            rt.Frame(replay.nextFrame ? *replay.nextFrame : -1);
+            replay.nextFrame.reset();
             ++frame;
             if (o.speed) {
                 auto due = wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -274,9 +376,9 @@ int Play(const Options& o) {
                 std::this_thread::sleep_until(due);
             }
         }
-        if (!runner.failed()) runner.Tick(rt.realTime());
+        if (!runner.failed() && !stopped()) runner.Tick(rt.realTime());
         if (runner.failed()) rc = 1;
-        else if (!runner.finished() && !bot) {
+        else if (!runner.finished() && !bot && !stopped()) {
             engine::Log::Error("the run ended before the script's last action (at {} s)", runner.lastTime());
             rc = 1;
         }
@@ -292,6 +394,7 @@ int Play(const Options& o) {
         bool scriptDone = false;
         const bool scripted = !o.script.empty();
         w.beforeFrame = [&] {
+            if (stopped()) return false;
             if (scripted && !bot && !o.frames && !o.seconds && scriptDone) return false;
             if (!runner.Tick(rt.realTime())) return false;
             if (bot && !bot->Tick(rt)) return false;
@@ -306,19 +409,18 @@ int Play(const Options& o) {
             w.screenshotAfterFrames = o.frames ? int(*o.frames) : 3;
             w.quitAfterScreenshot = true;
         }
-        // Sound stops while the window is in the background, and comes back as it was; a level
-        // pauses itself first, so its music stays paused with it.
-        bool pausedBefore = false;
-        w.onFocusChanged = [&](bool focused) {
-            if (!focused) {
-                rt.SetFocused(false);
-                pausedBefore = engine::AudioListener::pause;
-                engine::AudioListener::pause = true;
-            } else {
-                engine::AudioListener::pause = pausedBefore;
-                rt.SetFocused(true);
-            }
-        };
+        w.onFocusChanged = onFocusChanged;
+        if (recorder.open()) {
+            w.onOpened = [&] {
+                record.width = engine::Viewport::width;
+                record.height = engine::Viewport::height;
+                record.scene = scene;
+                recorder.WriteHeader(record);
+            };
+            w.onEvent = [&](const SDL_Event& e) { recorder.OnEvent(e); };
+            w.onFullscreen = [&](bool on) { recorder.OnFullscreen(on); };
+            w.onFrame = [&](double delta) { recorder.OnFrame(rt.realTime(), delta); };
+        }
         rc = triad::RunWindowed(rt, w);
         if (rc == 0 && runner.failed()) rc = 1;
     }
@@ -326,6 +428,38 @@ int Play(const Options& o) {
         // The table on standard output; a level not won makes the run's exit code 1.
         std::cout << autoplay::Table(bot->records()) << std::flush;
         if (rc == 0 && !bot->allWon()) rc = 1;
+    }
+    if (g_signal != 0) {
+        engine::Log::Info("stopped by signal {}", int(g_signal));
+        rc = 128 + int(g_signal);
+    }
+    return rc;
+}
+
+/// Plays the run, then puts its files in place: an events file or recording that could not be
+/// written whole makes the run fail, naming the file.
+int PlayAndKeep(const Options& o) {
+    EventsFile events;
+    triad::Recorder recorder;
+    int rc = 0;
+    std::string error;
+    try {
+        rc = Play(o, events, recorder);
+    } catch (const std::exception& e) {
+        error = e.what();
+        rc = 2;
+    }
+    // Closed after the run is gone, so the session's end is in the file.
+    std::string eventsError = events.Close();
+    std::string recordError = recorder.open() || recorder.failed() ? recorder.Commit() : std::string();
+    if (!error.empty()) std::cerr << "triad: " << error << '\n';
+    if (!eventsError.empty()) {
+        std::cerr << "triad: " << o.events << ": cannot write the events file: " << eventsError << '\n';
+        if (rc == 0 || rc == 1) rc = 2;
+    }
+    if (!recordError.empty()) {
+        std::cerr << "triad: " << o.record << ": cannot write the recording: " << recordError << '\n';
+        if (rc == 0 || rc == 1) rc = 2;
     }
     return rc;
 }
@@ -336,23 +470,29 @@ int main(int argc, char** argv) {
     Options o;
     CLI::App cli{"Triad Ops"};
     cli.add_flag("--headless", o.headless, "Play without a window, on the deterministic clock");
-    cli.add_option("--scene", o.scene, "Build-list scene name or scene file (default: the first scene)");
+    // An empty word is refused, never taken for the option's absence ("--data-dir ''" would
+    // otherwise write the player's own store).
+    const CLI::Validator given([](std::string& word) { return word.empty() ? std::string("an empty value") : std::string(); },
+                               "NOT EMPTY");
+    cli.add_option("--scene", o.scene, "Build-list scene name or scene file (default: the first scene)")->check(given);
     // Checked on the words themselves: a number past the type's range or "nan" never gets through.
     auto* frames = cli.add_option("--frames", o.frames, "Frames to run (headless), 1 to 100000000")
                        ->check(CLI::Validator(CheckFrames, "FRAMES"));
     cli.add_option("--seconds", o.seconds, "Seconds of real time to run (headless), up to 1000000")
         ->check(CLI::Validator(CheckSeconds, "SECONDS"))
         ->excludes(frames);
-    cli.add_option("--seed", o.seed, "Seed of the random generator (headless default 1; in a window the clock)");
-    cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and analytics");
-    cli.add_option("--events", o.events, "Write the event stream here, one JSON object a line");
-    cli.add_option("--script", o.script, "Input script to play")->check(CLI::ExistingFile);
-    cli.add_option("--settings", o.settings, "Settings file (default: settings.json in the content folder)")->check(CLI::ExistingFile);
+    cli.add_option("--seed", o.seed, "Seed of the random generator (headless default 1; in a window the clock)")->check(given);
+    cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and analytics")->check(given);
+    cli.add_option("--events", o.events, "Write the event stream here, one JSON object a line")->check(given);
+    cli.add_option("--script", o.script, "Input script to play")->check(given)->check(CLI::ExistingFile);
+    cli.add_option("--settings", o.settings, "Settings file (default: settings.json in the content folder)")->check(given)->check(CLI::ExistingFile);
     cli.add_option("--content", o.content, "Content folder (scenes, templates, settings); default: ../share/triad-ops beside "
-                                       "the program, else triad-ops in the XDG data folders")->check(CLI::ExistingDirectory);
+                                       "the program, else triad-ops in the XDG data folders")->check(given)->check(CLI::ExistingDirectory);
     cli.add_option("--window", o.window, "Client size WIDTHxHEIGHT of the window (headless: of the screen), default 1280x720")
         ->check(CLI::Validator(CheckSize, "WxH"));
-    cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the first frames, then quit");
+    cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the first frames, then quit")->check(given);
+    cli.add_option("--record", o.record, "Write everything this window run takes in as a script that replays it headless")
+        ->check(given);
     cli.add_option("--set", o.set, "PATH=VALUE over the settings file and the saved settings for this run "
                                    "(display.vsync=false); may be repeated")
         ->allow_extra_args(false);
@@ -387,13 +527,13 @@ int main(int argc, char** argv) {
         std::cerr << "triad: --autoplay starts from the main menu; it takes no --scene\n";
         return 2;
     }
-    try {
-        return Play(o);
-    } catch (const engine::DataError& e) {
-        std::cerr << "triad: " << e.what() << '\n';
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "triad: " << e.what() << '\n';
+    if (o.headless && !o.screenshot.empty()) {
+        std::cerr << "triad: --screenshot needs a window (this run is headless: nothing is drawn)\n";
         return 2;
     }
+    if (!o.record.empty() && (o.headless || !o.script.empty() || o.autoplay)) {
+        std::cerr << "triad: --record records a player's window run; it takes no --headless, --script or --autoplay\n";
+        return 2;
+    }
+    return PlayAndKeep(o);
 }

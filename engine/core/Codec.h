@@ -196,7 +196,11 @@ void ReadFloats(const nlohmann::json& j, float* out, LoadContext& ctx, const cha
     if (!j.is_array() || j.size() != N) ctx.Fail(std::string("expected ") + what);
     for (int i = 0; i < N; ++i) {
         if (!j[i].is_number()) ctx.Fail(std::string("expected ") + what);
-        out[i] = j[i].get<float>();
+        // 1e39 would become infinite as a float: refused, as a single number is.
+        const double d = j[i].get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+            ctx.Fail(fmt::format("number {} at [{}] is beyond the range of a decimal number", d, i));
+        out[i] = float(d);
     }
 }
 }  // namespace detail

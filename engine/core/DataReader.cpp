@@ -1,5 +1,6 @@
 #include "engine/core/DataReader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -79,9 +80,74 @@ std::string FailurePath(std::string_view text) {
     return tracker.Path();
 }
 
+struct TooDeep {};
+struct TwiceKey {};
+
+/// Where `text` first nests deeper than kMaxJsonDepth or gives an object a key twice, and which
+/// (parsed again with the tracker: only data that failed pays for it).
+std::string ProblemPath(std::string_view text, std::string& message) {
+    PathTracker tracker;
+    std::vector<std::vector<std::string>> keys;
+    try {
+        nlohmann::json partial = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t e, nlohmann::json& j) {
+            using E = nlohmann::json::parse_event_t;
+            if ((e == E::object_start || e == E::array_start) && depth >= kMaxJsonDepth) {
+                message = "the data nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+                throw TooDeep{};
+            }
+            if (e == E::key) {
+                std::string key = j.get<std::string>();
+                if (!keys.empty() && std::find(keys.back().begin(), keys.back().end(), key) != keys.back().end()) {
+                    tracker.Event(e, j);
+                    message = "the key \"" + key + "\" comes twice in one object (only one may be given)";
+                    throw TwiceKey{};
+                }
+                if (!keys.empty()) keys.back().push_back(std::move(key));
+            }
+            if (e == E::object_start) keys.emplace_back();
+            if (e == E::array_start) keys.emplace_back();
+            if (e == E::object_end || e == E::array_end) keys.pop_back();
+            return tracker.Event(e, j);
+        });
+    } catch (const TooDeep&) {
+    } catch (const TwiceKey&) {
+    } catch (const nlohmann::json::exception&) {
+    }
+    return tracker.Path();
+}
+
 nlohmann::json Parse(std::string_view text, const std::string& file) {
     try {
-        return nlohmann::json::parse(text);
+        // Checked on the way: a depth past the limit (whatever reads the value later may recurse
+        // over it) and a key given twice in one object (nlohmann keeps the last, silently).
+        std::vector<std::size_t> keys;
+        nlohmann::json j = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t e, nlohmann::json& parsed) {
+            using E = nlohmann::json::parse_event_t;
+            switch (e) {
+                case E::object_start:
+                case E::array_start:
+                    if (depth >= kMaxJsonDepth) throw TooDeep{};
+                    keys.push_back(0);
+                    break;
+                case E::key: ++keys.back(); break;
+                case E::object_end:
+                    if (keys.back() != parsed.size()) throw TwiceKey{};
+                    keys.pop_back();
+                    break;
+                case E::array_end: keys.pop_back(); break;
+                case E::value: break;
+            }
+            return true;
+        });
+        return j;
+    } catch (const TooDeep&) {
+        std::string message;
+        std::string path = ProblemPath(text, message);
+        throw DataError(file, path, message);
+    } catch (const TwiceKey&) {
+        std::string message;
+        std::string path = ProblemPath(text, message);
+        throw DataError(file, path, message);
     } catch (const nlohmann::json::out_of_range& e) {
         // nlohmann reports a number beyond double range (1e400) as out_of_range.406.
         throw DataError(file, FailurePath(text), "a number is beyond the range of a decimal number (" + Untagged(e) + ")");

@@ -31,11 +31,17 @@
 
 namespace engine {
 
+/// The deepest a data file's values nest (objects and arrays); deeper data is refused, so no
+/// reader that walks a value recursively can run out of stack.
+inline constexpr int kMaxJsonDepth = 512;
+
 /// Reads and parses a JSON file. Throws DataError naming the file when it is missing, not a
-/// regular file or not valid JSON, with the JSON path of the place the parse stopped at (a number
-/// beyond double range, "1e400", names the key it belongs to).
+/// regular file, not valid JSON, nested deeper than kMaxJsonDepth or giving an object a key twice,
+/// with the JSON path of the place (a number beyond double range, "1e400", names the key it
+/// belongs to).
 nlohmann::json ReadJsonFile(const std::filesystem::path& file);
 /// The same for JSON text; `file` names it in errors.
+/// (Also for values given on the command line: "--set display.vsync" names such a value.)
 nlohmann::json ParseJson(std::string_view text, const std::string& file);
 
 /// The context a format reads with: the file, a JSON path stack and, for reference fields, how

@@ -61,6 +61,14 @@ std::string refuse(const OptionDef& def, double v) {
     return "unknown kind";
 }
 
+/// A value as text for a message, cut short: a settings file may hold a value of any size.
+std::string shown(const nlohmann::json& value) {
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    constexpr std::size_t kMax = 60;
+    if (text.size() > kMax) text = text.substr(0, kMax) + "... (" + std::to_string(text.size()) + " characters)";
+    return text;
+}
+
 std::string describe(const OptionDef& def, double v) { return nlohmann::json(Options::ToJson(def, v)).dump(); }
 
 /// Stored int back to a value; false when the int is no value of `def`.
@@ -79,7 +87,7 @@ double resolve(const OptionDef& def) {
     auto fromSettings = [&](const char* where, double& out) {
         std::string why = Options::Parse(def, *fileValue, out);
         if (why.empty()) return true;
-        Log::Error("setting {} = {} from {}: {}; using the default {}", def.path, fileValue->dump(), where, why,
+        Log::Error("setting {} = {} from {}: {}; using the default {}", def.path, shown(*fileValue), where, why,
                    describe(def, def.defaultValue));
         return false;
     };
@@ -159,6 +167,15 @@ bool Options::Set(std::string_view path, double value) {
     if (!e || !refuse(e->def, value).empty()) return false;
     if (e->def.kind == OptionKind::Number) value = double(encode(e->def, value)) / scaleOf(e->def);
     PrefsStore::Write(PrefsKey(path), encode(e->def, value));
+    if (e->value == value) return true;
+    e->value = value;
+    changed(*e);
+    return true;
+}
+
+bool Options::SetForRun(std::string_view path, double value) {
+    Entry* e = entry(path);
+    if (!e || !refuse(e->def, value).empty()) return false;
     if (e->value == value) return true;
     e->value = value;
     changed(*e);

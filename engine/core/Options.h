@@ -52,6 +52,9 @@ public:
     static bool SetChoice(std::string_view path, std::string_view name);
     /// Forgets the player's choice: back to the command line, file or default value.
     static void Reset(std::string_view path);
+    /// Changes the value for this run only (listeners run; the store is not touched): what a
+    /// conflict between sources is settled with. False for an undefined path or a refused value.
+    static bool SetForRun(std::string_view path, double value);
 
     /// Reads `value` as the file or the command line would give it (true/false, a number, a
     /// choice's name). Returns an empty string and sets `out`, else says why it cannot be used.

@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -36,23 +38,28 @@ constexpr int kBusyTimeoutMs = 500;
 struct Store {
     sqlite3* db = nullptr;
     fs::path file;  // empty while in memory
-    sqlite3_stmt* get = nullptr;
+    // Every value, read once when the store opens: reads never touch SQLite, so a frame that
+    // asks for progress costs a map lookup. Writes go to SQLite first and land here once
+    // committed.
+    std::map<std::string, int, std::less<>> values;
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
 };
 Store g_store;
+long g_statements = 0;  // SQLite statements stepped on a store, for the tests that count them
 
 std::string Describe() { return g_store.file.empty() ? std::string("the in-memory prefs store") : g_store.file.string(); }
 
 void CloseStore() {
-    for (sqlite3_stmt** s : {&g_store.get, &g_store.set, &g_store.del, &g_store.delAll}) {
+    for (sqlite3_stmt** s : {&g_store.set, &g_store.del, &g_store.delAll}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
     if (g_store.db) sqlite3_close_v2(g_store.db);
     g_store.db = nullptr;
     g_store.file.clear();
+    g_store.values.clear();
 }
 
 enum class Verdict { Ok, Damaged, Unavailable };
@@ -67,9 +74,10 @@ struct Outcome {
 Outcome Failed(sqlite3* db, int rc, std::string_view what) {
     Outcome out;
     switch (rc & 0xff) {
+        // Not CANTOPEN: that is also no descriptors left, no permission or a journal that cannot be
+        // opened, none of which is the file's fault.
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_CANTOPEN:
         case SQLITE_FORMAT:
             out.verdict = Verdict::Damaged;
             break;
@@ -134,7 +142,9 @@ Outcome Ready(sqlite3* db, bool inMemory) {
         if (!shaped) return {Verdict::Damaged, "wrong schema: expected table prefs(key TEXT PRIMARY KEY, value INTEGER)"};
     }
 
-    if (!inMemory) {
+    // A store opened read-only keeps the journal mode it has: changing it is a write, and a store
+    // in rollback-journal mode must still load.
+    if (!inMemory && sqlite3_db_readonly(db, "main") != 1) {
         rc = Query(db, "PRAGMA journal_mode=WAL", [](sqlite3_stmt*) {});
         if (rc != SQLITE_OK) return Failed(db, rc, "setting the journal mode");
     }
@@ -177,7 +187,6 @@ bool Adopt(sqlite3* db, const fs::path& file) {
         sqlite3_stmt** stmt;
         const char* sql;
     } statements[] = {
-        {&g_store.get, "SELECT value FROM prefs WHERE key = ?1"},
         {&g_store.set, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&g_store.del, "DELETE FROM prefs WHERE key = ?1"},
         {&g_store.delAll, "DELETE FROM prefs"},
@@ -188,6 +197,27 @@ bool Adopt(sqlite3* db, const fs::path& file) {
             CloseStore();
             return false;
         }
+    }
+    // A value that is no whole number (text, NULL, a blob, a fraction written by another program)
+    // reads as absent, is reported once, and stays in the file as it is.
+    int rc = Query(db, "SELECT key, value, typeof(value) FROM prefs", [](sqlite3_stmt* s) {
+        ++g_statements;
+        // Keys may hold NUL bytes: taken by their length, not as C strings.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key = text ? std::string(text, std::size_t(sqlite3_column_bytes(s, 0))) : std::string();
+        if (sqlite3_column_type(s, 1) == SQLITE_INTEGER) {
+            g_store.values[key] = int(std::clamp<sqlite3_int64>(sqlite3_column_int64(s, 1), INT_MIN, INT_MAX));
+            return;
+        }
+        std::string shown = ColumnText(s, 1);
+        if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+        Log::Error("Prefs: \"{}\" in {} holds {} '{}', not a whole number; it reads as unset and is left as it is",
+                   key, Describe(), ColumnText(s, 2), shown);
+    });
+    if (rc != SQLITE_OK) {
+        Log::Error("Prefs: cannot read {}: {}", Describe(), sqlite3_errmsg(db));
+        CloseStore();
+        return false;
     }
     return true;
 }
@@ -259,83 +289,90 @@ int Run(sqlite3_stmt* stmt) {
 
 int PrefsStore::Read(std::string_view key, int defaultValue) {
     if (!Ensure()) return defaultValue;
-    sqlite3_stmt* stmt = g_store.get;
-    BindKey(stmt, key);
-    int rc = sqlite3_step(stmt);
-    int result = defaultValue;
-    if (rc == SQLITE_ROW) {
-        sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
-        result = int(std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX));
-    } else if (rc != SQLITE_DONE) {
-        Log::Error("Prefs: could not read \"{}\" from {}: {}", key, Describe(), sqlite3_errmsg(g_store.db));
-    }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return result;
+    auto it = g_store.values.find(key);
+    return it == g_store.values.end() ? defaultValue : it->second;
 }
 
 void PrefsStore::Write(std::string_view key, int value) {
     if (!Ensure()) return;
     BindKey(g_store.set, key);
     sqlite3_bind_int64(g_store.set, 2, value);
-    if (Run(g_store.set) != SQLITE_DONE)
+    ++g_statements;
+    if (Run(g_store.set) != SQLITE_DONE) {
         Log::Error("Prefs: could not save \"{}\" = {} to {}: {}", key, value, Describe(), sqlite3_errmsg(g_store.db));
+        return;
+    }
+    g_store.values.insert_or_assign(std::string(key), value);
 }
 
 bool PrefsStore::Has(std::string_view key) {
     if (!Ensure()) return false;
-    BindKey(g_store.get, key);
-    int rc = Run(g_store.get);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Log::Error("Prefs: could not read \"{}\" from {}: {}", key, Describe(), sqlite3_errmsg(g_store.db));
-    return rc == SQLITE_ROW;
+    return g_store.values.find(key) != g_store.values.end();
 }
 
 void PrefsStore::Remove(std::string_view key) {
     if (!Ensure()) return;
     BindKey(g_store.del, key);
-    if (Run(g_store.del) != SQLITE_DONE)
+    ++g_statements;
+    if (Run(g_store.del) != SQLITE_DONE) {
         Log::Error("Prefs: could not delete \"{}\" from {}: {}", key, Describe(), sqlite3_errmsg(g_store.db));
+        return;
+    }
+    if (auto it = g_store.values.find(key); it != g_store.values.end()) g_store.values.erase(it);
 }
 
 void PrefsStore::Clear() {
     if (!Ensure()) return;
-    if (Run(g_store.delAll) != SQLITE_DONE)
+    ++g_statements;
+    if (Run(g_store.delAll) != SQLITE_DONE) {
         Log::Error("Prefs: could not delete all keys from {}: {}", Describe(), sqlite3_errmsg(g_store.db));
+        return;
+    }
+    g_store.values.clear();
 }
+
+std::vector<std::pair<std::string, int>> PrefsStore::Snapshot() {
+    if (!Ensure()) return {};
+    return {g_store.values.begin(), g_store.values.end()};
+}
+
+long PrefsStore::statements() { return g_statements; }
 
 void PrefsStore::Flush() {}
 
 void PrefsStore::Open(const fs::path& folder) {
     CloseStore();
     const fs::path file = folder / kFileName;
-    auto inMemory = [&](const std::string& why) {
-        Log::Error("Prefs: cannot use {} ({}); progress is kept in memory only for this session", file.string(), why);
+    // Anything but damage stops the run: the file may be sound, and playing on without it would
+    // lose whatever the session saves.
+    auto unavailable = [&](const std::string& why) {
         OpenMemory();
+        throw DataError(file.string(), "", "cannot use the progress store (" + why + "); it is left as it is");
     };
 
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return inMemory("creating the folder: " + ec.message());
-    // Checked first: SQLite reports a folder it cannot write as a file it cannot open, which would
-    // read as damage and send a sound store to be set aside (and fail at that too).
+    if (ec) unavailable("creating the folder: " + ec.message());
+    // Checked first: SQLite reports a folder it cannot write as a file it cannot open.
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return inMemory(fmt::format("the folder {} is not writable: {}", folder.string(), std::strerror(errno)));
+        unavailable(fmt::format("the folder {} is not writable: {}", folder.string(), std::strerror(errno)));
 
     sqlite3* db = nullptr;
     Outcome out = Connect(file, db);
+    // A folder in the store's place is no store and nothing else can make one there.
+    if (out.verdict != Verdict::Ok && fs::is_directory(file, ec)) out = {Verdict::Damaged, "a folder is in its place"};
     // Nothing to set aside: the file vanished, or SQLite could not create it.
     if (out.verdict == Verdict::Damaged && !Present(file)) out.verdict = Verdict::Unavailable;
     if (out.verdict == Verdict::Damaged) {
         std::string error;
         fs::path aside = SetAside(file, error);
-        if (aside.empty()) return inMemory(out.why + "; could not set it aside: " + error);
+        if (aside.empty()) unavailable(out.why + "; could not set it aside: " + error);
         Log::Error("Prefs: {} is damaged ({}); set aside as {} and replaced by an empty store", file.string(), out.why,
                    aside.string());
         out = Connect(file, db);
     }
-    if (out.verdict != Verdict::Ok) return inMemory(out.why);
-    if (!Adopt(db, file)) return OpenMemory();
+    if (out.verdict != Verdict::Ok) unavailable(out.why);
+    if (!Adopt(db, file)) unavailable("reading its values failed");
     // A file without write permission opens read-only: saved progress still loads, new writes fail.
     if (sqlite3_db_readonly(db, "main") == 1)
         Log::Error("Prefs: {} is read-only; saved progress loads but nothing new can be saved", file.string());

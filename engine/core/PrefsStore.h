@@ -1,18 +1,24 @@
 #pragma once
 // Saved progress: a persistent key -> int store in SQLite, one table
-// `prefs(key TEXT PRIMARY KEY, value INTEGER)`. Main thread only.
+// `prefs(key TEXT PRIMARY KEY, value INTEGER)`. Main thread only. The values are read once when
+// the store opens and kept in memory: reads never reach SQLite; every write is committed first.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
 class PrefsStore {
 public:
-    /// Value stored under `key`, or `defaultValue` when there is none (or the store cannot be read).
+    /// Value stored under `key`, or `defaultValue` when there is none (or the stored value is no
+    /// whole number, which is reported when the store opens and left in the file as it is).
     static int Read(std::string_view key, int defaultValue = 0);
     /// Stores `value` under `key` in its own committed transaction: once this returns, the value survives
-    /// the process being killed. A failed write is reported with Log::Error, never thrown.
+    /// the process being killed. A failed write is reported with Log::Error, never thrown, and the
+    /// value read back stays the one stored.
     static void Write(std::string_view key, int value);
     static bool Has(std::string_view key);
     /// Removes `key`; no effect when it is absent.
@@ -23,13 +29,20 @@ public:
     static void Flush();
 
     /// Opens (creating the folder and file if needed) `folder`/prefs.db, closing any store in use.
-    /// A store that cannot be opened or is damaged (not a database, fails the integrity check, wrong
-    /// schema) is reported with Log::Error naming the file, renamed aside with its journal files
+    /// A damaged store (not a database, fails the integrity check, wrong schema, a folder in its
+    /// place) is reported with Log::Error naming the file, renamed aside with its journal files
     /// (prefs.db.damaged-1, -2, ..., never overwriting an earlier one) and replaced by an empty store.
-    /// When no file can be used at all (folder not writable, store locked by another process), the
-    /// error is reported and the session runs on an in-memory store, leaving the file as it is. A file
-    /// without write permission is used read-only: its values load, and each write fails with an error.
+    /// Anything else that keeps the file from use (no file descriptors left, no permission, a
+    /// folder that is not writable, a lock held by another process, a journal that cannot be
+    /// opened) throws DataError naming the file and why, leaving it as it is (the calls after that
+    /// use an in-memory store). A file without write permission is used read-only: its values
+    /// load, and each write fails with an error.
     static void Open(const std::filesystem::path& folder);
+    /// Every key with a whole-number value, in key order.
+    static std::vector<std::pair<std::string, int>> Snapshot();
+    /// SQLite statements run on a store so far (opening reads count one a key): what a frame must
+    /// not add to.
+    static long statements();
     /// Closes the file; later calls use a fresh in-memory store, as before Open.
     static void Close();
     /// $XDG_DATA_HOME/triad-ops when that is an absolute path, else $HOME/.local/share/triad-ops.

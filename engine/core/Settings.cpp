@@ -1,5 +1,7 @@
 #include "engine/core/Settings.h"
 
+#include "engine/core/DataReader.h"
+
 #include <vector>
 
 namespace engine {
@@ -63,8 +65,9 @@ void Settings::OverrideFromArgument(std::string_view argument) {
         path.find("..") != std::string_view::npos)
         throw DataError("--set", std::string(argument), "expected PATH=VALUE, as in display.vsync=false");
     std::string text(argument.substr(eq + 1));
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) value = text;
+    // JSON when it reads as JSON (held to the data files' limits, so a value nested 65,000 deep is
+    // refused, naming the option), else the text itself.
+    nlohmann::json value = nlohmann::json::accept(text) ? ParseJson(text, "--set " + std::string(path)) : nlohmann::json(text);
     Override(path, std::move(value));
 }
 
@@ -92,6 +95,12 @@ const nlohmann::json* Settings::Find(std::string_view dottedPath) {
 }
 
 const std::filesystem::path& Settings::file() { return source(); }
+
+std::string Settings::labelOf(std::string_view dottedPath) {
+    for (const auto& [path, _] : overrides())
+        if (dottedPath == path || (dottedPath.starts_with(path) && dottedPath[path.size()] == '.')) return "--set " + path;
+    return fileLabel();
+}
 
 std::string Settings::fileLabel() { return source().empty() ? "<settings>" : source().string(); }
 

@@ -38,7 +38,7 @@ public:
     static T Get(std::string_view dottedPath, T fallback, std::optional<Range> range = std::nullopt) {
         const nlohmann::json* j = Find(dottedPath);
         if (!j) return fallback;
-        DataReader r(fileLabel(), std::string(dottedPath));
+        DataReader r(labelOf(dottedPath), std::string(dottedPath));
         if (range) r.Read(*j, fallback, *range);
         else r.Read(*j, fallback);
         return fallback;
@@ -48,6 +48,9 @@ public:
 
     /// The settings file's name for messages ("<settings>" when set in code).
     static std::string fileLabel();
+    /// Where the value at `dottedPath` came from, for messages: "--set PATH" when the command
+    /// line gave it (or a value holding it), else fileLabel().
+    static std::string labelOf(std::string_view dottedPath);
 };
 
 }  // namespace engine

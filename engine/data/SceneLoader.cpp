@@ -43,9 +43,12 @@ public:
             if (depth - 1 + treeHeight(*original) > kMaxDepth)
                 Fail("template \"" + name + "\" placed here nests objects deeper than " +
                      std::to_string(kMaxDepth) + " levels");
+            // Counted before the copy is made: templates placing templates multiply.
+            count(treeSize(*original));
             go = SceneObject::CopyTree(original, parent ? nullptr : scene_, parent, asTemplate_);
         } else {
-            std::string name = j.contains("name") ? text(j, "name") : "SceneObject";
+            std::string name = j.contains("name") ? objectName(j) : "SceneObject";
+            count(1);
             go = Runtime::Get().NewObject(name, parent ? nullptr : scene_, asTemplate_);
             if (parent) go->transform()->SetParent(parent, false);
         }
@@ -82,7 +85,7 @@ public:
     /// "children" whose name the template gave merges into that child, and keys holding '/' or
     /// '#' reach parts below. A plain description only adds.
     void Apply(SceneObject& go, const nlohmann::json& j, bool patch, int depth) {
-        if (patch && j.contains("name")) go.SetName(text(j, "name"));
+        if (patch && j.contains("name")) go.SetName(objectName(j));
         if (j.contains("tag")) go.SetTag(text(j, "tag"));
         if (j.contains("layer")) {
             int layer = 0;
@@ -151,6 +154,7 @@ public:
     }
 
     std::vector<SceneObject*> roots_;
+    std::size_t objects_ = 0;  // built so far, template copies counted whole
 
 private:
     struct PendingRef {
@@ -179,6 +183,36 @@ private:
                 Fail("unknown key \"" + key + "\" (name, tag, layer, active, position, rotation, scale, "
                      "components, children, template, or a path below: \"Child/Part#Type\")");
         }
+    }
+
+    /// The most objects a scene or template may hold, templates placed in it counted whole.
+    static constexpr std::size_t kMaxObjects = 100'000;
+
+    void count(std::size_t objects) {
+        objects_ += objects;
+        if (objects_ > kMaxObjects)
+            Fail("the scene holds more than " + std::to_string(kMaxObjects) +
+                 " objects once its templates are placed (the most a scene may hold)");
+    }
+
+    /// An object's name: a '/' or '#' in it would break every path that names it.
+    std::string objectName(const nlohmann::json& j) {
+        std::string name = text(j, "name");
+        if (name.find_first_of("/#") != std::string::npos)
+            scoped(".name", [&] { Fail("the name \"" + name + "\" holds '/' or '#', which paths use to name parts"); });
+        return name;
+    }
+
+    static std::size_t treeSize(const SceneObject& root) {
+        std::size_t size = 0;
+        std::vector<const Transform*> stack{root.transform()};
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            ++size;
+            for (const Transform* c : t->children()) stack.push_back(c);
+        }
+        return size;
     }
 
     std::string depthMessage() const {

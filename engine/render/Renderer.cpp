@@ -25,6 +25,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "engine/core/OutputFile.h"
+
 namespace engine {
 
 namespace {
@@ -191,7 +193,10 @@ void Renderer::EndFrame() {
 
     for (auto& path : pendingShots_) {
         std::string error;
-        if (!CaptureBackBuffer(path, &error)) Log::Error("screenshot {}: {}", path.string(), error);
+        if (!CaptureBackBuffer(path, &error)) {
+            Log::Error("screenshot {}: {}", path.string(), error);
+            ++failedScreenshots_;
+        }
     }
     pendingShots_.clear();
     glBindVertexArray(0);
@@ -234,10 +239,17 @@ bool Renderer::CaptureBackBuffer(const std::filesystem::path& path, std::string*
         if (error) *error = "the window has no size";
         return false;
     }
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (!stbi_write_png(path.string().c_str(), w, h, 4, pixels.data(), w * 4)) {
-        if (error) *error = "cannot write the file";
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, w, h, 4, pixels.data(), w * 4)) {
+        if (error) *error = "cannot encode the PNG";
+        return false;
+    }
+    // Whole or not at all: a full disk or a folder in the way is an error, never a cut file.
+    if (std::string why = WriteFileAtomically(path, png); !why.empty()) {
+        if (error) *error = "cannot write the file: " + why;
         return false;
     }
     return true;

@@ -66,6 +66,8 @@ public:
     /// Reads the back buffer as it is now and writes it to `path` as PNG. False, with `error`,
     /// when it cannot be written.
     bool CaptureBackBuffer(const std::filesystem::path& path, std::string* error = nullptr);
+    /// Screenshots asked for that could not be written (each logged).
+    int failedScreenshots() const { return failedScreenshots_; }
     /// The back buffer as RGBA8, top row first (width x height from the window).
     std::vector<uint8_t> ReadBackBuffer(int& width, int& height);
 
@@ -90,6 +92,7 @@ private:
     std::function<const DrawList*()> uiSource_;
     DrawList worldUi_;  ///< this frame's world-space canvases
     std::vector<std::filesystem::path> pendingShots_;
+    int failedScreenshots_ = 0;
     Stats stats_;
 };
 

@@ -216,8 +216,9 @@ const BindAction* Holder(bool pad, int value, const std::string& except, std::st
     return nullptr;
 }
 
-/// Two actions on one key (a damaged store, a hand-edited file): the slot later in the list goes
-/// back to its default (or to none, when that is taken too), with a log line naming both.
+/// Two actions on one key (a damaged store, a hand-edited file, a --set for one run): the slot
+/// later in the list goes back to its default (or to none, when that is taken too) for this run
+/// only, with a log line naming both. Nothing is saved: the player's own choices stay as they are.
 void CheckConflicts() {
     for (bool pad : {false, true}) {
         std::map<int, std::string> taken;  // value -> the slot that has it
@@ -230,12 +231,9 @@ void CheckConflicts() {
                     const std::string holder = it->second;
                     engine::Log::Error("setting {}: {} is also on {}; using the default", path,
                                        Options::GetChoiceName(path), holder);
-                    Options::Reset(path);
-                    v = Options::GetChoice(path);
-                    if (v != 0 && taken.count(v)) {
-                        Options::Set(path, 0);
-                        v = 0;
-                    }
+                    v = int(Options::Find(path)->defaultValue);
+                    if (v != 0 && taken.count(v)) v = 0;
+                    Options::SetForRun(path, v);
                     if (v == 0) continue;
                 }
                 taken[v] = path;

@@ -20,7 +20,7 @@ void Game_Controller::Describe(engine::Describer<Game_Controller>& d) {
         .Field("cameraPositons", &Game_Controller::cameraPositons)
         .Field("player", &Game_Controller::player)
         .Field("mainCamera", &Game_Controller::mainCamera)
-        .Field("TotalEnemy", &Game_Controller::TotalEnemy)
+        .Field("TotalEnemy", &Game_Controller::TotalEnemy, engine::Range::AtLeast(0))
         .Op("StartPlayer", &Game_Controller::StartPlayer);
 }
 

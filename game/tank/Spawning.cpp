@@ -16,8 +16,8 @@ void EnemySpawner::Describe(engine::Describer<EnemySpawner>& d) {
         .Field("Objectman", &EnemySpawner::Objectman)
         .Field("spawnPositions", &EnemySpawner::spawnPositions)
         .Field("timeSpawn", &EnemySpawner::timeSpawn)
-        .Field("enemyCount", &EnemySpawner::enemyCount)
-        .Field("totalEnemy", &EnemySpawner::totalEnemy)
+        .Field("enemyCount", &EnemySpawner::enemyCount, engine::Range::AtLeast(0))
+        .Field("totalEnemy", &EnemySpawner::totalEnemy, engine::Range::AtLeast(0))
         .Field("Tag", &EnemySpawner::Tag);
 }
 

@@ -26,8 +26,8 @@ constexpr float kYellowBelow = 0.6f;
 
 void TankHealthController::Describe(engine::Describer<TankHealthController>& d) {
     d.Field("TankController", &TankHealthController::TankController)
-        .Field("currentHealth", &TankHealthController::currentHealth)
-        .Field("maxhealth", &TankHealthController::maxhealth)
+        .Field("currentHealth", &TankHealthController::currentHealth, engine::Range::AtLeast(0))
+        .Field("maxhealth", &TankHealthController::maxhealth, engine::Range::Above(0))
         .Field("increaseHealth", &TankHealthController::increaseHealth);
     d.Op("ZeroHealth", &TankHealthController::ZeroHealth).Op("GameLose", &TankHealthController::GameLose);
 }

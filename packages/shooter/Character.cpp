@@ -99,8 +99,8 @@ bool ShooterInput::SwitchPressed() const { return ButtonDown(switchButton); }
 // ------------------------------------------------------------------ CharacterMovement
 
 void CharacterMovement::Describe(Describer<CharacterMovement>& d) {
-    d.Field("walkSpeed", &CharacterMovement::walkSpeed)
-        .Field("turnSpeed", &CharacterMovement::turnSpeed)
+    d.Field("walkSpeed", &CharacterMovement::walkSpeed, Range::AtLeast(0))
+        .Field("turnSpeed", &CharacterMovement::turnSpeed, Range::AtLeast(0))
         .Field("gravity", &CharacterMovement::gravity)
         .Field("stepHeight", &CharacterMovement::stepHeight)
         .Field("slopeLimit", &CharacterMovement::slopeLimit)

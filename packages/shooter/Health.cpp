@@ -15,8 +15,8 @@ namespace shooter {
 using namespace engine;
 
 void Health::Describe(Describer<Health>& d) {
-    d.Field("currentHealth", &Health::currentHealth)
-        .Field("maxHealth", &Health::maxHealth)
+    d.Field("currentHealth", &Health::currentHealth, Range::AtLeast(0))
+        .Field("maxHealth", &Health::maxHealth, Range::Above(0))
         .Field("invincible", &Health::invincible)
         .Field("deathAnimation", &Health::deathAnimation)
         .Field("destroyOnDeath", &Health::destroyOnDeath)

@@ -99,9 +99,10 @@ bool Driver::allWon() const {
 bool Driver::Act(double now, const std::string& path, double pause) {
     if (now < nextAct_) return false;
     if (!hands_.Click(path)) return false;
-    // A person's pace between clicks, and time for the screen to answer.
+    // A person's pace between clicks, and time for the screen to answer. A click is no progress:
+    // the wait for a way on runs until the scene changes (or an ad comes), so a menu that cannot
+    // be passed ends the run instead of being clicked for ever.
     nextAct_ = now + pause;
-    waitingSince_ = now;
     return true;
 }
 

@@ -80,8 +80,10 @@ class Game:
         self.window = None
 
     def poll(self):
+        # A running game writes its events into the part file, renamed into place at the end.
+        path = self.events + ".part" if os.path.exists(self.events + ".part") else self.events
         try:
-            with open(self.events) as f:
+            with open(path) as f:
                 f.seek(self.pos)
                 data = f.read()
         except FileNotFoundError:

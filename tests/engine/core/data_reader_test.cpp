@@ -84,6 +84,8 @@ TEST_F(DataFiles, UnreadableFilesNameTheFileAndWhereTheParseStopped) {
         {"folder.json", nullptr, "", "is a folder, not a JSON file"},
         {"fifo.json", nullptr, "", "not a regular file"},  // would block for ever if opened
         {"missing.json", nullptr, "", "does not exist"},
+        {"twice.json", R"({"a": 1, "b": {"c": 2, "c": 3}})", "b.c", "the key \"c\" comes twice"},
+        {"twice-top.json", R"({"a": [{"x": 1}, {"y": 1, "z": 2, "y": 3}]})", "a[1].y", "comes twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -98,6 +100,30 @@ TEST_F(DataFiles, UnreadableFilesNameTheFileAndWhereTheParseStopped) {
         }
     }
     EXPECT_EQ(ReadJsonFile(Write("good.json", R"({"a": [1, {"b": 2.5}]})"))["a"][1]["b"], 2.5);
+}
+
+// Values nested deeper than any reader may walk are refused at the parse, with the path where the
+// limit was passed; a value just inside the limit reads.
+TEST_F(DataFiles, DeepNestingIsRefusedWhereItPassesTheLimit) {
+    const std::string deep = std::string(65000, '[') + std::string(65000, ']');
+    auto file = Write("deep.json", R"({"display": {"vsync": )" + deep + "}}");
+    try {
+        ReadJsonFile(file);
+        ADD_FAILURE() << "read";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.path().rfind("display.vsync[0][0]", 0), 0u) << e.path().substr(0, 80);
+        EXPECT_NE(std::string(e.what()).find("nests deeper than 512"), std::string::npos);
+        EXPECT_LT(std::string(e.what()).size(), 4000u) << "the message prints the path, never the value";
+    }
+    const int inside = kMaxJsonDepth - 2;
+    EXPECT_NO_THROW(ParseJson("{\"a\": " + std::string(inside, '[') + std::string(inside, ']') + "}", "ok"));
+    // The command line's values are held to the same limit, naming the option.
+    try {
+        Settings::OverrideFromArgument("display.vsync=" + deep);
+        ADD_FAILURE() << "taken";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.file(), "--set display.vsync");
+    }
 }
 
 TEST(DescribedStructs, ReadTheirFieldsAndRefuseBadValuesWithThePath) {
@@ -199,6 +225,14 @@ TEST_F(DataFiles, SettingsFileErrorsNameTheFileAndTheDottedPath) {
             EXPECT_EQ(e.path(), c.path);
             EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
         }
+    }
+    // A value the command line gave is named by its option, not by the file.
+    Settings::OverrideFromArgument("ads.fill=2");
+    try {
+        Settings::Get<double>("ads.fill", 0, Range::Between(0, 1));
+        ADD_FAILURE() << "accepted";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.file(), "--set ads.fill");
     }
 }
 

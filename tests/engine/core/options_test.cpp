@@ -114,6 +114,9 @@ TEST_F(OptionsTest, UnusableValuesFallBackWithALineNamingTheOptionAndTheirSource
         {"bool stored as 2", nlohmann::json::object(), nullptr, 2, "display.vsync", 1, "option.display.vsync"},
         {"bad command line", nlohmann::json::object(), "display.vsync=maybe", INT_MIN, "display.vsync", 1,
          "setting display.vsync = \"maybe\" from the command line: expected true or false"},
+        // A large value is shown cut short, never whole.
+        {"a large value", nlohmann::json{{"display", {{"vsync", std::vector<int>(5000, 1)}}}}, nullptr, INT_MIN,
+         "display.vsync", 1, "setting display.vsync = [1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1... (10001 characters) from"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

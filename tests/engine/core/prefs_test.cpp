@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +17,9 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -257,9 +260,20 @@ TEST_F(PrefsTest, SetAsideSkipsNamesTakenByEarlierCopiesOrTheirJournals) {
     EXPECT_TRUE(cap.Contains(Aside(file_, 3).string()));
 }
 
-// A store another process holds locked is not damaged: it is reported and left alone, and its
-// values are there once the lock is gone.
-TEST_F(PrefsTest, LockedStoreIsLeftAlone) {
+// Opens the store expecting the refusal of a sound one: a DataError naming the file, nothing set
+// aside. Returns the message ("" when Open did not throw).
+std::string Refused(const fs::path& dir) {
+    try {
+        PrefsStore::Open(dir);
+    } catch (const engine::DataError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A store another process holds locked is not damaged: the run stops, naming it, and its values
+// are there once the lock is gone.
+TEST_F(PrefsTest, LockedStoreStopsTheRunAndIsLeftAlone) {
     PrefsStore::Open(dir_);
     PrefsStore::Write("kept", 12);
     PrefsStore::Close();
@@ -271,12 +285,10 @@ TEST_F(PrefsTest, LockedStoreIsLeftAlone) {
               SQLITE_OK);
     {
         Log::Capture cap;
-        PrefsStore::Open(dir_);
-        EXPECT_EQ(cap.errors.size(), 1u);
-        EXPECT_TRUE(cap.Contains(file_.string()));
+        std::string why = Refused(dir_);
+        EXPECT_NE(why.find(file_.string()), std::string::npos) << why;
         EXPECT_TRUE(PrefsStore::path().empty());
-        PrefsStore::Write("session", 1);  // the session still runs, in memory
-        EXPECT_EQ(PrefsStore::Read("session"), 1);
+        PrefsStore::Write("session", 1);  // later calls use memory, never the file
     }
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -286,31 +298,58 @@ TEST_F(PrefsTest, LockedStoreIsLeftAlone) {
     PrefsStore::Open(dir_);
     EXPECT_TRUE(cap.errors.empty());
     EXPECT_EQ(PrefsStore::Read("kept"), 12);
+    EXPECT_FALSE(PrefsStore::Has("session"));
 }
 
-TEST_F(PrefsTest, UnwritableFolderRunsInMemory) {
+// No file descriptors left, or a journal that cannot be opened, says nothing about the file: the
+// run stops and the sound store stays where it is, untouched.
+TEST_F(PrefsTest, ResourceAndJournalFailuresAreNotDamage) {
+    PrefsStore::Open(dir_);
+    PrefsStore::Write("kept", 7);
+    PrefsStore::Close();
+    const std::string before = ReadAll(file_);
+    {
+        // Every descriptor taken.
+        std::vector<int> taken;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+        ASSERT_EQ(errno, EMFILE);
+        Log::Capture cap;
+        std::string why = Refused(dir_);
+        for (int fd : taken) ::close(fd);
+        EXPECT_NE(why.find(file_.string()), std::string::npos) << why;
+    }
+    {
+        // A journal in the way that cannot be opened.
+        fs::create_directory(fs::path(file_) += "-wal");
+        Log::Capture cap;
+        std::string why = Refused(dir_);
+        EXPECT_NE(why.find(file_.string()), std::string::npos) << why;
+        fs::remove(fs::path(file_) += "-wal");
+    }
+    EXPECT_FALSE(fs::exists(Aside(file_, 1)));
+    EXPECT_EQ(ReadAll(file_), before);
+    Log::Capture cap;
+    PrefsStore::Open(dir_);
+    EXPECT_TRUE(cap.errors.empty());
+    EXPECT_EQ(PrefsStore::Read("kept"), 7);
+}
+
+TEST_F(PrefsTest, UnwritableFolderStopsTheRun) {
     const fs::path dir = dir_;
     std::string report = Unprivileged([&](std::string& failures) {
         fs::create_directories(dir);
         chmod(dir.c_str(), 0555);
         {
-            Log::Capture cap;
-            PrefsStore::Open(dir);
-            CHILD_CHECK(cap.errors.size() == 1);
-            CHILD_CHECK(cap.Contains((dir / "prefs.db").string()));
-            CHILD_CHECK(cap.Contains("not writable"));
+            std::string why = Refused(dir);
+            CHILD_CHECK(why.find((dir / "prefs.db").string()) != std::string::npos);
+            CHILD_CHECK(why.find("not writable") != std::string::npos);
             CHILD_CHECK(PrefsStore::path().empty());
-            PrefsStore::Write("k", 3);
-            CHILD_CHECK(PrefsStore::Read("k") == 3);
             CHILD_CHECK(fs::is_empty(dir));
         }
         {
             // A folder that cannot even be created.
-            Log::Capture cap;
-            PrefsStore::Open(dir / "sub");
-            CHILD_CHECK(cap.errors.size() == 1);
-            CHILD_CHECK(cap.Contains((dir / "sub" / "prefs.db").string()));
-            CHILD_CHECK(PrefsStore::path().empty());
+            std::string why = Refused(dir / "sub");
+            CHILD_CHECK(why.find((dir / "sub" / "prefs.db").string()) != std::string::npos);
         }
         chmod(dir.c_str(), 0755);
     });
@@ -324,12 +363,9 @@ TEST_F(PrefsTest, StoreInAFolderThatTurnedReadOnlyIsNotSetAside) {
         PrefsStore::Write("k", 4);
         PrefsStore::Close();
         chmod(dir.c_str(), 0555);
-        Log::Capture cap;
-        PrefsStore::Open(dir);
-        CHILD_CHECK(cap.errors.size() == 1);
-        CHILD_CHECK(cap.Contains(file.string()));
-        CHILD_CHECK(cap.Contains("not writable"));  // not mistaken for damage
-        CHILD_CHECK(PrefsStore::path().empty());
+        std::string why = Refused(dir);
+        CHILD_CHECK(why.find(file.string()) != std::string::npos);
+        CHILD_CHECK(why.find("not writable") != std::string::npos);  // not mistaken for damage
         chmod(dir.c_str(), 0755);
         CHILD_CHECK(!fs::exists(Aside(file, 1)));
         PrefsStore::Open(dir);
@@ -338,27 +374,74 @@ TEST_F(PrefsTest, StoreInAFolderThatTurnedReadOnlyIsNotSetAside) {
     EXPECT_EQ(report, "");
 }
 
-TEST_F(PrefsTest, UnreadableStoreIsSetAsideAndReplaced) {
+// No permission to read the file is no damage either: it is kept, and loads once readable.
+TEST_F(PrefsTest, UnreadableStoreStopsTheRunAndIsKept) {
     const fs::path dir = dir_, file = file_;
     std::string report = Unprivileged([&](std::string& failures) {
         PrefsStore::Open(dir);
         PrefsStore::Write("k", 4);
         PrefsStore::Close();
         chmod(file.c_str(), 0);
-        Log::Capture cap;
+        std::string why = Refused(dir);
+        CHILD_CHECK(why.find(file.string()) != std::string::npos);
+        CHILD_CHECK(!fs::exists(Aside(file, 1)));
+        chmod(file.c_str(), 0600);
         PrefsStore::Open(dir);
-        CHILD_CHECK(cap.errors.size() == 1);
-        CHILD_CHECK(cap.Contains(file.string()));
-        CHILD_CHECK(cap.Contains(Aside(file, 1).string()));
-        CHILD_CHECK(PrefsStore::path() == file);
-        CHILD_CHECK(!PrefsStore::Has("k"));
-        PrefsStore::Write("fresh", 1);
-        PrefsStore::Close();
-        PrefsStore::Open(dir);
-        CHILD_CHECK(PrefsStore::Read("fresh") == 1);
-        chmod(Aside(file, 1).c_str(), 0600);
+        CHILD_CHECK(PrefsStore::Read("k") == 4);
     });
     EXPECT_EQ(report, "");
+}
+
+// Values that are no whole number (written by hand or another program) are reported once, read
+// as unset and left in the file as they are.
+TEST_F(PrefsTest, WrongTypedValuesAreReportedOnceAndKept) {
+    fs::create_directories(dir_);
+    Sql(file_, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+               "INSERT INTO prefs VALUES('SniperLevel', 'two'), ('TankLevel', NULL), ('Coins', x'0102'),"
+               "('InfantoryLevel', 3);");
+    for (int round = 0; round < 2; ++round) {
+        Log::Capture cap;
+        PrefsStore::Open(dir_);
+        EXPECT_EQ(cap.errors.size(), 3u);
+        for (const char* key : {"SniperLevel", "TankLevel", "Coins"}) {
+            EXPECT_TRUE(cap.Contains(key)) << key;
+            EXPECT_FALSE(PrefsStore::Has(key)) << key;
+            EXPECT_EQ(PrefsStore::Read(key, -1), -1) << key;
+        }
+        EXPECT_TRUE(cap.Contains("'two'"));
+        EXPECT_EQ(PrefsStore::Read("InfantoryLevel"), 3);
+        for (int i = 0; i < 5; ++i) PrefsStore::Read("SniperLevel");  // reported at the open only
+        EXPECT_EQ(cap.errors.size(), 3u);
+        PrefsStore::Close();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT typeof(value) FROM prefs WHERE key = 'SniperLevel'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "text");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// Reads come from memory: nothing but writes reaches SQLite once the store is open, and what
+// was written is what is read, across a reopen too.
+TEST_F(PrefsTest, ReadsNeverReachSqlite) {
+    PrefsStore::Open(dir_);
+    PrefsStore::Write("a", 1);
+    const long before = PrefsStore::statements();
+    for (int i = 0; i < 1000; ++i) {
+        PrefsStore::Read("a");
+        PrefsStore::Has("b");
+    }
+    EXPECT_EQ(PrefsStore::statements(), before);
+    PrefsStore::Write("a", 2);
+    PrefsStore::Remove("c");
+    EXPECT_EQ(PrefsStore::statements(), before + 2);
+    EXPECT_EQ(PrefsStore::Read("a"), 2);
+    PrefsStore::Close();
+    PrefsStore::Open(dir_);
+    EXPECT_EQ(PrefsStore::Read("a"), 2);
 }
 
 TEST_F(PrefsTest, ReadOnlyStoreStillLoads) {
@@ -376,6 +459,24 @@ TEST_F(PrefsTest, ReadOnlyStoreStillLoads) {
         CHILD_CHECK(PrefsStore::Read("k") == 4);
         PrefsStore::Write("k", 5);  // refused by the file, and said so
         CHILD_CHECK(cap.errors.size() == 2);
+        CHILD_CHECK(!fs::exists(Aside(file, 1)));
+    });
+    EXPECT_EQ(report, "");
+}
+
+// A read-only store in rollback-journal mode (as another program leaves it) loads too.
+TEST_F(PrefsTest, ReadOnlyRollbackJournalStoreLoads) {
+    const fs::path dir = dir_, file = file_;
+    std::string report = Unprivileged([&](std::string& failures) {
+        fs::create_directories(dir);
+        Sql(file, "PRAGMA journal_mode=DELETE; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                  "INSERT INTO prefs VALUES('SniperLevel', 3);");
+        chmod(file.c_str(), 0444);
+        Log::Capture cap;
+        PrefsStore::Open(dir);
+        CHILD_CHECK(PrefsStore::path() == file);
+        CHILD_CHECK(PrefsStore::Read("SniperLevel") == 3);
+        CHILD_CHECK(cap.Contains("read-only"));
         CHILD_CHECK(!fs::exists(Aside(file, 1)));
     });
     EXPECT_EQ(report, "");

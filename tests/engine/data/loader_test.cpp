@@ -268,12 +268,16 @@ TEST_F(LoaderTest, NestingPastTheLimitIsAnErrorNotACrash) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     };
-    // Deep enough to overflow the stack of a recursive loader in any build.
+    // Deep enough to overflow the stack of a recursive loader in any build: refused as the file
+    // is read, past the depth any data file may have.
     const int kHostile = 20000;
     expectError(R"({"objects": [)" + Chain(kHostile) + "]}", "Deep.json", "objects[0].children[0].children[0]",
-                "objects nest deeper than 128 levels");
+                "the data nests deeper than 512 levels");
     Write("templates/Tower.json", Chain(kHostile));
     expectError(R"({"objects": [{"template": "Tower"}]})", "Tower.json", "children[0].children[0]",
+                "the data nests deeper than 512 levels");
+    // Past the objects' limit but inside the file's.
+    expectError(R"({"objects": [)" + Chain(200) + "]}", "Deep.json", "objects[0].children[0].children[0]",
                 "objects nest deeper than 128 levels");
     // Each file within the limit, the two together past it: reported where the template is placed.
     Write("templates/Tall.json", Chain(100));
@@ -380,6 +384,13 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
         {"value outside the field's range", R"({"objects": [{"components": [{"type": "Probe", "ratio": 1.5}]}]})",
          "objects[0].components[0].ratio: 1.5 is out of range: must be 0 to 1"},
         {"position beyond double range", R"({"objects": [{"position": [0, 1e400, 0]}]})", "objects[0].position[1]"},
+        {"position beyond float range", R"({"objects": [{"position": [0, 0, 1e39]}]})",
+         "objects[0].position: number 1e+39 at [2] is beyond the range"},
+        {"a key twice", R"({"objects": [{"name": "A", "layer": 1, "layer": 2}]})", "objects[0].layer: the key \"layer\" comes twice"},
+        {"a name with a slash", R"({"objects": [{"name": "A/B"}]})", "objects[0].name: the name \"A/B\" holds '/' or '#'"},
+        {"a name with a hash", R"({"objects": [{"name": "Ok", "children": [{"name": "C#2"}]}]})",
+         "objects[0].children[0].name: the name \"C#2\""},
+        {"an instance renamed with a slash", R"({"objects": [{"template": "Popup", "name": "P/Q"}]})", "holds '/' or '#'"},
     };
     WritePopupTemplates();
     SceneObject::Create("Survivor");
@@ -398,6 +409,31 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
         EXPECT_EQ(Scenes::Active().name(), "Test");
         EXPECT_NE(SceneObject::Find("Survivor"), nullptr);
     }
+}
+
+// About a kilobyte of templates that each place ten of the one before expands to a million
+// objects: refused while it is built, before it takes the memory.
+TEST_F(LoaderTest, TemplatesThatMultiplyPastTheObjectCapAreRefused) {
+    Write("templates/T0.json", R"({"name": "Leaf"})");
+    for (int level = 1; level <= 6; ++level) {
+        std::string children;
+        for (int i = 0; i < 10; ++i)
+            children += std::string(i ? ", " : "") + R"({"template": "T)" + std::to_string(level - 1) + R"(", "name": "C)" +
+                        std::to_string(i) + "\"}";
+        Write("templates/T" + std::to_string(level) + ".json", R"({"name": "N", "children": [)" + children + "]}");
+    }
+    Write("scenes/Many.json", R"({"objects": [{"template": "T6"}]})");
+    try {
+        rt.LoadSceneNow("Many");
+        ADD_FAILURE() << "loaded";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 100000 objects"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Scenes::Active().name(), "Test");
+    // Below the cap it loads: ten thousand and some.
+    Write("scenes/Many.json", R"({"objects": [{"template": "T4"}]})");
+    rt.LoadSceneNow("Many");
+    EXPECT_EQ(SceneObject::FindByPath("/N/C9/C9/C9/C9")->name(), "C9");
 }
 
 TEST_F(LoaderTest, TemplateThatIncludesItselfIsReported) {

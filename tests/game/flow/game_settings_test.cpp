@@ -134,6 +134,25 @@ TEST_F(GameSettingsTest, ADamagedStoreWithTwoActionsOnOneKeyFallsBackToTheDefaul
     EXPECT_EQ(Options::GetChoiceName(triad::BindPath(Action("grenade"), false, 1)), "G");
 }
 
+// A binding given for one run that takes another action's key settles the conflict in that run
+// only: the player's saved bindings are untouched, and the next run has them back.
+TEST_F(GameSettingsTest, AConflictFromTheCommandLineIsSettledForTheRunOnly) {
+    const std::string grenade = Options::PrefsKey(triad::BindPath(Action("grenade"), false, 1));
+    engine::PrefsStore::Write(grenade, int(KeyCode::H));  // the player's own choice
+    engine::Settings::Override("controls.bind.fire.key1", "H");
+    {
+        test_support::ExpectLog line("setting controls.bind.grenade.key1: H is also on controls.bind.fire.key1",
+                                     engine::LogLevel::Error, 1);
+        StartRun();
+    }
+    EXPECT_EQ(Options::GetChoiceName(triad::BindPath(Action("fire"), false, 1)), "H");
+    EXPECT_EQ(Options::GetChoiceName(triad::BindPath(Action("grenade"), false, 1)), "G");
+    EXPECT_EQ(engine::PrefsStore::Read(grenade), int(KeyCode::H));
+    engine::Settings::Set(nlohmann::json::object());
+    StartRun();
+    EXPECT_EQ(Options::GetChoiceName(triad::BindPath(Action("grenade"), false, 1)), "H");
+}
+
 // A layout stored when one stick placement served every mode places each mode's stick; a mode's
 // own placement already stored is kept.
 TEST_F(GameSettingsTest, LayoutStoredForEveryModeAtOnceMovesToEachModesControl) {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# A headless run stopped by SIGTERM, SIGINT, SIGHUP or SIGQUIT ends through the normal way out:
+# exit code 128 + the signal, the analytics session ended, the store closed (no journal left),
+# the events file in place and, for autoplay, the table printed. Usage: signals.sh TRIAD CONTENT
+set -uo pipefail
+triad=$1 content=$2
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "$*" >&2; cat "$work/err" 2>/dev/null >&2; exit 1; }
+# started DIR: waits until the run in the background has written its first scene event.
+started() {
+  for _ in $(seq 200); do
+    grep -q '"kind":"scene"' "$1/events.jsonl.part" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+n=0
+for sig in TERM INT HUP QUIT; do
+  n=$((n + 1))
+  d="$work/run$n"
+  mkdir -p "$d"
+  # Non-interactive shells start background jobs with SIGINT ignored; a setsid child does not.
+  setsid "$triad" --autoplay --headless --content "$content" --mode 2 --level 1 --data-dir "$d/data" \
+    --events "$d/events.jsonl" >"$d/out" 2>"$work/err" &
+  pid=$!
+  started "$d" || fail "SIG$sig: the run did not start"
+  sleep 0.3
+  kill -s "$sig" "$pid"
+  wait "$pid"
+  rc=$?
+  pid=
+  num=$(kill -l "$sig")
+  [ $rc -eq $((128 + num)) ] || fail "SIG$sig: exit code $rc, expected $((128 + num))"
+  tail -n 1 "$d/data/analytics.jsonl" | grep -q '"session_end"' || fail "SIG$sig: the session did not end"
+  [ ! -s "$d/data/prefs.db-wal" ] || fail "SIG$sig: the store was left open"
+  [ -s "$d/events.jsonl" ] && [ ! -e "$d/events.jsonl.part" ] || fail "SIG$sig: the events file is not in place"
+  grep -q "levels won" "$d/out" || fail "SIG$sig: no autoplay table"
+done
+exit 0
