@@ -165,6 +165,7 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         if (shootNow) renderer->RequestScreenshot(opt.screenshotPath);
         renderer->EndFrame();
         window.Swap();
+        renderer->FrameTook(std::chrono::duration<double>(SteadyClock::now() - frameStart).count(), FrameRateLimit());
         if (shootNow) {
             shotTaken = true;
             if (opt.quitAfterScreenshot) break;

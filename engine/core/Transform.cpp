@@ -135,6 +135,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (Transform* p = newParent; p; p = p->parent_)
         if (p == this) return;  // would make a cycle
+    ++hierarchyChanges_;
     SceneObject* go = sceneObject();
     Vector3 pos = position();
     Quaternion rot = rotation();

@@ -73,6 +73,9 @@ public:
     /// Counts every change of this transform's world pose (own or inherited); physics and
     /// renderers compare it to see whether the game moved the object.
     uint64_t version() const { return version_; }
+    /// Counts re-parentings of any transform; while it stands, what is above each object is as
+    /// it was (physics need not look again for the body a moved collider belongs to).
+    static uint64_t hierarchyChanges() { return hierarchyChanges_; }
 
     bool WantsUpdates() const override { return false; }
 
@@ -88,6 +91,7 @@ private:
     mutable Matrix4 world_{1};
     mutable bool dirty_ = true;
     uint64_t version_ = 0;
+    static inline uint64_t hierarchyChanges_ = 0;
 
     friend class SceneObject;
     friend class Runtime;

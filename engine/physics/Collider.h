@@ -30,6 +30,10 @@ public:
     ~Collider() override;
 
     bool isTrigger = false;  ///< overlaps only: OnTriggerBegin/Exit, no contact response
+    /// Layer bits of what a trigger meets (every layer by default). A trigger that acts only on
+    /// some layers (a detection sphere on the player's) names them, so it costs nothing against
+    /// the rest of the world. No effect on a collider that is not a trigger.
+    int triggerLayers = -1;
 
     /// The active, enabled Rigidbody this collider moves with (on its object or the nearest
     /// ancestor), or nullptr for a static collider.

@@ -52,7 +52,9 @@ void Circle(const Vector3& c, const Vector3& u, const Vector3& v, float r, const
 
 // ---------------------------------------------------------------- Collider
 
-void Collider::Describe(Describer<Collider>& d) { d.Field("isTrigger", &Collider::isTrigger); }
+void Collider::Describe(Describer<Collider>& d) {
+    d.Field("isTrigger", &Collider::isTrigger).Field("triggerLayers", &Collider::triggerLayers);
+}
 
 Collider::~Collider() {
     if (entry_)

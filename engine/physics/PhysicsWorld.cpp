@@ -44,6 +44,7 @@ struct ObjectView {
     bool trigger = false;
     bool dynamic = false;
     int layer = 0;
+    int triggerLayers = -1;  // what a trigger pairs with
 };
 
 ObjectView View(const btCollisionObject* o) {
@@ -53,6 +54,7 @@ ObjectView View(const btCollisionObject* o) {
         v.body = v.collider->attached;
         v.trigger = v.collider->trigger;
         v.layer = v.collider->layer;
+        v.triggerLayers = v.collider->triggerLayers;
     } else if (o->getUserIndex() == kBodyObject) {
         v.body = static_cast<BodyEntry*>(o->getUserPointer());
         v.dynamic = !v.body->kinematic;
@@ -69,6 +71,9 @@ struct PairFilter : btOverlapFilterCallback {
         if (a.body && a.body == b.body) return false;       // parts of one body
         if (Run().ignored[ClampLayer(a.layer)][ClampLayer(b.layer)]) return false;
         if (!a.trigger && !b.trigger && !a.dynamic && !b.dynamic) return false;  // nothing to report or push
+        // A trigger meets only the layers it acts on.
+        if (a.trigger && !LayerOk(b.layer, a.triggerLayers)) return false;
+        if (b.trigger && !LayerOk(a.layer, b.triggerLayers)) return false;
         return true;
     }
 };
@@ -83,15 +88,19 @@ struct WorldImpl {
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
-    std::vector<PairInfo> contacts;  ///< touching pairs, sorted by key
-    std::vector<PairInfo> fresh;     ///< this step's pairs (kept to reuse its storage)
+    using PairMap = std::unordered_map<PairKey, PairInfo, PairKeyHash>;
+    PairMap contacts;  ///< touching pairs as of the last step
+    PairMap fresh;     ///< this step's pairs (kept to reuse its storage)
+    uint64_t step = 0; ///< steps taken, for ColliderEntry::touchedStep
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // shapes replaced during a flush
     std::vector<float> scratch;
     uint64_t nextSerial = 1;
     uint64_t layerEpoch = 0;
-    bool bindsPending = false;
+    bool bindsPending = false;  ///< placements, compounds or new colliders to read before the next query
     int batches = 0;        ///< query batches alive (Physics::QueryBatch)
     bool prepared = false;  ///< brought up to date for the batches alive
+    bool polled = false;    ///< settings and shapes read this frame (by a step or a query)
+    uint64_t seenHierarchy = ~0ull;  ///< Transform::hierarchyChanges() at the last SyncIn
     Vector3 gravity{0, 0, 0};
 
     WorldImpl() {
@@ -122,10 +131,15 @@ struct WorldImpl {
     }
 
     void Detach(ColliderEntry& e) {
+        if (e.attached) {
+            auto& all = e.attached->attachedHere;
+            all.erase(std::remove(all.begin(), all.end(), &e), all.end());
+        }
         if (e.member && e.attached) {
             auto& m = e.attached->members;
             m.erase(std::remove(m.begin(), m.end(), &e), m.end());
             e.attached->dirty = true;
+            bindsPending = true;  // the compound is rebuilt before the next query
         }
         e.member = false;
         e.child = -1;
@@ -153,7 +167,7 @@ struct WorldImpl {
     /// leaves the current key in `scratch`. The scale is read again only when the transform
     /// changed (its version follows every change of the world matrix).
     bool KeyMatches(ColliderEntry& e) {
-        const Transform* t = e.collider->transform();
+        const Transform* t = e.t;
         scratch.clear();
         e.collider->ShapeKey(scratch);
         if (t->version() != e.scaleVersion || e.key.size() != scratch.size() + 3) {
@@ -168,7 +182,7 @@ struct WorldImpl {
     }
 
     btTransform ColliderPose(const ColliderEntry& e) const {
-        const Transform* t = e.collider->transform();
+        const Transform* t = e.t;
         btTransform pose = PoseOf(t);
         pose.setOrigin(pose.getOrigin() + detail::ToBt(t->rotation() * e.offset));
         return pose;
@@ -179,16 +193,19 @@ struct WorldImpl {
         if (e.shape) graveyard.push_back(std::move(e.shape));
         e.needsBind = false;
         e.trigger = e.collider->isTrigger;
+        e.triggerLayers = e.collider->triggerLayers;
         e.layer = e.collider->sceneObject()->layer();
         RebuildShape(e);
-        e.version = e.collider->transform()->version();
+        e.version = e.t->version();
         if (!e.shape) return;  // reported by the collider
         e.attached = BodyFor(e.collider);
+        if (e.attached) e.attached->attachedHere.push_back(&e);
         bool mesh = dynamic_cast<MeshCollider*>(e.collider) != nullptr;
         if (e.attached && !e.trigger && !mesh) {
             e.member = true;
             e.attached->members.push_back(&e);
             e.attached->dirty = true;
+            bindsPending = true;
             return;
         }
         auto obj = std::make_unique<btCollisionObject>();
@@ -348,7 +365,9 @@ struct WorldImpl {
         }
         for (auto& e : colliders) {
             Collider* c = e->collider;
-            if (!e->needsBind && (e->trigger != c->isTrigger || e->layer != c->sceneObject()->layer())) e->needsBind = true;
+            if (!e->needsBind && (e->trigger != c->isTrigger || e->layer != c->sceneObject()->layer() ||
+                                  (e->trigger && e->triggerLayers != c->triggerLayers)))
+                e->needsBind = true;
             if (e->needsBind) {
                 Bind(*e);
                 continue;
@@ -362,12 +381,16 @@ struct WorldImpl {
         bindsPending = false;
         for (auto& b : bodies) ApplyBodySettings(*b, dt > 0 ? dt : (b->dt > 0 ? b->dt : Clock::stepTime));
         graveyard.clear();
+        polled = true;
     }
 
     /// Pushes poses the game changed into the world.
     void SyncIn() {
+        // Without a re-parenting since the last look, a moved collider still has its body.
+        const bool reparented = Transform::hierarchyChanges() != seenHierarchy;
+        seenHierarchy = Transform::hierarchyChanges();
         for (auto& b : bodies) {
-            Transform* t = b->rb->transform();
+            Transform* t = b->t;
             btRigidBody& body = *b->body;
             if (t->version() != b->version) {
                 btTransform pose = PoseOf(t);
@@ -387,14 +410,16 @@ struct WorldImpl {
             bool childMoved = false;
             for (std::size_t i = 0; i < b->members.size(); ++i) {
                 ColliderEntry& m = *b->members[i];
-                uint64_t v = m.collider->transform()->version();
+                uint64_t v = m.t->version();
                 if (v == m.version) continue;
                 m.version = v;
-                if (BodyFor(m.collider) != b.get()) {
+                if (reparented && BodyFor(m.collider) != b.get()) {
                     m.needsBind = true;
+                    bindsPending = true;
                     continue;
                 }
                 if (!b->compound) continue;  // its own shape: placed with the body
+                if (b->dirty) continue;      // the compound is rebuilt, placing it anyway
                 b->compound->updateChildTransform(int(i), PoseOf(t).inverse() * ColliderPose(m), false);
                 childMoved = true;
             }
@@ -405,10 +430,10 @@ struct WorldImpl {
         }
         for (auto& e : colliders) {
             if (e->member || !e->object) continue;
-            uint64_t v = e->collider->transform()->version();
+            uint64_t v = e->t->version();
             if (v == e->version) continue;
             e->version = v;
-            if (BodyFor(e->collider) != e->attached) {
+            if (reparented && BodyFor(e->collider) != e->attached) {
                 e->needsBind = true;
                 bindsPending = true;
                 continue;
@@ -421,10 +446,12 @@ struct WorldImpl {
         if (bindsPending) Flush(-1);
     }
 
-    /// Before a query: placements, shapes and moved transforms up to date; once for a batch.
+    /// Before a query: moved transforms and placements up to date; once for a batch. Settings
+    /// and shapes are read once a frame (a step reads them too), or again when bodies or
+    /// colliders came or went or layers were switched.
     void Prepare() {
         if (prepared) return;
-        Flush(-1);
+        if (!polled || bindsPending || layerEpoch != Run().layerEpoch) Flush(-1);
         SyncIn();
         prepared = batches > 0;
     }
@@ -432,19 +459,19 @@ struct WorldImpl {
     /// Writes simulated poses back to the transforms.
     void SyncOut() {
         for (auto& b : bodies) {
-            Transform* t = b->rb->transform();
+            Transform* t = b->t;
             const btTransform& pose = b->body->getWorldTransform();
             // A sleeping body did not move: its transform still holds the pose last written.
             if ((!b->kinematic && b->body->isActive()) || b->moved)
                 t->SetPositionAndRotation(detail::FromBt(pose.getOrigin()), detail::FromBt(pose.getRotation()));
             b->moved = false;
             b->version = t->version();
-            for (ColliderEntry* m : b->members) m->version = m->collider->transform()->version();
+            for (ColliderEntry* m : b->members) m->version = m->t->version();
         }
         // Triggers and meshes that follow a body move with it.
         for (auto& e : colliders) {
             if (e->member || !e->object || !e->attached) continue;
-            uint64_t v = e->collider->transform()->version();
+            uint64_t v = e->t->version();
             if (v == e->version) continue;
             e->version = v;
             WakeAround(*e->object);
@@ -536,10 +563,11 @@ struct WorldImpl {
         }
     }
 
-    /// This step's touching pairs into `now`, sorted by key; of a pair seen in several manifold
-    /// points the first in the dispatcher's order stands.
-    void CollectContacts(std::vector<PairInfo>& now) {
+    /// This step's touching pairs into `now`; of a pair seen in several manifold points the
+    /// first in the dispatcher's order stands.
+    void CollectContacts(PairMap& now) {
         now.clear();
+        ++step;
         int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -553,11 +581,17 @@ struct WorldImpl {
                 bool eligible = trigger ? (ea->attached || eb->attached)
                                         : ((ea->attached && !ea->attached->kinematic) || (eb->attached && !eb->attached->kinematic));
                 if (!eligible) continue;
+                // A body's parts may lie on other layers than the body the broadphase saw.
+                if ((ea->trigger && !LayerOk(eb->layer, ea->triggerLayers)) ||
+                    (eb->trigger && !LayerOk(ea->layer, eb->triggerLayers)))
+                    continue;
                 bool swap = eb->serial < ea->serial;
                 ColliderEntry* first = swap ? eb : ea;
                 ColliderEntry* second = swap ? ea : eb;
-                PairInfo info;
-                info.key = {first->serial, second->serial};
+                auto [it, added] = now.try_emplace(PairKey{first->serial, second->serial});
+                if (!added) continue;
+                PairInfo& info = it->second;
+                info.key = it->first;
                 info.a = first->id;
                 info.b = second->id;
                 info.trigger = trigger;
@@ -567,28 +601,26 @@ struct WorldImpl {
                 info.first.point = detail::FromBt(swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
                 info.first.separation = pt.getDistance();
                 info.relativeVelocity = VelocityOf(*second) - VelocityOf(*first);
-                now.push_back(info);
+                ea->touchedStep = eb->touchedStep = step;
             }
         }
-        std::stable_sort(now.begin(), now.end(), [](const PairInfo& x, const PairInfo& y) { return x.key < y.key; });
-        now.erase(std::unique(now.begin(), now.end(), [](const PairInfo& x, const PairInfo& y) { return x.key == y.key; }),
-                  now.end());
     }
 
-    /// Starts, then ends, each in key order: one merge of two sorted lists.
+    static void SortByKey(std::vector<Event>::iterator from, std::vector<Event>::iterator to) {
+        std::sort(from, to, [](const Event& x, const Event& y) { return x.info.key < y.info.key; });
+    }
+
+    /// Starts, then ends, each in key order; only the changes are sorted.
     void UpdateContacts() {
         CollectContacts(fresh);
         events.clear();
-        for (std::size_t i = 0, j = 0; i < fresh.size(); ++i) {
-            while (j < contacts.size() && contacts[j].key < fresh[i].key) ++j;
-            if (j == contacts.size() || !(contacts[j].key == fresh[i].key))
-                events.push_back({fresh[i].trigger ? Event::TriggerEnter : Event::CollisionEnter, fresh[i]});
-        }
-        for (std::size_t i = 0, j = 0; i < contacts.size(); ++i) {
-            if (!contacts[i].trigger) continue;
-            while (j < fresh.size() && fresh[j].key < contacts[i].key) ++j;
-            if (j == fresh.size() || !(fresh[j].key == contacts[i].key)) events.push_back({Event::TriggerExit, contacts[i]});
-        }
+        for (const auto& [key, info] : fresh)
+            if (!contacts.contains(key)) events.push_back({info.trigger ? Event::TriggerEnter : Event::CollisionEnter, info});
+        const std::size_t starts = events.size();
+        for (const auto& [key, info] : contacts)
+            if (info.trigger && !fresh.contains(key)) events.push_back({Event::TriggerExit, info});
+        SortByKey(events.begin(), events.begin() + std::ptrdiff_t(starts));
+        SortByKey(events.begin() + std::ptrdiff_t(starts), events.end());
         contacts.swap(fresh);
         if (events.empty()) return;
         // Hooks may step queries or remove colliders (which edits `contacts`), so deliver a copy.
@@ -599,12 +631,15 @@ struct WorldImpl {
 
     /// Ends the contacts of a collider leaving the world; trigger exits are delivered at once.
     void DropContacts(const ColliderEntry& e, bool notify) {
+        if (e.touchedStep != step || step == 0) return;  // in no pair of the last step
         std::vector<Event> exits;
-        std::erase_if(contacts, [&](const PairInfo& p) {
+        std::erase_if(contacts, [&](const auto& kv) {
+            const PairInfo& p = kv.second;
             if (p.key.a != e.serial && p.key.b != e.serial) return false;
             if (p.trigger) exits.push_back({Event::TriggerExit, p});
             return true;
         });
+        SortByKey(exits.begin(), exits.end());
         if (notify && Runtime::Exists() && !exits.empty()) Deliver(exits);
     }
 };
@@ -634,13 +669,16 @@ void PhysicsWorld::Register(Collider* c) {
     if (c->entry_) return;
     auto e = std::make_unique<detail::ColliderEntry>();
     e->collider = c;
+    e->t = c->transform();
     e->id = c->id();
     e->serial = impl_->nextSerial++;
     e->slot = int(impl_->colliders.size());
     c->entry_ = e.get();
     impl_->colliders.push_back(std::move(e));
-    // Placed at once, so a query right after sees it.
+    // Placed at once, so a query right after sees it; read again at the next query, as its
+    // fields are often set just after it is added.
     impl_->Bind(*c->entry_);
+    impl_->bindsPending = true;
 }
 
 void PhysicsWorld::Unregister(Collider* c) { impl_->Remove(c, true); }
@@ -667,6 +705,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
     if (rb->entry_) return;
     auto b = std::make_unique<detail::BodyEntry>();
     b->rb = rb;
+    b->t = rb->transform();
     b->id = rb->id();
     b->slot = int(impl_->bodies.size());
     b->compound = std::make_unique<btCompoundShape>();
@@ -682,9 +721,21 @@ void PhysicsWorld::Register(Rigidbody* rb) {
     b->body->setAngularVelocity(detail::ToBt(rb->angularVelocity_));
     rb->entry_ = b.get();
     impl_->bodies.push_back(std::move(b));
-    // Colliders below it move with it from the next step or query on.
-    for (auto& e : impl_->colliders)
-        if (e->collider->attachedRigidbody() != (e->attached ? e->attached->rb : nullptr)) e->needsBind = true;
+    // Colliders below it move with it from the next step or query on; only they can change body.
+    std::vector<Transform*> stack{rb->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        for (auto& comp : t->sceneObject()->components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->entry_) {
+                detail::ColliderEntry& e = *c->entry_;
+                if (c->attachedRigidbody() != (e.attached ? e.attached->rb : nullptr)) {
+                    e.needsBind = true;
+                    impl_->bindsPending = true;
+                }
+            }
+        stack.insert(stack.end(), t->children().begin(), t->children().end());
+    }
 }
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
@@ -694,12 +745,11 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
     rb->angularVelocity_ = detail::FromBt(b->body->getAngularVelocity());
     // Its colliders leave the body now; they are placed again (static, or on another body) at
     // the next step or query.
-    for (auto& e : impl_->colliders)
-        if (e->attached == b) {
-            impl_->Detach(*e);
-            e->needsBind = true;
-            impl_->bindsPending = true;
-        }
+    for (detail::ColliderEntry* e : std::vector<detail::ColliderEntry*>(b->attachedHere)) {
+        impl_->Detach(*e);
+        e->needsBind = true;
+        impl_->bindsPending = true;
+    }
     if (b->inWorld) {
         impl_->WakeAround(*b->body);
         impl_->world.removeRigidBody(b->body.get());
@@ -724,6 +774,8 @@ void PhysicsWorld::FixedStep(float dt) {
     w.SyncOut();
     w.UpdateContacts();
 }
+
+void PhysicsWorld::BeginFrame() { impl_->polled = false; }
 
 void PhysicsWorld::Render() {
     if (!DebugDraw::enabled) return;

@@ -67,8 +67,10 @@ public:
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = AllLayers,
                                                 bool includeTriggers = false);
 
-    /// While one lives, queries see the world as the first of them found it: placements, shapes
-    /// and moved transforms are brought up to date once, not before every query. For a burst of
+    /// Queries see colliders added, removed or moved at once; changes of a collider's shape,
+    /// trigger flag or layer from the next frame (or step) on, when the world reads them.
+    /// While one lives, queries see the world as the first of them found it: placements and
+    /// moved transforms are brought up to date once, not before every query. For a burst of
     /// queries with nothing added, moved or changed in between (one frame's sight lines).
     class QueryBatch {
     public:
@@ -98,6 +100,7 @@ public:
     ~PhysicsWorld() override;
 
     const char* name() const override { return "physics"; }
+    void BeginFrame() override;
     void FixedStep(float dt) override;
     void Render() override;
 

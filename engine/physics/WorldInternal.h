@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -23,11 +24,13 @@ enum : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct ColliderEntry {
     Collider* collider = nullptr;
+    Transform* t = nullptr;         ///< the collider's transform (as long as it is registered)
     ObjectId id;
     BodyEntry* attached = nullptr;  ///< the body it moves with, or nullptr when static
     bool member = false;            ///< a child shape of `attached`'s compound
     int child = -1;                 ///< index in that compound
     bool trigger = false;
+    int triggerLayers = -1;         ///< what a trigger pairs with, as bound
     bool needsBind = true;          ///< placement in the world is out of date
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  ///< own object when not a member
@@ -38,14 +41,17 @@ struct ColliderEntry {
     int layer = 0;
     int slot = -1;                  ///< index in WorldImpl::colliders
     uint64_t serial = 0;            ///< registration order, for a stable contact order
+    uint64_t touchedStep = 0;       ///< last step it was in a touching pair (0: never)
 };
 
 struct BodyEntry {
     Rigidbody* rb = nullptr;
+    Transform* t = nullptr;  ///< the body's transform
     ObjectId id;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;  ///< unset while the body uses its one member's shape
     std::vector<ColliderEntry*> members;
+    std::vector<ColliderEntry*> attachedHere;  ///< every collider moving with it: members, triggers, meshes
     bool dirty = true;    ///< compound or mass out of date
     bool inWorld = false;
     uint64_t version = ~0ull;
@@ -78,6 +84,12 @@ struct PairKey {
     uint64_t a = 0, b = 0;
     bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
     bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+};
+
+struct PairKeyHash {
+    std::size_t operator()(const PairKey& k) const {
+        return std::hash<uint64_t>{}(k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull));
+    }
 };
 
 struct PairInfo {

@@ -109,7 +109,8 @@ void Renderer::Render() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Below full resolution the 3D view goes to a smaller target, stretched onto the window at
     // the end; the UI is drawn over it at the window's own resolution.
-    frame.scale = std::clamp(float(Options::Get("display.resolutionScale", 1)), 0.25f, 1.f);
+    const float fixed = std::clamp(float(Options::Get("display.resolutionScale", 1)), 0.25f, 1.f);
+    frame.scale = Options::GetBool("display.adaptiveResolution", false) ? std::min(fixed, adaptive_.scale) : fixed;
     if (frame.scale < 0.999f && windowWidth > 1 && windowHeight > 1) {
         frame.width = std::max(1, int(std::lround(windowWidth * frame.scale)));
         frame.height = std::max(1, int(std::lround(windowHeight * frame.scale)));
@@ -120,6 +121,7 @@ void Renderer::Render() {
     } else {
         frame.scale = 1;
     }
+    sceneScale_ = frame.scale;
     // However the frame ends, the scaled view reaches the window.
     struct Present {
         const FrameView& frame;
@@ -171,6 +173,15 @@ void Renderer::Render() {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, frame.width, frame.height);
     glBindVertexArray(0);
+}
+
+void Renderer::FrameTook(double seconds, int targetRate) {
+    const float fixed = std::clamp(float(Options::Get("display.resolutionScale", 1)), 0.25f, 1.f);
+    if (!Options::GetBool("display.adaptiveResolution", false)) {
+        adaptive_.scale = fixed;  // switched on again, it starts from the player's scale
+        return;
+    }
+    adaptive_.Frame(seconds, 1.0 / (targetRate > 0 ? targetRate : 60), fixed);
 }
 
 void Renderer::EndFrame() {

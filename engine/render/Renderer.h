@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/render/AdaptiveScale.h"
 #include "engine/ui/DrawList.h"
 
 namespace engine {
@@ -77,10 +78,20 @@ public:
     bool active() const { return gl_ != nullptr; }
 
     const Stats& stats() const { return stats_; }
+
+    /// After each frame: it took `seconds` of work (drawn and shown, before any wait for a frame
+    /// cap), aiming at `targetRate` frames a second (0: 60). With "display.adaptiveResolution"
+    /// on, the 3D view's scale follows: down when over budget, up with headroom, never above
+    /// "display.resolutionScale"; off, that scale is fixed.
+    void FrameTook(double seconds, int targetRate);
+    /// The 3D view's resolution over the window's, per axis, as last drawn (1: full).
+    float sceneScale() const { return sceneScale_; }
     /// The renderer of the open window, or nullptr.
     static Renderer* current();
 
 private:
+    AdaptiveScale adaptive_;
+    float sceneScale_ = 1;
     /// "display.shadows" from the settings; a wrong type is reported once and leaves them on.
     bool ShadowsAllowed();
     /// The world-space canvases facing `view`, into `target` (width x height), depth-tested

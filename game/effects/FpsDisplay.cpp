@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/core/Viewport.h"
 #include "engine/core/Clock.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 
 namespace triad {
@@ -22,6 +25,12 @@ void FpsDisplay::Describe(engine::Describer<FpsDisplay>& d) {
 }
 
 std::string FpsDisplay::Label() const { return fmt::format("FPS:{}", fps); }
+
+std::string FpsDisplay::ScaleLabel() {
+    const engine::Renderer* r = engine::Renderer::current();
+    if (!r || !r->active() || r->sceneScale() >= 0.995f) return {};
+    return fmt::format("3D {}%", int(std::lround(r->sceneScale() * 100)));
+}
 
 void FpsDisplay::OnLateFrame() {
     ++flameCnt;
@@ -43,7 +52,13 @@ void FpsDisplay::OnLabels() {
     style.fontSize = h / 10;
     style.normal.textColor = engine::Color::white();
     // GUI rectangles count from the top: this is a strip along the bottom of the screen.
-    engine::Labels::Label(engine::Rect(0, float(h - h / 10), float(w), float(h / 10)), Label(), style);
+    const engine::Rect strip(0, float(h - h / 10), float(w), float(h / 10));
+    engine::Labels::Label(strip, Label(), style);
+    // A 3D view drawn below the window's resolution says so at the strip's other end.
+    if (const std::string scale = ScaleLabel(); !scale.empty()) {
+        style.alignment = engine::TextAnchor::UpperRight;
+        engine::Labels::Label(strip, scale, style);
+    }
 }
 
 }  // namespace triad

@@ -24,6 +24,8 @@ public:
 
     /// The text the label shows.
     std::string Label() const;
+    /// The 3D view's resolution while it is drawn below the window's ("3D 70%"), else empty.
+    static std::string ScaleLabel();
 
     void OnLateFrame() override;
     void OnLabels() override;

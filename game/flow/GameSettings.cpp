@@ -304,6 +304,7 @@ void DefineAll() {
 
     Options::Define(Bool("display.fullscreen", false));
     Options::Define(Number("display.resolutionScale", 1, 0.5, 1, 0.25));
+    Options::Define(Bool("display.adaptiveResolution", false));
     Options::Define(Bool("display.shadows", true));
     Options::Define(Bool("display.vsync", true));
     Options::Define(Choice("display.frameRateCap", {"30", "60", "120", "unlimited"}, 3));

@@ -94,6 +94,7 @@ constexpr RowLabel kSoundRows[] = {
 constexpr RowLabel kDisplayRows[] = {
     {"display.fullscreen", "Full screen"},
     {"display.resolutionScale", "Resolution scale"},
+    {"display.adaptiveResolution", "Adaptive resolution"},
     {"display.shadows", "Shadows"},
     {"display.vsync", "Vertical sync"},
     {"display.frameRateCap", "Frame-rate cap"},

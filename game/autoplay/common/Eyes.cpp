@@ -1,10 +1,13 @@
 #include "game/autoplay/common/Eyes.h"
 
 #include <charconv>
+#include <chrono>
+#include <unordered_map>
 #include <cmath>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Viewport.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -135,37 +138,116 @@ bool Eyes::CrosshairOn(const SceneObject* object, float maxDistance) {
     return c && Below(c->transform(), object->transform());
 }
 
+namespace {
+
+/// How many frames a line of sight, once looked along, stays as it was found.
+constexpr long kGlanceFrames = 8;
+
+/// The last look at one thing: which of its points was in plain sight (-1: none) and what the
+/// ray met there.
+struct Glance {
+    long until = 0;                        ///< first frame the look is stale
+    int point = -1;                        ///< index into the body's points, -1 when hidden
+    engine::Ref<engine::Collider> seenBy;  ///< the collider the clear ray met
+};
+
+struct Sight {
+    std::unordered_map<uint64_t, Glance> glances;  ///< by the thing's object id
+    long lastFrame = -1;
+    std::string scene;
+    SightCost cost;
+};
+
+Sight& TheSight() {
+    static Sight sight;
+    return sight;
+}
+
+uint64_t Key(const SceneObject* go) { return uint64_t(go->id().index) << 32 | go->id().generation; }
+
+}  // namespace
+
+SightCost Eyes::SightSpent() { return TheSight().cost; }
+
 std::vector<Sighting> Eyes::Visible(std::string_view tag, float maxDistance) {
     std::vector<Sighting> seen;
     engine::Camera* cam = ViewCamera();
     if (!cam) return seen;
+    const auto started = std::chrono::steady_clock::now();
+    Sight& sight = TheSight();
+    const long frame = engine::Clock::frameCount();
+    const std::string& scene = engine::Scenes::Active().name();
+    // A new run or scene looks afresh.
+    if (frame < sight.lastFrame || scene != sight.scene) {
+        sight.glances.clear();
+        sight.scene = scene;
+    }
+    sight.lastFrame = frame;
+    if (frame % 600 == 0) std::erase_if(sight.glances, [&](const auto& kv) { return kv.second.until < frame; });
     const Vector3 eye = cam->transform()->position();
+    const Vector3 ahead = glm::normalize(cam->transform()->forward());
     const engine::Transform* self = PlayerTransform();
     // Points of a standing body, chest first: whichever is in plain sight is aimed at.
     constexpr float kHeights[] = {1.25f, 1.5f, 0.95f, 0.6f};
+    constexpr int kPoints = int(std::size(kHeights));
     // Nothing moves while the eyes look: the world is brought up to date once for all the rays.
     engine::Physics::QueryBatch batch;
     for (SceneObject* go : SceneObject::AllWithTag(tag)) {
         if (!go->active()) continue;
         const Vector3 base = go->transform()->position();
-        for (float h : kHeights) {
-            Vector3 p = base + engine::math::up * h;
-            Vector3 s = cam->WorldToScreenPoint(p);
-            if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= float(engine::Viewport::width) ||
-                s.y >= float(engine::Viewport::height))
-                continue;
-            Vector3 d = p - eye;
-            float dist = glm::length(d);
-            if (dist < 1e-3f || dist > maxDistance) continue;
-            engine::RayHit hit;
-            if (!FirstHit(eye, d / dist, dist + 0.6f, self, hit)) continue;
-            engine::Collider* c = hit.collider.get();
-            if (!c || !Below(c->transform(), go->transform())) continue;
-            seen.push_back({engine::Ref<SceneObject>(go), p, Vector2(s.x, s.y), dist});
-            break;
+        // Behind the view or beyond the range (with room for the body's height): no look at all.
+        const Vector3 toBase = base - eye;
+        if (glm::dot(toBase, ahead) < -2.f || glm::length(toBase) > maxDistance + 2.f) continue;
+        struct Point {
+            Vector3 at, screen;
+            float dist = 0;
+            bool inView = false;
+        } points[kPoints];
+        bool any = false;
+        for (int i = 0; i < kPoints; ++i) {
+            Point& p = points[i];
+            p.at = base + engine::math::up * kHeights[i];
+            p.screen = cam->WorldToScreenPoint(p.at);
+            p.dist = glm::length(p.at - eye);
+            p.inView = p.screen.z > 0 && p.screen.x >= 0 && p.screen.y >= 0 &&
+                       p.screen.x < float(engine::Viewport::width) && p.screen.y < float(engine::Viewport::height) &&
+                       p.dist >= 1e-3f && p.dist <= maxDistance;
+            any = any || p.inView;
         }
+        if (!any) continue;
+        Glance& g = sight.glances[Key(go)];
+        // A kept look stands while it is fresh, its point still in view and the collider it met
+        // still there (a dead soldier's go at once).
+        bool fresh = frame < g.until;
+        if (fresh && g.point >= 0) {
+            engine::Collider* c = g.seenBy.get();
+            fresh = points[g.point].inView && c && c->activeAndEnabled();
+        }
+        if (!fresh) {
+            g.point = -1;
+            g.seenBy = nullptr;
+            for (int i = 0; i < kPoints; ++i) {
+                const Point& p = points[i];
+                if (!p.inView) continue;
+                engine::RayHit hit;
+                ++sight.cost.rays;
+                if (!FirstHit(eye, (p.at - eye) / p.dist, p.dist + 0.6f, self, hit)) continue;
+                engine::Collider* c = hit.collider.get();
+                if (!c || !Below(c->transform(), go->transform())) continue;
+                g.point = i;
+                g.seenBy = c;
+                break;
+            }
+            // Spread over the frames, so the looks of things first seen together do not all fall
+            // due on one frame again.
+            g.until = frame + kGlanceFrames - long(go->id().index % 3);
+        }
+        if (g.point < 0) continue;
+        const Point& p = points[g.point];
+        seen.push_back({engine::Ref<SceneObject>(go), p.at, Vector2(p.screen.x, p.screen.y), p.dist});
     }
     std::sort(seen.begin(), seen.end(), [](const Sighting& a, const Sighting& b) { return a.distance < b.distance; });
+    sight.cost.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return seen;
 }
 

@@ -27,6 +27,12 @@ struct Sighting {
     float distance = 0;                 ///< from the camera, m
 };
 
+/// What the sight lines have cost so far in this process, for benchmarks.
+struct SightCost {
+    long rays = 0;       ///< rays cast by Visible
+    double seconds = 0;  ///< wall time spent in Visible
+};
+
 /// Two numbers as a counter shows them ("3 / 10").
 struct Counter {
     int value = 0;
@@ -67,8 +73,11 @@ public:
     static bool CrosshairOn(const engine::SceneObject* object, float maxDistance = 500);
     /// Things tagged `tag` on screen, in front of the camera, nearer than `maxDistance`, with a
     /// clear line from the camera to a point of theirs; nearest first. A dead soldier, whose
-    /// colliders are gone, is never seen.
+    /// colliders are gone, is never seen. A line found clear or blocked is kept for a few frames
+    /// (as long as the thing stays on screen and in range), as a player's glance lasts: a thing
+    /// stepping out from cover is seen up to that many frames later.
     static std::vector<Sighting> Visible(std::string_view tag, float maxDistance = 300);
+    static SightCost SightSpent();
     /// The world places of the mini-map's or radar's contacts of `kind` ("Enemy") within the
     /// range the HUD's map shows.
     static std::vector<engine::Vector3> Radar(std::string_view kind = "Enemy");

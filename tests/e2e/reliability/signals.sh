@@ -23,7 +23,8 @@ for sig in TERM INT HUP QUIT; do
   d="$work/run$n"
   mkdir -p "$d"
   # Non-interactive shells start background jobs with SIGINT ignored; a setsid child does not.
-  setsid "$triad" --autoplay --headless --content "$content" --mode 2 --level 1 --data-dir "$d/data" \
+  # Paced at real time, so the level is still being played when the signal comes.
+  setsid "$triad" --autoplay --headless --speed 1 --content "$content" --mode 2 --level 1 --data-dir "$d/data" \
     --events "$d/events.jsonl" >"$d/out" 2>"$work/err" &
   pid=$!
   started "$d" || fail "SIG$sig: the run did not start"

@@ -139,6 +139,46 @@ TEST_F(PhysicsFixture, LeavingTheWorldEndsTriggerContactsAtOnce) {
     }
 }
 
+TEST_F(PhysicsFixture, ATriggerMeetsOnlyTheLayersItNames) {
+    SceneObject* zone = SceneObject::Create("Zone");
+    zone->Add<Rigidbody>()->isKinematic = true;
+    auto* sphere = zone->Add<SphereCollider>();
+    sphere->isTrigger = true;
+    sphere->radius = 5;
+    sphere->triggerLayers = 1 << 8;
+    auto* log = zone->Add<ContactLog>();
+    auto place = [](const char* name, Vector3 at, int layer) {
+        SceneObject* go = SceneObject::Create(name);
+        go->SetLayer(layer);
+        go->transform()->SetPosition(at);
+        go->Add<BoxCollider>();
+        return go;
+    };
+    place("Crate", {1, 0, 0}, 0)->Add<Rigidbody>()->isKinematic = true;  // another layer
+    SceneObject* carrier = place("Carrier", {0, 1, 0}, 8);
+    carrier->Add<Rigidbody>()->isKinematic = true;
+    place("Cargo", {0, 0, 0}, 0)->transform()->SetParent(carrier->transform());  // a part on another layer
+    rt.RunFrames(3);
+    EXPECT_EQ(log->events, std::vector<std::string>{"enter Carrier"});
+
+    // Widened, the trigger meets the rest from the next step on.
+    sphere->triggerLayers = Physics::AllLayers;
+    rt.RunFrames(2);
+    EXPECT_EQ(log->events, (std::vector<std::string>{"enter Carrier", "enter Crate", "enter Cargo"}));
+
+    // A body that comes and goes takes its colliders along and hands them back.
+    log->events.clear();
+    carrier->Get<Rigidbody>()->SetEnabled(false);
+    rt.RunFrames(2);
+    EXPECT_EQ(world->bodyCount(), 2);
+    RayHit hit;
+    ASSERT_TRUE(Physics::CastRay({0, 5, 0}, {0, -1, 0}, hit, 10, Physics::DefaultRayLayers, zone->transform()));
+    EXPECT_FALSE(hit.rigidbody) << "the carrier's colliders are static now";
+    carrier->Get<Rigidbody>()->SetEnabled(true);
+    ASSERT_TRUE(Physics::CastRay({0, 5, 0}, {0, -1, 0}, hit, 10, Physics::DefaultRayLayers, zone->transform()));
+    EXPECT_EQ(hit.rigidbody, carrier->Get<Rigidbody>());
+}
+
 TEST_F(PhysicsFixture, CollisionEnterReachesBothObjectsOncePerContactStart) {
     SceneObject* ground = Ground();
     auto* groundLog = ground->Add<ContactLog>();
