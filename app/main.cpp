@@ -63,6 +63,7 @@ struct Options {
     std::string level = "1";
     std::optional<double> speed;
     int tries = 1;
+    std::string skill = "machine";
 };
 
 namespace fs = std::filesystem;
@@ -333,7 +334,9 @@ int Play(const Options& o, EventsFile& events, triad::Recorder& recorder) {
         autoplay::ParseLevels(o.level, d.levels);
         d.seed = unsigned(seed);
         d.tries = o.tries;
-        d.makeBot = autoplay::MakeModeBot;
+        autoplay::Skill skill = autoplay::Skill::Machine;
+        autoplay::ParseSkill(o.skill, skill);  // the option's check admits only the names
+        d.makeBot = [skill](int mode, int level) { return autoplay::MakeSkilledBot(mode, level, skill); };
         d.keysOnly = o.keysOnly;
         if (!o.recordKeys.empty()) {
             auto file = std::make_shared<std::ofstream>(o.recordKeys);
@@ -512,6 +515,10 @@ int main(int argc, char** argv) {
         ->needs(keysFlag);
     cli.add_option("--tries", o.tries, "Autoplay: plays of a level before it counts as not won, 1 to 10")
         ->check(CLI::Range(1, 10))
+        ->needs(autoplayFlag);
+    cli.add_option("--skill", o.skill,
+                   "Autoplay: machine (default) or human: the reaction, turn rate and aim of an average player with a mouse")
+        ->check(CLI::IsMember({"machine", "human"}))
         ->needs(autoplayFlag);
     try {
         cli.parse(argc, argv);

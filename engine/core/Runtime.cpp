@@ -567,15 +567,22 @@ void Runtime::forEachUpdatable(const char* hook, F&& fn) {
 }
 
 void Runtime::runStarts() {
-    auto queue = std::move(startQueue_);
-    startQueue_.clear();
-    for (auto& ref : queue) {
-        Component* c = ref.get();
-        if (!c) continue;
-        c->startQueued_ = false;
-        if (!c->activeAndEnabled_ || c->started_) continue;
-        c->started_ = true;
-        Guard(c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
+    // Components a first-frame hook switches on get theirs in a further pass, never in the middle
+    // of the one that woke them, but still before this frame's physics steps: a trigger or contact
+    // must never reach a component (or one it relies on) that has not had its first frame. A
+    // chain longer than the cap (each waking the next) goes on next frame.
+    constexpr int kMaxPasses = 16;
+    for (int pass = 0; pass < kMaxPasses && !startQueue_.empty(); ++pass) {
+        auto queue = std::move(startQueue_);
+        startQueue_.clear();
+        for (auto& ref : queue) {
+            Component* c = ref.get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (!c->activeAndEnabled_ || c->started_) continue;
+            c->started_ = true;
+            Guard(c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
+        }
     }
 }
 

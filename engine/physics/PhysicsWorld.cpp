@@ -250,6 +250,12 @@ struct WorldImpl {
             }
             b.mass = -1;  // inertia depends on the shape
             b.wake = true;
+            btTransform ident;
+            ident.setIdentity();
+            btVector3 lo, hi;
+            body.getCollisionShape()->getAabb(ident, lo, hi);
+            btVector3 half = btScalar(0.5) * (hi - lo);
+            b.sweepRadius = std::max(1e-3f, float(std::min({half.x(), half.y(), half.z()})));
         }
         if (kinematic != b.kinematic || rb.mass != b.mass) {
             if (kinematic) {
@@ -318,6 +324,60 @@ struct WorldImpl {
     }
 
     static void Wake(BodyEntry& b) { WakeBody(b); }
+
+    // ---------------------------------------------------------- path check
+
+    /// Notes where each moving body starts the step.
+    void NoteStarts() {
+        for (auto& b : bodies)
+            if (!b->kinematic && b->inWorld) b->before = b->body->getWorldTransform().getOrigin();
+    }
+
+    /// A small fast body (a thrown grenade) moves further in one step than its own size and can
+    /// pass through a thin or one-sided surface (a ground plane) between two steps, where no
+    /// contact ever holds it. After the step, the line its centre travelled (and its radius on)
+    /// is checked against what it collides with; at the first surface facing the motion the body
+    /// is put back touching it, its speed into the surface taken away, so the next step's contact
+    /// holds it there (and is reported) as if it had landed.
+    void StopPassingThrough() {
+        for (auto& bp : bodies) {
+            BodyEntry& b = *bp;
+            if (b.kinematic || !b.inWorld || b.sweepRadius <= 0 || !b.body->isActive()) continue;
+            btRigidBody& body = *b.body;
+            btVector3 from = b.before, to = body.getWorldTransform().getOrigin();
+            btVector3 d = to - from;
+            btScalar len = d.length();
+            if (len <= b.sweepRadius) continue;
+            btVector3 dir = d / len;
+            struct Path : btCollisionWorld::ClosestRayResultCallback {
+                Path(const btVector3& a, const btVector3& z, btRigidBody* self, const PairFilter* f)
+                    : ClosestRayResultCallback(a, z), self(self), filter(f) {}
+                bool needsCollision(btBroadphaseProxy* proxy) const override {
+                    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                    if (o == self || !o->hasContactResponse()) return false;
+                    return filter->needBroadphaseCollision(proxy, self->getBroadphaseHandle());
+                }
+                btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+                    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                    if (n.dot(m_rayToWorld - m_rayFromWorld) >= 0) return m_closestHitFraction;  // a back face
+                    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+                }
+                btRigidBody* self;
+                const PairFilter* filter;
+            } path(from, to + dir * b.sweepRadius, &body, &filter);
+            world.rayTest(path.m_rayFromWorld, path.m_rayToWorld, path);
+            if (!path.hasHit()) continue;
+            btVector3 n = path.m_hitNormalWorld.normalized();
+            btTransform pose = body.getWorldTransform();
+            pose.setOrigin(path.m_hitPointWorld + n * b.sweepRadius);
+            body.setWorldTransform(pose);
+            body.setInterpolationWorldTransform(pose);
+            btVector3 v = body.getLinearVelocity();
+            body.setLinearVelocity(v - n * std::min(btScalar(0), v.dot(n)));
+            world.updateSingleAabb(&body);
+        }
+    }
 
     /// Wakes the sleeping dynamic bodies whose bounds overlap `o`'s: a static collider that
     /// appears, moves or goes away changes what rests on it.
@@ -769,8 +829,10 @@ void PhysicsWorld::FixedStep(float dt) {
     detail::WorldImpl& w = *impl_;
     w.Flush(dt);
     w.SyncIn();
+    w.NoteStarts();
     // maxSubSteps 0: exactly one step of dt, no interpolation.
     w.world.stepSimulation(dt, 0);
+    w.StopPassingThrough();
     w.SyncOut();
     w.UpdateContacts();
 }

@@ -66,6 +66,8 @@ struct BodyEntry {
     bool moved = false;   ///< a kinematic move was applied this step
     bool wake = false;    ///< to be woken once its settings are applied
     btTransform target;
+    float sweepRadius = 0;  ///< radius of the sphere inside its shape, for the path check (m)
+    btVector3 before;       ///< its centre before the step, for the path check
     int slot = -1;
 };
 

@@ -8,11 +8,13 @@
 
 namespace autoplay {
 
-std::unique_ptr<ModeBot> MakeModeBot(int mode, int level) {
+std::unique_ptr<ModeBot> MakeModeBot(int mode, int level) { return MakeSkilledBot(mode, level, Skill::Machine); }
+
+std::unique_ptr<ModeBot> MakeSkilledBot(int mode, int level, Skill skill) {
     switch (mode) {
-        case kSniper: return MakeSniperBot(level);
-        case kInfantry: return MakeInfantryBot(level);
-        case kTank: return MakeTankBot(level);
+        case kSniper: return MakeSniperBot(level, skill);
+        case kInfantry: return MakeInfantryBot(level, skill);
+        case kTank: return MakeTankBot(level, skill);
         default: return nullptr;
     }
 }

@@ -1,5 +1,7 @@
 #include "game/levels/Grenades.h"
 
+#include <algorithm>
+
 #include "engine/physics/Collider.h"
 #include "game/flow/GameManager.h"
 #include "packages/controls/OnScreenInput.h"
@@ -77,7 +79,8 @@ void MyGernadeThrower::OnFrame() {
     GameManager& gm = GameManager::Instance();
     step_(this, "the fuse", [&] {
         engine::Image& fill = *_filling;
-        if (isButtonDown) fill.fillAmount -= kFuseRate * engine::Clock::frameTime();
+        // The fuse runs down to empty and stays there until the release.
+        if (isButtonDown) fill.fillAmount = std::max(0.f, fill.fillAmount - kFuseRate * engine::Clock::frameTime());
         if (fill.fillAmount < kFuseEmpty && !once) {
             once = true;
             fill.fillAmount = 1;

@@ -89,8 +89,13 @@ void TL1Collider::OnFirstFrame() { once = false; }
 
 void TL1Collider::OnTriggerBegin(engine::Collider&) {
     if (collide != CollideType::Collider1 || once) return;
-    once = true;
     TankTutorial* tt = TankTutorial::Static.get();
+    if (!tt) {
+        // Nothing to advance without the tutorial; the next entry tries again.
+        tank::Step(this, "advancing the tutorial", [] { throw engine::MissingReference("no TankTutorial has started"); });
+        return;
+    }
+    once = true;
     tank::Step(this, "marking the drive done", [&] { tt->fillings[0]->Activate(true); });
     tank::Step(this, "hiding the drive hint", [&] { tt->texts[1]->Activate(false); });
     tank::Step(this, "hiding the joystick pointer", [] { GamePlayScript::Static->tutorials[0]->Activate(false); });

@@ -20,11 +20,15 @@ namespace test_support {
 
 using PrefValues = std::vector<std::pair<std::string, int>>;
 
-inline std::unique_ptr<engine::Runtime> LoadShippedScene(const std::string& scene, int mode, const PrefValues& prefs) {
+/// `shippedSettings`: the content's settings file (the ad units and store name the menus check)
+/// in place of none.
+inline std::unique_ptr<engine::Runtime> LoadShippedScene(const std::string& scene, int mode, const PrefValues& prefs,
+                                                         bool shippedSettings = false) {
     engine::Viewport::width = 1280;
     engine::Viewport::height = 720;
     engine::PrefsStore::Clear();
     engine::Settings::Set(nlohmann::json::object());
+    if (shippedSettings) engine::Settings::Load(triad::ContentPaths::BuiltIn().settings());
     // The random stream outlives a run: restart it, so a test does not depend on the ones before it.
     engine::Random::InitState(0);
     for (const auto& [key, value] : prefs) engine::PrefsStore::Write(key, value);

@@ -26,14 +26,14 @@ using engine::Rect;
 using engine::UiRect;
 using engine::Vector2;
 
-struct Mode {
+struct LaidOutMode {
     const char* scene;
     int mode;
     const char* levelKey;
     const char* button;  ///< the mode's own button the layout test moves
 };
 
-void PrintTo(const Mode& m, std::ostream* os) { *os << m.scene; }
+void PrintTo(const LaidOutMode& m, std::ostream* os) { *os << m.scene; }
 
 std::map<std::string, controls::TouchLayout*> LaidOut() {
     std::map<std::string, controls::TouchLayout*> out;
@@ -47,7 +47,7 @@ std::map<std::string, controls::TouchLayout*> LaidOut() {
 
 Rect ScreenRect(const controls::TouchLayout* l) { return l->Get<UiRect>()->GetScreenRect(); }
 
-class TouchLayoutTest : public ::testing::TestWithParam<Mode> {
+class TouchLayoutTest : public ::testing::TestWithParam<LaidOutMode> {
 protected:
     void StartRun(const test_support::PrefValues& extra = {}) {
         test_support::PrefValues prefs{{GetParam().levelKey, 2}};
@@ -138,9 +138,9 @@ TEST_P(TouchLayoutTest, WildestLayoutKeepsEveryControlOnScreenAtEveryShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TouchLayoutTest,
-                         ::testing::Values(Mode{"SniperMode", 1, "SniperlevelConditions", "sniper.switch"},
-                                           Mode{"InfantoryMode", 2, "InfantorylevelConditions", "infantry.grenade"},
-                                           Mode{"TankMode", 3, "TanklevelConditions", "tank.view"}),
+                         ::testing::Values(LaidOutMode{"SniperMode", 1, "SniperlevelConditions", "sniper.switch"},
+                                           LaidOutMode{"InfantoryMode", 2, "InfantorylevelConditions", "infantry.grenade"},
+                                           LaidOutMode{"TankMode", 3, "TanklevelConditions", "tank.view"}),
                          [](const auto& p) { return std::string(p.param.scene); });
 
 // A damaged store (a size of 9, a place far off) falls back to the scene's place and size, with a

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Camera.h"
 #include "game/autoplay/common/Eyes.h"
 #include "game/autoplay/common/Hands.h"
+#include "game/autoplay/common/Skill.h"
 
 namespace autoplay {
 
@@ -13,7 +15,32 @@ using engine::Vector3;
 namespace {
 constexpr float kDeg = 180.f / float(M_PI);
 constexpr float kMemory = 1.0f;  ///< s a target out of sight is still the one being tracked
+
+/// How much narrower than the 60-degree view the player looks through now (1 without a camera).
+float ViewShare() {
+    engine::Camera* cam = Eyes::ViewCamera();
+    return cam ? std::clamp(cam->fieldOfView / 60.f, 0.05f, 2.f) : 1.f;
 }
+}  // namespace
+
+AimProfile Limited(AimProfile p, bool human) {
+    if (!human) return p;
+    p.reaction = std::max(p.reaction, HumanLimits::kReaction);
+    p.turnRate = std::min(p.turnRate, HumanLimits::kTurnRate);
+    p.aimError = HumanLimits::kAimError;
+    p.drift = HumanLimits::kDrift;
+    p.confirm = HumanLimits::kConfirm;
+    p.screenScaled = true;
+    return p;
+}
+
+bool ParseSkill(std::string_view text, Skill& out) {
+    if (text == "machine") return out = Skill::Machine, true;
+    if (text == "human") return out = Skill::Human, true;
+    return false;
+}
+
+const char* SkillName(Skill skill) { return skill == Skill::Human ? "human" : "machine"; }
 
 Aim::Aim(std::string lookX, std::string lookY, AimProfile profile)
     : lookX_(std::move(lookX)), lookY_(std::move(lookY)), profile_(profile) {}
@@ -35,6 +62,17 @@ void Aim::Track(engine::SceneObject* object, float realTime) {
     }
     target_ = engine::Ref<engine::SceneObject>(object);
     since_ = realTime;
+    strayUntil_ = -1;  // a new target, a new settling of the hand
+    onSince_ = -1;
+}
+
+bool Aim::Confirmed(bool onNow, float realTime) {
+    if (!onNow) {
+        onSince_ = -1;
+        return false;
+    }
+    if (onSince_ < 0) onSince_ = realTime;
+    return realTime - onSince_ >= profile_.confirm;
 }
 
 bool Aim::Reacted(float realTime) const { return target_ && realTime - since_ >= profile_.reaction; }
@@ -90,14 +128,22 @@ void Aim::Apply(Hands& hands, float wantYaw, float wantElevation) {
 float Aim::Towards(Hands& hands, const Vector3& point, float realTime, float dt) {
     Learn();
     const Vector3 eye = Eyes::ViewPosition();
-    float dy = Delta(YawTo(eye, point), Eyes::ViewYaw());
-    float de = ElevationTo(eye, point) - Eyes::ViewElevation();
+    const float share = profile_.screenScaled ? ViewShare() : 1.f;
+    if (profile_.aimError > 0 && realTime >= strayUntil_) {
+        // Where the hand settles this time: a little off the point, as a person's does.
+        std::normal_distribution<float> stray(0, profile_.aimError);
+        strayYaw_ = stray(noise_);
+        strayElevation_ = stray(noise_);
+        strayUntil_ = realTime + profile_.drift;
+    }
+    float dy = Delta(YawTo(eye, point), Eyes::ViewYaw()) + strayYaw_ * share;
+    float de = ElevationTo(eye, point) - Eyes::ViewElevation() + strayElevation_ * share;
     error_ = std::sqrt(dy * dy + de * de);
     if (target_ && !Reacted(realTime)) {
         Apply(hands, 0, 0);
         return error_;
     }
-    float step = profile_.turnRate * dt;
+    float step = profile_.turnRate * share * dt;
     float wantYaw = dy * profile_.settle, wantElev = de * profile_.settle;
     float len = std::sqrt(wantYaw * wantYaw + wantElev * wantElev);
     if (len > step && len > 0) wantYaw *= step / len, wantElev *= step / len;
@@ -116,10 +162,10 @@ void Aim::Hold(Hands& hands) {
     Apply(hands, 0, 0);
 }
 
-bool ShouldFire(const Aim& aim, float realTime, float range) {
+bool ShouldFire(Aim& aim, float realTime, float range) {
     engine::SceneObject* t = aim.target();
-    if (!t || !aim.Reacted(realTime)) return false;
-    return Eyes::CrosshairOn(t, range);
+    if (!t || !aim.Reacted(realTime)) return aim.Confirmed(false, realTime);
+    return aim.Confirmed(Eyes::CrosshairOn(t, range), realTime);
 }
 
 }  // namespace autoplay

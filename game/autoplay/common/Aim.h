@@ -5,6 +5,7 @@
 // view did (so any look sensitivity, zoom or scheme works). Fire discipline: pull the trigger
 // only with the crosshair on the target, after the reaction time, within range.
 
+#include <random>
 #include <string>
 
 #include "engine/core/SceneObject.h"
@@ -19,7 +20,14 @@ struct AimProfile {
     float reaction = 0.3f;    ///< seconds from first sight to the first turn
     float settle = 0.5f;      ///< share of the remaining error turned per frame
     float tolerance = 1.5f;   ///< degrees off the point that still count as on it
+    float aimError = 0;       ///< degrees (one standard deviation) the settled aim strays, at a 60-degree view
+    float drift = 0.5f;       ///< seconds between new draws of that error
+    float confirm = 0;        ///< seconds the crosshair rests on the target before the trigger
+    bool screenScaled = false;  ///< turn rate and error shrink with the view's field (a scope)
 };
+
+/// The profile `base` held to a person's limits (Skill.h) when `human`.
+AimProfile Limited(AimProfile base, bool human);
 
 class Aim {
 public:
@@ -44,6 +52,11 @@ public:
     float error() const { return error_; }
     const AimProfile& profile() const { return profile_; }
     void SetProfile(const AimProfile& p) { profile_ = p; }
+    /// Seeds the draws of the aim error.
+    void Seed(unsigned seed) { noise_.seed(seed); }
+    /// Whether the crosshair has been on the target for the profile's confirm time; `onNow` is
+    /// this frame's look.
+    bool Confirmed(bool onNow, float realTime);
 
     /// Heading and elevation (degrees) of the direction from `from` to `to`.
     static float YawTo(const engine::Vector3& from, const engine::Vector3& to);
@@ -67,10 +80,14 @@ private:
     float lastX_ = 0, lastY_ = 0;
     float lastYaw_ = 0, lastElevation_ = 0;
     bool haveLast_ = false;
+    std::mt19937 noise_{1};
+    float strayYaw_ = 0, strayElevation_ = 0, strayUntil_ = -1;
+    float onSince_ = -1;
 };
 
 /// Whether to hold the trigger this frame: the target tracked, the reaction time past, the
-/// crosshair on it (nothing else first: no shots into walls or at friends), nearer than `range`.
-bool ShouldFire(const Aim& aim, float realTime, float range);
+/// crosshair on it (nothing else first: no shots into walls or at friends) for the profile's
+/// confirm time, nearer than `range`.
+bool ShouldFire(Aim& aim, float realTime, float range);
 
 }  // namespace autoplay

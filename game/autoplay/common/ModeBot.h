@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "game/autoplay/common/Skill.h"
+
 namespace autoplay {
 
 class Hands;
@@ -47,5 +49,7 @@ const char* ModeName(int mode);
 
 /// The bot for a mode's level, or nullptr when the mode has none yet (game/autoplay/Bots.cpp).
 std::unique_ptr<ModeBot> MakeModeBot(int mode, int level);
+/// The same, held to a skill's limits (Skill.h).
+std::unique_ptr<ModeBot> MakeSkilledBot(int mode, int level, Skill skill);
 
 }  // namespace autoplay

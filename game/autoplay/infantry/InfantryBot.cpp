@@ -11,6 +11,7 @@
 #include "game/autoplay/common/Aim.h"
 #include "game/autoplay/common/Eyes.h"
 #include "game/autoplay/common/Hands.h"
+#include "game/autoplay/common/OnFootHud.h"
 #include "game/autoplay/common/OnFootRecord.h"
 #include "game/autoplay/common/Steering.h"
 
@@ -20,15 +21,16 @@ using engine::Vector3;
 
 namespace {
 
-constexpr const char* kHealthBar = "/GamePlay/Canvas/HealthBar/Fill";
-constexpr const char* kHealthButton = "/GamePlay/Canvas/HealthBar/Plus";
-constexpr const char* kGrenadeCount = "/GamePlay/Canvas/GrenadeButton/Count";
+using hud::kGrenadeCount;
+using hud::kHealthBar;
+using hud::kHealthButton;
 constexpr float kRange = 120;       ///< m: farther soldiers are walked towards, not shot at
 constexpr float kEyeHeight = 1.5f;  ///< m: where the view looks while walking
 
 class InfantryBot : public ModeBot {
 public:
-    explicit InfantryBot(int level) : level_(level), aim_("Camera X", "Camera Y", Profile()) {}
+    InfantryBot(int level, Skill skill)
+        : level_(level), aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
 
     static AimProfile Profile() {
         AimProfile p;
@@ -38,6 +40,8 @@ public:
     }
 
     void Play(BotFrame& f) override {
+        // The hand's own draws: the machine's aim draws none, so its runs stay as they were.
+        if (!seeded_ && aim_.profile().aimError > 0) aim_.Seed(f.rng()), seeded_ = true;
         Watch();
         std::vector<Sighting> seen = Eyes::Visible("Enemy", kRange);
         Hands& h = f.hands;
@@ -264,6 +268,7 @@ private:
 
     int level_;
     Aim aim_;
+    bool seeded_ = false;
     Steering steer_;
     float replanAt_ = 0;
     float engagedSince_ = 0, blockedFor_ = 0;
@@ -281,6 +286,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ModeBot> MakeInfantryBot(int level) { return std::make_unique<InfantryBot>(level); }
+std::unique_ptr<ModeBot> MakeInfantryBot(int level, Skill skill) { return std::make_unique<InfantryBot>(level, skill); }
 
 }  // namespace autoplay

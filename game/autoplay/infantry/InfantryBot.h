@@ -7,9 +7,10 @@
 #include <memory>
 
 #include "game/autoplay/common/ModeBot.h"
+#include "game/autoplay/common/Skill.h"
 
 namespace autoplay {
 
-std::unique_ptr<ModeBot> MakeInfantryBot(int level);
+std::unique_ptr<ModeBot> MakeInfantryBot(int level, Skill skill = Skill::Machine);
 
 }  // namespace autoplay

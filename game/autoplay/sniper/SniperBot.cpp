@@ -9,6 +9,7 @@
 #include "game/autoplay/common/Aim.h"
 #include "game/autoplay/common/Eyes.h"
 #include "game/autoplay/common/Hands.h"
+#include "game/autoplay/common/OnFootHud.h"
 #include "game/autoplay/common/OnFootRecord.h"
 #include "game/autoplay/common/Steering.h"
 
@@ -19,13 +20,13 @@ using engine::Vector3;
 
 namespace {
 
-constexpr const char* kHud = "/GamePlay/Canvas";
-constexpr const char* kScope = "/GamePlay/ScopeCanvas";
-constexpr const char* kSkip = "/GamePlay/CutSceneCanvas/Skip";
-constexpr const char* kZoomButton = "/GamePlay/Canvas/ZoomButton";
-constexpr const char* kSwitchButton = "/GamePlay/Canvas/SwitchButton";
-constexpr const char* kHealthBar = "/GamePlay/Canvas/HealthBar/Fill";
-constexpr const char* kHealthButton = "/GamePlay/Canvas/HealthBar/Plus";
+constexpr const char* kHud = hud::kCanvas;
+using hud::kHealthBar;
+using hud::kHealthButton;
+using hud::kScope;
+using hud::kSkip;
+using hud::kSwitchButton;
+using hud::kZoomButton;
 constexpr float kRange = 400;        ///< m, the rifle's reach
 constexpr float kBulletSpeed = 160;  ///< m/s, seen from the shots' flight
 constexpr float kLockHold = 0.25f;   ///< s on the target before the shot: the rifle locks on
@@ -33,7 +34,8 @@ constexpr float kLockKept = 1.2f;    ///< s a lock is trusted once the aim moves
 
 class SniperBot : public ModeBot {
 public:
-    explicit SniperBot(int level) : level_(level), aim_("Camera X", "Camera Y", Profile()) {}
+    SniperBot(int level, Skill skill)
+        : level_(level), aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
 
     static AimProfile Profile() {
         AimProfile p;
@@ -44,6 +46,8 @@ public:
     }
 
     void Play(BotFrame& f) override {
+        // The hand's own draws: the machine's aim draws none, so its runs stay as they were.
+        if (!seeded_ && aim_.profile().aimError > 0) aim_.Seed(f.rng()), seeded_ = true;
         Hands& h = f.hands;
         Watch();
         // The story first, then the film: read the one, skip the other.
@@ -174,7 +178,8 @@ private:
         // The crosshair held on the body for a moment locks the rifle on.
         if (Eyes::CrosshairOn(target, kRange)) {
             if (onSince_ < 0) onSince_ = f.realTime;
-            if (f.realTime - onSince_ >= kLockHold && aim_.Reacted(f.realTime)) lockedAt_ = f.realTime;
+            if (f.realTime - onSince_ >= std::max(kLockHold, aim_.profile().confirm) && aim_.Reacted(f.realTime))
+                lockedAt_ = f.realTime;
         } else {
             onSince_ = -1;
         }
@@ -305,6 +310,7 @@ private:
 
     int level_;
     Aim aim_;
+    bool seeded_ = false;
     Steering steer_;
     std::map<std::string, float> since_;
     float nextSwitch_ = 0, nextZoom_ = 0, nextShot_ = 0;
@@ -331,6 +337,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ModeBot> MakeSniperBot(int level) { return std::make_unique<SniperBot>(level); }
+std::unique_ptr<ModeBot> MakeSniperBot(int level, Skill skill) { return std::make_unique<SniperBot>(level, skill); }
 
 }  // namespace autoplay

@@ -312,7 +312,13 @@ bool TankBot::AimAt(const Own& own, const Target& t, float dt) {
     const float d = std::max(t.distance, 1.f);
     const float yawTol = std::max(0.35f, std::atan(1.2f / d) * kRad);
     const float pitchTol = std::max(0.3f, std::atan(0.7f / d) * kRad);
-    if (reaction_ > 0 || t.distance > config_.fireRange || std::fabs(yawErr) > yawTol || std::fabs(pitchErr) > pitchTol) return false;
+    if (reaction_ > 0 || t.distance > config_.fireRange || std::fabs(yawErr) > yawTol || std::fabs(pitchErr) > pitchTol) {
+        onTargetClock_ = 0;
+        return false;
+    }
+    // A person pulls the trigger a reaction time after seeing the aim is on.
+    onTargetClock_ += dt;
+    if (onTargetClock_ < config_.confirmSeconds) return false;
     // Fire discipline: nothing but an enemy (or open ground past it) in the line of fire.
     const Vector3 to = aim - muzzle;
     const float len = m::Magnitude(to);
@@ -609,5 +615,14 @@ void TankBot::Play(BotFrame& f) {
 }  // namespace autoplay::tank
 
 namespace autoplay {
-std::unique_ptr<ModeBot> MakeTankBot(int) { return std::make_unique<tank::TankBot>(); }
+std::unique_ptr<ModeBot> MakeTankBot(int, Skill skill) {
+    tank::TankBotConfig config;
+    if (skill == Skill::Human) {
+        config.reactionSeconds = HumanLimits::kReaction;
+        config.confirmSeconds = HumanLimits::kConfirm;
+        // Uniform within +-a: a standard deviation of a / sqrt(3).
+        config.aimJitter = HumanLimits::kAimError * 1.7320508f;
+    }
+    return std::make_unique<tank::TankBot>(config);
+}
 }  // namespace autoplay

@@ -20,6 +20,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "game/autoplay/common/ModeBot.h"
+#include "game/autoplay/common/Skill.h"
 
 namespace engine {
 class SceneObject;
@@ -35,6 +36,7 @@ struct TankBotConfig {
     float aimJitter = 0.25f;        ///< degrees of hand unsteadiness on the aim point
     float gunnerRange = 55;         ///< metres: a still bot sights farther targets in the gunner view
     float fireRange = 150;          ///< metres: no shots at targets farther off
+    float confirmSeconds = 0;       ///< game seconds on target before the trigger
     float keepAway = 38;            ///< metres: a nearer enemy makes the bot back off out of its reach
 };
 
@@ -99,6 +101,7 @@ private:
     engine::Vector3 currentPos_{0};
     bool hasCurrent_ = false;
     float reaction_ = 0;  ///< seconds before the bot acts on its current target
+    float onTargetClock_ = 0;  ///< seconds the aim has been on the current target
     engine::Vector2 jitter_{0};
     float jitterClock_ = 0;
 
@@ -121,5 +124,5 @@ private:
 
 namespace autoplay {
 /// The tank mode's bot for a level (the dispatch point's entry).
-std::unique_ptr<ModeBot> MakeTankBot(int level);
+std::unique_ptr<ModeBot> MakeTankBot(int level, Skill skill = Skill::Machine);
 }  // namespace autoplay

@@ -47,6 +47,19 @@ public:
     std::function<void(Recorder&)> onUpdate;
 };
 
+/// Switches an object on from its first frame (a level controller).
+class Waker : public Recorder {
+    TRIAD_COMPONENT(Waker, Recorder)
+
+public:
+    static void Describe(Describer<Waker>&) {}
+    void OnFirstFrame() override {
+        Recorder::OnFirstFrame();
+        if (wakes) wakes->Activate(true);
+    }
+    SceneObject* wakes = nullptr;
+};
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,6 +104,26 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrameBeforeItsUpdate) {
     auto pos = [&](const std::string& s) { return std::find(next.begin(), next.end(), s) - next.begin(); };
     EXPECT_LT(pos("B.OnFirstFrame"), pos("B.OnFrame"));
     EXPECT_LT(pos("B.OnFirstFrame"), pos("A.OnFrame"));
+}
+
+TEST_F(LifecycleTest, ObjectSwitchedOnInAFirstFrameHookStartsBeforeThatFramesPhysicsSteps) {
+    // A level switched on by a controller's first frame: its parts take their first frame in a
+    // pass of their own, before the frame's physics steps can report a trigger or a contact.
+    SceneObject* level = SceneObject::Create("Level");
+    level->Activate(false);
+    SceneObject::Create("Part", level->transform())->Add<Recorder>()->logFixed = true;
+    auto* controller = SceneObject::Create("Controller")->Add<Waker>();
+    controller->logFixed = true;
+    controller->wakes = level;
+    Take();
+    rt.Frame(0.05);  // long enough for two physics steps
+    Lines got = Take();
+    auto pos = [&](const std::string& s) { return std::find(got.begin(), got.end(), s) - got.begin(); };
+    EXPECT_LT(pos("Controller.OnFirstFrame"), pos("Part.OnCreate"));
+    EXPECT_LT(pos("Part.OnCreate"), pos("Part.OnFirstFrame"));
+    EXPECT_LT(pos("Part.OnFirstFrame"), pos("Controller.OnPhysicsStep"));
+    EXPECT_LT(pos("Part.OnFirstFrame"), pos("Part.OnPhysicsStep"));
+    EXPECT_LT(pos("Part.OnPhysicsStep"), std::ptrdiff_t(got.size()));
 }
 
 TEST_F(LifecycleTest, ActivationAndDeactivationMidFrame) {

@@ -322,6 +322,56 @@ TEST_F(PhysicsFixture, IgnoredLayersPassThroughEachOther) {
     EXPECT_NEAR(Y(ball), 0.5f, 0.05f);
 }
 
+TEST(PhysicsPathCheck, SmallFastBodiesStopOnThinSurfacesInsteadOfPassingThrough) {
+    // A grenade-sized ball (1.3 cm) moves several times its size in one step: without the path
+    // check it sank through a ground plane (no thickness) or a slab thinner than a step's motion
+    // between two steps. It must come to rest on the surface and report the contact there; on a layer that
+    // ignores the ground it still falls through.
+    struct Case {
+        const char* surface;
+        Vector3 velocity;
+        bool ignored = false;
+    };
+    for (const Case& c : {Case{"plane", {7, -7.5f, 0}}, Case{"plane", {0, -30, 0}}, Case{"plane", {2, -12, 9}},
+                          Case{"slab", {7, -7.5f, 0}}, Case{"slab", {0, -40, 0}}, Case{"plane", {0, -20, 0}, true}}) {
+        SCOPED_TRACE(std::string(c.surface) + " at " + std::to_string(c.velocity.y) + (c.ignored ? " ignored" : ""));
+        Runtime rt;
+        rt.AddSubsystem(std::make_unique<PhysicsWorld>());
+        rt.NewEmptyScene();
+        SceneObject* ground = SceneObject::Create("Ground");
+        if (std::string(c.surface) == "plane") {
+            ground->transform()->SetLocalScale({30, 1, 30});
+            ground->Add<MeshCollider>()->mesh = "Plane";
+        } else {
+            ground->transform()->SetPosition({0, -0.05f, 0});  // a roof's thickness
+            ground->Add<BoxCollider>()->size = {300, 0.1f, 300};
+        }
+        SceneObject* ball = SceneObject::Create("Grenade");
+        ball->transform()->SetPosition({0, 1.3f, 0});
+        ball->Add<SphereCollider>()->radius = 0.0128f;
+        ball->Add<Rigidbody>()->SetVelocity(c.velocity);
+        auto* log = ball->Add<ContactLog>();
+        if (c.ignored) {
+            ball->SetLayer(9);
+            Physics::IgnoreLayerCollision(9, 0);
+        }
+        float lowest = 1e9f;
+        for (int f = 0; f < 120; ++f) {
+            rt.Frame();
+            lowest = std::min(lowest, ball->transform()->position().y);
+        }
+        if (c.ignored) {
+            EXPECT_LT(lowest, -2.f);
+            EXPECT_TRUE(log->events.empty());
+            continue;
+        }
+        EXPECT_GT(lowest, 0.f) << "it passed through";
+        EXPECT_NEAR(ball->transform()->position().y, 0.0128f, 0.01f);
+        ASSERT_FALSE(log->events.empty());
+        EXPECT_EQ(log->events[0], "hit Ground");
+    }
+}
+
 TEST_F(PhysicsFixture, ForceModesChangeVelocityAsDocumented) {
     struct Case {
         ForceMode mode;

@@ -1,10 +1,11 @@
-// The bot's shared layer: the movement stick relative to the view, angle wrapping, and the
-// command-line words for modes and levels.
+// The bot's shared layer: the movement stick relative to the view, angle wrapping, the human
+// hand's fire discipline, and the command-line words for modes, levels and skills.
 
 #include <gtest/gtest.h>
 
 #include "game/autoplay/common/Aim.h"
 #include "game/autoplay/common/Driver.h"
+#include "game/autoplay/common/Skill.h"
 #include "game/autoplay/common/Steering.h"
 
 namespace {
@@ -44,6 +45,23 @@ TEST(AutoplayAim, AnglesWrapTheShortWayRound) {
     EXPECT_NEAR(Aim::ElevationTo({0, 0, 0}, {0, 1, 1}), 45, 1e-4f);
 }
 
+TEST(AutoplayAim, AHumanHandFiresOnlyAfterTheCrosshairRestedOnTheTarget) {
+    // The human limits: the trigger a reaction time after the crosshair came onto the target,
+    // and the wait starts again whenever it slips off. The machine fires at once.
+    Aim human("Camera X", "Camera Y", autoplay::Limited({}, true));
+    const float wait = autoplay::HumanLimits::kConfirm;
+    EXPECT_FALSE(human.Confirmed(true, 10.f));
+    EXPECT_FALSE(human.Confirmed(true, 10.f + wait * 0.8f));
+    EXPECT_TRUE(human.Confirmed(true, 10.f + wait));
+    EXPECT_FALSE(human.Confirmed(false, 10.5f)) << "slipped off";
+    EXPECT_FALSE(human.Confirmed(true, 10.6f));
+    EXPECT_TRUE(human.Confirmed(true, 10.6f + wait));
+    Aim machine("Camera X", "Camera Y", autoplay::Limited({}, false));
+    EXPECT_TRUE(machine.Confirmed(true, 3.f));
+    EXPECT_GE(human.profile().reaction, autoplay::HumanLimits::kReaction);
+    EXPECT_LE(human.profile().turnRate, autoplay::HumanLimits::kTurnRate);
+}
+
 TEST(AutoplayOptions, ModesAndLevels) {
     std::vector<int> v;
     EXPECT_TRUE(autoplay::ParseModes("all", v));
@@ -52,6 +70,10 @@ TEST(AutoplayOptions, ModesAndLevels) {
     EXPECT_EQ(v, (std::vector<int>{4}));
     for (const char* bad : {"0", "4", "", "12", "any"}) EXPECT_FALSE(autoplay::ParseModes(bad, v)) << bad;
     for (const char* bad : {"0", "6", "", "15", "1 "}) EXPECT_FALSE(autoplay::ParseLevels(bad, v)) << bad;
+    autoplay::Skill skill = autoplay::Skill::Machine;
+    EXPECT_TRUE(autoplay::ParseSkill("human", skill));
+    EXPECT_EQ(skill, autoplay::Skill::Human);
+    for (const char* bad : {"", "Human", "pro"}) EXPECT_FALSE(autoplay::ParseSkill(bad, skill)) << bad;
 }
 
 }  // namespace

@@ -82,12 +82,32 @@ TEST_F(GrenadeTest, LongHoldDropsOneGrenadePerScene) {
     Run(1.1);
     EXPECT_EQ(Count("Thrown"), 1);
 
-    // A second long hold: the fill runs to empty and stays; nothing drops.
+    // A second long hold: the fill runs to empty and stays there; nothing drops.
     thrower->GernadeKeyDown();
-    Run(13);
+    Run(11.5);
     EXPECT_EQ(Count("Dropped"), 1);
-    EXPECT_LT(fuse->fillAmount, 0.05f);
+    EXPECT_FLOAT_EQ(fuse->fillAmount, 0) << "half a second after it emptied";
+    Run(8.5);
+    EXPECT_FLOAT_EQ(fuse->fillAmount, 0) << "twenty seconds into the hold";
     EXPECT_EQ(Left(), 1);
+    thrower->GernadeKeyUp();
+    EXPECT_FLOAT_EQ(fuse->fillAmount, 1);
+}
+
+TEST_F(GrenadeTest, FuseStaysAtEmptyAfterTheLastGrenadeDropped) {
+    // The dropped grenade was the last one: the release changes nothing and the fill that runs
+    // on from the refill stops at empty.
+    GameManager::Instance().gernade = 1;
+    thrower->GernadeKeyDown();
+    Run(11);
+    ASSERT_EQ(Count("Dropped"), 1);
+    EXPECT_EQ(Left(), 0);
+    Run(20);
+    EXPECT_FLOAT_EQ(fuse->fillAmount, 0);
+    thrower->GernadeKeyUp();
+    Run(1);
+    EXPECT_FLOAT_EQ(fuse->fillAmount, 0);
+    EXPECT_EQ(Count("Thrown"), 0);
 }
 
 TEST_F(GrenadeTest, NoGrenadesLeftIgnoresPressAndRelease) {
