@@ -123,6 +123,7 @@ void ScriptRunner::CheckAll() const {
 
 std::vector<std::string> ScriptRunner::VerbNames() const {
     std::vector<std::string> out;
+    out.reserve(verbs_.size());
     for (auto& [name, _] : verbs_) out.push_back(name);
     return out;
 }

@@ -3,7 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <signal.h>
+#include <csignal>
 
 #include <charconv>
 #include <chrono>

@@ -191,7 +191,8 @@ void FieldCodec<Binding>::Read(const nlohmann::json& j, Binding& b, LoadContext&
 
 nlohmann::json FieldCodec<Binding>::Write(const Binding& b) {
     const Object* target = b.object.assigned() ? static_cast<const Object*>(b.object.get()) : b.target.get();
-    nlohmann::json j{{"target", target ? detail::RefText(target) : nullptr}, {"call", b.call}};
+    // A binding without a target writes null, not a string made from a null pointer.
+    nlohmann::json j{{"target", target ? nlohmann::json(detail::RefText(target)) : nlohmann::json(nullptr)}, {"call", b.call}};
     if (b.arg) j["arg"] = *b.arg;
     return j;
 }

@@ -125,8 +125,10 @@ void SceneObject::Send(std::string_view op, const std::any& arg, bool requireRec
 }
 
 std::string SceneObject::Path() const {
+    std::vector<const std::string*> names;
+    for (const Transform* t = transform_; t; t = t->parent()) names.push_back(&t->sceneObject()->name());
     std::string path;
-    for (const Transform* t = transform_; t; t = t->parent()) path = "/" + t->sceneObject()->name() + path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) path.append("/").append(**it);
     return path;
 }
 

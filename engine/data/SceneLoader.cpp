@@ -425,7 +425,7 @@ private:
 /// Builds a scene file a root object at a time, then resolves references.
 class SceneFileBuilder final : public SceneBuilder {
 public:
-    SceneFileBuilder(std::string file, nlohmann::json root, Scene& scene)
+    SceneFileBuilder(const std::string& file, nlohmann::json root, Scene& scene)
         : root_(std::move(root)), builder_(file, &scene, false) {
         if (!root_.is_object()) builder_.Fail("a scene file must be a JSON object");
         for (auto& [key, _] : root_.items())

@@ -103,8 +103,9 @@ const MeshData* LowDetailMesh(Primitive p) {
         for (int i = 0; i < int(Primitive::Count); ++i) all[size_t(i)] = Make(Primitive(i));
         return all;
     }();
-    if (size_t(p) >= meshes.size() || !meshes[size_t(p)]) return nullptr;
-    return &*meshes[size_t(p)];
+    if (size_t(p) >= meshes.size()) return nullptr;
+    const std::optional<MeshData>& mesh = meshes[size_t(p)];
+    return mesh ? &*mesh : nullptr;
 }
 
 }  // namespace engine

@@ -251,9 +251,9 @@ std::vector<uint8_t> PatternPixels(std::string_view name, bool cached) {
         for (int x = 0; x < kPatternSize; ++x) {
             Color c = PatternPixel(name, (float(x) + 0.5f) / kPatternSize, (float(y) + 0.5f) / kPatternSize);
             uint8_t* p = &px[(std::size_t(y) * kPatternSize + x) * 4];
-            p[0] = uint8_t(math::Clamp01(c.r) * 255.f + 0.5f);
-            p[1] = uint8_t(math::Clamp01(c.g) * 255.f + 0.5f);
-            p[2] = uint8_t(math::Clamp01(c.b) * 255.f + 0.5f);
+            p[0] = uint8_t(std::lround(math::Clamp01(c.r) * 255.f));
+            p[1] = uint8_t(std::lround(math::Clamp01(c.g) * 255.f));
+            p[2] = uint8_t(std::lround(math::Clamp01(c.b) * 255.f));
             p[3] = 255;
         }
     if (cached) DiskCache::Store("pattern", key, px.data(), px.size());

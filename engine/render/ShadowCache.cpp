@@ -41,7 +41,7 @@ void ShadowCasterTracker::BeginFrame() {
 bool ShadowCasterTracker::Observe(uint64_t key, const Matrix4& world, const void* model) {
     auto [it, added] = entries_.try_emplace(key);
     Entry& e = it->second;
-    if (added || e.model != model || std::memcmp(&e.world, &world, sizeof world) != 0) {
+    if (added || e.model != model || e.world != world) {
         e.world = world;
         e.model = model;
         e.stillFor = 0;

@@ -21,7 +21,7 @@ Window* Window::current() { return g_current; }
 Window::~Window() { Close(); }
 
 bool Window::Open(const WindowConfig& config, std::string* error) {
-    auto fail = [&](std::string what) {
+    auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + SDL_GetError();
         Close();
         return false;

@@ -401,7 +401,7 @@ TweenSpec readArgs(SceneObject* go, const Tweens::Args& args, TweenSpec::Kind ki
     }
     if (const std::any* a = r.get("ease")) {
         if (auto* e = std::any_cast<Ease>(a)) s.ease = *e;
-        else if (auto* n = std::any_cast<std::string>(a); n && EaseFromName(*n)) s.ease = *EaseFromName(*n);
+        else if (auto* n = std::any_cast<std::string>(a); n && EaseFromName(*n)) s.ease = EaseFromName(*n).value();
         else r.bad("ease", "an ease name");
     }
     if (const std::any* a = r.get("loop")) {

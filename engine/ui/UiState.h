@@ -18,7 +18,7 @@ public:
     template <typename T>
     void Add(const T& v) {
         static_assert(std::is_trivially_copyable_v<T>);
-        Put(&v, sizeof(T));
+        Put(&v, sizeof(T));  // NOLINT(bugprone-sizeof-expression): a pointer is recorded as its own bytes (an identity)
     }
     void AddText(std::string_view s) {
         Add(s.size());

@@ -377,8 +377,8 @@ void MobAdsNetwork::RemoveRewardedEvents() {
 }
 
 void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail) {
-    successAction = Success;
-    failAction = Fail;
+    successAction = std::move(Success);
+    failAction = Fail;  // a copy: Fail also runs below when no ad is ready
     if (rewardedAd && rewardedAd->IsLoaded()) {
         rewardedAd->Show();
         return;

@@ -52,7 +52,8 @@ void FpsDisplay::OnLabels() {
     style.fontSize = h / 10;
     style.normal.textColor = engine::Color::white();
     // GUI rectangles count from the top: this is a strip along the bottom of the screen.
-    const engine::Rect strip(0, float(h - h / 10), float(w), float(h / 10));
+    // The strip is whole pixels: its height is the screen height divided by 10, rounded down.
+    const engine::Rect strip(0, float(h - h / 10), float(w), float(h / 10));  // NOLINT(bugprone-integer-division)
     engine::Labels::Label(strip, Label(), style);
     // A 3D view drawn below the window's resolution says so at the strip's other end.
     if (const std::string scale = ScaleLabel(); !scale.empty()) {

@@ -106,6 +106,7 @@ namespace {
 // Choice lists: a key's index is its KeyCode (0 is "None"), a pad button's is its number + 1.
 std::vector<std::string> KeyChoices() {
     std::vector<std::string> out;
+    out.reserve(std::size_t(KeyCode::Count));
     for (int k = 0; k < int(KeyCode::Count); ++k) out.emplace_back(engine::KeyCodeName(KeyCode(k)));
     return out;
 }

@@ -3,6 +3,7 @@
 // and positions, and the network's published test ad units.
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -142,9 +143,9 @@ public:
         int shortSide = std::max(1, std::min(screenWidth, screenHeight));
         double density = shortSide / 360.0;
         double screenHeightDp = screenHeight / density;
-        int w = width_ == FullWidth ? screenWidth : int(width_ * density + 0.5);
+        int w = width_ == FullWidth ? screenWidth : int(std::lround(width_ * density));
         int hDp = height_ != Auto ? height_ : screenHeightDp <= 400 ? 32 : screenHeightDp <= 720 ? 50 : 90;
-        return {std::min(w, screenWidth), int(hDp * density + 0.5)};
+        return {std::min(w, screenWidth), int(std::lround(hDp * density))};
     }
 
 private:

@@ -67,7 +67,6 @@ protected:
 private:
     int owner_ = -1;
     bool pressedSince_ = false;  ///< pressed since the last poll (a tap within one frame counts)
-    bool releasedSince_ = false;
     engine::Vector2 lastScreen_{0, 0};
     bool wasHeld_ = false;
 };

@@ -30,7 +30,7 @@ constexpr float kEyeHeight = 1.5f;  ///< m: where the view looks while walking
 class InfantryBot : public ModeBot {
 public:
     InfantryBot(int level, Skill skill)
-        : level_(level), aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
+        : aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
 
     static AimProfile Profile() {
         AimProfile p;
@@ -266,7 +266,6 @@ private:
         aim_.Towards(h, ahead + Vector3(0, kEyeHeight, 0), f.realTime, f.dt);
     }
 
-    int level_;
     Aim aim_;
     bool seeded_ = false;
     Steering steer_;

@@ -35,7 +35,7 @@ constexpr float kLockKept = 1.2f;    ///< s a lock is trusted once the aim moves
 class SniperBot : public ModeBot {
 public:
     SniperBot(int level, Skill skill)
-        : level_(level), aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
+        : aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
 
     static AimProfile Profile() {
         AimProfile p;
@@ -308,7 +308,6 @@ private:
         status_ = "looking for targets";
     }
 
-    int level_;
     Aim aim_;
     bool seeded_ = false;
     Steering steer_;

@@ -48,7 +48,7 @@ constexpr const char* kCanvas = "/GamePlay/Canvas/";
 /// The HUD element at `rel` below the canvas; a bare name ("TurretPad") is looked for anywhere
 /// below it, as a player finds a control wherever the layout puts it.
 std::string Hud(const std::string& rel) {
-    const std::string direct = std::string(kCanvas) + rel;
+    std::string direct = std::string(kCanvas) + rel;
     if (rel.find('/') != std::string::npos || SceneObject::FindByPath(direct)) return direct;
     SceneObject* canvas = SceneObject::FindByPath(std::string(kCanvas, std::strlen(kCanvas) - 1));
     if (!canvas) return direct;
