@@ -376,9 +376,9 @@ void MobAdsNetwork::RemoveRewardedEvents() {
     rewardedHandlers = {};
 }
 
-void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail) {
+void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, const std::function<void()>& Fail) {
     successAction = std::move(Success);
-    failAction = Fail;  // a copy: Fail also runs below when no ad is ready
+    failAction = Fail;
     if (rewardedAd && rewardedAd->IsLoaded()) {
         rewardedAd->Show();
         return;

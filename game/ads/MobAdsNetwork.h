@@ -106,7 +106,7 @@ public:
     /// Shows the rewarded video. `Success` runs when the reward is earned; `Fail` when the video
     /// is not ready (at once, inside this call) or fails to show; closing early runs neither. The
     /// callbacks replace those of the previous request.
-    void ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail);
+    void ShowRewardedAd(std::function<void()> Success, const std::function<void()>& Fail);
     /// Shows the rewarded video without callbacks.
     void ShowRewardedAd();
     /// Opens the store page "market://details?id=" + PackageName (no shell). A missing or
