@@ -6,10 +6,10 @@ namespace triad {
 
 Difficulty DifficultyOf(std::string_view name) {
     // Easy halves what a hit takes, widens the scatter by half again and gives the player half
-    // as long again to answer; hard goes the other way by less, so a practised player still
-    // wins. Normal changes nothing.
+    // as long again to answer; hard goes the other way by less, since the later levels are
+    // already close to what an average player survives. Normal changes nothing.
     if (name == "easy") return {0.5f, 1.5f, 1.5f};
-    if (name == "hard") return {1.4f, 0.7f, 0.75f};
+    if (name == "hard") return {1.25f, 0.8f, 0.85f};
     return {};
 }
 
