@@ -310,6 +310,9 @@ void DefineAll() {
     Options::Define(Bool("display.vsync", true));
     Options::Define(Choice("display.frameRateCap", {"30", "60", "120", "unlimited"}, 3));
     Options::Define(Bool("display.showFps", false));
+
+    // Scales the enemies (game/flow/Difficulty.h); the choices are in its order.
+    Options::Define(Choice("gameplay.difficulty", {"easy", "normal", "hard"}, 1));
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ constexpr RowLabel kDisplayRows[] = {
     {"display.frameRateCap", "Frame-rate cap"},
     {"display.showFps", "Show FPS"},
 };
-constexpr const char* kPageNames[] = {"controls", "keys", "touch layout", "sound", "display"};
+constexpr const char* kPageNames[] = {"controls", "keys", "touch layout", "game and sound", "display"};
 
 bool Percent(const std::string& path) {
     return path.starts_with("sound.") || path.ends_with(".opacity") || path.ends_with(".size") ||
@@ -117,6 +117,7 @@ std::string ValueText(const std::string& path) {
         case engine::OptionKind::Choice: {
             std::string name = Options::GetChoiceName(path);
             if (path == "controls.mouseMode") return name == "aim" ? "Aim" : "Touch";
+            if (path == "gameplay.difficulty") return name == "easy" ? "Easy" : name == "hard" ? "Hard" : "Normal";
             return name == "unlimited" ? "Off" : name;  // no cap
         }
         case engine::OptionKind::Number: break;
@@ -229,7 +230,10 @@ void SettingsScreen::BtnReset() {
             Refresh();
             return;
         }
-        case Sound: ResetOptions("sound."); break;
+        case Sound:
+            ResetOptions("gameplay.");
+            ResetOptions("sound.");
+            break;
         case Display: ResetOptions("display."); break;
         default: break;
     }
@@ -315,8 +319,9 @@ void SettingsScreen::BuildControls() {
 }
 
 void SettingsScreen::BuildSound() {
-    AddSoundSwitchRow(0);
-    int i = 1;
+    AddOptionRow("gameplay.difficulty", "Difficulty", rows.get(), 0);
+    AddSoundSwitchRow(1);
+    int i = 2;
     for (const RowLabel& r : kSoundRows) AddOptionRow(r.path, r.label, rows.get(), i++);
 }
 

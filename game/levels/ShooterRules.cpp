@@ -2,6 +2,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/flow/Difficulty.h"
 #include "game/flow/GameManager.h"
 #include "game/levels/CombatFeedback.h"
 #include "game/levels/EnemyAI.h"
@@ -96,6 +97,14 @@ bool LookInput(shooter::CameraHandler&, engine::Vector2& look) {
     return true;
 }
 
+/// The player's difficulty on the guns that shoot at the player's layer ("Player", 8); anything
+/// else a turret might aim at fights as its scene says.
+shooter::TurretScale TurretScale(const shooter::Turret& turret) {
+    if (!(turret.targetLayers & (1 << 8))) return {};
+    const Difficulty d = CurrentDifficulty();
+    return {d.damage, d.spread, d.delay};
+}
+
 }  // namespace
 
 void InstallShooterRules() {
@@ -103,6 +112,7 @@ void InstallShooterRules() {
     h.onDeath = OnDeath;
     h.turretSwitchOn = TurretSwitchOn;
     h.turretAimGoal = TurretAimGoal;
+    h.turretScale = TurretScale;
     h.onHitscanHit = OnHitscanHit;
     h.onInputCreated = InputSource;
     h.onScreenAxis = OnScreenAxis;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/nav/NavMesh.h"
+#include "game/flow/Difficulty.h"
 #include "game/tank/TankAI.h"
 #include "game/tank/TankUtil.h"
 #include "packages/tankkit/CameraShake.h"
@@ -259,7 +260,11 @@ void Tank::ApplyDamage(const std::any& arg) {
         return;
     }
     if (HP < 0) return;
-    HP -= pack.Damage;
+    int points = pack.Damage;
+    // What the enemies deal the player's tank is the player's difficulty times their weapons'.
+    if (sceneObject()->HasTag("Player") && pack.Owner.get() != sceneObject())
+        points = int(std::lround(float(points) * CurrentDifficulty().damage));
+    HP -= points;
     LatestHit = pack.Owner.get();
     if (sceneObject()->HasTag("Player")) tankkit::CameraShake::Shake({0, 1, 0}, transform()->position());
     if (HP <= 0) Dead();

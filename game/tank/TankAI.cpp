@@ -1,10 +1,12 @@
 #include "game/tank/TankAI.h"
 
+#include <cmath>
 #include <limits>
 
 #include "engine/core/Random.h"
 #include "engine/core/Clock.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/flow/Difficulty.h"
 #include "game/tank/Tank.h"
 
 namespace triad {
@@ -149,9 +151,12 @@ void TankAI::OnFrame() {
     const float dist = engine::math::Distance(here, there);
     const bool sees = SeesTarget();
     if (aiMoveState == 0) {
-        int ax = engine::Random::Range(-FiringSpread, FiringSpread);
-        int az = engine::Random::Range(-FiringSpread, FiringSpread);
-        int ay = engine::Random::Range(0, FiringSpread);
+        // The player's difficulty widens or narrows the aim error and stretches the pauses.
+        const Difficulty level = CurrentDifficulty();
+        const int spread = int(std::lround(float(FiringSpread) * level.spread));
+        int ax = engine::Random::Range(-spread, spread);
+        int az = engine::Random::Range(-spread, spread);
+        int ay = engine::Random::Range(0, spread);
         aimAround = engine::Vector3(float(ax), dist + float(ay), float(az)) * 0.001f;
         positionAround = there + engine::Vector3(engine::Random::Range(-FireDistance, FireDistance), 0,
                                                  engine::Random::Range(-FireDistance, FireDistance));
@@ -169,7 +174,7 @@ void TankAI::OnFrame() {
     if (sees && t->AimingAngle < 5) {
         if (aiFireDelay <= 0) {
             aiFireTime = engine::Random::Range(0.f, FiringDurationMax);
-            aiFireDelay = engine::Random::Range(0.f, FiringDelay);
+            aiFireDelay = engine::Random::Range(0.f, FiringDelay * CurrentDifficulty().delay);
             if (t->weapon) {
                 int r = engine::Random::Range(0, 100);
                 if (engine::math::Clamp(100 - SwitchWeaponChance, 0, 100) < float(r)) t->weapon->SwitchWeapon();

@@ -23,6 +23,14 @@ class ShooterInput;
 class CharacterMovement;
 class CameraHandler;
 
+/// Factors a game puts on a turret's own values when it acts (its difficulty); 1 leaves each
+/// value as the scene data gives it.
+struct TurretScale {
+    float damage = 1;   ///< times `damage` (a ray's hit or the projectile's)
+    float scatter = 1;  ///< times `accuracy`
+    float turnTime = 1; ///< times the time it takes to turn onto its target (divides `rotationSpeed`)
+};
+
 struct ShooterHooks {
     /// A health component died; runs after the kit's own death handling (animation, listeners,
     /// scheduled removal).
@@ -33,6 +41,8 @@ struct ShooterHooks {
     /// The rotation a turret turns towards, given the exact look rotation at its target; unset:
     /// the look rotation itself.
     std::function<engine::Quaternion(Turret&, const engine::Quaternion& look)> turretAimGoal;
+    /// Read on every turn and shot of a turret; unset: the turret's own values.
+    std::function<TurretScale(const Turret&)> turretScale;
     /// A hitscan ray hit a collider; runs before the kit's damage and hit effects.
     std::function<void(Weapon&, const engine::RayHit&)> onHitscanHit;
     /// An input component was created (OnCreate), before it picks on-screen or desktop input.

@@ -76,13 +76,19 @@ Vector3 Turret::AimPoint() const {
     return t ? t->transform()->position() + targetOffset : transform()->position() + transform()->forward();
 }
 
+TurretScale Turret::Scale() const {
+    if (auto& hook = Hooks().turretScale) return hook(*this);
+    return {};
+}
+
 void Turret::TurnTowardsTarget(float dt) {
     Vector3 to = AimPoint() - transform()->position();
     if (glm::length(to) < 1e-4f) return;
     Quaternion look = math::LookRotation(to);
     Quaternion goal = look;
     if (auto& hook = Hooks().turretAimGoal) goal = hook(*this, look);
-    Quaternion next = math::Slerp(transform()->rotation(), goal, dt * rotationSpeed);
+    const float speed = rotationSpeed / std::max(0.01f, Scale().turnTime);
+    Quaternion next = math::Slerp(transform()->rotation(), goal, dt * speed);
     if (Transform* base = yawBase.get(); base && base != transform())
         base->SetRotation(math::Euler(0, math::EulerAngles(next).y, 0));
     transform()->SetRotation(next);
@@ -106,8 +112,10 @@ void Turret::Shoot() {
     // muzzle above or beside the pivot still hits what the turret faces.
     Vector3 dir = muzzle->forward();
     if (Vector3 to = AimPoint() - origin; glm::length(to) > 1e-3f) dir = glm::normalize(to);
-    if (accuracy > 0) {
-        Vector2 c = Random::insideUnitCircle() * std::tan(glm::radians(accuracy));
+    const TurretScale scale = Scale();
+    const float scatter = std::min(89.f, accuracy * std::max(0.f, scale.scatter));
+    if (scatter > 0) {
+        Vector2 c = Random::insideUnitCircle() * std::tan(glm::radians(scatter));
         Vector3 side = glm::normalize(glm::cross(std::abs(dir.y) > 0.99f ? math::right : math::up, dir));
         dir = glm::normalize(dir + side * c.x + glm::cross(dir, side) * c.y);
     }
@@ -117,7 +125,7 @@ void Turret::Shoot() {
     if (audio_ && fireSound) audio_->PlayOneShot(fireSound.get());
     SceneObject* self = const_cast<Transform*>(BodyOf(transform()))->sceneObject();
     if (projectile) {
-        LaunchProjectile(projectile.get(), origin, dir, launchSpeed, self);
+        if (Projectile* p = LaunchProjectile(projectile.get(), origin, dir, launchSpeed, self)) p->damage *= scale.damage;
         return;
     }
     RayHit hit;
@@ -128,7 +136,7 @@ void Turret::Shoot() {
     SpawnTracer(tracer.get(), origin, hit.point, tracerLifetime);
     Health* health = hit.collider->FindInParents<Health>();
     if (!health || health->isDead()) return;
-    health->ApplyDamage(damage, self, dir);
+    health->ApplyDamage(damage * scale.damage, self, dir);
     ++hitsLanded;
 }
 

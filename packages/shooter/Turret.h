@@ -9,6 +9,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Behaviour.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "packages/shooter/ShooterHooks.h"
 
 namespace shooter {
 
@@ -46,6 +47,8 @@ public:
     engine::Vector3 AimPoint() const;
     /// Turns one step towards the target; `dt` in game seconds.
     void TurnTowardsTarget(float dt);
+    /// The game's factors on its values now (ShooterHooks::turretScale).
+    TurretScale Scale() const;
 
     int shotsFired = 0;  ///< shots since the turret was created (read by scripts)
     int hitsLanded = 0;  ///< shots that damaged a health component

@@ -3,10 +3,16 @@
 // on the navigation mesh around a wall to attack the player.
 
 #include "TankFixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Options.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/flow/Difficulty.h"
 #include "game/tank/TankAI.h"
 
 namespace tanktest {
@@ -113,6 +119,40 @@ TEST_F(AiTest, BurstsLastUpToFiveSecondsPausesUpToTenAndAboutHalfSwitchWeapons) 
         double share = double(switches) / bursts;
         EXPECT_GE(share, c.lowShare);
         EXPECT_LE(share, c.highShare);
+    }
+}
+
+TEST_F(AiTest, TheDifficultyScalesTheAimErrorAndThePausesBetweenBursts) {
+    engine::OptionDef def{"gameplay.difficulty", engine::OptionKind::Choice, 1};
+    def.choices = {"easy", "normal", "hard"};
+    engine::Options::Define(def);
+    for (int i = 0; i < 3; ++i) {
+        const std::string& name = def.choices[std::size_t(i)];
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(engine::Options::SetForRun("gameplay.difficulty", i));
+        const triad::Difficulty d = triad::DifficultyOf(name);
+        rt->NewEmptyScene();
+        SceneObject* target = Box("PlayerTank", {0, 0, 12}, {2, 1.5f, 3});
+        target->SetTag("Player");
+        TankParts e = Enemy("E", {0, 0, 0});
+        e.launcher->InfinityAmmo = true;
+        TankAI* ai = Ai(e);
+        ai->FiringDelay = 1;
+        ai->FiringDurationMax = 0.1f;
+        ai->PatrolDurationMax = 1;  // a new aim error every frame or so
+        ai->FiringSpread = 1000;    // up to a metre
+        rt->RunFrames(2);
+        float widest = 0, longest = 0;
+        for (int f = 0; f < 60 * 60; ++f) {
+            rt->RunFrames(1);
+            widest = std::max({widest, std::abs(ai->aimError().x), std::abs(ai->aimError().z)});
+            longest = std::max(longest, ai->pauseTime());
+        }
+        // Drawn many times over, the widest comes close to the scaled bound and never past it.
+        EXPECT_LE(widest, d.spread + 1e-3f);
+        EXPECT_GT(widest, d.spread * 0.9f);
+        EXPECT_LE(longest, d.delay + 1e-3f);
+        EXPECT_GT(longest, d.delay * 0.9f);
     }
 }
 

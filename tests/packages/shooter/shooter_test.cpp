@@ -230,6 +230,45 @@ TEST_F(ShooterTest, TurretHooksDecideSwitchingAndAim) {
     EXPECT_NEAR(math::DeltaAngle(gun->transform()->eulerAngles().x, 0), 0, 0.01f) << "never tilts";
 }
 
+TEST_F(ShooterTest, TurretScaleHookScalesTurnDamageAndScatter) {
+    Ground();
+    SceneObject* player = Player({0, 0, 10});
+    SceneObject* gun = SceneObject::Create("Turret");
+    gun->transform()->SetPosition({0, 1, 0});
+    gun->transform()->SetEulerAngles({0, 90, 0});
+    gun->Add<SphereCollider>()->isTrigger = true;
+    gun->Get<SphereCollider>()->radius = 20;
+    auto* turret = gun->Add<Turret>();
+    turret->fireRate = 4;
+    turret->damage = 2;
+    turret->accuracy = 1;  // at 10 m every shot strikes the body
+    turret->rotationSpeed = 5;
+    TurretScale scale{0.5f, 1, 2};
+    Hooks().turretScale = [&scale](const Turret&) { return scale; };
+    rt.Frame();
+    rt.Frame();
+    ASSERT_EQ(turret->target(), player->Get<CapsuleCollider>());
+
+    // Twice the turn time: half the slerp of a step.
+    Quaternion before = gun->transform()->rotation();
+    Quaternion look = math::LookRotation(turret->AimPoint() - gun->transform()->position());
+    turret->TurnTowardsTarget(1.f / 60);
+    EXPECT_LT(math::Angle(gun->transform()->rotation(), math::Slerp(before, look, 5.f / 60 / 2)), 0.01f);
+
+    RunSeconds(2);
+    auto* health = player->Get<Health>();
+    ASSERT_GT(turret->hitsLanded, 4);
+    EXPECT_FLOAT_EQ(health->currentHealth, 100 - turret->hitsLanded * 1.f) << "half of each hit's 2 points";
+
+    // Thirty times the scatter (30 degrees round the aim): most shots miss a body at 10 m.
+    scale.scatter = 30;
+    const int shots0 = turret->shotsFired, hits0 = turret->hitsLanded;
+    RunSeconds(5);
+    const int shots = turret->shotsFired - shots0, hits = turret->hitsLanded - hits0;
+    ASSERT_GT(shots, 15);
+    EXPECT_LT(hits, shots / 2);
+}
+
 TEST_F(ShooterTest, DeathPlaysOnceStopsTheBodyAndRemovesIt) {
     SceneObject* s = Soldier("Enemy", {0, 0, 0});
     auto* gunObj = SceneObject::Create("Gun", s->transform());
