@@ -123,7 +123,10 @@ TEST_F(AiTest, BurstsLastUpToFiveSecondsPausesUpToTenAndAboutHalfSwitchWeapons) 
 }
 
 TEST_F(AiTest, TheDifficultyScalesTheAimErrorAndThePausesBetweenBursts) {
-    engine::OptionDef def{"gameplay.difficulty", engine::OptionKind::Choice, 1};
+    engine::OptionDef def;
+    def.path = "gameplay.difficulty";
+    def.kind = engine::OptionKind::Choice;
+    def.defaultValue = 1;
     def.choices = {"easy", "normal", "hard"};
     engine::Options::Define(def);
     for (int i = 0; i < 3; ++i) {
