@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameSettings.h"
 #include "game/levels/CombatFeedback.h"
 #include "game/levels/EnemyAI.h"
 #include "game/levels/LevelSupport.h"
@@ -109,6 +110,7 @@ void InstallShooterRules() {
     h.onScreenButton = OnScreenButton;
     h.movementInput = MovementInput;
     h.lookInput = LookInput;
+    h.fieldOfView = [](const shooter::CameraHandler&) { return ViewFieldOfView(); };
 }
 
 }  // namespace triad
