@@ -22,7 +22,7 @@ public:
     engine::Ref<engine::Text> HPText;
     engine::Ref<engine::Text> AmmoText;
     engine::Ref<engine::Text> ScoreText;
-    engine::Ref<engine::Text> WeaponText;  ///< the selected weapon's name ("CANNON")
+    engine::Ref<engine::Text> WeaponText;  ///< the selected weapon's name ("CANNON"), under its ammunition
     engine::Ref<engine::SceneObject> GameMenu;
 
     /// Shows or hides the in-game menu; the cursor is free while it shows.
