@@ -25,6 +25,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/GameplayTypes.h"
+#include "game/flow/LinkNotice.h"
 #include "game/flow/MenuTypes.h"
 #include "game/flow/ResetVariables.h"
 #include "game/levels/LevelsTypes.h"
@@ -396,6 +397,8 @@ void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& c
         std::make_unique<engine::AudioSystem>(headless ? engine::AudioOutput::None : engine::AudioOutput::Device));
     rt.AddSubsystem(std::make_unique<engine::SceneLookSystem>());
     rt.AddSubsystem(std::make_unique<engine::UiSystem>());
+    // After the UI, so a link that did not open is said over every screen.
+    rt.AddSubsystem(std::make_unique<LinkNotice>());
     // The renderer joins last, in a window only (RunWindowed).
     // The player's settings, once the input definitions and the controls are there to take them.
     InstallGameSettings();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -29,10 +30,19 @@ bool g_headless = true;
 std::filesystem::path g_dataPath;
 bool g_dataPathSet = false;
 
+// Links whose opener failed; the watching threads add to it.
+std::mutex g_failedMutex;
+std::vector<App::FailedLink> g_failed;
+
+void Failed(const std::string& url, const std::string& what) {
+    std::lock_guard lock(g_failedMutex);
+    g_failed.push_back({url, what});
+}
+
 // Starts the desktop opener on `url` with an argv array (never a shell, so nothing in the address
 // is interpreted) and returns at once; a detached thread waits for it so it leaves no zombie.
 // Waiting on its own pid only, it never takes the exit status of another child of the process.
-void Spawn(const std::string& url) {
+void Spawn(const std::string& url, const std::string& what) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The opener has no business reading the game's input.
@@ -46,13 +56,18 @@ void Spawn(const std::string& url) {
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         Log::Error("OpenAddress: could not start xdg-open for {}: {}", url, std::strerror(rc));
+        Failed(url, what);
         return;
     }
     try {
-        std::thread([pid] {
+        std::thread([pid, url, what] {
             int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            pid_t got = 0;
+            while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
             }
+            // The opener says whether anything could open the address (xdg-open exits 3 or 4
+            // without a browser or a handler for the scheme).
+            if (got == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) Failed(url, what);
         }).detach();
     } catch (const std::system_error& e) {
         // The opener still runs; only its exit status lingers until the game ends.
@@ -66,7 +81,7 @@ void App::Quit() { g_quit.store(true, std::memory_order_relaxed); }
 bool App::quitRequested() { return g_quit.load(std::memory_order_relaxed); }
 void App::ResetQuit() { g_quit.store(false, std::memory_order_relaxed); }
 
-void App::OpenAddress(const std::string& url) {
+void App::OpenAddress(const std::string& url, const std::string& what) {
     if (url.empty()) {
         Log::Error("OpenAddress: refused an empty address");
         return;
@@ -82,7 +97,16 @@ void App::OpenAddress(const std::string& url) {
     }
     Log::Info("OpenAddress {}", url);
     EventLog::Emit("url", {{"address", url}});
-    if (!g_headless) Spawn(url);
+    if (!g_headless) Spawn(url, what);
+}
+
+void App::ReportFailedLink(FailedLink link) { Failed(link.url, link.what); }
+
+std::vector<App::FailedLink> App::TakeFailedLinks() {
+    std::lock_guard lock(g_failedMutex);
+    std::vector<FailedLink> out;
+    out.swap(g_failed);
+    return out;
 }
 
 NetworkState App::network() { return g_reachability; }

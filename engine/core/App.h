@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -23,8 +24,21 @@ public:
     /// {address} in every mode. Headless, that is all. In a window, starts the system opener
     /// (xdg-open) directly, without a shell, and does not wait for it; its exit is reaped in the
     /// background. An empty address, or one starting with '-' (it would read as an option), is
-    /// refused with an error.
-    static void OpenAddress(const std::string& url);
+    /// refused with an error. `what` names the link for the player ("the privacy policy"): an
+    /// opener that cannot start, or that ends in failure (no browser or store app), is reported
+    /// with it by TakeFailedLinks.
+    static void OpenAddress(const std::string& url, const std::string& what = {});
+
+    /// A link the opener could not open.
+    struct FailedLink {
+        std::string url, what;
+    };
+    /// The links that failed since the last call, oldest first (the opener's exit is seen in the
+    /// background, so a failure may come a few frames after the request). Thread-safe.
+    static std::vector<FailedLink> TakeFailedLinks();
+    /// Adds a link that could not be opened for a reason of the caller's own (an address the
+    /// settings give that is not one), so the player hears of it as of the opener's failures.
+    static void ReportFailedLink(FailedLink link);
 
     /// The network state the game sees; local network until set otherwise.
     static NetworkState network();

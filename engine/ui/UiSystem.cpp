@@ -12,6 +12,7 @@
 #include "engine/ui/Focus.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputPrompt.h"
+#include "engine/ui/PortraitScale.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiWalk.h"
 
@@ -71,6 +72,7 @@ void RegisterUiTypes() {
     TypeRegistry::Add<Shadow>();
     TypeRegistry::Add<Outline>();
     TypeRegistry::Add<InputPrompt>();
+    TypeRegistry::Add<PortraitScale>();
 }
 
 void InitUiAssets() {

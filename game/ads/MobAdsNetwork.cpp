@@ -422,9 +422,10 @@ void MobAdsNetwork::HandleRewardedAdOpening() { engine::Log::Info("RewardedAdOpe
 void MobAdsNetwork::RateUs() {
     if (!ValidPackageName(PackageName)) {
         engine::Log::Error(kPackageNameError);
+        engine::App::ReportFailedLink({"", "the store page"});
         return;
     }
-    engine::App::OpenAddress("market://details?id=" + PackageName);
+    engine::App::OpenAddress("market://details?id=" + PackageName, "the store page");
 }
 
 }  // namespace triad

@@ -304,6 +304,7 @@ void DefineAll() {
     Options::Define(Number("sound.effects", 1, 0, 1, 0.1));
 
     Options::Define(Bool("display.fullscreen", false));
+    Options::Define(Number("display.fieldOfView", kDefaultFieldOfView, 40, 100, 5, 0));
     Options::Define(Number("display.resolutionScale", 1, 0.5, 1, 0.25));
     Options::Define(Bool("display.adaptiveResolution", false));
     Options::Define(Bool("display.shadows", true));
@@ -316,6 +317,8 @@ void DefineAll() {
 }
 
 }  // namespace
+
+float ViewFieldOfView() { return float(Options::Get("display.fieldOfView", kDefaultFieldOfView)); }
 
 void InstallGameSettings() {
     DefineAll();

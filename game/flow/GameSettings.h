@@ -49,6 +49,12 @@ const TouchControl* FindTouchControl(std::string_view id);
 /// "Sniper", "Infantry", "Tank" for modes 1..3.
 const char* ModeName(int mode);
 
+/// The on-foot and tank views' field of view, degrees, by default: what the shipped scenes' cameras
+/// set. The sniper scope and the tank gunner's sight keep their own.
+constexpr double kDefaultFieldOfView = 60;
+/// The player's field of view for the on-foot and tank views ("display.fieldOfView"), degrees.
+float ViewFieldOfView();
+
 /// Defines every option and applies them; from then on each change applies at once. Call once a
 /// run has its input definitions and services (InstallSubsystems).
 void InstallGameSettings();

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kConsentSetKey = "ConsentSet";  // written straight into the store
 constexpr const char* kPrivacySetting = "privacyPolicyUrl";
+constexpr const char* kPrivacyLink = "the privacy policy";
 
 // A web address fit for the system opener: http(s), no spaces or control characters. Anything
 // else in the setting is a configuration mistake, not something to hand to another program.
@@ -158,14 +159,16 @@ void MainMenu::BtnSiteLink() {
         url = engine::Settings::Get<std::string>(kPrivacySetting, "");
     } catch (const engine::DataError& e) {
         engine::Log::Error("{}: {}", Path(), e.what());
+        engine::App::ReportFailedLink({"", kPrivacyLink});
         return;
     }
     if (!WebAddress(url)) {
         engine::Log::Error("{}: the setting \"{}\" must be an http(s) address without spaces, found \"{}\"", Path(),
                            kPrivacySetting, url);
+        engine::App::ReportFailedLink({url, kPrivacyLink});
         return;
     }
-    engine::App::OpenAddress(url);
+    engine::App::OpenAddress(url, kPrivacyLink);
 }
 
 void MainMenu::BtnAccept() {

@@ -93,6 +93,7 @@ constexpr RowLabel kSoundRows[] = {
 };
 constexpr RowLabel kDisplayRows[] = {
     {"display.fullscreen", "Full screen"},
+    {"display.fieldOfView", "Field of view, on foot and tank"},
     {"display.resolutionScale", "Resolution scale"},
     {"display.adaptiveResolution", "Adaptive resolution"},
     {"display.shadows", "Shadows"},
@@ -123,6 +124,7 @@ std::string ValueText(const std::string& path) {
         case engine::OptionKind::Number: break;
     }
     if (Percent(path)) return fmt::format("{}%", int(std::lround(v * 100)));
+    if (path == "display.fieldOfView") return fmt::format("{}\u00b0", int(std::lround(v)));
     return fmt::format("{:.2f}", v);
 }
 

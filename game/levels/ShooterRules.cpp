@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/flow/Difficulty.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameSettings.h"
 #include "game/levels/CombatFeedback.h"
 #include "game/levels/EnemyAI.h"
 #include "game/levels/LevelSupport.h"
@@ -119,6 +120,7 @@ void InstallShooterRules() {
     h.onScreenButton = OnScreenButton;
     h.movementInput = MovementInput;
     h.lookInput = LookInput;
+    h.fieldOfView = [](const shooter::CameraHandler&) { return ViewFieldOfView(); };
 }
 
 }  // namespace triad

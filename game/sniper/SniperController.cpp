@@ -69,6 +69,21 @@ void SniperController::ChangeWeapon() {
 
 void SniperController::EnableSwitch() { SetButtonsUsable(true); }
 
+bool SniperController::LeaveScope() {
+    if (!isZoom || !zoomButton || !shootButton || !canvas) return false;
+    auto* fire = shootButton->Get<engine::Button>();
+    if (!fire || !fire->interactable) return false;
+    StartZoom();
+    Step("zooming the view out", [&] {
+        engine::SceneObject& rig = MainCameraRig();
+        auto* handler = rig.Get<shooter::CameraHandler>();
+        if (!handler) throw engine::MissingReference("the main camera rig " + rig.Path() + " has no CameraHandler");
+        if (handler->isZoom) handler->Zoom();
+    });
+    Step("hiding the scope overlay", [&] { canvas->SetEnabled(false); });
+    return true;
+}
+
 void SniperController::StartZoom() {
     if (isZoom) {
         isZoom = false;

@@ -36,6 +36,11 @@ public:
     /// The HUD side of a zoom press: zoomed in, the fire button and the overlay show; zoomed
     /// out, the zoom button comes back and the overlay is left as it is.
     void StartZoom();
+    /// The desktop's way out of the scope (the right button that entered it): the HUD and the
+    /// view zoom out as a zoom press would take them, and the overlay goes. Only while zoomed and
+    /// while the buttons take touches (not in the lock after a switch); returns whether it did.
+    bool LeaveScope();
+    bool zoomedIn() const { return isZoom; }
 
     void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
+#include "game/sniper/SniperController.h"
 
 namespace triad {
 
@@ -23,8 +24,13 @@ void SniperMouseInput::Describe(engine::Describer<SniperMouseInput> &d) {
 }
 
 void SniperMouseInput::OnFrame() {
-  if (engine::Controls::ButtonPressed("Fire2"))
-    Press(zoomButton.get());
+  if (engine::Controls::ButtonPressed("Fire2")) {
+    // The button that entered the scope leaves it too, also after a kill's
+    // bullet camera brought the scope back (the zoom button is hidden then).
+    SniperController *sniper = SniperController::Static.get();
+    if (!(sniper && sniper->zoomedIn() && sniper->LeaveScope()))
+      Press(zoomButton.get());
+  }
   // Q on the keyboard; the input definitions' weapon switch (the pad's LB) too.
   if (engine::Controls::KeyPressed(engine::KeyCode::Q) ||
       (engine::Controls::HasAxis("SwitchWeapon") && engine::Controls::ButtonPressed("SwitchWeapon")))

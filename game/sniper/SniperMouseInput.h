@@ -2,7 +2,8 @@
 // The desktop side of the sniper HUD: the right mouse button (the "Fire2"
 // button) presses the zoom button and the Q key the switch button, through
 // their own click bindings, so a desktop zoom or switch runs the same steps as
-// a touch. A hidden or locked button ignores them, as it ignores a touch. The
+// a touch; in the scope the right button leaves it again. A hidden or locked
+// button ignores them, as it ignores a touch. The
 // left mouse button already fires through the shooter input ("Fire1").
 
 #include "engine/core/Behaviour.h"

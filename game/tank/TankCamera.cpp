@@ -2,6 +2,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/input/Controls.h"
+#include "game/flow/GameSettings.h"
 #include "game/tank/Tank.h"
 #include "game/tank/TankController.h"
 #include "game/tank/TankUtil.h"
@@ -66,6 +67,8 @@ void TankCamera::SwitchCameras() {
 }
 
 void TankCamera::OnFrame() {
+    // The chase view takes the player's field of view; the gunner's sight keeps its own zoom.
+    if (auto* own = Get<engine::Camera>()) own->fieldOfView = ViewFieldOfView();
     bool anyOn = false;
     for (auto& c : Cameras)
         if (engine::Camera* cam = c.get(); cam && cam->enabled()) anyOn = true;

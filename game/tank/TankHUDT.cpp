@@ -1,5 +1,6 @@
 #include "game/tank/TankHUDT.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -24,6 +25,7 @@ void TankHUDT::Describe(engine::Describer<TankHUDT>& d) {
         .Field("HPText", &TankHUDT::HPText)
         .Field("AmmoText", &TankHUDT::AmmoText)
         .Field("ScoreText", &TankHUDT::ScoreText)
+        .Field("WeaponText", &TankHUDT::WeaponText)
         .Field("GameMenu", &TankHUDT::GameMenu);
     d.Op("ShowMenu", &TankHUDT::ShowMenu);
 }
@@ -46,13 +48,19 @@ void TankHUDT::OnFrame() {
     triad::TankController* tc = TankController.get();
     Tank* t = tc ? tc->TargetTank.get() : nullptr;
     if (!t) return;
-    if (engine::Text* ammo = AmmoText.get(); ammo && t->weapon)
-        if (weapons::WeaponLauncher* w = t->weapon->Current()) {
-            if (w->Reloading)
-                ammo->text = std::to_string(int(std::floor((1 - w->ReloadingProcess) * 100))) + "%";
-            else
-                ammo->text = std::to_string(w->Ammo);
-        }
+    weapons::WeaponLauncher* w = t->weapon ? t->weapon->Current() : nullptr;
+    if (engine::Text* ammo = AmmoText.get(); ammo && w) {
+        if (w->Reloading)
+            ammo->text = std::to_string(int(std::floor((1 - w->ReloadingProcess) * 100))) + "%";
+        else
+            ammo->text = std::to_string(w->Ammo);
+    }
+    // The launcher's own name says which weapon the fire button and the ammo count are for.
+    if (engine::Text* weapon = WeaponText.get(); weapon && w) {
+        std::string name = w->sceneObject()->name();
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        weapon->text = name;
+    }
     if (engine::Text* hp = HPText.get()) hp->text = std::to_string(t->HP);
     if (engine::Text* score = ScoreText.get()) score->text = std::to_string(TankGame::PlayerScore);
 }

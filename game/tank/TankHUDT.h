@@ -1,5 +1,6 @@
 #pragma once
-// The tank HUD: hit points, ammunition or reload percent, score and the in-game menu; the reload
+// The tank HUD: hit points, ammunition or reload percent, score, the selected weapon and the
+// in-game menu; the reload
 // ring of the player's weapons; and the tutorial's swipe step on the turret swipe area.
 
 #include "engine/core/Behaviour.h"
@@ -21,6 +22,7 @@ public:
     engine::Ref<engine::Text> HPText;
     engine::Ref<engine::Text> AmmoText;
     engine::Ref<engine::Text> ScoreText;
+    engine::Ref<engine::Text> WeaponText;  ///< the selected weapon's name ("CANNON"), under its ammunition
     engine::Ref<engine::SceneObject> GameMenu;
 
     /// Shows or hides the in-game menu; the cursor is free while it shows.

@@ -279,7 +279,8 @@ void CameraHandler::OnFrame() {
     }
     lookInput = look;
     // A narrower view turns slower by the same ratio, so the aim crosses the screen alike.
-    float scale = fieldOfView > 0 ? math::Lerp(fieldOfView, zoomFieldOfView, blend_) / fieldOfView : 1.f;
+    const float wide = WideFieldOfView();
+    float scale = wide > 0 ? math::Lerp(wide, zoomFieldOfView, blend_) / wide : 1.f;
     yaw = math::Repeat(yaw + look.x * scale * yawSensitivity, 360);
     pitch = math::Clamp(pitch - look.y * scale * pitchSensitivity, minPitch, maxPitch);
 }
@@ -312,7 +313,12 @@ void CameraHandler::Place(float b) {
             pos = pivot + dir * std::max(0.f, hit.distance - collisionRadius);
     }
     transform()->SetPositionAndRotation(pos, rot);
-    if (camera_) camera_->fieldOfView = math::Lerp(fieldOfView, zoomFieldOfView, b);
+    if (camera_) camera_->fieldOfView = math::Lerp(WideFieldOfView(), zoomFieldOfView, b);
+}
+
+float CameraHandler::WideFieldOfView() const {
+    if (auto& hook = Hooks().fieldOfView) return hook(*this);
+    return fieldOfView;
 }
 
 Vector3 CameraHandler::AimPoint(float maxDistance) const {

@@ -157,6 +157,8 @@ public:
 
     /// Places the camera at once (no easing); used on start and by tests.
     void Snap();
+    /// The unzoomed field of view in force: the game's (the player's setting), else `fieldOfView`.
+    float WideFieldOfView() const;
 
 private:
     void Place(float blend);

@@ -56,6 +56,9 @@ struct ShooterHooks {
     /// Every frame in every view mode but the RPG one: may replace the look input (yaw, pitch).
     /// Returns true if it did.
     std::function<bool(CameraHandler&, engine::Vector2& look)> lookInput;
+    /// The unzoomed view's field of view of a camera handler, degrees (a player's setting); unset:
+    /// the handler's own `fieldOfView`. The zoom keeps its own `zoomFieldOfView`.
+    std::function<float(const CameraHandler&)> fieldOfView;
     /// A camera handler's Zoom() toggled its `isZoom`; sees the new value.
     std::function<void(CameraHandler&)> onZoom;
     /// An inventory is about to switch from item `from` to item `to` (indices).

@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "game/flow/SettingsScreen.h"
 
 namespace {
 
@@ -143,6 +144,40 @@ TEST_F(MenuScreensTest, ScreensLayOutCleanlyAtThreeAspects) {
             for (auto [a, b] : s.apart) EXPECT_FALSE(Overlap(ScreenRect(a), ScreenRect(b))) << a << " over " << b;
         }
     }
+}
+
+// The settings screen's RESET and BACK stand apart, with a gap between them, on every page and
+// touch preview, clear of the page's rows and of the message line.
+TEST_F(MenuScreensTest, SettingsButtonsStandApartOnEveryPage) {
+    constexpr float kGap = 12;  // pixels between the two buttons at the reference size
+    rt->LoadSceneNow("0_MainMenu");
+    rt->Frame();
+    auto* screen = At("/Canvas/Settings")->Get<triad::SettingsScreen>();
+    ASSERT_NE(screen, nullptr);
+    screen->BtnOpen();
+    const std::string panel = "/Canvas/Settings/Screen/Panel/";
+    for (int page = 0; page < triad::SettingsScreen::PageCount; ++page)
+        for (int mode = 1; mode <= (page == triad::SettingsScreen::Touch ? 3 : 1); ++mode) {
+            SCOPED_TRACE("page " + std::to_string(page) + " mode " + std::to_string(mode));
+            screen->BtnTab(page);
+            if (page == triad::SettingsScreen::Touch) screen->BtnTouchMode(mode);
+            rt->Frame();
+            const engine::Rect reset = ScreenRect(panel + "Reset"), back = ScreenRect(panel + "Back");
+            EXPECT_GE(back.xMin() - reset.xMax(), kGap) << "RESET and BACK touch";
+            std::vector<engine::Rect> others;
+            for (engine::Transform* row : At(panel + "Rows")->transform()->children())
+                if (row->sceneObject()->active()) others.push_back(row->Get<engine::UiRect>()->GetScreenRect());
+            if (At(panel + "TouchEditor")->active())
+                for (const char* part : {"Preview", "TouchRows", "Mode1", "Mode3"})
+                    others.push_back(At(panel + "TouchEditor/" + part)->Get<engine::UiRect>()->GetScreenRect());
+            SceneObject* message = At(panel + "Message");
+            if (!message->Get<engine::Text>()->text.empty()) others.push_back(ScreenRect(panel + "Message"));
+            ASSERT_FALSE(others.empty());
+            for (const engine::Rect& r : others) {
+                EXPECT_FALSE(Overlap(r, reset)) << "RESET over a part of the page";
+                EXPECT_FALSE(Overlap(r, back)) << "BACK over a part of the page";
+            }
+        }
 }
 
 // Every label of the pause and result popups fits inside its button ("Resume" did not).

@@ -17,6 +17,7 @@
 #include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Controls.h"
+#include "engine/render/Camera.h"
 #include "game/flow/GameManager.h"
 #include "game/tank/TankCamera.h"
 #include "packages/shooter/Character.h"
@@ -36,6 +37,8 @@ struct Mode {
     std::function<float()> heading;
     /// Puts the view in its zoom (scope, gunner's sight) the way the game does.
     std::function<void()> zoom;
+    /// The field of view of the camera the player looks through now, degrees.
+    std::function<float()> viewFov;
 };
 
 float HandlerYaw() {
@@ -52,6 +55,13 @@ void GunnerView() {
     auto* rig = SceneObject::FindByPath("/Main Camera")->Get<triad::TankCamera>();
     ASSERT_NE(rig, nullptr);
     while (rig->selectedCamera() != 1) rig->SwitchCameras();
+}
+
+float HandlerFov() { return SceneObject::FindByPath("/Main Camera")->Get<engine::Camera>()->fieldOfView; }
+float TankFov() {
+    auto* rig = SceneObject::FindByPath("/Main Camera")->Get<triad::TankCamera>();
+    engine::Camera* shown = rig ? rig->Cameras[std::size_t(rig->selectedCamera())].get() : nullptr;
+    return shown ? shown->fieldOfView : 0;
 }
 
 class ModeLookTest : public ::testing::TestWithParam<Mode> {
@@ -93,11 +103,34 @@ TEST_P(ModeLookTest, SensitivityAndInvertScaleAndSignTheTurn) {
     EXPECT_NEAR(Turn(), 0.5f * zoomed, std::fabs(zoomed) * 0.05f);
 }
 
+// The field-of-view setting widens or narrows the on-foot and tank views at once; its default is
+// what the scene's camera has, and the scope and the gunner's sight keep their own.
+TEST_P(ModeLookTest, FieldOfViewSettingSetsTheViewButNotTheZoom) {
+    const engine::OptionDef* def = Options::Find("display.fieldOfView");
+    ASSERT_NE(def, nullptr);
+    EXPECT_FLOAT_EQ(GetParam().viewFov(), float(def->defaultValue)) << "the default is the scene's own view";
+    ASSERT_TRUE(Options::Set("display.fieldOfView", 85));
+    rt->RunFrames(2);
+    EXPECT_FLOAT_EQ(GetParam().viewFov(), 85);
+    ASSERT_TRUE(Options::Set("display.fieldOfView", 45));
+    rt->RunFrames(2);
+    EXPECT_FLOAT_EQ(GetParam().viewFov(), 45);
+
+    GetParam().zoom();
+    rt->RunFor(1);
+    const float zoomed = GetParam().viewFov();
+    EXPECT_LT(zoomed, 40) << "the zoom has its own, narrower view";
+    ASSERT_TRUE(Options::Set("display.fieldOfView", 95));
+    rt->RunFrames(2);
+    EXPECT_FLOAT_EQ(GetParam().viewFov(), zoomed) << "the setting leaves the zoom as it is";
+    Options::Reset("display.fieldOfView");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeLookTest,
-    ::testing::Values(Mode{"InfantoryMode", 2, "InfantorylevelConditions", "Camera X", HandlerYaw, HandlerZoom},
-                      Mode{"SniperMode", 1, "SniperlevelConditions", "Camera X", HandlerYaw, HandlerZoom},
-                      Mode{"TankMode", 3, "TanklevelConditions", "TCamera X", TurretYaw, GunnerView}),
+    ::testing::Values(Mode{"InfantoryMode", 2, "InfantorylevelConditions", "Camera X", HandlerYaw, HandlerZoom, HandlerFov},
+                      Mode{"SniperMode", 1, "SniperlevelConditions", "Camera X", HandlerYaw, HandlerZoom, HandlerFov},
+                      Mode{"TankMode", 3, "TanklevelConditions", "TCamera X", TurretYaw, GunnerView, TankFov}),
     [](const auto& p) { return std::string(p.param.scene); });
 
 }  // namespace

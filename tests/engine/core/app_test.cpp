@@ -148,6 +148,43 @@ TEST_F(OpenerTest, WindowedPassesTheAddressAsOneArgumentAndReapsTheOpener) {
     EXPECT_TRUE(WaitFor([&] { return !fs::exists(proc); })) << "opener " << pid << " was not reaped";
 }
 
+// The opener's word on whether anything took the address comes back as a failed link, with the
+// name the caller gave it; an opener that could not start at all is one too.
+TEST_F(OpenerTest, AnOpenerThatFailsOrIsMissingReportsTheLink) {
+    App::SetHeadless(false);
+    App::TakeFailedLinks();
+    {
+        Log::Capture cap;
+        App::OpenAddress("https://example.com/none", "the page");
+    }
+    auto failed = App::TakeFailedLinks();
+    ASSERT_EQ(failed.size(), 1u) << "no opener on PATH";
+    EXPECT_EQ(failed[0].url, "https://example.com/none");
+    EXPECT_EQ(failed[0].what, "the page");
+
+    for (int code : {0, 3, 4}) {
+        SCOPED_TRACE("the opener exits " + std::to_string(code));
+        const fs::path done = dir_ / ("done" + std::to_string(code));
+        fs::path script = dir_ / "xdg-open";
+        std::ofstream(script, std::ios::trunc) << "#!/bin/sh\n/usr/bin/touch '" << done.string() << "'\nexit " << code << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+        App::OpenAddress("market://details?id=x", "the store page");
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(done); }));
+        if (code == 0) {
+            // Reaped in the background: give the watcher the time to see the exit.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_TRUE(App::TakeFailedLinks().empty());
+        } else {
+            std::vector<App::FailedLink> got;
+            ASSERT_TRUE(WaitFor([&] {
+                for (auto& l : App::TakeFailedLinks()) got.push_back(l);
+                return !got.empty();
+            }));
+            EXPECT_EQ(got[0].what, "the store page");
+        }
+    }
+}
+
 TEST(App, ParsesReachabilityNames) {
     struct Case {
         const char* text;

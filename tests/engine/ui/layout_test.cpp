@@ -1,7 +1,8 @@
-// Rectangle layout: anchors, pivot, offsets and the canvas scale on several screen sizes, and the
-// Transform's scale and rotation on top.
+// Rectangle layout: anchors, pivot, offsets and the canvas scale on several screen sizes, the
+// Transform's scale and rotation on top, and a panel drawn larger on a tall screen.
 
 #include "tests/engine/ui/UiFixture.h"
+#include "engine/ui/PortraitScale.h"
 
 using namespace ui_test;
 
@@ -110,4 +111,44 @@ TEST_F(LayoutTest, ScreenPointsMapIntoTheElement) {
     EXPECT_EQ(loose->GetScreenRect(), Rect());
 }
 
+}  // namespace
+
+// A panel drawn larger in a window taller than wide grows about its anchor with its parts and
+// their fonts, leaves an animated transform scale alone, and is what the scene said again once
+// the window is wide.
+namespace {
+class PortraitScaleTest : public UiTest {};
+
+TEST_F(PortraitScaleTest, GrowsAboutItsAnchorOnATallScreenAndBack) {
+    SetScreen(1280, 720);
+    SceneObject* canvas = MakeCanvas("Canvas");
+    SceneObject* panel = MakeRect("Panel", canvas, {20, 110}, {262, 190}, {0, 0.5f}, {0, 0.5f}, {0, 0.5f});
+    SceneObject* label = MakeRect("Label", panel, {0, 10}, {236, 170});
+    auto* text = label->Add<Text>();
+    text->fontSize = 24;
+    text->resizeTextMaxSize = 30;
+    auto* scale = panel->Add<PortraitScale>();
+    panel->transform()->SetLocalScale({0.5f, 0.5f, 1});  // mid pop-up
+    rt.Frame();
+    EXPECT_FALSE(scale->applied());
+    EXPECT_EQ(panel->Get<UiRect>()->size, Vector2(262, 190));
+
+    SetScreen(720, 1280);
+    rt.Frame();
+    EXPECT_TRUE(scale->applied());
+    EXPECT_EQ(panel->Get<UiRect>()->size, Vector2(393, 285));
+    EXPECT_EQ(panel->Get<UiRect>()->offset, Vector2(30, 165));
+    EXPECT_EQ(label->Get<UiRect>()->size, Vector2(354, 255));
+    EXPECT_EQ(label->Get<UiRect>()->offset, Vector2(0, 15));
+    EXPECT_EQ(text->fontSize, 36);
+    EXPECT_EQ(text->resizeTextMaxSize, 45);
+    EXPECT_EQ(panel->transform()->localScale(), Vector3(0.5f, 0.5f, 1)) << "the animation's scale is its own";
+
+    SetScreen(1280, 720);
+    rt.Frame();
+    EXPECT_FALSE(scale->applied());
+    EXPECT_EQ(panel->Get<UiRect>()->size, Vector2(262, 190));
+    EXPECT_EQ(panel->Get<UiRect>()->offset, Vector2(20, 110));
+    EXPECT_EQ(text->fontSize, 24);
+}
 }  // namespace
