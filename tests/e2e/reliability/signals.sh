@@ -71,6 +71,8 @@ for pair in TERM:TERM INT:HUP; do
   exec 3>&-
   num=$(kill -l "$second")
   [ $rc -eq $((128 + num)) ] || fail "SIG$first, SIG$second: exit code $rc, expected $((128 + num))"
+  # At once, not through the normal way out (which a signal breaking the stuck write could reach).
+  ! grep -q '"session_end"' "$d/data/analytics.jsonl" || fail "SIG$first, SIG$second: the run went on to its end"
   # Ended at once, the store stays sound: the next run opens it without setting it aside.
   "$triad" --headless --content "$content" --scene 0_MainMenu --frames 2 --data-dir "$d/data" 2>"$work/err" ||
     fail "SIG$first, SIG$second: the store does not open after the run"
