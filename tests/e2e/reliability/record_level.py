@@ -107,19 +107,23 @@ class Game:
         want = self.stamp + rounds
         self.wait(lambda n: self.stamp >= want, 20, "fresh notes")
 
-    def x(self, *args):
+    def find_window(self):
         if not self.window:
             ids = subprocess.run(["xdotool", "search", "--name", "Triad Ops"], capture_output=True, text=True).stdout.split()
             self.window = ids[0] if ids else None
-        if self.window:
-            subprocess.run(["xdotool", "windowfocus", "--sync", self.window], stderr=subprocess.DEVNULL)
+        if not self.window:
+            raise Failed("no window named Triad Ops")
+        return self.window
+
+    def x(self, *args):
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.find_window()], stderr=subprocess.DEVNULL)
         subprocess.run(["xdotool", *args], check=True)
 
     def click_at(self, name):
         self.wait(lambda n: n.get(name) is not None, 60, f"the menu's {name} button shown")
         self.fresh()
         x, y = self.notes[name]
-        self.x("mousemove", "--window", self.window or "0", str(x), str(y))
+        self.x("mousemove", "--window", self.find_window(), str(x), str(y))
         time.sleep(0.2)
         self.x("click", "1")
 
