@@ -69,6 +69,7 @@ class Game:
         self.pos = 0
         self.notes = {}
         self.stamp = 0  # notes rounds seen, so a wait can ask for a fresh one
+        self.t = 0.0  # the game's real time at its latest event
         self.window = None
         self.ads = []
 
@@ -84,6 +85,7 @@ class Game:
         self.pos += len(data[:end].encode("utf-8"))
         for line in data[:end].splitlines():
             e = json.loads(line)
+            self.t = max(self.t, e.get("t", 0))
             if e["kind"] == "note":
                 self.notes[e["name"]] = e["value"]
                 if e["name"] == "ts":
@@ -200,15 +202,19 @@ def play(work):
         while time.time() < deadline:
             for enemy in ENEMIES:
                 if g.notes.get(enemy) is True and aim_and_fire(g, enemy):
-                    g.wait(lambda n: True, 1, "")
+                    g.fresh()
                 if g.notes.get("won") or g.notes.get("lost"):
                     break
                 kills = sum(1 for e in ENEMIES if g.notes.get(e) is False)
                 if kills >= 2 and not paused:
+                    g.poll()
+                    g.ads.clear()
                     g.x("key", "Escape")
                     g.wait(lambda n: n.get("pause") is True and n.get("ts") == 0, 10, "Escape pauses")
-                    time.sleep(2.5)
-                    g.poll()
+                    # The pause offers its ad half a second later on the game's clock, when one
+                    # is loaded.
+                    paused_at = g.t
+                    g.wait(lambda n: g.t >= paused_at + 2, 30, "the game's clock runs on in the pause")
                     if "OnAdOpening" in g.ads:
                         g.close_ad("the pause's ad")
                         g.wait(lambda n: n.get("pause") is True, 10, "the pause popup back after its ad")
