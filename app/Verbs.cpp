@@ -11,8 +11,10 @@
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Viewport.h"
 #include "engine/core/Clock.h"
 #include "engine/input/Controls.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Focus.h"
 
 namespace triad {
@@ -151,9 +153,10 @@ void AddCoreVerbs(ScriptRunner& runner) {
     }, [](const ScriptAction& a) { return needArgs(a, 2, "expect timescale VALUE"); });
     // Writes a value to the events stream ({"kind": "note", "name", "value"}), for a driver
     // outside the game (real window input) to follow the game over time: a field, whether an
-    // object is active, the clock's time scale or whether the pointer is captured.
+    // object is active, where an element is drawn (so the driver clicks it where a person would),
+    // the clock's time scale or whether the pointer is captured.
     runner.AddVerb("note", [](const ScriptAction& a) -> std::string {
-        const char* usage = "usage: note NAME /PATH#Type.field | active /PATH | timescale | cursor";
+        const char* usage = "usage: note NAME /PATH#Type.field | active /PATH | at /PATH | timescale | cursor";
         if (a.args.size() < 2) return usage;
         nlohmann::json value;
         const std::string& what = a.args[1];
@@ -164,6 +167,15 @@ void AddCoreVerbs(ScriptRunner& runner) {
         } else if (what == "active" && a.args.size() == 3) {
             SceneObject* go = SceneObject::FindByPath(a.args[2]);
             value = go && go->active();
+        } else if (what == "at" && a.args.size() == 3) {
+            // The centre in window pixels from the top-left, as a pointer gives them; null while
+            // the element is not shown.
+            SceneObject* go = SceneObject::FindByPath(a.args[2]);
+            auto* rect = go && go->active() ? go->Get<engine::UiRect>() : nullptr;
+            if (rect) {
+                engine::Vector2 c = rect->GetScreenCenter();
+                value = {std::lround(c.x), std::lround(engine::Viewport::height - c.y)};
+            }
         } else if (a.args.size() == 2) {
             // A field not there (yet) is noted as null, with why: the driver waits for it.
             if (auto e = ReadFieldPath(what, value); !e.empty()) value = nullptr;
@@ -173,7 +185,7 @@ void AddCoreVerbs(ScriptRunner& runner) {
         engine::EventLog::Emit("note", {{"name", Unquote(a.args[0])}, {"value", value}});
         return {};
     }, [](const ScriptAction& a) -> std::string {
-        return a.args.size() < 2 ? "usage: note NAME /PATH#Type.field | active /PATH | timescale | cursor" : "";
+        return a.args.size() < 2 ? "usage: note NAME /PATH#Type.field | active /PATH | at /PATH | timescale | cursor" : "";
     });
     // The global audio pause as the player hears it (an interruption holds every sound).
     runner.AddVerb("expect audio", [](const ScriptAction& a) -> std::string {

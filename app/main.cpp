@@ -222,6 +222,14 @@ int Play(const Options& o, EventsFile& events, triad::Recorder& recorder) {
     if (!o.script.empty()) {
         actions = triad::ParseScript(o.script);
         header = triad::ReadRecordingHeader(actions, o.script);
+        // A recorded run may be watched (a driver reading notes), never acted on: an action
+        // would change the run without being in the recording, and the replay would differ.
+        if (!o.record.empty())
+            for (const triad::ScriptAction& a : actions)
+                if (a.verb != "note" && a.verb != "expect")
+                    throw engine::DataError(o.script, "line " + std::to_string(a.line),
+                                            "a recorded run's script only watches it (note, expect); `" + a.verb +
+                                                "` would act on the run outside the recording");
     }
 
     CatchSignals();
@@ -538,8 +546,8 @@ int main(int argc, char** argv) {
         std::cerr << "triad: --screenshot needs a window (this run is headless: nothing is drawn)\n";
         return 2;
     }
-    if (!o.record.empty() && (o.headless || !o.script.empty() || o.autoplay)) {
-        std::cerr << "triad: --record records a player's window run; it takes no --headless, --script or --autoplay\n";
+    if (!o.record.empty() && (o.headless || o.autoplay)) {
+        std::cerr << "triad: --record records a player's window run; it takes no --headless or --autoplay\n";
         return 2;
     }
     return PlayAndKeep(o);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Script errors are found before the first frame, every line (also those past the run's end),
 # and exit 2 naming the file and the line; screenshots in a headless run and empty option values
-# are refused; a script that is a device is not read until memory runs out.
+# are refused; a script that is a device is not read until memory runs out; a recorded run's
+# script only watches it.
 # Usage: arguments.sh TRIAD CONTENT
 set -uo pipefail
 triad=$1 content=$2
@@ -36,5 +37,12 @@ for option in --data-dir --seed --scene --events --script --settings --screensho
 done
 [ ! -e "$work/data" ] || true
 run 2 "not a regular file" --script /dev/zero
+# A recorded run's script may only watch it: a line that acts would be missing from the recording.
+# Refused before a window opens (no display is needed).
+timeout 20 "$triad" --content "$content" --scene 0_MainMenu --data-dir "$work/data" --record "$work/r.script" \
+  --script "$(script acts 'at 0.1 note ts timescale\nat 0.5 click /Canvas/Menu/Play\n')" 2>"$work/err"
+[ $? -eq 2 ] || fail "--record with a script that acts: not refused"
+grep -qF "$work/acts.script at line 2" "$work/err" || fail "--record with a script that acts: the line is not named"
+[ ! -e "$work/r.script" ] || fail "--record with a script that acts: a recording was written"
 run 2 "--set adNetwork.fillRate" --frames 1 --set 'adNetwork.fillRate="x"'
 exit 0
