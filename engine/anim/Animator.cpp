@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <glm/gtx/quaternion.hpp>
+#include <algorithm>
 #include <numbers>
 #include <set>
 
@@ -59,13 +60,16 @@ struct CompareData {
 };
 
 struct TransitionData {
+    std::optional<std::string> name;    ///< how an inheriting controller names it; "FROM -> TO" by default
+    std::optional<std::string> remove;  ///< only in an inheriting controller: drops the base's of that name
     std::string from = "Any", to;
     std::map<std::string, nlohmann::json> when;  ///< by parameter; the form depends on its type
     float after = 0, duration = 0;
     static void Describe(Describer<TransitionData>& d) {
-        d.Field("from", &TransitionData::from)
+        d.Field("name", &TransitionData::name)
+            .Field("remove", &TransitionData::remove)
+            .Field("from", &TransitionData::from)
             .Field("to", &TransitionData::to)
-            .Required()
             .Field("when", &TransitionData::when)
             .Field("after", &TransitionData::after, Range::AtLeast(0).In("s"))
             .Field("duration", &TransitionData::duration, Range::AtLeast(0).In("s"));
@@ -73,18 +77,105 @@ struct TransitionData {
 };
 
 struct ControllerData {
-    std::map<std::string, nlohmann::json> parameters;  ///< true/false, a number or "trigger"
+    std::optional<std::string> base;  ///< the controller this one inherits from, by name
+    std::map<std::string, nlohmann::json> parameters;  ///< true/false, a number or "trigger"; null removes
     std::optional<std::string> defaultState;
-    std::map<std::string, StateData> states;
+    std::map<std::string, std::optional<StateData>> states;  ///< null removes an inherited state
     std::vector<TransitionData> transitions;
     static void Describe(Describer<ControllerData>& d) {
-        d.Field("parameters", &ControllerData::parameters)
+        d.Field("base", &ControllerData::base)
+            .Field("parameters", &ControllerData::parameters)
             .Field("defaultState", &ControllerData::defaultState)
             .Field("states", &ControllerData::states)
-            .Required()
             .Field("transitions", &ControllerData::transitions);
     }
 };
+
+// One file of an inheritance chain, read and checked on its own.
+struct Layer {
+    std::string file;
+    nlohmann::json json;
+    ControllerData data;
+};
+
+// The controller a chain makes, each entry remembering the file (and place) it came from so
+// that later checks name the file that holds the fault.
+struct Merged {
+    struct Param {
+        nlohmann::json value;
+        std::string file;
+    };
+    struct StateEntry {
+        StateData data;
+        std::string file;
+    };
+    struct TransitionEntry {
+        TransitionData data;
+        std::string name, file;
+        std::size_t index = 0;  ///< in its file's "transitions"
+    };
+    std::map<std::string, Param> parameters;
+    std::map<std::string, StateEntry> states;
+    std::vector<TransitionEntry> transitions;
+    std::optional<std::string> defaultState;
+    std::string defaultStateFile;
+};
+
+std::string TransitionName(const TransitionData& t) { return t.name ? *t.name : t.from + " -> " + t.to; }
+
+// Lays `layer` over what its bases made: entries replace the inherited ones of the same name or
+// are added; null (a "remove" for transitions) drops one, and must name one.
+void Overlay(Merged& m, const Layer& layer, const std::string* baseName) {
+    DataReader r(layer.file);
+    const ControllerData& d = layer.data;
+    auto namesNothing = [&](const std::string& what, const std::string& name) {
+        return baseName ? "removes " + what + " \"" + name + "\" that the base \"" + *baseName + "\" does not have"
+                        : "null removes an inherited " + what + ", and this controller has no \"base\"";
+    };
+    for (auto& [name, v] : d.parameters) {
+        if (!v.is_null()) {
+            m.parameters[name] = {v, layer.file};
+        } else if (!m.parameters.erase(name)) {
+            r.FailAt("parameters." + name, namesNothing("parameter", name));
+        }
+    }
+    for (auto& [name, sd] : d.states) {
+        if (sd) {
+            m.states[name] = {*sd, layer.file};
+        } else if (!m.states.erase(name)) {
+            r.FailAt("states." + name, namesNothing("state", name));
+        }
+    }
+    if (d.defaultState) m.defaultState = d.defaultState, m.defaultStateFile = layer.file;
+
+    // The layer's own new transitions are tried before the inherited ones: a controller's own
+    // rules take precedence over its base's, while a replaced one keeps its base's place.
+    std::vector<Merged::TransitionEntry> fresh;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < d.transitions.size(); ++i) {
+        const TransitionData& t = d.transitions[i];
+        std::string at = "transitions[" + std::to_string(i) + "]";
+        auto inherited = [&](const std::string& name) {
+            return std::find_if(m.transitions.begin(), m.transitions.end(), [&](auto& e) { return e.name == name; });
+        };
+        if (t.remove) {
+            if (t.name || !t.to.empty() || t.when.size() || t.after || t.duration)
+                r.FailAt(at + ".remove", "a removal gives only \"remove\"");
+            auto it = inherited(*t.remove);
+            if (it == m.transitions.end()) r.FailAt(at + ".remove", namesNothing("transition", *t.remove));
+            m.transitions.erase(it);
+            continue;
+        }
+        if (t.to.empty()) r.FailAt(at + ".to", "missing \"to\"");
+        std::string name = TransitionName(t);
+        if (!seen.insert(name).second)
+            r.FailAt(at + (t.name ? ".name" : ""), "a second transition named \"" + name + "\" (give one a \"name\")");
+        Merged::TransitionEntry e{t, name, layer.file, i};
+        if (auto it = inherited(name); it != m.transitions.end()) *it = std::move(e);
+        else fresh.push_back(std::move(e));
+    }
+    m.transitions.insert(m.transitions.begin(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+}
 
 }  // namespace
 
@@ -100,30 +191,61 @@ int AnimatorController::FindParam(std::string_view name) const {
     return -1;
 }
 
-std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann::json& j, const std::string& fileLabel) {
+std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann::json& j, const std::string& fileLabel,
+                                                                 const BaseLookup& bases) {
+    // The chain from this file down to the controller nothing is inherited from.
+    std::vector<Layer> chain;
+    std::vector<std::string> names;  // the bases met so far, to tell a cycle
+    chain.push_back(Layer{fileLabel, j, {}});
+    DataReader(fileLabel).Read(j, chain.back().data);
+    while (chain.back().data.base) {
+        const std::string base = *chain.back().data.base;
+        DataReader r(chain.back().file);
+        if (std::find(names.begin(), names.end(), base) != names.end()) {
+            std::string cycle;
+            for (const std::string& n : names) cycle += n + " -> ";
+            r.FailAt("base", "controllers inherit in a cycle: " + cycle + base);
+        }
+        names.push_back(base);
+        std::optional<BaseFile> found = bases ? bases(base) : std::nullopt;
+        if (!found) r.FailAt("base", "no controller \"" + base + "\"");
+        chain.push_back(Layer{found->file, std::move(found->json), {}});
+        DataReader(chain.back().file).Read(chain.back().json, chain.back().data);
+    }
+    Merged merged;
+    for (std::size_t i = chain.size(); i-- > 0;)
+        Overlay(merged, chain[i], i + 1 < chain.size() ? &names[i] : nullptr);
+
     DataReader r(fileLabel);
-    ControllerData data;
-    r.Read(j, data);
+    // Faults found while joining the chain's entries name the file that holds the entry, and the
+    // controller that inherits it.
+    auto readerFor = [&](const std::string& file) { return DataReader(file); };
+    auto inherited = [&](const std::string& file) {
+        return file == fileLabel ? std::string() : " (inherited by " + fileLabel + ")";
+    };
     auto c = std::make_unique<AnimatorController>();
 
-    for (auto& [name, v] : data.parameters) {
+    for (auto& [name, p] : merged.parameters) {
         Param param;
         param.name = name;
+        const nlohmann::json& v = p.value;
+        DataReader pr = readerFor(p.file);
         if (v.is_boolean()) param.defaultValue = v.get<bool>() ? 1.f : 0.f;
-        else if (v.is_number()) param.type = ParamType::Float, r.At("parameters." + name, [&] { r.Read(v, param.defaultValue); });
+        else if (v.is_number()) param.type = ParamType::Float, pr.At("parameters." + name, [&] { pr.Read(v, param.defaultValue); });
         else if (v == "trigger") param.type = ParamType::Trigger;
-        else r.FailAt("parameters." + name, "expected true, false, a number or \"trigger\"");
+        else pr.FailAt("parameters." + name, "expected true, false, a number or \"trigger\"");
         c->params_.push_back(param);
     }
 
-    if (data.states.empty()) r.FailAt("states", "expected an object of states by name");
+    if (merged.states.empty()) r.FailAt("states", "expected an object of states by name");
     std::map<std::string, Bone> bones;
     auto useBone = [&](const std::string& name, Channel ch) {
         Bone& b = bones[name];
         b.name = name;
         (ch == Channel::Position ? b.position : ch == Channel::Rotation ? b.rotation : b.scale) = true;
     };
-    for (auto& [name, sd] : data.states) {
+    for (auto& [name, entry] : merged.states) {
+        const StateData& sd = entry.data;
         State s;
         s.name = name;
         for (auto& [bone, p] : sd.pose) {
@@ -142,42 +264,46 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
     }
     for (auto& [_, b] : bones) c->bones_.push_back(b);
 
-    if (data.defaultState) {
-        c->defaultState_ = c->FindState(*data.defaultState);
-        if (c->defaultState_ < 0) r.FailAt("defaultState", "no state \"" + *data.defaultState + "\"");
+    if (merged.defaultState) {
+        c->defaultState_ = c->FindState(*merged.defaultState);
+        if (c->defaultState_ < 0)
+            readerFor(merged.defaultStateFile)
+                .FailAt("defaultState", "no state \"" + *merged.defaultState + "\"" + inherited(merged.defaultStateFile));
     } else if (c->states_.size() > 1) {
         r.FailAt("defaultState", "required when there is more than one state");
     }
 
-    for (std::size_t i = 0; i < data.transitions.size(); ++i) {
-        const TransitionData& td = data.transitions[i];
-        r.At("transitions[" + std::to_string(i) + "]", [&] {
+    for (const Merged::TransitionEntry& entry : merged.transitions) {
+        const TransitionData& td = entry.data;
+        DataReader tr_r = readerFor(entry.file);
+        const std::string also = inherited(entry.file);
+        tr_r.At("transitions[" + std::to_string(entry.index) + "]", [&] {
             Transition tr;
             if (td.from != "Any") {
                 tr.from = c->FindState(td.from);
-                if (tr.from < 0) r.FailAt(".from", "no state \"" + td.from + "\"");
+                if (tr.from < 0) tr_r.FailAt(".from", "no state \"" + td.from + "\"" + also);
             }
             tr.to = c->FindState(td.to);
-            if (tr.to < 0) r.FailAt(".to", "no state \"" + td.to + "\"");
+            if (tr.to < 0) tr_r.FailAt(".to", "no state \"" + td.to + "\"" + also);
             tr.after = td.after;
             tr.duration = td.duration;
             for (auto& [pname, cv] : td.when) {
-                r.At(".when." + pname, [&] {
+                tr_r.At(".when." + pname, [&] {
                     Condition cond;
                     cond.param = c->FindParam(pname);
-                    if (cond.param < 0) r.Fail("no parameter \"" + pname + "\"");
+                    if (cond.param < 0) tr_r.Fail("no parameter \"" + pname + "\"" + also);
                     ParamType type = c->params_[std::size_t(cond.param)].type;
                     if (type == ParamType::Bool) {
-                        if (!cv.is_boolean()) r.Fail("a bool parameter takes true or false");
+                        if (!cv.is_boolean()) tr_r.Fail("a bool parameter takes true or false" + also);
                         cond.value = cv.get<bool>() ? 1.f : 0.f;
                     } else if (type == ParamType::Trigger) {
-                        if (cv != true) r.Fail("a trigger takes true");
+                        if (cv != true) tr_r.Fail("a trigger takes true" + also);
                         cond.op = Condition::Op::Trigger;
                     } else {
                         CompareData cmp;
-                        r.Read(cv, cmp);
+                        tr_r.Read(cv, cmp);
                         if (cmp.greater.has_value() == cmp.less.has_value())
-                            r.Fail("expected {\"greater\": x} or {\"less\": x}");
+                            tr_r.Fail("expected {\"greater\": x} or {\"less\": x}" + also);
                         cond.op = cmp.greater ? Condition::Op::Greater : Condition::Op::Less;
                         cond.value = cmp.greater ? *cmp.greater : *cmp.less;
                     }
@@ -190,8 +316,19 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
     return c;
 }
 
+AnimatorController::BaseLookup AnimatorController::FolderLookup(const std::filesystem::path& folder) {
+    return [folder](const std::string& name) -> std::optional<BaseFile> {
+        std::filesystem::path file = folder / (name + ".json");
+        // A name is a file's stem: paths that leave the folder name nothing.
+        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == ".." ||
+            !std::filesystem::is_regular_file(file))
+            return std::nullopt;
+        return BaseFile{ReadJsonFile(file), file.string()};
+    };
+}
+
 std::unique_ptr<AnimatorController> AnimatorController::Load(const std::filesystem::path& file) {
-    return FromJson(ReadJsonFile(file), file.string());
+    return FromJson(ReadJsonFile(file), file.string(), FolderLookup(file.parent_path()));
 }
 
 // ---------------------------------------------------------------- animator

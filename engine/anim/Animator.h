@@ -21,12 +21,20 @@
 // {"greater": x} / {"less": x}, triggers set; "after": seconds in the source state), and blend the
 // pose over "duration" seconds. "Any" transitions never re-enter the state they lead to.
 //
+// A controller may inherit from another by name ("base": "soldier", a file of the same folder),
+// and then gives only its differences: parameters and states by name replace the base's of that
+// name or add to them, and null removes an inherited one. Transitions are named (their "name",
+// or "FROM -> TO"): one of an inherited name takes the base's place, new ones are tried before
+// the inherited ones, and {"remove": "NAME"} drops one. A removal that names nothing, an unknown
+// base and a cycle of bases are errors naming the file and the JSON path.
+//
 // IK goals: LeftFoot 0, RightFoot 1, LeftHand 2, RightHand 3, acting on the bones "LeftLeg",
 // "RightLeg", "LeftArm", "RightArm" (limbs hang along their local -Y). Goals and weights keep
 // their values from pass to pass until set again.
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -85,9 +93,21 @@ public:
         bool position = false, rotation = false, scale = false;
     };
 
-    /// Reads a controller; throws DataError naming `fileLabel` and the JSON path.
-    static std::unique_ptr<AnimatorController> FromJson(const nlohmann::json& j, const std::string& fileLabel);
-    /// Reads content/controllers/NAME.json style files.
+    /// A base controller's file: its JSON and the label errors name it by.
+    struct BaseFile {
+        nlohmann::json json;
+        std::string file;
+    };
+    /// Finds a base controller by name; none when there is no such controller.
+    using BaseLookup = std::function<std::optional<BaseFile>(const std::string& name)>;
+    /// Bases read from `folder`/NAME.json.
+    static BaseLookup FolderLookup(const std::filesystem::path& folder);
+
+    /// Reads a controller, and the bases it inherits from through `bases`; throws DataError
+    /// naming the file that holds the fault (`fileLabel` or a base's) and the JSON path.
+    static std::unique_ptr<AnimatorController> FromJson(const nlohmann::json& j, const std::string& fileLabel,
+                                                        const BaseLookup& bases = {});
+    /// Reads content/controllers/NAME.json style files; bases come from the same folder.
     static std::unique_ptr<AnimatorController> Load(const std::filesystem::path& file);
 
     const std::vector<Param>& parameters() const { return params_; }

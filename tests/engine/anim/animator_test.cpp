@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
@@ -217,5 +219,96 @@ TEST(AnimatorController, ShippedControllersLoadWithTheNamesTheGameUses) {
         ASSERT_NE(c, nullptr);
         for (const char* s : n.states) EXPECT_GE(c->FindState(s), 0) << s;
         for (const char* f : n.flags) EXPECT_GE(c->FindParam(f), 0) << f;
+    }
+}
+
+namespace {
+
+// Controllers by name, as the folder lookup would find them; `files` names them "NAME.json".
+AnimatorController::BaseLookup Lookup(std::map<std::string, std::string> files) {
+    return [files = std::move(files)](const std::string& name) -> std::optional<AnimatorController::BaseFile> {
+        auto it = files.find(name);
+        if (it == files.end()) return std::nullopt;
+        return AnimatorController::BaseFile{nlohmann::json::parse(it->second), name + ".json"};
+    };
+}
+
+const char* kBase = R"({
+  "parameters": {"Shoot": false, "Sit": false},
+  "defaultState": "Idle",
+  "states": {"Idle": {"length": 2}, "Shoot": {}, "Sit": {}},
+  "transitions": [
+    {"from": "Idle", "to": "Shoot", "when": {"Shoot": true}, "duration": 0.1},
+    {"from": "Shoot", "to": "Idle", "when": {"Shoot": false}},
+    {"from": "Idle", "to": "Sit", "when": {"Sit": true}}
+  ]})";
+
+}  // namespace
+
+TEST(AnimatorController, InheritsByNameAndOverrides) {
+    auto c = AnimatorController::FromJson(R"({
+      "base": "middle",
+      "parameters": {"Speed": 0, "Sit": null},
+      "states": {"Idle": {"length": 4}, "Sit": null, "Walk": {}},
+      "transitions": [
+        {"remove": "Idle -> Sit"},
+        {"from": "Idle", "to": "Walk", "when": {"Speed": {"greater": 0.1}}},
+        {"from": "Shoot", "to": "Idle", "when": {"Shoot": false}, "duration": 0.4}
+      ]})"_json, "top.json", Lookup({{"base", kBase}, {"middle", R"({"base": "base", "parameters": {"Dead": false}})"}}));
+    std::vector<std::string> params, states;
+    for (auto& p : c->parameters()) params.push_back(p.name);
+    for (auto& s : c->states()) states.push_back(s.name);
+    EXPECT_EQ(params, (std::vector<std::string>{"Dead", "Shoot", "Speed"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"Idle", "Shoot", "Walk"}));
+    EXPECT_EQ(c->states()[std::size_t(c->FindState("Idle"))].length, 4.f);
+    EXPECT_EQ(c->defaultState(), c->FindState("Idle"));
+    // Its own new transition first, then the inherited ones in their order, one replaced in place.
+    auto& t = c->transitions();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].to, c->FindState("Walk"));
+    EXPECT_EQ(t[1].to, c->FindState("Shoot"));
+    EXPECT_EQ(t[1].duration, 0.1f);
+    EXPECT_EQ(t[2].from, c->FindState("Shoot"));
+    EXPECT_EQ(t[2].duration, 0.4f);
+}
+
+TEST(AnimatorController, BadInheritanceNamesFileAndPath) {
+    struct Case {
+        const char* json;
+        const char* file;
+        const char* path;
+        const char* fragment;
+    } cases[] = {
+        {R"({"base": "nowhere"})", "top.json", "base", "no controller \"nowhere\""},
+        {R"({"base": "loop_a"})", "loop_b.json", "base", "cycle: loop_a -> loop_b -> loop_a"},
+        {R"({"base": "self"})", "self.json", "base", "cycle: self -> self"},
+        {R"({"base": "base", "parameters": {"Crouch": null}})", "top.json", "parameters.Crouch", "does not have"},
+        {R"({"base": "base", "states": {"Run": null}})", "top.json", "states.Run", "the base \"base\" does not have"},
+        {R"({"base": "base", "transitions": [{"remove": "Idle -> Run"}]})", "top.json", "transitions[0].remove", "does not have"},
+        {R"({"base": "base", "transitions": [{"remove": "Idle -> Sit", "to": "Idle"}]})", "top.json", "transitions[0].remove",
+         "only \"remove\""},
+        {R"({"states": {"A": {}, "B": null}, "defaultState": "A"})", "top.json", "states.B", "no \"base\""},
+        {R"({"base": "base", "transitions": [{"from": "Sit", "to": "Idle"}, {"from": "Sit", "to": "Idle"}]})", "top.json",
+         "transitions[1]", "a second transition named \"Sit -> Idle\""},
+        // Removing what an inherited transition needs: the fault shows where that transition is.
+        {R"({"base": "base", "states": {"Sit": null}})", "base.json", "transitions[2].to", "inherited by top.json"},
+        {R"({"base": "base", "parameters": {"Shoot": 0}})", "base.json", "transitions[0].when.Shoot", "expected an object"},
+        {R"({"base": "broken"})", "broken.json", "states.A.length", "above 0"},
+    };
+    auto lookup = Lookup({{"base", kBase},
+                          {"loop_a", R"({"base": "loop_b"})"},
+                          {"loop_b", R"({"base": "loop_a"})"},
+                          {"self", R"({"base": "self"})"},
+                          {"broken", R"({"states": {"A": {"length": 0}}})"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            AnimatorController::FromJson(nlohmann::json::parse(c.json), "top.json", lookup);
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.file(), c.file);
+            EXPECT_EQ(e.path(), c.path);
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
     }
 }
