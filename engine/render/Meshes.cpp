@@ -325,6 +325,62 @@ void FigureModels(std::vector<Model>& out) {
     add("figure_rifle_scoped", [&](ModelBuilder& b) { rifle(b, true); });
 }
 
+// Running gear and fittings of a tank, at unit size where they are round: wheels turn about
+// their Y axis (their object lays them on their side), 1 m across.
+void TankModels(std::vector<Model>& out) {
+    const Color rubber{0.07f, 0.07f, 0.07f}, steel{0.26f, 0.27f, 0.25f}, dark{0.16f, 0.17f, 0.15f};
+    {
+        ModelBuilder b("road_wheel");
+        b.Add(P::Cylinder, {0, 0, 0}, {1, 0.1f, 1}, rubber, -1)
+            .Add(P::Cylinder, {0, 0.02f, 0}, {0.8f, 0.1f, 0.8f}, Color::white(), 0)  // the disc, hull colour
+            .Add(P::Cylinder, {0, 0.07f, 0}, {0.28f, 0.06f, 0.28f}, steel, -1);     // hub
+        for (int i = 0; i < 6; ++i) {  // spokes' holes, so the turning shows
+            float a = float(i) * kPi / 3;
+            b.Add(P::Cylinder, {0.25f * std::cos(a), 0.07f, 0.25f * std::sin(a)}, {0.1f, 0.04f, 0.1f}, dark, -1);
+        }
+        out.push_back(b.Build());
+    }
+    {
+        ModelBuilder b("sprocket");
+        b.Add(P::Cylinder, {0, 0, 0}, {0.86f, 0.12f, 0.86f}, steel, -1).Add(P::Cylinder, {0, 0.05f, 0}, {0.3f, 0.08f, 0.3f}, dark, -1);
+        for (int i = 0; i < 10; ++i) {  // teeth
+            float a = float(i) * kPi / 5;
+            b.Add(P::Box, {0.47f * std::cos(a), 0, 0.47f * std::sin(a)}, {0.1f, 0.1f, 0.08f}, steel, -1,
+                  {0, -a * 180 / kPi, 0});
+        }
+        out.push_back(b.Build());
+    }
+    {
+        ModelBuilder b("muzzle_brake");  // along +Z, 1 m long
+        b.Add(P::Cylinder, {0, 0, 0}, {0.38f, 0.5f, 0.38f}, dark, -1, {90, 0, 0})
+            .Add(P::RoundedBox, {0, 0, 0.1f}, {0.5f, 0.3f, 0.5f}, dark, -1)
+            .Add(P::Box, {0.26f, 0, 0.1f}, {0.02f, 0.16f, 0.3f}, rubber, -1)  // its ports
+            .Add(P::Box, {-0.26f, 0, 0.1f}, {0.02f, 0.16f, 0.3f}, rubber, -1);
+        out.push_back(b.Build());
+    }
+    {
+        ModelBuilder b("cupola");  // the commander's hatch, 0.8 m across
+        b.Add(P::Cylinder, {0, 0.08f, 0}, {0.8f, 0.08f, 0.8f}, Color::white(), 0)
+            .Add(P::Cylinder, {0, 0.2f, 0}, {0.62f, 0.04f, 0.62f}, Color::white(), 0, {0, 0, 4})  // the lid, ajar
+            .Add(P::Box, {0, 0.24f, -0.22f}, {0.3f, 0.05f, 0.08f}, steel, -1);                     // its hinge
+        for (int i = 0; i < 6; ++i) {  // vision blocks
+            float a = float(i) * kPi / 3;
+            b.Add(P::Box, {0.37f * std::cos(a), 0.12f, 0.37f * std::sin(a)}, {0.08f, 0.06f, 0.12f}, {0.2f, 0.3f, 0.34f}, -1,
+                  {0, -a * 180 / kPi, 0});
+        }
+        out.push_back(b.Build());
+    }
+    {
+        ModelBuilder b("turret_stowage");  // racks, boxes and an aerial at the turret's back
+        b.Add(P::RoundedBox, {0, 0, 0}, {1.8f, 0.45f, 0.5f}, Color::white(), 0)
+            .Add(P::RoundedBox, {-0.5f, 0.3f, 0}, {0.6f, 0.2f, 0.4f}, {0.42f, 0.38f, 0.26f}, -1)  // tarp roll
+            .Add(P::Cylinder, {0.7f, 0.9f, 0}, {0.025f, 0.8f, 0.025f}, dark, -1)                  // aerial
+            .Add(P::Cylinder, {0.6f, 0.1f, 0.2f}, {0.12f, 0.2f, 0.12f}, dark, -1, {70, 0, 0})    // smoke dischargers
+            .Add(P::Cylinder, {-0.6f, 0.1f, 0.2f}, {0.12f, 0.2f, 0.12f}, dark, -1, {70, 0, 0});
+        out.push_back(b.Build());
+    }
+}
+
 std::vector<Model> BuildModels() {
     std::vector<Model> out;
     const char* primitiveNames[] = {"box", "sphere", "capsule", "cylinder", "plane", "cone", "rounded_box"};
@@ -334,6 +390,7 @@ std::vector<Model> BuildModels() {
         out.push_back(b.Build());
     }
     FigureModels(out);
+    TankModels(out);
     {
         ModelBuilder b("soldier");
         Soldier(b, {0.33f, 0.38f, 0.22f}, {0.24f, 0.27f, 0.16f}, false);

@@ -74,12 +74,14 @@ TEST(Meshes, EveryModelTheGameNamesExistsAndStandsOnTheGround) {
         for (auto& p : m->parts) (p.slot < 0 ? own : material) = true;
         EXPECT_TRUE(own && material);
     }
-    // Parts placed by their own object (a figure's bones): about their pivot, not
+    // Parts placed by their own object (a figure's bones, a tank's wheels): about their pivot, not
     // on the ground, and no bigger than the part they stand for.
     const Case parts[] = {{"figure_pelvis", 0.15f, 0.3f},      {"figure_torso", 0.5f, 0.7f},    {"figure_head", 0.25f, 0.4f},
                           {"figure_upper_arm", 0.3f, 0.4f},    {"figure_forearm", 0.25f, 0.35f}, {"figure_hand", 0.08f, 0.15f},
                           {"figure_thigh", 0.4f, 0.55f},       {"figure_shin", 0.35f, 0.45f},   {"figure_foot", 0.1f, 0.16f},
-                          {"figure_rifle", 0.15f, 0.3f},       {"figure_rifle_scoped", 0.2f, 0.35f}};
+                          {"figure_rifle", 0.15f, 0.3f},       {"figure_rifle_scoped", 0.2f, 0.35f},
+                          {"road_wheel", 0.15f, 0.3f},         {"sprocket", 0.2f, 0.3f},        {"muzzle_brake", 0.3f, 0.5f},
+                          {"cupola", 0.2f, 0.35f},             {"turret_stowage", 1.5f, 2.0f}};
     for (const Case& c : parts) {
         SCOPED_TRACE(c.name);
         const Model* m = FindModel(c.name);
