@@ -178,6 +178,10 @@ MeshData Make(Primitive p) {
 
 // ---- composite models ----
 
+// Details drawn only while their radius covers this many pixels: a far figure keeps its limbs
+// and drops its eyes, straps and pouches, which a software rasteriser would pay for unseen.
+constexpr float kDetailPixels = 2.5f;
+
 class ModelBuilder {
 public:
     explicit ModelBuilder(std::string name) { model_.name = std::move(name); }
@@ -185,6 +189,11 @@ public:
     ModelBuilder& Add(Primitive p, Vector3 pos, Vector3 scale, Color color, int slot = 0, Vector3 euler = {0, 0, 0}) {
         Matrix4 local = glm::translate(Matrix4(1), pos) * glm::mat4_cast(math::Euler(euler)) * glm::scale(Matrix4(1), scale);
         model_.parts.push_back({p, local, color, slot});
+        return *this;
+    }
+    /// Marks the last part a detail: left out once it is smaller than a few pixels on screen.
+    ModelBuilder& Detail() {
+        model_.parts.back().minPixels = kDetailPixels;
         return *this;
     }
     Model Build() {
@@ -249,68 +258,68 @@ void FigureModels(std::vector<Model>& out) {
     add("figure_pelvis", [&](ModelBuilder& b) {
         b.Add(P::RoundedBox, {0, 0.0f, 0}, {0.34f, 0.2f, 0.22f}, w, 0)
             .Add(P::RoundedBox, {0, 0.07f, 0}, {0.36f, 0.06f, 0.24f}, w, 1)                // belt
-            .Add(P::Box, {0, 0.07f, 0.121f}, {0.06f, 0.04f, 0.01f}, {0.45f, 0.42f, 0.3f}, -1)  // buckle
-            .Add(P::RoundedBox, {-0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1)    // hip pouches
-            .Add(P::RoundedBox, {0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1);
+            .Add(P::Box, {0, 0.07f, 0.121f}, {0.06f, 0.04f, 0.01f}, {0.45f, 0.42f, 0.3f}, -1).Detail()  // buckle
+            .Add(P::RoundedBox, {-0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1).Detail()  // hip pouches
+            .Add(P::RoundedBox, {0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1).Detail();
     });
     add("figure_torso", [&](ModelBuilder& b) {
         b.Add(P::RoundedBox, {0, 0.1f, 0}, {0.31f, 0.22f, 0.2f}, w, 0)      // abdomen
             .Add(P::RoundedBox, {0, 0.33f, 0}, {0.42f, 0.3f, 0.24f}, w, 0)  // chest
             .Add(P::RoundedBox, {0, 0.29f, 0.004f}, {0.44f, 0.34f, 0.27f}, w, 1)  // vest
             .Add(P::RoundedBox, {0, 0.41f, -0.2f}, {0.3f, 0.34f, 0.14f}, shade, 1)  // pack
-            .Add(P::RoundedBox, {0, 0.53f, -0.2f}, {0.26f, 0.08f, 0.12f}, deep, 1)  // bedroll
+            .Add(P::RoundedBox, {0, 0.53f, -0.2f}, {0.26f, 0.08f, 0.12f}, deep, 1).Detail()  // bedroll
             .Add(P::Sphere, {-0.2f, 0.43f, 0}, {0.15f, 0.14f, 0.15f}, w, 0)  // shoulders
             .Add(P::Sphere, {0.2f, 0.43f, 0}, {0.15f, 0.14f, 0.15f}, w, 0)
             .Add(P::Cylinder, {0, 0.5f, 0}, {0.11f, 0.04f, 0.11f}, w, 2);    // neck
         for (int i = -1; i <= 1; ++i)  // magazine pouches across the front
-            b.Add(P::RoundedBox, {0.1f * float(i), 0.2f, 0.15f}, {0.085f, 0.12f, 0.05f}, deep, 1);
-        b.Add(P::RoundedBox, {0.12f, 0.4f, 0.145f}, {0.08f, 0.07f, 0.04f}, deep, 1)  // radio pouch
-            .Add(P::Box, {-0.12f, 0.42f, 0.146f}, {0.07f, 0.035f, 0.01f}, {0.55f, 0.52f, 0.42f}, -1);  // name tape
+            b.Add(P::RoundedBox, {0.1f * float(i), 0.2f, 0.15f}, {0.085f, 0.12f, 0.05f}, deep, 1).Detail();
+        b.Add(P::RoundedBox, {0.12f, 0.4f, 0.145f}, {0.08f, 0.07f, 0.04f}, deep, 1).Detail()  // radio pouch
+            .Add(P::Box, {-0.12f, 0.42f, 0.146f}, {0.07f, 0.035f, 0.01f}, {0.55f, 0.52f, 0.42f}, -1).Detail();  // name tape
     });
     add("figure_head", [&](ModelBuilder& b) {
         b.Add(P::Sphere, {0, 0.13f, 0.01f}, {0.19f, 0.23f, 0.21f}, w, 2)           // head
-            .Add(P::Sphere, {0, 0.115f, 0.11f}, {0.035f, 0.05f, 0.04f}, w, 2)     // nose
-            .Add(P::Sphere, {-0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1)  // eyes
-            .Add(P::Sphere, {0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1)
-            .Add(P::Sphere, {-0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2)    // ears
-            .Add(P::Sphere, {0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2)
+            .Add(P::Sphere, {0, 0.115f, 0.11f}, {0.035f, 0.05f, 0.04f}, w, 2).Detail()  // nose
+            .Add(P::Sphere, {-0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1).Detail()  // eyes
+            .Add(P::Sphere, {0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1).Detail()
+            .Add(P::Sphere, {-0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2).Detail()  // ears
+            .Add(P::Sphere, {0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2).Detail()
             .Add(P::Sphere, {0, 0.2f, -0.005f}, {0.26f, 0.2f, 0.28f}, w, 4)        // helmet shell
-            .Add(P::Cylinder, {0, 0.15f, -0.005f}, {0.27f, 0.012f, 0.29f}, shade, 4)  // its rim
-            .Add(P::RoundedBox, {0, 0.235f, 0.115f}, {0.1f, 0.035f, 0.04f}, {0.15f, 0.16f, 0.15f}, -1)  // goggles
-            .Add(P::Box, {-0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1)   // chin strap
-            .Add(P::Box, {0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1);
+            .Add(P::Cylinder, {0, 0.15f, -0.005f}, {0.27f, 0.012f, 0.29f}, shade, 4).Detail()  // its rim
+            .Add(P::RoundedBox, {0, 0.235f, 0.115f}, {0.1f, 0.035f, 0.04f}, {0.15f, 0.16f, 0.15f}, -1).Detail()  // goggles
+            .Add(P::Box, {-0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1).Detail()  // chin strap
+            .Add(P::Box, {0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1).Detail();
     });
     add("figure_upper_arm", [&](ModelBuilder& b) {
         b.Add(P::Capsule, {0, -0.14f, 0}, {0.12f, 0.16f, 0.12f}, w, 0)
-            .Add(P::RoundedBox, {0, -0.07f, 0.0f}, {0.13f, 0.09f, 0.125f}, shade, 0);  // shoulder pocket
+            .Add(P::RoundedBox, {0, -0.07f, 0.0f}, {0.13f, 0.09f, 0.125f}, shade, 0).Detail();  // shoulder pocket
     });
     add("figure_forearm", [&](ModelBuilder& b) {
         b.Add(P::Capsule, {0, -0.13f, 0}, {0.1f, 0.14f, 0.1f}, w, 0)
-            .Add(P::Cylinder, {0, -0.22f, 0}, {0.105f, 0.025f, 0.105f}, shade, 0);  // rolled cuff
+            .Add(P::Cylinder, {0, -0.22f, 0}, {0.105f, 0.025f, 0.105f}, shade, 0).Detail();  // rolled cuff
     });
     add("figure_hand", [&](ModelBuilder& b) {
         b.Add(P::RoundedBox, {0, -0.045f, 0.005f}, {0.075f, 0.1f, 0.045f}, w, 3)
-            .Add(P::Capsule, {0, -0.035f, 0.035f}, {0.025f, 0.025f, 0.025f}, w, 3, {60, 0, 0});  // thumb
+            .Add(P::Capsule, {0, -0.035f, 0.035f}, {0.025f, 0.025f, 0.025f}, w, 3, {60, 0, 0}).Detail();  // thumb
     });
     add("figure_thigh", [&](ModelBuilder& b) {
         b.Add(P::Capsule, {0, -0.21f, 0}, {0.17f, 0.23f, 0.17f}, w, 0)
-            .Add(P::RoundedBox, {0, -0.22f, 0.07f}, {0.1f, 0.12f, 0.05f}, shade, 0)    // cargo pocket
-            .Add(P::RoundedBox, {0, -0.43f, 0.07f}, {0.11f, 0.1f, 0.05f}, w, 1);       // knee pad
+            .Add(P::RoundedBox, {0, -0.22f, 0.07f}, {0.1f, 0.12f, 0.05f}, shade, 0).Detail()  // cargo pocket
+            .Add(P::RoundedBox, {0, -0.43f, 0.07f}, {0.11f, 0.1f, 0.05f}, w, 1).Detail();  // knee pad
     });
     add("figure_shin", [&](ModelBuilder& b) {
         b.Add(P::Capsule, {0, -0.19f, 0}, {0.13f, 0.2f, 0.13f}, w, 0)
-            .Add(P::Cylinder, {0, -0.33f, 0}, {0.135f, 0.05f, 0.135f}, w, 3);  // boot top
+            .Add(P::Cylinder, {0, -0.33f, 0}, {0.135f, 0.05f, 0.135f}, w, 3).Detail();  // boot top
     });
     add("figure_foot", [&](ModelBuilder& b) {
         b.Add(P::RoundedBox, {0, -0.025f, 0.05f}, {0.12f, 0.1f, 0.26f}, w, 3)
-            .Add(P::Box, {0, -0.07f, 0.05f}, {0.125f, 0.02f, 0.27f}, {0.05f, 0.05f, 0.05f}, -1);  // sole
+            .Add(P::Box, {0, -0.07f, 0.05f}, {0.125f, 0.02f, 0.27f}, {0.05f, 0.05f, 0.05f}, -1).Detail();  // sole
     });
     auto rifle = [&](ModelBuilder& b, bool scoped) {
         const float barrel = scoped ? 0.34f : 0.22f;
         b.Add(P::RoundedBox, {0, 0.04f, 0.08f}, {0.05f, 0.08f, 0.3f}, metal, -1)                 // receiver
             .Add(P::RoundedBox, {0, 0.045f, 0.32f}, {0.06f, 0.065f, 0.2f}, polymer, -1)          // handguard
             .Add(P::Cylinder, {0, 0.05f, 0.42f + barrel * 0.5f}, {0.022f, barrel * 0.5f, 0.022f}, metal, -1, {90, 0, 0})
-            .Add(P::Cylinder, {0, 0.05f, 0.44f + barrel}, {0.034f, 0.035f, 0.034f}, metal, -1, {90, 0, 0})  // muzzle brake
+            .Add(P::Cylinder, {0, 0.05f, 0.44f + barrel}, {0.034f, 0.035f, 0.034f}, metal, -1, {90, 0, 0}).Detail()  // muzzle brake
             .Add(P::RoundedBox, {0, 0.0f, -0.17f}, {0.045f, 0.1f, 0.24f}, polymer, -1)           // stock
             .Add(P::RoundedBox, {0, -0.03f, 0.0f}, {0.035f, 0.1f, 0.045f}, polymer, -1, {-15, 0, 0})  // grip
             .Add(P::RoundedBox, {0, -0.05f, 0.15f}, {0.035f, 0.14f, 0.06f}, metal, -1, {12, 0, 0});   // magazine
@@ -318,8 +327,8 @@ void FigureModels(std::vector<Model>& out) {
             b.Add(P::Cylinder, {0, 0.125f, 0.1f}, {0.045f, 0.12f, 0.045f}, metal, -1, {90, 0, 0})
                 .Add(P::Cylinder, {0, 0.125f, 0.22f}, {0.058f, 0.025f, 0.058f}, metal, -1, {90, 0, 0});
         else
-            b.Add(P::Box, {0, 0.1f, 0.05f}, {0.02f, 0.04f, 0.05f}, metal, -1)   // rear sight
-                .Add(P::Box, {0, 0.095f, 0.41f}, {0.01f, 0.04f, 0.01f}, metal, -1);  // front sight
+            b.Add(P::Box, {0, 0.1f, 0.05f}, {0.02f, 0.04f, 0.05f}, metal, -1).Detail()  // rear sight
+                .Add(P::Box, {0, 0.095f, 0.41f}, {0.01f, 0.04f, 0.01f}, metal, -1).Detail();  // front sight
     };
     add("figure_rifle", [&](ModelBuilder& b) { rifle(b, false); });
     add("figure_rifle_scoped", [&](ModelBuilder& b) { rifle(b, true); });

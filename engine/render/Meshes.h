@@ -43,6 +43,9 @@ struct ModelPart {
     /// Material slot whose colour, texture and emission the part takes (0 = the renderer's
     /// first material); -1 keeps the part's own colour only.
     int slot = 0;
+    /// Radius in screen pixels below which the part is left out: small details (eyes, buckles,
+    /// pouches) go well before the shape they sit on. 0: only when below about a pixel.
+    float minPixels = 0;
 };
 
 /// A named shape a MeshView draws: one primitive ("box") or several ("tank").
