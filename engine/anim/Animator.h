@@ -21,6 +21,15 @@
 // {"greater": x} / {"less": x}, triggers set; "after": seconds in the source state), and blend the
 // pose over "duration" seconds. "Any" transitions never re-enter the state they lead to.
 //
+// A state may also play a clip of keyed poses over its pose:
+//   "clip": {"length": 1, "loop": true, "stride": 1.3,
+//            "keys": [{"at": 0, "pose": {"LeftLeg": {"rotation": [-24, 0, 0]}}}, {"at": 0.5, ...}]}
+// The channels the keys name follow a smooth curve through them (a key that leaves one out holds
+// it at rest there); a looping clip runs on from its last key to its first, a held one stops on
+// its last. With a stride (metres) the clip advances by the ground the animated object covers,
+// one play per stride, so a walk's feet stay planted at any speed; without one, in time. The
+// state's own time, its "after" exits and CurrentState's normalized time are not changed by it.
+//
 // A controller may inherit from another by name ("base": "soldier", a file of the same folder),
 // and then gives only its differences: parameters and states by name replace the base's of that
 // name or add to them, and null removes an inherited one. Transitions are named (their "name",
