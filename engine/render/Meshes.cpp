@@ -63,10 +63,11 @@ MeshData MakeBox() {
 MeshData MakeRoundedBox(float bevel) {
     MeshData m;
     const float inner = 0.5f - bevel;
-    // Rows across a face: the edge, halfway round the bevel, where the flat part begins, and the
-    // same on the other side.
-    const float rows[] = {-0.5f, -inner - bevel * 0.62f, -inner, inner, inner + bevel * 0.62f, 0.5f};
-    constexpr int kRows = 6;
+    // Rows across a face: the edge and where the flat part begins, on either side. One quad
+    // across the bevel, shaded smooth by the normals, reads as rounded at the sizes figures and
+    // turrets are seen at, for a third of the triangles of a truer curve.
+    const float rows[] = {-0.5f, -inner, inner, 0.5f};
+    constexpr int kRows = 4;
     const std::array<std::array<Vector3, 3>, 6> faces{{
         {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}},
         {Vector3{-1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 1, 0}},
