@@ -21,12 +21,29 @@
 // {"greater": x} / {"less": x}, triggers set; "after": seconds in the source state), and blend the
 // pose over "duration" seconds. "Any" transitions never re-enter the state they lead to.
 //
+// A state may also play a clip of keyed poses over its pose:
+//   "clip": {"length": 1, "loop": true, "stride": 1.3,
+//            "keys": [{"at": 0, "pose": {"LeftLeg": {"rotation": [-24, 0, 0]}}}, {"at": 0.5, ...}]}
+// The channels the keys name follow a smooth curve through them (a key that leaves one out holds
+// it at rest there); a looping clip runs on from its last key to its first, a held one stops on
+// its last. With a stride (metres) the clip advances by the ground the animated object covers,
+// one play per stride, so a walk's feet stay planted at any speed; without one, in time. The
+// state's own time, its "after" exits and CurrentState's normalized time are not changed by it.
+//
+// A controller may inherit from another by name ("base": "soldier", a file of the same folder),
+// and then gives only its differences: parameters and states by name replace the base's of that
+// name or add to them, and null removes an inherited one. Transitions are named (their "name",
+// or "FROM -> TO"): one of an inherited name takes the base's place, new ones are tried before
+// the inherited ones, and {"remove": "NAME"} drops one. A removal that names nothing, an unknown
+// base and a cycle of bases are errors naming the file and the JSON path.
+//
 // IK goals: LeftFoot 0, RightFoot 1, LeftHand 2, RightHand 3, acting on the bones "LeftLeg",
 // "RightLeg", "LeftArm", "RightArm" (limbs hang along their local -Y). Goals and weights keep
 // their values from pass to pass until set again.
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -34,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
 
@@ -54,16 +72,36 @@ public:
     };
     struct Motion {
         std::string bone;
+        std::size_t boneIndex = 0;  ///< into bones()
         Channel channel = Channel::Rotation;
         Vector3 axis{1, 0, 0};
         float amplitude = 0;  ///< degrees or units
         float frequency = 1;  ///< cycles per second
         float phase = 0;      ///< cycles
     };
+    /// One bone channel of a clip: its value at each key.
+    struct Track {
+        std::string boneName;
+        Channel channel = Channel::Rotation;
+        std::vector<Vector3> values;
+        std::size_t bone = 0;  ///< index into bones()
+    };
+    /// Keyed poses played over the state's pose: smooth curves through the keys, looping or held
+    /// at the last one, timed in seconds or, with a stride, by the ground the object covers.
+    struct Clip {
+        float length = 1;  ///< seconds of one play
+        bool loop = true;
+        float stride = 0;  ///< metres covered in one play; 0 plays in time
+        std::vector<float> times;
+        std::vector<Track> tracks;
+        bool empty() const { return times.empty(); }
+    };
     struct State {
         std::string name;
         std::map<std::string, BonePose> pose;
         std::vector<Motion> motion;
+        Clip clip;
+        std::vector<BonePose> poseByBone;  ///< `pose` by index into bones()
         float length = 1;  ///< seconds that make normalized time 1
         float speed = 1;
     };
@@ -85,9 +123,21 @@ public:
         bool position = false, rotation = false, scale = false;
     };
 
-    /// Reads a controller; throws DataError naming `fileLabel` and the JSON path.
-    static std::unique_ptr<AnimatorController> FromJson(const nlohmann::json& j, const std::string& fileLabel);
-    /// Reads content/controllers/NAME.json style files.
+    /// A base controller's file: its JSON and the label errors name it by.
+    struct BaseFile {
+        nlohmann::json json;
+        std::string file;
+    };
+    /// Finds a base controller by name; none when there is no such controller.
+    using BaseLookup = std::function<std::optional<BaseFile>(const std::string& name)>;
+    /// Bases read from `folder`/NAME.json.
+    static BaseLookup FolderLookup(const std::filesystem::path& folder);
+
+    /// Reads a controller, and the bases it inherits from through `bases`; throws DataError
+    /// naming the file that holds the fault (`fileLabel` or a base's) and the JSON path.
+    static std::unique_ptr<AnimatorController> FromJson(const nlohmann::json& j, const std::string& fileLabel,
+                                                        const BaseLookup& bases = {});
+    /// Reads content/controllers/NAME.json style files; bases come from the same folder.
     static std::unique_ptr<AnimatorController> Load(const std::filesystem::path& file);
 
     const std::vector<Param>& parameters() const { return params_; }
@@ -165,6 +215,9 @@ private:
         Ref<Transform> transform;
         Vector3 restPosition{0, 0, 0}, restScale{1, 1, 1};
         Quaternion restRotation{1, 0, 0, 0};
+        Vector3 lastRotationOffset{0, 0, 0};  ///< the rotation offset last turned into...
+        Quaternion lastRotation{1, 0, 0, 0};  ///< ...this local rotation
+        bool hasLast = false;
         bool position = false, rotation = false, scale = false;
     };
     struct Offsets {
@@ -180,17 +233,55 @@ private:
     void resetState();
     void enter(int state, float blend);
     int paramIndex(const std::string& name, AnimatorController::ParamType want, const char* call) const;
-    Offsets evaluate(int state, float time, std::size_t bone) const;
+    /// The state's offsets of every bone, into `out` (one per bone).
+    void evaluate(int state, float time, float clipTime, std::vector<Offsets>& out) const;
     void applyPose();
 
     const AnimatorController* bound_ = nullptr;  ///< the controller the state below belongs to
     std::vector<Bound> bones_;
+    std::vector<Offsets> current_, blended_;  ///< per bone, kept to spare an allocation a frame
     std::vector<float> params_;
     int state_ = -1, previous_ = -1;
     float stateTime_ = 0, previousTime_ = 0;
+    float clipTime_ = 0, previousClipTime_ = 0;  ///< where the states' clips are
+    Vector3 lastPosition_{0, 0, 0};               ///< the object's, at the last tick
+    bool hasLastPosition_ = false;
     float blend_ = 0, blendTime_ = 0;  ///< seconds of the current blend, and its length
     std::array<Goal, 4> goals_{};
     std::array<Ref<Transform>, 4> ikBones_{};
+    std::array<Ref<Transform>, 4> ikLower_{}, ikEnds_{};  ///< of jointed limbs; empty for one-bone ones
+};
+
+/// The first descendant of `root` called `name` (depth first, in child order); "." is `root`.
+Transform* FindBone(Transform* root, std::string_view name);
+
+/// Bends a jointed limb (upper bone, lower bone, end) so that its end reaches `target` (or points
+/// at it, when out of reach), by `weight` 0..1; the joint bends on the side the pose bends it to.
+void SolveTwoBone(Transform* upper, Transform* lower, Transform* end, const Vector3& target, float weight);
+
+/// Keeps a figure's hands on what it holds: every IK pass, before the animator's own goals, the
+/// arms ("RightArm" > "RightForearm" > "RightHand", the same on the left) bend to put the hands
+/// on two grip points and the hands take their turn. In the states listed in `freeStates` the
+/// right hand lets go over `release` seconds (a throw), and takes hold again as fast. Only what
+/// is drawn changes, so headless runs skip it.
+class HandGrip : public Behaviour {
+    TRIAD_COMPONENT(HandGrip, Behaviour)
+public:
+    static void Describe(Describer<HandGrip>& d);
+
+    Ref<Transform> rightHand;  ///< the grip point of the right hand
+    Ref<Transform> leftHand;   ///< the grip point of the left hand
+    Array<std::string> freeStates;
+    float release = 0.15f;
+
+    void OnIkPass(int layerIndex) override;
+    bool WantsUpdates() const override { return false; }
+
+private:
+    bool bound_ = false;
+    float weight_ = 1;
+    Ref<Animator> animator_;
+    Ref<Transform> chain_[2][3];
 };
 
 /// Runs every enabled animator in phase 6, then the IK pass: OnIkPass(0) on the components of

@@ -89,6 +89,8 @@ std::optional<MeshData> Make(Primitive p) {
             Revolve(m, {{0.5f, 0, 1, 0.5f, 0}, {-0.5f, 0.5f, 1, 0.5f, 1}});
             Cap(m, -0.5f, 0.5f, -1);
             break;
+        // Far off, the bevels are below a pixel: the plain box.
+        case Primitive::RoundedBox: m = PrimitiveMesh(Primitive::Box); return m;
         default: return std::nullopt;
     }
     Finish(m);

@@ -7,7 +7,8 @@
 
 namespace engine {
 
-/// The coarse mesh of a round primitive (sphere, capsule, cylinder, cone), or nullptr for the
+/// The coarse mesh of a round primitive (sphere, capsule, cylinder, cone; the plain box for a
+/// rounded box), or nullptr for the
 /// flat ones (box, plane), which have nothing to spare. Lives as long as the program.
 const MeshData* LowDetailMesh(Primitive p);
 

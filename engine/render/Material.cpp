@@ -212,6 +212,48 @@ Color PatternPixel(std::string_view name, float u, float v) {
         if (a < 0.38f) return {0.5f, 0.46f, 0.33f};
         return {0.3f, 0.36f, 0.2f};
     }
+    // Uniform cloth: blotches of the scheme's four colours over a fine weave, so that a sleeve
+    // reads as fabric up close and as a colour from afar.
+    struct Scheme {
+        std::string_view name;
+        Color base, a, b, c;
+        int seed;
+    };
+    static const Scheme schemes[] = {
+        {"camo_woodland", {0.3f, 0.35f, 0.2f}, {0.17f, 0.2f, 0.11f}, {0.42f, 0.36f, 0.22f}, {0.08f, 0.08f, 0.06f}, 61},
+        {"camo_desert", {0.72f, 0.62f, 0.44f}, {0.56f, 0.45f, 0.3f}, {0.82f, 0.74f, 0.56f}, {0.42f, 0.33f, 0.22f}, 71},
+        {"camo_urban", {0.5f, 0.5f, 0.5f}, {0.3f, 0.31f, 0.33f}, {0.68f, 0.68f, 0.66f}, {0.14f, 0.14f, 0.15f}, 81},
+        {"camo_friend", {0.24f, 0.3f, 0.36f}, {0.14f, 0.18f, 0.24f}, {0.36f, 0.42f, 0.46f}, {0.3f, 0.36f, 0.22f}, 91},
+    };
+    for (const Scheme& sc : schemes) {
+        if (name != sc.name) continue;
+        float n1 = Fbm(u, v, 3, sc.seed), n2 = Fbm(u, v, 4, sc.seed + 3), n3 = Fbm(u, v, 6, sc.seed + 5);
+        Color c = sc.base;
+        if (n2 > 0.56f) c = sc.b;
+        if (n1 > 0.6f) c = sc.a;
+        if (n3 > 0.66f) c = sc.c;
+        int x = int(u * kPatternSize), y = int(v * kPatternSize);
+        float weave = ((x + y) % 2 == 0 ? 1.04f : 0.96f) * (0.94f + 0.12f * Hash(x, y, sc.seed + 7));
+        return {c.r * weave, c.g * weave, c.b * weave, 1};
+    }
+    if (name == "webbing") {
+        // Nylon webbing in grey, tinted by the material: straps across, stitching, worn edges.
+        float band = std::fmod(v * 6, 1.f), n = Fbm(u, v, 6, 101);
+        float shade = band < 0.1f ? 0.62f : band > 0.9f ? 0.7f : 0.84f + 0.1f * n;
+        if (std::fmod(u * 16, 1.f) < 0.08f && band > 0.2f && band < 0.8f) shade *= 0.8f;  // stitches
+        float grain = 0.95f + 0.1f * Hash(int(u * kPatternSize), int(v * kPatternSize), 102);
+        return {shade * grain, shade * grain, shade * grain, 1};
+    }
+    if (name == "skin") {
+        // Near white, tinted by the material: a soft mottling and a little warmth.
+        float n = Fbm(u, v, 4, 111);
+        return {0.92f + 0.08f * n, 0.88f + 0.08f * n, 0.86f + 0.08f * n, 1};
+    }
+    if (name == "leather") {
+        float n = Fbm(u, v, 8, 121), crease = Noise(u, v, 24, 122);
+        float s2 = 0.7f + 0.25f * n - (crease > 0.8f ? 0.15f : 0.f);
+        return {s2, s2, s2, 1};
+    }
     if (name == "tracks") {
         // Track links across v: scrolling the offset along v moves them.
         float link = std::fmod(v * 8, 1.f);
@@ -227,7 +269,8 @@ Color PatternPixel(std::string_view name, float u, float v) {
 }
 
 struct PatternTable {
-    std::vector<std::string> names{"grass", "sand", "concrete", "camo", "tracks", "water", "white"};
+    std::vector<std::string> names{"grass",       "sand",       "concrete",    "camo",    "tracks", "water", "white",
+                                   "camo_woodland", "camo_desert", "camo_urban", "camo_friend", "webbing", "skin", "leather"};
     std::map<std::string, std::unique_ptr<Texture2D>, std::less<>> textures;
 };
 PatternTable& Patterns() {

@@ -93,7 +93,9 @@ private:
 };
 
 /// The generated texture of a pattern ("grass", "sand", "concrete", "camo", "tracks", "water",
-/// "white"), 128x128 and tileable; nullptr for other names. Lives as long as the program.
+/// "white"; the uniform cloths "camo_woodland", "camo_desert", "camo_urban", "camo_friend"; and,
+/// grey for a material's colour to tint, "webbing", "skin", "leather"), 128x128 and tileable;
+/// nullptr for other names. Lives as long as the program.
 Texture2D* PatternTexture(std::string_view name);
 const std::vector<std::string>& PatternNames();
 /// A pattern's RGBA pixels, rows top first: read from the disk cache once painted, or painted

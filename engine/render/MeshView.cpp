@@ -62,6 +62,12 @@ Material* MeshView::GetMaterial() {
     return instance_.get();
 }
 
+void MaterialSet::Describe(Describer<MaterialSet>& d) { d.Field("materials", &MaterialSet::materials); }
+
+void MaterialSet::OnCreate() {
+    for (MeshView* v : sceneObject()->AllInChildren<MeshView>(true)) v->materials = materials;
+}
+
 EnabledList<MeshView> MeshView::activeRenderers() { return Runtime::Enabled<MeshView>(); }
 
 }  // namespace engine

@@ -64,4 +64,19 @@ private:
     mutable bool reported_ = false;
 };
 
+/// Dresses a whole model tree at once: on creation every MeshView at or below this object takes
+/// `materials` as its slot materials, so one figure template serves every look by naming one
+/// list (uniform, gear, skin...) on its root.
+class MaterialSet : public Behaviour {
+    TRIAD_COMPONENT(MaterialSet, Behaviour)
+
+public:
+    static void Describe(Describer<MaterialSet>& d);
+
+    Array<Ref<Material>> materials;
+
+    void OnCreate() override;
+    bool WantsUpdates() const override { return false; }
+};
+
 }  // namespace engine

@@ -57,6 +57,44 @@ MeshData MakeBox() {
     return m;
 }
 
+// A box whose edges and corners are rounded off by `bevel`: each face a grid whose outer rows
+// lie on the rounding. Every vertex sits at its nearest point of the inner box pushed out along
+// the direction to it, so the faces' seams share positions and normals and shade smoothly.
+MeshData MakeRoundedBox(float bevel) {
+    MeshData m;
+    const float inner = 0.5f - bevel;
+    // Rows across a face: the edge and where the flat part begins, on either side. One quad
+    // across the bevel, shaded smooth by the normals, reads as rounded at the sizes figures and
+    // turrets are seen at, for a third of the triangles of a truer curve.
+    const float rows[] = {-0.5f, -inner, inner, 0.5f};
+    constexpr int kRows = 4;
+    const std::array<std::array<Vector3, 3>, 6> faces{{
+        {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}},
+        {Vector3{-1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 1, 0}},
+        {Vector3{0, 1, 0}, Vector3{0, 0, 1}, Vector3{1, 0, 0}},
+        {Vector3{0, -1, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}},
+        {Vector3{0, 0, 1}, Vector3{1, 0, 0}, Vector3{0, 1, 0}},
+        {Vector3{0, 0, -1}, Vector3{0, 1, 0}, Vector3{1, 0, 0}},
+    }};
+    for (auto& [n, u, v] : faces) {
+        auto base = uint32_t(m.vertices.size());
+        for (int j = 0; j < kRows; ++j)
+            for (int i = 0; i < kRows; ++i) {
+                Vector3 p = n * 0.5f + u * rows[i] + v * rows[j];
+                Vector3 q = glm::clamp(p, Vector3(-inner), Vector3(inner));
+                Vector3 out = p - q;
+                Vector3 dir = glm::length(out) > 1e-6f ? glm::normalize(out) : n;
+                m.vertices.push_back({q + dir * bevel, dir, {rows[i] + 0.5f, rows[j] + 0.5f}});
+            }
+        for (int j = 0; j + 1 < kRows; ++j)
+            for (int i = 0; i + 1 < kRows; ++i) {
+                uint32_t a = base + uint32_t(j * kRows + i);
+                Quad(m, a, a + 1, a + 1 + kRows, a + kRows);
+            }
+    }
+    return m;
+}
+
 // Rings of a surface of revolution about Y, joined into quads. Each ring: height, radius and
 // the (radial, vertical) components of its normal.
 struct Ring {
@@ -131,6 +169,7 @@ MeshData Make(Primitive p) {
             Quad(m, 0, 1, 2, 3);
             break;
         }
+        case Primitive::RoundedBox: m = MakeRoundedBox(1.f / 6.f); break;
         case Primitive::Count: break;
     }
     FixWinding(m);
@@ -140,6 +179,10 @@ MeshData Make(Primitive p) {
 
 // ---- composite models ----
 
+// Details drawn only while their radius covers this many pixels: a far figure keeps its limbs
+// and drops its eyes, straps and pouches, which a software rasteriser would pay for unseen.
+constexpr float kDetailPixels = 2.5f;
+
 class ModelBuilder {
 public:
     explicit ModelBuilder(std::string name) { model_.name = std::move(name); }
@@ -147,6 +190,11 @@ public:
     ModelBuilder& Add(Primitive p, Vector3 pos, Vector3 scale, Color color, int slot = 0, Vector3 euler = {0, 0, 0}) {
         Matrix4 local = glm::translate(Matrix4(1), pos) * glm::mat4_cast(math::Euler(euler)) * glm::scale(Matrix4(1), scale);
         model_.parts.push_back({p, local, color, slot});
+        return *this;
+    }
+    /// Marks the last part a detail: left out once it is smaller than a few pixels on screen.
+    ModelBuilder& Detail() {
+        model_.parts.back().minPixels = kDetailPixels;
         return *this;
     }
     Model Build() {
@@ -196,14 +244,163 @@ void Soldier(ModelBuilder& b, Color uniform, Color gear, bool sniper) {
     }
 }
 
+// The parts of a jointed figure, one model per bone, each in its bone's space: the joint at the
+// origin, limbs hanging along -Y, the figure facing +Z. Material slots: 0 uniform, 1 gear
+// (vest, belt, pouches, pack), 2 skin, 3 boots and gloves, 4 helmet; the rifle keeps its own
+// colours. Sizes fit the bone offsets of content/templates/figure.json.
+void FigureModels(std::vector<Model>& out) {
+    const Color w = Color::white(), shade{0.82f, 0.82f, 0.82f}, deep{0.68f, 0.68f, 0.68f};
+    const Color metal{0.11f, 0.11f, 0.12f}, polymer{0.2f, 0.18f, 0.14f};
+    auto add = [&](const char* name, auto&& build) {
+        ModelBuilder b(name);
+        build(b);
+        out.push_back(b.Build());
+    };
+    add("figure_pelvis", [&](ModelBuilder& b) {
+        b.Add(P::RoundedBox, {0, 0.0f, 0}, {0.34f, 0.2f, 0.22f}, w, 0)
+            .Add(P::RoundedBox, {0, 0.07f, 0}, {0.36f, 0.06f, 0.24f}, w, 1)                // belt
+            .Add(P::Box, {0, 0.07f, 0.121f}, {0.06f, 0.04f, 0.01f}, {0.45f, 0.42f, 0.3f}, -1).Detail()  // buckle
+            .Add(P::RoundedBox, {-0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1).Detail()  // hip pouches
+            .Add(P::RoundedBox, {0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1).Detail();
+    });
+    add("figure_torso", [&](ModelBuilder& b) {
+        b.Add(P::RoundedBox, {0, 0.1f, 0}, {0.31f, 0.22f, 0.2f}, w, 0)      // abdomen
+            .Add(P::RoundedBox, {0, 0.33f, 0}, {0.42f, 0.3f, 0.24f}, w, 0)  // chest
+            .Add(P::RoundedBox, {0, 0.29f, 0.004f}, {0.44f, 0.34f, 0.27f}, w, 1)  // vest
+            .Add(P::RoundedBox, {0, 0.41f, -0.2f}, {0.3f, 0.34f, 0.14f}, shade, 1)  // pack
+            .Add(P::RoundedBox, {0, 0.53f, -0.2f}, {0.26f, 0.08f, 0.12f}, deep, 1).Detail()  // bedroll
+            .Add(P::Sphere, {-0.2f, 0.43f, 0}, {0.15f, 0.14f, 0.15f}, w, 0)  // shoulders
+            .Add(P::Sphere, {0.2f, 0.43f, 0}, {0.15f, 0.14f, 0.15f}, w, 0)
+            .Add(P::Cylinder, {0, 0.5f, 0}, {0.11f, 0.04f, 0.11f}, w, 2);    // neck
+        for (int i = -1; i <= 1; ++i)  // magazine pouches across the front
+            b.Add(P::RoundedBox, {0.1f * float(i), 0.2f, 0.15f}, {0.085f, 0.12f, 0.05f}, deep, 1).Detail();
+        b.Add(P::RoundedBox, {0.12f, 0.4f, 0.145f}, {0.08f, 0.07f, 0.04f}, deep, 1).Detail()  // radio pouch
+            .Add(P::Box, {-0.12f, 0.42f, 0.146f}, {0.07f, 0.035f, 0.01f}, {0.55f, 0.52f, 0.42f}, -1).Detail();  // name tape
+    });
+    add("figure_head", [&](ModelBuilder& b) {
+        b.Add(P::Sphere, {0, 0.13f, 0.01f}, {0.19f, 0.23f, 0.21f}, w, 2)           // head
+            .Add(P::Sphere, {0, 0.115f, 0.11f}, {0.035f, 0.05f, 0.04f}, w, 2).Detail()  // nose
+            .Add(P::Sphere, {-0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1).Detail()  // eyes
+            .Add(P::Sphere, {0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1).Detail()
+            .Add(P::Sphere, {-0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2).Detail()  // ears
+            .Add(P::Sphere, {0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2).Detail()
+            .Add(P::Sphere, {0, 0.2f, -0.005f}, {0.26f, 0.2f, 0.28f}, w, 4)        // helmet shell
+            .Add(P::Cylinder, {0, 0.15f, -0.005f}, {0.27f, 0.012f, 0.29f}, shade, 4).Detail()  // its rim
+            .Add(P::RoundedBox, {0, 0.235f, 0.115f}, {0.1f, 0.035f, 0.04f}, {0.15f, 0.16f, 0.15f}, -1).Detail()  // goggles
+            .Add(P::Box, {-0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1).Detail()  // chin strap
+            .Add(P::Box, {0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1).Detail();
+    });
+    add("figure_upper_arm", [&](ModelBuilder& b) {
+        b.Add(P::Capsule, {0, -0.14f, 0}, {0.12f, 0.16f, 0.12f}, w, 0)
+            .Add(P::RoundedBox, {0, -0.07f, 0.0f}, {0.13f, 0.09f, 0.125f}, shade, 0).Detail();  // shoulder pocket
+    });
+    add("figure_forearm", [&](ModelBuilder& b) {
+        b.Add(P::Capsule, {0, -0.13f, 0}, {0.1f, 0.14f, 0.1f}, w, 0)
+            .Add(P::Cylinder, {0, -0.22f, 0}, {0.105f, 0.025f, 0.105f}, shade, 0).Detail();  // rolled cuff
+    });
+    add("figure_hand", [&](ModelBuilder& b) {
+        b.Add(P::RoundedBox, {0, -0.045f, 0.005f}, {0.075f, 0.1f, 0.045f}, w, 3)
+            .Add(P::Capsule, {0, -0.035f, 0.035f}, {0.025f, 0.025f, 0.025f}, w, 3, {60, 0, 0}).Detail();  // thumb
+    });
+    add("figure_thigh", [&](ModelBuilder& b) {
+        b.Add(P::Capsule, {0, -0.21f, 0}, {0.17f, 0.23f, 0.17f}, w, 0)
+            .Add(P::RoundedBox, {0, -0.22f, 0.07f}, {0.1f, 0.12f, 0.05f}, shade, 0).Detail()  // cargo pocket
+            .Add(P::RoundedBox, {0, -0.43f, 0.07f}, {0.11f, 0.1f, 0.05f}, w, 1).Detail();  // knee pad
+    });
+    add("figure_shin", [&](ModelBuilder& b) {
+        b.Add(P::Capsule, {0, -0.19f, 0}, {0.13f, 0.2f, 0.13f}, w, 0)
+            .Add(P::Cylinder, {0, -0.33f, 0}, {0.135f, 0.05f, 0.135f}, w, 3).Detail();  // boot top
+    });
+    add("figure_foot", [&](ModelBuilder& b) {
+        b.Add(P::RoundedBox, {0, -0.025f, 0.05f}, {0.12f, 0.1f, 0.26f}, w, 3)
+            .Add(P::Box, {0, -0.07f, 0.05f}, {0.125f, 0.02f, 0.27f}, {0.05f, 0.05f, 0.05f}, -1).Detail();  // sole
+    });
+    auto rifle = [&](ModelBuilder& b, bool scoped) {
+        const float barrel = scoped ? 0.34f : 0.22f;
+        b.Add(P::RoundedBox, {0, 0.04f, 0.08f}, {0.05f, 0.08f, 0.3f}, metal, -1)                 // receiver
+            .Add(P::RoundedBox, {0, 0.045f, 0.32f}, {0.06f, 0.065f, 0.2f}, polymer, -1)          // handguard
+            .Add(P::Cylinder, {0, 0.05f, 0.42f + barrel * 0.5f}, {0.022f, barrel * 0.5f, 0.022f}, metal, -1, {90, 0, 0})
+            .Add(P::Cylinder, {0, 0.05f, 0.44f + barrel}, {0.034f, 0.035f, 0.034f}, metal, -1, {90, 0, 0}).Detail()  // muzzle brake
+            .Add(P::RoundedBox, {0, 0.0f, -0.17f}, {0.045f, 0.1f, 0.24f}, polymer, -1)           // stock
+            .Add(P::RoundedBox, {0, -0.03f, 0.0f}, {0.035f, 0.1f, 0.045f}, polymer, -1, {-15, 0, 0})  // grip
+            .Add(P::RoundedBox, {0, -0.05f, 0.15f}, {0.035f, 0.14f, 0.06f}, metal, -1, {12, 0, 0});   // magazine
+        if (scoped)
+            b.Add(P::Cylinder, {0, 0.125f, 0.1f}, {0.045f, 0.12f, 0.045f}, metal, -1, {90, 0, 0})
+                .Add(P::Cylinder, {0, 0.125f, 0.22f}, {0.058f, 0.025f, 0.058f}, metal, -1, {90, 0, 0});
+        else
+            b.Add(P::Box, {0, 0.1f, 0.05f}, {0.02f, 0.04f, 0.05f}, metal, -1).Detail()  // rear sight
+                .Add(P::Box, {0, 0.095f, 0.41f}, {0.01f, 0.04f, 0.01f}, metal, -1).Detail();  // front sight
+    };
+    add("figure_rifle", [&](ModelBuilder& b) { rifle(b, false); });
+    add("figure_rifle_scoped", [&](ModelBuilder& b) { rifle(b, true); });
+}
+
+// Running gear and fittings of a tank, at unit size where they are round: wheels turn about
+// their Y axis (their object lays them on their side), 1 m across.
+void TankModels(std::vector<Model>& out) {
+    const Color rubber{0.07f, 0.07f, 0.07f}, steel{0.26f, 0.27f, 0.25f}, dark{0.16f, 0.17f, 0.15f};
+    {
+        ModelBuilder b("road_wheel");
+        b.Add(P::Cylinder, {0, 0, 0}, {1, 0.1f, 1}, rubber, -1)
+            .Add(P::Cylinder, {0, 0.02f, 0}, {0.8f, 0.1f, 0.8f}, Color::white(), 0)  // the disc, hull colour
+            .Add(P::Cylinder, {0, 0.07f, 0}, {0.28f, 0.06f, 0.28f}, steel, -1);     // hub
+        for (int i = 0; i < 6; ++i) {  // spokes' holes, so the turning shows
+            float a = float(i) * kPi / 3;
+            b.Add(P::Cylinder, {0.25f * std::cos(a), 0.07f, 0.25f * std::sin(a)}, {0.1f, 0.04f, 0.1f}, dark, -1);
+        }
+        out.push_back(b.Build());
+    }
+    {
+        ModelBuilder b("sprocket");
+        b.Add(P::Cylinder, {0, 0, 0}, {0.86f, 0.12f, 0.86f}, steel, -1).Add(P::Cylinder, {0, 0.05f, 0}, {0.3f, 0.08f, 0.3f}, dark, -1);
+        for (int i = 0; i < 10; ++i) {  // teeth
+            float a = float(i) * kPi / 5;
+            b.Add(P::Box, {0.47f * std::cos(a), 0, 0.47f * std::sin(a)}, {0.1f, 0.1f, 0.08f}, steel, -1,
+                  {0, -a * 180 / kPi, 0});
+        }
+        out.push_back(b.Build());
+    }
+    {
+        ModelBuilder b("muzzle_brake");  // along +Z, 1 m long
+        b.Add(P::Cylinder, {0, 0, 0}, {0.38f, 0.5f, 0.38f}, dark, -1, {90, 0, 0})
+            .Add(P::RoundedBox, {0, 0, 0.1f}, {0.5f, 0.3f, 0.5f}, dark, -1)
+            .Add(P::Box, {0.26f, 0, 0.1f}, {0.02f, 0.16f, 0.3f}, rubber, -1)  // its ports
+            .Add(P::Box, {-0.26f, 0, 0.1f}, {0.02f, 0.16f, 0.3f}, rubber, -1);
+        out.push_back(b.Build());
+    }
+    {
+        ModelBuilder b("cupola");  // the commander's hatch, 0.8 m across
+        b.Add(P::Cylinder, {0, 0.08f, 0}, {0.8f, 0.08f, 0.8f}, Color::white(), 0)
+            .Add(P::Cylinder, {0, 0.2f, 0}, {0.62f, 0.04f, 0.62f}, Color::white(), 0, {0, 0, 4})  // the lid, ajar
+            .Add(P::Box, {0, 0.24f, -0.22f}, {0.3f, 0.05f, 0.08f}, steel, -1);                     // its hinge
+        for (int i = 0; i < 6; ++i) {  // vision blocks
+            float a = float(i) * kPi / 3;
+            b.Add(P::Box, {0.37f * std::cos(a), 0.12f, 0.37f * std::sin(a)}, {0.08f, 0.06f, 0.12f}, {0.2f, 0.3f, 0.34f}, -1,
+                  {0, -a * 180 / kPi, 0});
+        }
+        out.push_back(b.Build());
+    }
+    {
+        ModelBuilder b("turret_stowage");  // racks, boxes and an aerial at the turret's back
+        b.Add(P::RoundedBox, {0, 0, 0}, {1.8f, 0.45f, 0.5f}, Color::white(), 0)
+            .Add(P::RoundedBox, {-0.5f, 0.3f, 0}, {0.6f, 0.2f, 0.4f}, {0.42f, 0.38f, 0.26f}, -1)  // tarp roll
+            .Add(P::Cylinder, {0.7f, 0.9f, 0}, {0.025f, 0.8f, 0.025f}, dark, -1)                  // aerial
+            .Add(P::Cylinder, {0.6f, 0.1f, 0.2f}, {0.12f, 0.2f, 0.12f}, dark, -1, {70, 0, 0})    // smoke dischargers
+            .Add(P::Cylinder, {-0.6f, 0.1f, 0.2f}, {0.12f, 0.2f, 0.12f}, dark, -1, {70, 0, 0});
+        out.push_back(b.Build());
+    }
+}
+
 std::vector<Model> BuildModels() {
     std::vector<Model> out;
-    const char* primitiveNames[] = {"box", "sphere", "capsule", "cylinder", "plane", "cone"};
+    const char* primitiveNames[] = {"box", "sphere", "capsule", "cylinder", "plane", "cone", "rounded_box"};
     for (int i = 0; i < int(P::Count); ++i) {
         ModelBuilder b(primitiveNames[i]);
         b.Add(P(i), {0, 0, 0}, {1, 1, 1}, Color::white());
         out.push_back(b.Build());
     }
+    FigureModels(out);
+    TankModels(out);
     {
         ModelBuilder b("soldier");
         Soldier(b, {0.33f, 0.38f, 0.22f}, {0.24f, 0.27f, 0.16f}, false);

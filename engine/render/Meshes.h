@@ -20,8 +20,10 @@ struct Vertex {
 
 /// The shapes every model is made of. Unit sizes: box 1 m cube, sphere
 /// 1 m across, capsule and cylinder 1 m across and 2 m tall, plane 10x10 m facing +Y, cone
-/// 1 m across and 1 m tall; all centred on the origin.
-enum class Primitive : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Cone, Count };
+/// 1 m across and 1 m tall; all centred on the origin. A rounded box is the box with its edges
+/// and corners bevelled (by a sixth of its size), for parts of figures that should look cast or
+/// sewn rather than cut.
+enum class Primitive : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Cone, RoundedBox, Count };
 
 /// Triangles with outward winding: cross(b - a, c - a) points along the face normal.
 struct MeshData {
@@ -41,6 +43,9 @@ struct ModelPart {
     /// Material slot whose colour, texture and emission the part takes (0 = the renderer's
     /// first material); -1 keeps the part's own colour only.
     int slot = 0;
+    /// Radius in screen pixels below which the part is left out: small details (eyes, buckles,
+    /// pouches) go well before the shape they sit on. 0: only when below about a pixel.
+    float minPixels = 0;
 };
 
 /// A named shape a MeshView draws: one primitive ("box") or several ("tank").

@@ -11,6 +11,7 @@ namespace engine {
 void RegisterRenderTypes() {
     TypeRegistry::Add<Camera>();
     TypeRegistry::Add<MeshView>();
+    TypeRegistry::Add<MaterialSet>();
     TypeRegistry::Add<Light>();
     TypeRegistry::Add<ParticleSystem>();
     TypeRegistry::Add<ParticleLook>();

@@ -115,6 +115,7 @@ void CullAndBatchPass(GlResources& g, const FrameView& frame, CameraView& cv, Re
         for (const ModelPart& part : model->parts) {
             const float radius = PartRadius(part) * scale;
             if (radius < minRadius) continue;
+            if (part.minPixels > 0 && radius < part.minPixels * distance / cv.pixelsPerUnit) continue;
             const Material* mat = part.slot >= 0 ? r->sharedMaterialAt(part.slot) : nullptr;
             Color c = part.color;
             if (mat) c = {c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, mat->color.a};

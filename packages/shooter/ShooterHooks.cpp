@@ -4,6 +4,7 @@
 #include "packages/shooter/Character.h"
 #include "packages/shooter/AreaDamage.h"
 #include "packages/shooter/Health.h"
+#include "packages/shooter/HitFlinch.h"
 #include "packages/shooter/Turret.h"
 #include "packages/shooter/Weapons.h"
 
@@ -19,6 +20,7 @@ void RegisterShooterTypes() {
     engine::TypeRegistry::Add<CharacterMovement>();
     engine::TypeRegistry::Add<CameraHandler>();
     engine::TypeRegistry::Add<Health>();
+    engine::TypeRegistry::Add<HitFlinch>();
     engine::TypeRegistry::Add<Weapon>();
     engine::TypeRegistry::Add<HitscanWeapon>();
     engine::TypeRegistry::Add<ProjectileWeapon>();

@@ -4,12 +4,14 @@
 #include "packages/tankkit/FollowCamera.h"
 #include "packages/tankkit/Radar.h"
 #include "packages/tankkit/TrackScroller.h"
+#include "packages/tankkit/WheelSpin.h"
 
 namespace tankkit {
 
 void RegisterTankKitTypes() {
     using engine::TypeRegistry;
     TypeRegistry::Add<TrackScroller>();
+    TypeRegistry::Add<WheelSpin>();
     TypeRegistry::Add<FollowCamera>();
     TypeRegistry::Add<CameraShake>();
     TypeRegistry::Add<ShakeOnEnable>();

@@ -5,6 +5,7 @@
 #include "packages/weapons/ObjectPool.h"
 #include "packages/weapons/WeaponProjectile.h"
 #include "packages/weapons/WeaponController.h"
+#include "packages/weapons/GunRecoil.h"
 #include "packages/weapons/WeaponLauncher.h"
 
 namespace weapons {
@@ -13,6 +14,7 @@ void RegisterWeaponTypes() {
     using engine::TypeRegistry;
     TypeRegistry::Add<WeaponController>();
     TypeRegistry::Add<WeaponLauncher>();
+    TypeRegistry::Add<GunRecoil>();
     TypeRegistry::Add<WeaponProjectile>();
     TypeRegistry::Add<Explosion>();
     TypeRegistry::Add<DamageReceiver>();

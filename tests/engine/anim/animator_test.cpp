@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/anim/Animator.h"
+#include "engine/core/App.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -181,6 +184,13 @@ TEST(AnimatorController, BadDataNamesFileAndPath) {
         {R"({"parameters": {"S": 0}, "states": {"A": {}}, "transitions": [{"to": "A", "when": {"S": {"above": 1}}}]})",
          "transitions[0].when.S.above", "unknown key \"above\""},
         {R"({"states": {"A": {}}, "layers": 2})", "layers", "unknown key \"layers\""},
+        {R"({"states": {"A": {"clip": {"keys": []}}}})", "states.A.clip.keys", "at least one key"},
+        {R"({"states": {"A": {"clip": {"length": 1, "keys": [{"at": 2, "pose": {}}]}}}})", "states.A.clip.keys[0].at",
+         "after the clip's length"},
+        {R"({"states": {"A": {"clip": {"keys": [{"at": 0.5, "pose": {}}, {"at": 0.5, "pose": {}}]}}}})",
+         "states.A.clip.keys[1].at", "rising"},
+        {R"({"states": {"A": {"clip": {"stride": 0, "keys": [{"at": 0, "pose": {}}]}}}})", "states.A.clip.stride", "above 0"},
+        {R"({"states": {"A": {"clip": {"keys": [{"pose": {}}]}}}})", "states.A.clip.keys[0].at", "missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -218,4 +228,195 @@ TEST(AnimatorController, ShippedControllersLoadWithTheNamesTheGameUses) {
         for (const char* s : n.states) EXPECT_GE(c->FindState(s), 0) << s;
         for (const char* f : n.flags) EXPECT_GE(c->FindParam(f), 0) << f;
     }
+}
+
+namespace {
+
+// Controllers by name, as the folder lookup would find them; `files` names them "NAME.json".
+AnimatorController::BaseLookup Lookup(std::map<std::string, std::string> files) {
+    return [files = std::move(files)](const std::string& name) -> std::optional<AnimatorController::BaseFile> {
+        auto it = files.find(name);
+        if (it == files.end()) return std::nullopt;
+        return AnimatorController::BaseFile{nlohmann::json::parse(it->second), name + ".json"};
+    };
+}
+
+const char* kBase = R"({
+  "parameters": {"Shoot": false, "Sit": false},
+  "defaultState": "Idle",
+  "states": {"Idle": {"length": 2}, "Shoot": {}, "Sit": {}},
+  "transitions": [
+    {"from": "Idle", "to": "Shoot", "when": {"Shoot": true}, "duration": 0.1},
+    {"from": "Shoot", "to": "Idle", "when": {"Shoot": false}},
+    {"from": "Idle", "to": "Sit", "when": {"Sit": true}}
+  ]})";
+
+}  // namespace
+
+TEST(AnimatorController, InheritsByNameAndOverrides) {
+    auto c = AnimatorController::FromJson(R"({
+      "base": "middle",
+      "parameters": {"Speed": 0, "Sit": null},
+      "states": {"Idle": {"length": 4}, "Sit": null, "Walk": {}},
+      "transitions": [
+        {"remove": "Idle -> Sit"},
+        {"from": "Idle", "to": "Walk", "when": {"Speed": {"greater": 0.1}}},
+        {"from": "Shoot", "to": "Idle", "when": {"Shoot": false}, "duration": 0.4}
+      ]})"_json, "top.json", Lookup({{"base", kBase}, {"middle", R"({"base": "base", "parameters": {"Dead": false}})"}}));
+    std::vector<std::string> params, states;
+    for (auto& p : c->parameters()) params.push_back(p.name);
+    for (auto& s : c->states()) states.push_back(s.name);
+    EXPECT_EQ(params, (std::vector<std::string>{"Dead", "Shoot", "Speed"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"Idle", "Shoot", "Walk"}));
+    EXPECT_EQ(c->states()[std::size_t(c->FindState("Idle"))].length, 4.f);
+    EXPECT_EQ(c->defaultState(), c->FindState("Idle"));
+    // Its own new transition first, then the inherited ones in their order, one replaced in place.
+    auto& t = c->transitions();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].to, c->FindState("Walk"));
+    EXPECT_EQ(t[1].to, c->FindState("Shoot"));
+    EXPECT_EQ(t[1].duration, 0.1f);
+    EXPECT_EQ(t[2].from, c->FindState("Shoot"));
+    EXPECT_EQ(t[2].duration, 0.4f);
+}
+
+TEST(AnimatorController, BadInheritanceNamesFileAndPath) {
+    struct Case {
+        const char* json;
+        const char* file;
+        const char* path;
+        const char* fragment;
+    } cases[] = {
+        {R"({"base": "nowhere"})", "top.json", "base", "no controller \"nowhere\""},
+        {R"({"base": "loop_a"})", "loop_b.json", "base", "cycle: loop_a -> loop_b -> loop_a"},
+        {R"({"base": "self"})", "self.json", "base", "cycle: self -> self"},
+        {R"({"base": "base", "parameters": {"Crouch": null}})", "top.json", "parameters.Crouch", "does not have"},
+        {R"({"base": "base", "states": {"Run": null}})", "top.json", "states.Run", "the base \"base\" does not have"},
+        {R"({"base": "base", "transitions": [{"remove": "Idle -> Run"}]})", "top.json", "transitions[0].remove", "does not have"},
+        {R"({"base": "base", "transitions": [{"remove": "Idle -> Sit", "to": "Idle"}]})", "top.json", "transitions[0].remove",
+         "only \"remove\""},
+        {R"({"states": {"A": {}, "B": null}, "defaultState": "A"})", "top.json", "states.B", "no \"base\""},
+        {R"({"base": "base", "transitions": [{"from": "Sit", "to": "Idle"}, {"from": "Sit", "to": "Idle"}]})", "top.json",
+         "transitions[1]", "a second transition named \"Sit -> Idle\""},
+        // Removing what an inherited transition needs: the fault shows where that transition is.
+        {R"({"base": "base", "states": {"Sit": null}})", "base.json", "transitions[2].to", "inherited by top.json"},
+        {R"({"base": "base", "parameters": {"Shoot": 0}})", "base.json", "transitions[0].when.Shoot", "expected an object"},
+        {R"({"base": "broken"})", "broken.json", "states.A.length", "above 0"},
+    };
+    auto lookup = Lookup({{"base", kBase},
+                          {"loop_a", R"({"base": "loop_b"})"},
+                          {"loop_b", R"({"base": "loop_a"})"},
+                          {"self", R"({"base": "self"})"},
+                          {"broken", R"({"states": {"A": {"length": 0}}})"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            AnimatorController::FromJson(nlohmann::json::parse(c.json), "top.json", lookup);
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.file(), c.file);
+            EXPECT_EQ(e.path(), c.path);
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+}
+
+namespace {
+
+// A two-bone arm hanging from a shoulder at 1.5 m: upper arm and forearm 0.3 m each.
+struct Arm {
+    SceneObject* root;
+    Transform *upper, *lower, *hand;
+    explicit Arm(const char* name = "Figure") {
+        root = SceneObject::Create(name);
+        upper = SceneObject::Create("RightArm", root->transform())->transform();
+        upper->SetLocalPosition({0, 1.5f, 0});
+        lower = SceneObject::Create("RightForearm", upper)->transform();
+        lower->SetLocalPosition({0, -0.3f, 0});
+        hand = SceneObject::Create("RightHand", lower)->transform();
+        hand->SetLocalPosition({0, -0.3f, 0});
+    }
+};
+
+}  // namespace
+
+TEST_F(AnimatorTest, ClipsCurveThroughTheirKeysLoopOrHoldAndStepWithTheGround) {
+    auto clips = AnimatorController::FromJson(R"({
+      "defaultState": "Swing",
+      "states": {
+        "Swing": {"clip": {"length": 1, "keys": [
+          {"at": 0, "pose": {"RightArm": {"rotation": [0, 0, 0]}}},
+          {"at": 0.5, "pose": {"RightArm": {"rotation": [-60, 0, 0]}}}]}},
+        "Fall": {"clip": {"length": 1, "loop": false, "keys": [
+          {"at": 0, "pose": {"RightArm": {"rotation": [0, 0, 0]}}},
+          {"at": 0.5, "pose": {"RightArm": {"rotation": [-90, 0, 0]}}}]}},
+        "Step": {"clip": {"length": 1, "stride": 2, "keys": [
+          {"at": 0, "pose": {"RightArm": {"rotation": [0, 0, 0]}}},
+          {"at": 0.5, "pose": {"RightArm": {"rotation": [-40, 0, 0]}}}]}}
+      }})"_json, "clips.json");
+    anim->controller = static_cast<AnimatorController*>(Assets::Add(typeid(AnimatorController), "clips", std::move(clips)));
+    rt.RunFrames(30);  // 0.5 s: on the second key
+    EXPECT_NEAR(armPitch(), 60, 0.5);
+    rt.RunFrames(15);  // 0.75 s: between the keys, on the way back
+    EXPECT_NEAR(armPitch(), 30, 3);
+    rt.RunFrames(15);  // 1 s: round to the first key
+    EXPECT_NEAR(armPitch(), 0, 0.5);
+
+    anim->Play("Fall");
+    rt.RunFrames(90);  // past the clip's end: held on its last key
+    EXPECT_NEAR(armPitch(), 90, 0.5);
+
+    anim->Play("Step");
+    rt.RunFrames(60);  // standing still: the clip does not play
+    EXPECT_NEAR(armPitch(), 0, 0.5);
+    for (int i = 0; i < 10; ++i) {  // 1 m walked, half a stride: on the second key
+        soldier->transform()->SetPosition(soldier->transform()->position() + Vector3(0, 0, 0.1f));
+        rt.Frame();
+    }
+    EXPECT_NEAR(armPitch(), 40, 0.5);
+}
+
+TEST(TwoBoneIk, PutsTheEndOnTargetsInReachAndBendsTheWayThePoseDoes) {
+    Runtime rt;
+    rt.NewEmptyScene();
+    Arm arm;
+    for (Vector3 target : {Vector3(0, 1.3f, 0.4f), Vector3(0.2f, 1.6f, 0.3f), Vector3(0, 1.1f, 0.25f)}) {
+        SCOPED_TRACE(target.y + target.z);
+        arm.upper->SetLocalRotation(math::identity);
+        arm.lower->SetLocalRotation(math::Euler({-20, 0, 0}));  // the elbow bent a little: it points back
+        SolveTwoBone(arm.upper, arm.lower, arm.hand, target, 1);
+        EXPECT_LT(math::Magnitude(arm.hand->position() - target), 1e-3f);
+        EXPECT_NEAR(math::Magnitude(arm.lower->position() - arm.upper->position()), 0.3f, 1e-4f) << "bones keep their length";
+        EXPECT_LT(arm.lower->position().z, target.z) << "the elbow stays behind the hand";
+    }
+    // Out of reach: the arm points straight at the target.
+    const Vector3 far{0, 1.5f, 2};
+    SolveTwoBone(arm.upper, arm.lower, arm.hand, far, 1);
+    EXPECT_NEAR(arm.hand->position().z, 0.6f, 0.01f);
+    EXPECT_NEAR(arm.hand->position().y, 1.5f, 0.01f);
+}
+
+TEST_F(AnimatorTest, HandGripHoldsTheGripPointAndLetsGoInFreeStates) {
+    Arm arm("Gripper");
+    arm.lower->SetLocalRotation(math::Euler({-20, 0, 0}));
+    SceneObject* grip = SceneObject::Create("Grip");
+    grip->transform()->SetPosition({0.1f, 1.3f, 0.35f});
+    arm.root->Add<Animator>()->controller = static_cast<AnimatorController*>(controller);
+    auto* hold = arm.root->Add<HandGrip>();
+    hold->rightHand = grip->transform();
+    hold->freeStates = {"Walk"};
+    App::SetHeadless(false);  // as in a window: headless runs draw nothing and skip the grip
+    struct Restore {
+        ~Restore() { App::SetHeadless(true); }
+    } restore;
+    rt.RunFrames(2);
+    EXPECT_LT(math::Magnitude(arm.hand->position() - grip->transform()->position()), 1e-3f);
+
+    arm.root->Get<Animator>()->Play("Walk");  // lets go over 0.15 s: the arm hangs as posed
+    rt.RunFrames(12);
+    EXPECT_GT(math::Magnitude(arm.hand->position() - grip->transform()->position()), 0.05f);
+    EXPECT_LT(math::Angle(arm.upper->localRotation(), math::identity), 0.01f) << "the upper arm as the state poses it";
+    arm.root->Get<Animator>()->Play("Idle");  // and takes hold again
+    rt.RunFrames(12);
+    EXPECT_LT(math::Magnitude(arm.hand->position() - grip->transform()->position()), 1e-3f);
 }

@@ -1,4 +1,4 @@
-// The coarse meshes for far-off round parts: the same shape and size as the full ones, outward
+// The coarse meshes for far-off round (and rounded) parts: the same shape and size as the full ones, outward
 // winding, and markedly fewer triangles.
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ using namespace engine;
 namespace {
 
 TEST(LowDetailMeshTest, RoundShapesKeepTheirBoundsAndWindingWithFewerTriangles) {
-    for (Primitive p : {Primitive::Sphere, Primitive::Capsule, Primitive::Cylinder, Primitive::Cone}) {
+    for (Primitive p : {Primitive::Sphere, Primitive::Capsule, Primitive::Cylinder, Primitive::Cone, Primitive::RoundedBox}) {
         SCOPED_TRACE(int(p));
         const MeshData& full = PrimitiveMesh(p);
         const MeshData* low = LowDetailMesh(p);

@@ -19,7 +19,8 @@ TEST(Meshes, PrimitivesAreClosedOutwardWoundAndSizedAsUsual) {
         Vector3 size;
     };
     const Case cases[] = {{Primitive::Box, {1, 1, 1}},      {Primitive::Sphere, {1, 1, 1}}, {Primitive::Capsule, {1, 2, 1}},
-                          {Primitive::Cylinder, {1, 2, 1}}, {Primitive::Plane, {10, 0, 10}}, {Primitive::Cone, {1, 1, 1}}};
+                          {Primitive::Cylinder, {1, 2, 1}}, {Primitive::Plane, {10, 0, 10}}, {Primitive::Cone, {1, 1, 1}},
+                          {Primitive::RoundedBox, {1, 1, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.p));
         const MeshData& m = PrimitiveMesh(c.p);
@@ -44,7 +45,7 @@ TEST(Meshes, PrimitivesAreClosedOutwardWoundAndSizedAsUsual) {
 }
 
 TEST(Meshes, EveryModelTheGameNamesExistsAndStandsOnTheGround) {
-    const char* primitives[] = {"box", "sphere", "capsule", "cylinder", "plane", "cone"};
+    const char* primitives[] = {"box", "sphere", "capsule", "cylinder", "plane", "cone", "rounded_box"};
     for (const char* name : primitives) {
         const Model* m = FindModel(name);
         ASSERT_NE(m, nullptr) << name;
@@ -73,8 +74,26 @@ TEST(Meshes, EveryModelTheGameNamesExistsAndStandsOnTheGround) {
         for (auto& p : m->parts) (p.slot < 0 ? own : material) = true;
         EXPECT_TRUE(own && material);
     }
+    // Parts placed by their own object (a figure's bones, a tank's wheels): about their pivot, not
+    // on the ground, and no bigger than the part they stand for.
+    const Case parts[] = {{"figure_pelvis", 0.15f, 0.3f},      {"figure_torso", 0.5f, 0.7f},    {"figure_head", 0.25f, 0.4f},
+                          {"figure_upper_arm", 0.3f, 0.4f},    {"figure_forearm", 0.25f, 0.35f}, {"figure_hand", 0.08f, 0.15f},
+                          {"figure_thigh", 0.4f, 0.55f},       {"figure_shin", 0.35f, 0.45f},   {"figure_foot", 0.1f, 0.16f},
+                          {"figure_rifle", 0.15f, 0.3f},       {"figure_rifle_scoped", 0.2f, 0.35f},
+                          {"road_wheel", 0.15f, 0.3f},         {"sprocket", 0.2f, 0.3f},        {"muzzle_brake", 0.3f, 0.5f},
+                          {"cupola", 0.2f, 0.35f},             {"turret_stowage", 1.5f, 2.0f}};
+    for (const Case& c : parts) {
+        SCOPED_TRACE(c.name);
+        const Model* m = FindModel(c.name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_GE(m->parts.size(), 2u);
+        float height = m->boundsMax.y - m->boundsMin.y;
+        EXPECT_GE(height, c.minHeight);
+        EXPECT_LE(height, c.maxHeight);
+        EXPECT_LT(m->radius, 1.5f);
+    }
     EXPECT_EQ(FindModel("spaceship"), nullptr);
-    EXPECT_EQ(ModelNames().size(), std::size(primitives) + std::size(composites));
+    EXPECT_EQ(ModelNames().size(), std::size(primitives) + std::size(composites) + std::size(parts));
 }
 
 TEST(MeshView, UnknownModelsFailTheLoadOrAreReportedOnce) {

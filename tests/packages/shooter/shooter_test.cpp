@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "ShooterFixture.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "packages/shooter/AreaDamage.h"
+#include "packages/shooter/HitFlinch.h"
 
 namespace shooter_test {
 namespace {
@@ -454,4 +456,35 @@ TEST_F(ShooterTest, AreaDamageHurtsEachBodyOnceWithFalloff) {
 }
 
 }  // namespace
+}  // namespace shooter_test
+
+namespace shooter_test {
+
+TEST_F(ShooterTest, AHitMakesTheBodyLeanAwayForAMomentAndADeathDoesNot) {
+    SceneObject* s = Soldier("Flincher", {0, 0, 0}, 100);
+    Transform* body = SceneObject::Create("Body", s->transform())->transform();
+    body->SetLocalPosition({0, 1, 0});
+    auto* anim = s->Add<Animator>();
+    anim->controller = static_cast<AnimatorController*>(Assets::Add(
+        typeid(AnimatorController), "flinch_test",
+        AnimatorController::FromJson(R"({"states": {"Idle": {"pose": {"Body": {"rotation": [0, 0, 0]}}}}})"_json, "flinch.json")));
+    s->Add<HitFlinch>();
+    s->Get<Health>()->destroyOnDeath = false;
+    App::SetHeadless(false);  // as in a window: headless runs draw nothing and leave the pose
+    struct Restore {
+        ~Restore() { App::SetHeadless(true); }
+    } restore;
+    rt.Frame();
+    auto lean = [&] { return body->rotation() * Vector3(0, 1, 0); };
+    s->Get<Health>()->ApplyDamage(10, nullptr, {0, 0, 1});  // a shot travelling along +Z
+    rt.RunFrames(10);  // near the height of the flinch
+    EXPECT_GT(lean().z, 0.15f) << "leans along the shot";
+    rt.RunFrames(20);  // over, the pose is the animation's again
+    EXPECT_NEAR(lean().z, 0, 1e-4f);
+
+    s->Get<Health>()->ApplyDamage(200, nullptr, {0, 0, 1});  // the death fall, not a flinch
+    rt.RunFrames(10);
+    EXPECT_NEAR(lean().z, 0, 1e-4f);
+}
+
 }  // namespace shooter_test

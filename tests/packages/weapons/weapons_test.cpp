@@ -6,12 +6,14 @@
 
 #include <any>
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Controls.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "packages/weapons/CursorLock.h"
 #include "packages/weapons/DamageReceiver.h"
+#include "packages/weapons/GunRecoil.h"
 #include "packages/weapons/ObjectPool.h"
 #include "packages/weapons/WeaponProjectile.h"
 #include "packages/weapons/WeaponController.h"
@@ -408,6 +410,34 @@ TEST_F(WeaponsFixture, TheCursorLockHidesAndHoldsThePointerAndFreesIt) {
     CursorLock::SetLocked(false);
     EXPECT_FALSE(CursorLock::IsLocked());
     EXPECT_TRUE(Cursor::visible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WeaponsFixture, AShotKicksTheBarrelBackAndItRunsOutAgainWhileTheMuzzleStays) {
+    WeaponController* wc = Shooter(Shell(100));
+    WeaponLauncher* l = wc->WeaponLists[0];
+    l->Ammo = l->AmmoMax = 3;
+    Transform* gun = l->transform();
+    Transform* barrel = SceneObject::Create("Barrel", gun->parent())->transform();
+    barrel->SetLocalPosition({0, 0, 0.5f});
+    auto* recoil = gun->parent()->sceneObject()->Add<GunRecoil>();
+    recoil->launchers = {l};
+    recoil->parts = {barrel};
+    App::SetHeadless(false);  // as in a window: headless runs draw nothing and leave the parts
+    struct Restore {
+        ~Restore() { App::SetHeadless(true); }
+    } restore;
+    rt.RunFrames(2);
+    const Vector3 muzzle = gun->localPosition();
+    ASSERT_TRUE(l->Shoot());
+    rt.Frame();
+    EXPECT_LT(barrel->localPosition().z, 0.5f - 0.3f) << "kicked back";
+    EXPECT_EQ(gun->localPosition(), muzzle) << "shots leave where they did";
+    rt.RunFor(0.6);
+    EXPECT_NEAR(barrel->localPosition().z, 0.5f, 1e-5f) << "run out again";
 }
 
 }  // namespace
