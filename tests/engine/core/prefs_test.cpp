@@ -314,8 +314,22 @@ TEST_F(PrefsTest, ResourceAndJournalFailuresAreNotDamage) {
         for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
         ASSERT_EQ(errno, EMFILE);
         Log::Capture cap;
-        std::string why = Refused(dir_);
+        // The refusal is read once the descriptors are back: the sanitizers' checks of a call on
+        // the exception need descriptors of their own.
+        std::exception_ptr refusal;
+        try {
+            PrefsStore::Open(dir_);
+        } catch (const engine::DataError&) {
+            refusal = std::current_exception();
+        }
         for (int fd : taken) ::close(fd);
+        ASSERT_TRUE(refusal) << "a store that cannot be opened for want of descriptors was not refused";
+        std::string why;
+        try {
+            std::rethrow_exception(refusal);
+        } catch (const engine::DataError& e) {
+            why = e.what();
+        }
         EXPECT_NE(why.find(file_.string()), std::string::npos) << why;
     }
     {
