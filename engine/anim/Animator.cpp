@@ -141,6 +141,22 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
         c->states_.push_back(std::move(s));
     }
     for (auto& [_, b] : bones) c->bones_.push_back(b);
+    // Each state's pose and motions per bone, so posing a frame looks nothing up by name.
+    for (const State& st : c->states_) {
+        std::vector<Track> tracks(c->bones_.size());
+        for (std::size_t b = 0; b < c->bones_.size(); ++b) {
+            Track& t = tracks[b];
+            const std::string& name = c->bones_[b].name;
+            if (auto it = st.pose.find(name); it != st.pose.end()) {
+                if (it->second.position) t.position = *it->second.position;
+                if (it->second.rotation) t.rotation = *it->second.rotation;
+                if (it->second.scale) t.scale = *it->second.scale;
+            }
+            for (std::size_t m = 0; m < st.motion.size(); ++m)
+                if (st.motion[m].bone == name) t.motions.push_back(int(m));
+        }
+        c->tracks_.push_back(std::move(tracks));
+    }
 
     if (data.defaultState) {
         c->defaultState_ = c->FindState(*data.defaultState);
@@ -378,16 +394,11 @@ void Animator::Tick(float dt) {
 }
 
 Animator::Offsets Animator::evaluate(int state, float time, std::size_t bone) const {
-    Offsets o;
     const auto& s = bound_->states()[std::size_t(state)];
-    const std::string& name = bound_->bones()[bone].name;
-    if (auto it = s.pose.find(name); it != s.pose.end()) {
-        if (it->second.position) o.position = *it->second.position;
-        if (it->second.rotation) o.rotation = *it->second.rotation;
-        if (it->second.scale) o.scale = *it->second.scale;
-    }
-    for (const auto& m : s.motion) {
-        if (m.bone != name) continue;
+    const AnimatorController::Track& track = bound_->track(state, bone);
+    Offsets o{track.position, track.rotation, track.scale};
+    for (int mi : track.motions) {
+        const auto& m = s.motion[std::size_t(mi)];
         float v = m.amplitude * std::sin(2 * std::numbers::pi_v<float> * (m.frequency * time + m.phase));
         switch (m.channel) {
             case AnimatorController::Channel::Position: o.position += m.axis * v; break;
@@ -411,9 +422,11 @@ void Animator::applyPose() {
             o.rotation = glm::mix(p.rotation, o.rotation, w);
             o.scale = glm::mix(p.scale, o.scale, w);
         }
-        if (b.position) t->SetLocalPosition(b.restPosition + o.position);
-        if (b.rotation) t->SetLocalRotation(b.restRotation * math::Euler(o.rotation));
-        if (b.scale) t->SetLocalScale(b.restScale * o.scale);
+        // One write a bone: its subtree is marked changed once, and not at all when the pose
+        // holds still.
+        t->SetLocalPose(b.position ? b.restPosition + o.position : t->localPosition(),
+                        b.rotation ? b.restRotation * math::Euler(o.rotation) : t->localRotation(),
+                        b.scale ? b.restScale * o.scale : t->localScale());
     }
 }
 

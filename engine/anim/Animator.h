@@ -94,6 +94,13 @@ public:
     const std::vector<State>& states() const { return states_; }
     const std::vector<Transition>& transitions() const { return transitions_; }
     const std::vector<Bone>& bones() const { return bones_; }
+    /// A state's own offsets of one bone (index into bones()) and the motions (indices into the
+    /// state's motion) that move it, in file order.
+    struct Track {
+        Vector3 position{0, 0, 0}, rotation{0, 0, 0}, scale{1, 1, 1};
+        std::vector<int> motions;
+    };
+    const Track& track(int state, std::size_t bone) const { return tracks_[std::size_t(state)][bone]; }
     int defaultState() const { return defaultState_; }
     int FindState(std::string_view name) const;
     int FindParam(std::string_view name) const;
@@ -103,6 +110,7 @@ private:
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::vector<Bone> bones_;
+    std::vector<std::vector<Track>> tracks_;  ///< [state][bone]
     int defaultState_ = 0;
 };
 

@@ -36,6 +36,15 @@ void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
     markDirty();
 }
+void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    // The rotation it holds is passed back as it is (normalizing it again may move its last bit).
+    const Quaternion q = rotation == localRotation_ ? rotation : glm::normalize(rotation);
+    if (position == localPosition_ && q == localRotation_ && scale == localScale_) return;
+    localPosition_ = position;
+    localRotation_ = q;
+    localScale_ = scale;
+    markDirty();
+}
 Vector3 Transform::localEulerAngles() const { return math::EulerAngles(localRotation_); }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(math::Euler(degrees)); }
 

@@ -21,6 +21,9 @@ public:
     void SetLocalPosition(const Vector3& p);
     void SetLocalRotation(const Quaternion& q);
     void SetLocalScale(const Vector3& s);
+    /// Sets the three local values at once: the pose counts as changed once, and not at all when
+    /// every value stays as it was.
+    void SetLocalPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale);
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
 
