@@ -13,7 +13,9 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/SceneLook.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/Tween.h"
@@ -371,6 +373,39 @@ constexpr Layer kLayers[] = {
 
 }  // namespace
 
+namespace {
+
+/// Soldiers out of every view keep their state machines but leave their meshes unposed.
+engine::PoseCulling DrawnPoseCulling() {
+    engine::PoseCulling c;
+    c.views = [] {
+        std::vector<engine::PoseCulling::View> views;
+        for (engine::Camera* cam : engine::Camera::allCameras())
+            views.push_back({cam->projectionMatrix() * cam->worldToCameraMatrix(), cam->transform()->position()});
+        return views;
+    };
+    // Meshes only, down to every leaf: an empty object may be a point play reads (a muzzle).
+    c.drawnOnly = [](const engine::Transform& bone) {
+        auto walk = [](auto& self, const engine::Transform& t) -> bool {
+            const auto& comps = t.sceneObject()->components();
+            bool mesh = false;
+            for (const auto& comp : comps) {
+                if (comp.get() == &t) continue;
+                if (!dynamic_cast<const engine::MeshView*>(comp.get())) return false;
+                mesh = true;
+            }
+            if (t.children().empty()) return mesh;
+            for (const engine::Transform* child : t.children())
+                if (!self(self, *child)) return false;
+            return true;
+        };
+        return walk(walk, bone);
+    };
+    return c;
+}
+
+}  // namespace
+
 void RegisterAllTypes(const ContentPaths& content) {
     for (const Layer& layer : kLayers)
         if (layer.types) layer.types(content);
@@ -391,7 +426,7 @@ void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& c
     rt.AddSubsystem(std::make_unique<engine::PhysicsWorld>());
     rt.AddSubsystem(std::make_unique<engine::NavSystem>());
     rt.AddSubsystem(std::make_unique<engine::TweenSystem>());
-    rt.AddSubsystem(std::make_unique<engine::AnimationSystem>());
+    rt.AddSubsystem(std::make_unique<engine::AnimationSystem>(DrawnPoseCulling()));
     rt.AddSubsystem(
         std::make_unique<engine::AudioSystem>(headless ? engine::AudioOutput::None : engine::AudioOutput::Device));
     rt.AddSubsystem(std::make_unique<engine::SceneLookSystem>());

@@ -265,7 +265,12 @@ void Animator::Rebind() {
         bound.scale = b.scale;
         bones_.push_back(bound);
     }
-    for (int g = 0; g < 4; ++g) ikBones_[std::size_t(g)] = findBone(transform(), kIKBones[g]);
+    for (int g = 0; g < 4; ++g) {
+        ikBones_[std::size_t(g)] = findBone(transform(), kIKBones[g]);
+        ikBound_[std::size_t(g)] = SIZE_MAX;
+        for (std::size_t i = 0; i < bones_.size(); ++i)
+            if (bones_[i].transform && bones_[i].transform.get() == ikBones_[std::size_t(g)].get()) ikBound_[std::size_t(g)] = i;
+    }
 }
 
 void Animator::resetState() {
@@ -358,7 +363,7 @@ Quaternion Animator::GetIKRotation(IkGoal goal) const { return goals_[goalIndex(
 float Animator::GetIKPositionWeight(IkGoal goal) const { return goals_[goalIndex(goal)].positionWeight; }
 float Animator::GetIKRotationWeight(IkGoal goal) const { return goals_[goalIndex(goal)].rotationWeight; }
 
-void Animator::Tick(float dt) {
+void Animator::Tick(float dt, bool seen, const std::function<bool(const Transform&)>& drawnOnly) {
     if (!ensureBound() || state_ < 0) return;
     dt *= speed;
     const auto& states = bound_->states();
@@ -390,7 +395,13 @@ void Animator::Tick(float dt) {
         enter(t.to, t.duration);
         break;
     }
-    applyPose();
+    applyPose(seen, drawnOnly);
+}
+
+bool Animator::skipped(Bound& b, bool seen, const std::function<bool(const Transform&)>& drawnOnly) {
+    if (seen || !drawnOnly) return false;
+    if (b.drawnOnly < 0) b.drawnOnly = drawnOnly(*b.transform) ? 1 : 0;
+    return b.drawnOnly == 1;
 }
 
 Animator::Offsets Animator::evaluate(int state, float time, std::size_t bone) const {
@@ -409,12 +420,12 @@ Animator::Offsets Animator::evaluate(int state, float time, std::size_t bone) co
     return o;
 }
 
-void Animator::applyPose() {
+void Animator::applyPose(bool seen, const std::function<bool(const Transform&)>& drawnOnly) {
     float w = previous_ >= 0 && blendTime_ > 0 ? math::Clamp01(blend_ / blendTime_) : 1.f;
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         Bound& b = bones_[i];
         Transform* t = b.transform.get();
-        if (!t) continue;
+        if (!t || skipped(b, seen, drawnOnly)) continue;
         Offsets o = evaluate(state_, stateTime_, i);
         if (w < 1) {
             Offsets p = evaluate(previous_, previousTime_, i);
@@ -430,11 +441,13 @@ void Animator::applyPose() {
     }
 }
 
-void Animator::ApplyIK() {
+void Animator::ApplyIK(bool seen) {
     for (std::size_t g = 0; g < 4; ++g) {
         const Goal& goal = goals_[g];
         Transform* bone = ikBones_[g].get();
         if (!bone || (goal.positionWeight <= 0 && goal.rotationWeight <= 0)) continue;
+        // A limb left unposed this frame is left as it is by IK too.
+        if (!seen && ikBound_[g] < bones_.size() && bones_[ikBound_[g]].drawnOnly == 1) continue;
         Quaternion rot = bone->rotation();
         if (goal.rotationWeight > 0) rot = math::Slerp(rot, goal.rotation, goal.rotationWeight);
         if (goal.positionWeight > 0) {
@@ -452,26 +465,61 @@ void Animator::ApplyIK() {
 
 // ---------------------------------------------------------------- system
 
+bool AnimationSystem::mayBeSeen(const Vector3& p) const {
+    const float nearby2 = culling_.nearby * culling_.nearby;
+    for (const Vector3& eye : eyes_) {
+        const Vector3 d = p - eye;
+        if (glm::dot(d, d) <= nearby2) return true;
+    }
+    for (const auto& planes : frusta_) {
+        bool inside = true;
+        for (const Vector4& pl : planes)
+            if (glm::dot(Vector3(pl), p) + pl.w < -culling_.radius) {
+                inside = false;
+                break;
+            }
+        if (inside) return true;
+    }
+    return false;
+}
+
 void AnimationSystem::Animate(float dt) {
     Runtime& rt = Runtime::Get();
     const float realDt = Clock::realFrameTime();
+    const bool culling = culling_.views && culling_.drawnOnly;
+    frusta_.clear();
+    eyes_.clear();
+    if (culling)
+        for (const PoseCulling::View& v : culling_.views()) {
+            const Matrix4 m = glm::transpose(v.viewProjection);
+            std::array<Vector4, 6> planes{m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+            for (auto& pl : planes) pl /= std::max(1e-12f, glm::length(Vector3(pl)));
+            frusta_.push_back(planes);
+            eyes_.push_back(v.position);
+        }
     // Copies: hooks may enable animators (which then join next frame).
     std::vector<Ref<Animator>> active;
+    std::vector<char> seen;
     for (Animator* a : Runtime::Enabled<Animator>()) active.emplace_back(a);
-    for (auto& r : active) {
-        Animator* a = r.get();
+    seen.assign(active.size(), 1);
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        Animator* a = active[i].get();
         if (!a || !a->activeAndEnabled()) continue;
-        rt.Guard(a, "animation", [&] { a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? realDt : dt); });
+        if (culling) seen[i] = mayBeSeen(a->transform()->position()) ? 1 : 0;
+        rt.Guard(a, "animation", [&] {
+            a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? realDt : dt, seen[i] != 0, culling_.drawnOnly);
+        });
     }
-    for (auto& r : active) {
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        auto& r = active[i];
         Animator* a = r.get();
         if (!a || !a->activeAndEnabled() || !a->controller) continue;
         SceneObject* go = a->sceneObject();
-        for (std::size_t i = 0; i < go->components().size(); ++i) {
-            Component* c = go->components()[i].get();
+        for (std::size_t k = 0; k < go->components().size(); ++k) {
+            Component* c = go->components()[k].get();
             if (c != a && c->activeAndEnabled()) rt.Guard(c, "OnIkPass", [&] { c->OnIkPass(0); });
         }
-        if (r) rt.Guard(a, "IK", [&] { a->ApplyIK(); });
+        if (r) rt.Guard(a, "IK", [&] { a->ApplyIK(seen[i] != 0); });
     }
 }
 

@@ -26,7 +26,9 @@
 // their values from pass to pass until set again.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -163,9 +165,10 @@ public:
     /// Takes the bones' current local values as their rest pose again.
     void Rebind();
 
-    // Called by AnimationSystem.
-    void Tick(float dt);
-    void ApplyIK();
+    // Called by AnimationSystem. `seen` false leaves the bones `drawnOnly` marks unposed (the
+    // state machine runs all the same).
+    void Tick(float dt, bool seen = true, const std::function<bool(const Transform&)>& drawnOnly = nullptr);
+    void ApplyIK(bool seen = true);
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -174,6 +177,7 @@ private:
         Vector3 restPosition{0, 0, 0}, restScale{1, 1, 1};
         Quaternion restRotation{1, 0, 0, 0};
         bool position = false, rotation = false, scale = false;
+        int8_t drawnOnly = -1;  ///< its subtree is only drawn: 1 yes, 0 no, -1 not asked yet
     };
     struct Offsets {
         Vector3 position{0, 0, 0}, rotation{0, 0, 0}, scale{1, 1, 1};
@@ -189,7 +193,8 @@ private:
     void enter(int state, float blend);
     int paramIndex(const std::string& name, AnimatorController::ParamType want, const char* call) const;
     Offsets evaluate(int state, float time, std::size_t bone) const;
-    void applyPose();
+    void applyPose(bool seen, const std::function<bool(const Transform&)>& drawnOnly);
+    bool skipped(Bound& b, bool seen, const std::function<bool(const Transform&)>& drawnOnly);
 
     const AnimatorController* bound_ = nullptr;  ///< the controller the state below belongs to
     std::vector<Bound> bones_;
@@ -199,14 +204,42 @@ private:
     float blend_ = 0, blendTime_ = 0;  ///< seconds of the current blend, and its length
     std::array<Goal, 4> goals_{};
     std::array<Ref<Transform>, 4> ikBones_{};
+    std::array<std::size_t, 4> ikBound_{SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};  ///< each IK bone's index in bones_
+};
+
+/// Lets the animation system pose only what may be drawn. The state machines run for every
+/// animator; an animated object no camera may see, and farther than `nearby` from every camera,
+/// leaves unposed the bones `drawnOnly` accepts (a subtree of meshes, nothing play reads). Its
+/// pose returns whole the first frame it may be seen, as a pose depends on the state and its
+/// time alone.
+struct PoseCulling {
+    struct View {
+        Matrix4 viewProjection{1};  ///< world to clip space
+        Vector3 position{0, 0, 0};
+    };
+    /// The views drawn this frame; asked once a frame.
+    std::function<std::vector<View>()> views;
+    /// True when nothing below `bone` (itself included) is anything but drawn; asked once a bone
+    /// when its animator first leaves it unposed.
+    std::function<bool(const Transform& bone)> drawnOnly;
+    float radius = 2.5f;  ///< metres about the object's origin that its posed bones reach
+    float nearby = 30;    ///< metres: always posed this close to a camera (its shadow is in view)
 };
 
 /// Runs every enabled animator in phase 6, then the IK pass: OnIkPass(0) on the components of
 /// each animated object, then the IK goals.
 class AnimationSystem : public Subsystem {
 public:
+    AnimationSystem() = default;
+    explicit AnimationSystem(PoseCulling culling) : culling_(std::move(culling)) {}
     const char* name() const override { return "animation"; }
     void Animate(float dt) override;
+
+private:
+    bool mayBeSeen(const Vector3& position) const;
+    PoseCulling culling_;
+    std::vector<std::array<Vector4, 6>> frusta_;  ///< this frame's views, inward unit planes
+    std::vector<Vector3> eyes_;                   ///< and where they look from
 };
 
 void RegisterAnimTypes();

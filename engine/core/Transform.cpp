@@ -85,8 +85,9 @@ void Transform::SetRotation(const Quaternion& q) {
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(math::Euler(degrees)); }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // One change of the pose, not two: whatever hangs below is marked once.
+    SetLocalPose(parent_ ? Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(p, 1)) : p,
+                 parent_ ? glm::inverse(parent_->rotation()) * q : q, localScale_);
 }
 
 Vector3 Transform::forward() const { return rotation() * math::forward; }

@@ -35,6 +35,7 @@ public:
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
     void SetEulerAngles(const Vector3& degrees);
+    /// Both world values at once, as one change (none when both stay as they were).
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
     Vector3 forward() const;
