@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
@@ -158,6 +160,58 @@ TEST_F(AnimatorTest, IKWeightsKeepTheirValuesBetweenPasses) {
     }
     EXPECT_EQ(anim->GetIKPosition(IkGoal::LeftHand), pin->target);
     EXPECT_LT(math::Angle(leftArm->rotation() * Vector3(0, -1, 0), Vector3(0, 0, 1)), 0.5f);
+}
+
+// Two walking soldiers, one near the origin and one 100 m off: a view that sees only the first
+// leaves the other's drawn-only leg unposed but its arm (not drawn-only) posed and its state
+// machine running; once seen, its pose is at once that of a soldier never left out.
+TEST(AnimatorCulling, UnseenObjectsKeepStateAndRegainTheirPoseWhenSeen) {
+    bool wide = false;  // the view takes in the whole map, not the origin's 2 m alone
+    PoseCulling culling;
+    culling.views = [&] {
+        PoseCulling::View v;
+        v.viewProjection = glm::scale(Matrix4(1), Vector3(wide ? 0.001f : 0.5f));
+        v.position = {0, 500, 0};
+        return std::vector<PoseCulling::View>{v};
+    };
+    culling.drawnOnly = [](const Transform& bone) { return bone.sceneObject()->name() == "LeftLeg"; };
+    culling.nearby = 1;
+    Runtime rt;
+    rt.AddSubsystem(std::make_unique<AnimationSystem>(std::move(culling)));
+    rt.NewEmptyScene();
+    Object* controller =
+        Assets::Add(typeid(AnimatorController), "test_culled", AnimatorController::FromJson(kController, "test.json"));
+    struct Soldier {
+        Animator* anim;
+        Transform *leg, *arm;
+    };
+    auto make = [&](const char* name, Vector3 at) {
+        SceneObject* go = SceneObject::Create(name);
+        go->transform()->SetPosition(at);
+        Transform* arm = SceneObject::Create("RightArm", go->transform())->transform();
+        Transform* leg = SceneObject::Create("LeftLeg", go->transform())->transform();
+        auto* a = go->Add<Animator>();
+        a->controller = static_cast<AnimatorController*>(controller);
+        return Soldier{a, leg, arm};
+    };
+    Soldier seen = make("Seen", {0, 0, 0}), far = make("Far", {100, 0, 0});
+    rt.Frame();
+    for (const Soldier& s : {seen, far}) s.anim->SetBool("Shoot", true);
+    rt.RunFrames(40);
+    EXPECT_NEAR(math::Angle(far.arm->localRotation(), math::identity), 90, 0.1);  // posed all the same
+    for (const Soldier& s : {seen, far}) {
+        s.anim->SetBool("Shoot", false);
+        s.anim->SetFloat("Speed", 0.5f);
+    }
+    rt.RunFrames(17);  // into Idle, then Walk and a quarter cycle of its leg swing
+    EXPECT_TRUE(far.anim->CurrentState(0).IsName("Walk"));
+    EXPECT_EQ(far.anim->CurrentState(0).normalizedTime, seen.anim->CurrentState(0).normalizedTime);
+    EXPECT_NEAR(math::Angle(seen.leg->localRotation(), math::identity), 30, 1);
+    EXPECT_EQ(far.leg->localRotation(), math::identity);  // left out
+
+    wide = true;
+    rt.Frame();
+    EXPECT_EQ(far.leg->localRotation(), seen.leg->localRotation());
 }
 
 TEST(AnimatorController, BadDataNamesFileAndPath) {
