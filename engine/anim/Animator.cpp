@@ -269,7 +269,8 @@ void Animator::Rebind() {
         ikBones_[std::size_t(g)] = findBone(transform(), kIKBones[g]);
         ikBound_[std::size_t(g)] = SIZE_MAX;
         for (std::size_t i = 0; i < bones_.size(); ++i)
-            if (bones_[i].transform && bones_[i].transform.get() == ikBones_[std::size_t(g)].get()) ikBound_[std::size_t(g)] = i;
+            if (bones_[i].transform && bones_[i].transform.get() == ikBones_[std::size_t(g)].get())
+                ikBound_[std::size_t(g)] = i;
     }
 }
 
