@@ -36,6 +36,15 @@ void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
     markDirty();
 }
+void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    // The rotation it holds is passed back as it is (normalizing it again may move its last bit).
+    const Quaternion q = rotation == localRotation_ ? rotation : glm::normalize(rotation);
+    if (position == localPosition_ && q == localRotation_ && scale == localScale_) return;
+    localPosition_ = position;
+    localRotation_ = q;
+    localScale_ = scale;
+    markDirty();
+}
 Vector3 Transform::localEulerAngles() const { return math::EulerAngles(localRotation_); }
 void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(math::Euler(degrees)); }
 
@@ -76,8 +85,9 @@ void Transform::SetRotation(const Quaternion& q) {
 void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(math::Euler(degrees)); }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // One change of the pose, not two: whatever hangs below is marked once.
+    SetLocalPose(parent_ ? Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(p, 1)) : p,
+                 parent_ ? glm::inverse(parent_->rotation()) * q : q, localScale_);
 }
 
 Vector3 Transform::forward() const { return rotation() * math::forward; }

@@ -21,6 +21,9 @@ public:
     void SetLocalPosition(const Vector3& p);
     void SetLocalRotation(const Quaternion& q);
     void SetLocalScale(const Vector3& s);
+    /// Sets the three local values at once: the pose counts as changed once, and not at all when
+    /// every value stays as it was.
+    void SetLocalPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale);
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
 
@@ -32,6 +35,7 @@ public:
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
     void SetEulerAngles(const Vector3& degrees);
+    /// Both world values at once, as one change (none when both stay as they were).
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
     Vector3 forward() const;

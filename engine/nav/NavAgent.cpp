@@ -252,11 +252,15 @@ void NavSystem::Step(float dt) {
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) a->planned_ = true;
         a->velocityOverride_ = false;
         Transform* t = a->transform();
-        t->SetPosition({ag->npos[0], ag->npos[1], ag->npos[2]});
+        const Vector3 at{ag->npos[0], ag->npos[1], ag->npos[2]};
         Vector3 flat{ag->vel[0], 0, ag->vel[2]};
+        // One change of the pose a step (a soldier's model below is marked once), none while it
+        // stands.
         if (glm::length(flat) > 0.05f && dt > 0) {
             Quaternion goal = math::LookRotation(glm::normalize(flat));
-            t->SetRotation(math::RotateTowards(t->rotation(), goal, a->angularSpeed * dt));
+            t->SetPositionAndRotation(at, math::RotateTowards(t->rotation(), goal, a->angularSpeed * dt));
+        } else if (t->position() != at) {
+            t->SetPosition(at);
         }
         a->version_ = t->version();
     }

@@ -140,7 +140,8 @@ void MiniMapView::OnLateFrame() {
     }
     MiniMapSystem* sys = MiniMapSystem::current();
     SceneObject* followed = FollowedObject();
-    if (sys) {
+    // Every marker with its icon already (the steady state): nothing to look up.
+    if (sys && sys->markers().size() != icons_.size()) {
         std::unordered_set<const MiniMapMarker*> shown;
         for (const Icon& i : icons_) shown.insert(i.marker.get());
         for (const auto& ref : sys->markers()) {

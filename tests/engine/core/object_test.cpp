@@ -63,6 +63,33 @@ TEST_F(ObjectTest, EulerAnglesRoundTripAndLookAt) {
     ExpectNear(t->forward(), {0, 0, -1});
 }
 
+// Physics and renderers look again only when a version moves: a pose written as it was moves
+// none, a changed one moves the subtree's once, with world values as two separate writes give.
+TEST_F(ObjectTest, PoseWritesCountOneChangeAndNoneWhenNothingDiffers) {
+    Transform* parent = SceneObject::Create("P")->transform();
+    parent->SetPosition({1, 2, 3});
+    parent->SetEulerAngles({0, 30, 0});
+    Transform* t = SceneObject::Create("T", parent)->transform();
+    Transform* leaf = SceneObject::Create("Leaf", t)->transform();
+    Transform* twin = SceneObject::Create("Twin", parent)->transform();
+    const Vector3 at{4, 0, -2};
+    const Quaternion turn = math::Euler({10, 20, 0});
+    twin->SetPosition(at);
+    twin->SetRotation(turn);
+
+    uint64_t v = leaf->version();
+    t->SetPositionAndRotation(at, turn);
+    EXPECT_EQ(leaf->version(), v + 1);
+    ExpectNear(t->position(), twin->position());
+    EXPECT_LT(math::Angle(t->rotation(), twin->rotation()), 1e-3f);
+
+    v = leaf->version();
+    t->SetLocalPose(t->localPosition(), t->localRotation(), t->localScale());
+    EXPECT_EQ(leaf->version(), v);
+    t->SetLocalPose(t->localPosition(), t->localRotation(), {2, 2, 2});
+    EXPECT_EQ(leaf->version(), v + 1);
+}
+
 TEST_F(ObjectTest, FindByNamePathAndInactiveChildren) {
     SceneObject* canvas = SceneObject::Create("Canvas");
     SceneObject* pause = SceneObject::Create("Pause", canvas->transform());
