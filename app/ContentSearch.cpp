@@ -32,8 +32,7 @@ std::vector<fs::path> ContentCandidates(const fs::path& programFolder, const Env
     if (!programFolder.empty()) add(programFolder / ".." / "share" / kFolderName);
 
     if (fs::path home = AbsoluteOrEmpty(env("XDG_DATA_HOME")); !home.empty()) add(home / kFolderName);
-    else if (fs::path user = AbsoluteOrEmpty(env("HOME")); !user.empty())
-        add(user / ".local" / "share" / kFolderName);
+    else if (fs::path user = AbsoluteOrEmpty(env("HOME")); !user.empty()) add(user / ".local" / "share" / kFolderName);
 
     const char* dirs = env("XDG_DATA_DIRS");
     std::string_view list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
@@ -55,8 +54,9 @@ ContentPaths FindContent(const fs::path& programFolder, const EnvReader& env) {
     std::string looked;
     for (const fs::path& c : candidates) looked += (looked.empty() ? "" : ", ") + c.string();
     if (programFolder.empty()) looked += " (the program's own folder could not be read)";
-    throw engine::DataError("content folder", "",
-                            "none found; looked for a folder holding scenes/ in " + looked + "; --content DIR names one");
+    throw engine::DataError(
+        "content folder", "",
+        "none found; looked for a folder holding scenes/ in " + looked + "; --content DIR names one");
 }
 
 fs::path ProgramFolder() {

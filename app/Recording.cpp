@@ -129,7 +129,8 @@ std::string Decode(const ScriptAction& a, SDL_Event& e, std::optional<std::pair<
         } else if (what == "focus-gained" && need(1)) {
             e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
             focus = true;
-        } else if (what == "size" && need(3) && Number(w[2], width) && Number(w[3], height) && width > 0 && height > 0) {
+        } else if (what == "size" && need(3) && Number(w[2], width) && Number(w[3], height) && width > 0 &&
+                   height > 0) {
             e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
             size = std::pair{width, height};
         } else {
@@ -207,7 +208,8 @@ void Recorder::WriteHeader(const RecordingHeader& h) {
     Line("at 0 run seed " + std::to_string(h.seed));
     Line(fmt::format("at 0 run window {} {}", h.width, h.height));
     Line("at 0 run scene " + Quoted(h.scene));
-    if (h.settings) Line("at 0 run settings " + h.settings->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (h.settings)
+        Line("at 0 run settings " + h.settings->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     for (const std::string& s : h.sets) Line("at 0 run set " + Quoted(s));
     for (const auto& [key, value] : h.store) Line(fmt::format("at 0 run store {} {}", Quoted(key), value));
 }
@@ -236,14 +238,16 @@ void Recorder::OnEvent(const SDL_Event& e) {
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
             line = fmt::format("finger {} {} {} {} {} {} {} {}",
-                               e.type == SDL_FINGERDOWN ? "down" : e.type == SDL_FINGERUP ? "up" : "motion",
+                               e.type == SDL_FINGERDOWN ? "down"
+                               : e.type == SDL_FINGERUP ? "up"
+                                                        : "motion",
                                (long long)e.tfinger.touchId, (long long)e.tfinger.fingerId, e.tfinger.x, e.tfinger.y,
                                e.tfinger.dx, e.tfinger.dy, e.tfinger.pressure);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            line = fmt::format("pad-button {} {} {}", e.type == SDL_CONTROLLERBUTTONDOWN ? "down" : "up", e.cbutton.which,
-                               int(e.cbutton.button));
+            line = fmt::format("pad-button {} {} {}", e.type == SDL_CONTROLLERBUTTONDOWN ? "down" : "up",
+                               e.cbutton.which, int(e.cbutton.button));
             break;
         case SDL_CONTROLLERAXISMOTION:
             line = fmt::format("pad-axis {} {} {}", e.caxis.which, int(e.caxis.axis), e.caxis.value);
@@ -285,45 +289,55 @@ void AddRecordingVerbs(ScriptRunner& runner, ReplayHooks& hooks) {
             return "usage: frame SECONDS (0 to 3600)";
         return {};
     };
-    runner.AddVerb("frame", [frame, &hooks](const ScriptAction& a) {
-        double seconds = 0;
-        std::string e = frame(a, seconds);
-        if (e.empty()) hooks.nextFrame = seconds;
-        return e;
-    }, [frame](const ScriptAction& a) {
-        double seconds = 0;
-        return frame(a, seconds);
-    });
-    runner.AddVerb("fullscreen", [](const ScriptAction& a) -> std::string {
-        bool on = false;
-        if (a.args.size() != 1 || !Bool(a.args[0], on)) return "usage: fullscreen true|false";
-        engine::Viewport::fullScreen = on;
-        if (engine::Options::Has("display.fullscreen")) engine::Options::Set("display.fullscreen", on);
-        return {};
-    }, [](const ScriptAction& a) -> std::string {
-        bool on = false;
-        return a.args.size() == 1 && Bool(a.args[0], on) ? "" : "usage: fullscreen true|false";
-    });
-    runner.AddVerb("input", [&hooks](const ScriptAction& a) -> std::string {
-        SDL_Event e;
-        std::optional<std::pair<int, int>> size;
-        std::optional<bool> focus;
-        if (std::string why = Decode(a, e, size, focus); !why.empty()) return why;
-        // The window's part first, then the input layer's, in the window's order.
-        if (size) {
-            engine::Viewport::width = size->first;
-            engine::Viewport::height = size->second;
-        }
-        if (focus && hooks.focus) hooks.focus(*focus);
-        // A pad plugged in during the run is not here to open; its buttons and sticks still are.
-        if (e.type != SDL_CONTROLLERDEVICEADDED && e.type != SDL_CONTROLLERDEVICEREMOVED) engine::Controls::HandleEvent(e);
-        return {};
-    }, [](const ScriptAction& a) {
-        SDL_Event e;
-        std::optional<std::pair<int, int>> size;
-        std::optional<bool> focus;
-        return Decode(a, e, size, focus);
-    });
+    runner.AddVerb(
+        "frame",
+        [frame, &hooks](const ScriptAction& a) {
+            double seconds = 0;
+            std::string e = frame(a, seconds);
+            if (e.empty()) hooks.nextFrame = seconds;
+            return e;
+        },
+        [frame](const ScriptAction& a) {
+            double seconds = 0;
+            return frame(a, seconds);
+        });
+    runner.AddVerb(
+        "fullscreen",
+        [](const ScriptAction& a) -> std::string {
+            bool on = false;
+            if (a.args.size() != 1 || !Bool(a.args[0], on)) return "usage: fullscreen true|false";
+            engine::Viewport::fullScreen = on;
+            if (engine::Options::Has("display.fullscreen")) engine::Options::Set("display.fullscreen", on);
+            return {};
+        },
+        [](const ScriptAction& a) -> std::string {
+            bool on = false;
+            return a.args.size() == 1 && Bool(a.args[0], on) ? "" : "usage: fullscreen true|false";
+        });
+    runner.AddVerb(
+        "input",
+        [&hooks](const ScriptAction& a) -> std::string {
+            SDL_Event e;
+            std::optional<std::pair<int, int>> size;
+            std::optional<bool> focus;
+            if (std::string why = Decode(a, e, size, focus); !why.empty()) return why;
+            // The window's part first, then the input layer's, in the window's order.
+            if (size) {
+                engine::Viewport::width = size->first;
+                engine::Viewport::height = size->second;
+            }
+            if (focus && hooks.focus) hooks.focus(*focus);
+            // A pad plugged in during the run is not here to open; its buttons and sticks still are.
+            if (e.type != SDL_CONTROLLERDEVICEADDED && e.type != SDL_CONTROLLERDEVICEREMOVED)
+                engine::Controls::HandleEvent(e);
+            return {};
+        },
+        [](const ScriptAction& a) {
+            SDL_Event e;
+            std::optional<std::pair<int, int>> size;
+            std::optional<bool> focus;
+            return Decode(a, e, size, focus);
+        });
 }
 
 }  // namespace triad

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <fstream>
+#include <limits>
 
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
@@ -54,11 +54,13 @@ std::string StripQuotes(const std::string& word) {
 std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const std::vector<std::string>& knownVerbs) {
     std::error_code fileError;
     const auto status = std::filesystem::status(file, fileError);
-    if (fileError || !std::filesystem::exists(status)) throw engine::DataError(file.string(), "", "cannot read the script: it does not exist");
+    if (fileError || !std::filesystem::exists(status))
+        throw engine::DataError(file.string(), "", "cannot read the script: it does not exist");
     if (!std::filesystem::is_regular_file(status))
         throw engine::DataError(file.string(), "", "the script is not a regular file (a folder, device or FIFO)");
     if (std::filesystem::file_size(file, fileError) > kMaxScriptBytes)
-        throw engine::DataError(file.string(), "", "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB");
+        throw engine::DataError(file.string(), "",
+                                "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB");
     std::ifstream in(file);
     if (!in) throw engine::DataError(file.string(), "", "cannot read the script");
     std::vector<ScriptAction> out;
@@ -69,7 +71,8 @@ std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const s
         ++number;
         std::string where = "line " + std::to_string(number);
         if (line.size() > kMaxScriptLine)
-            throw engine::DataError(file.string(), where, "the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
+            throw engine::DataError(file.string(), where,
+                                    "the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
         std::vector<std::string> words;
         std::string error;
         if (!SplitWords(line, words, error)) throw engine::DataError(file.string(), where, error);
@@ -82,11 +85,10 @@ std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const s
         // A time of nan, inf or 1e308 would keep a run without --frames going for ever.
         if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(a.at) || a.at < 0 ||
             a.at > kMaxScriptSeconds)
-            throw engine::DataError(file.string(), where,
-                                    "bad time \"" + t + "\" (seconds from 0 to " +
-                                        std::to_string(long(kMaxScriptSeconds)) + ")");
-        if (a.at < last)
-            throw engine::DataError(file.string(), where, "time " + t + " comes before the line above");
+            throw engine::DataError(
+                file.string(), where,
+                "bad time \"" + t + "\" (seconds from 0 to " + std::to_string(long(kMaxScriptSeconds)) + ")");
+        if (a.at < last) throw engine::DataError(file.string(), where, "time " + t + " comes before the line above");
         last = a.at;
         a.verb = words[2];
         a.words.assign(words.begin() + 3, words.end());
@@ -136,8 +138,7 @@ bool ScriptRunner::Tick(double realTime) {
         std::string key = expect && !a.args.empty() ? "expect " + a.args[0] : a.verb;
         auto it = verbs_.find(key);
         std::string error = it == verbs_.end() ? "unknown action \"" + key + "\"" : it->second(a);
-        if (expect)
-            engine::EventLog::Emit("expect", {{"ok", error.empty()}, {"line", a.line}, {"text", a.text}});
+        if (expect) engine::EventLog::Emit("expect", {{"ok", error.empty()}, {"line", a.line}, {"text", a.text}});
         if (!error.empty()) {
             if (file_.empty()) engine::Log::Error("script line {}: {}: {}", a.line, a.text, error);
             else engine::Log::Error("script line {} of {}: {}: {}", a.line, file_, a.text, error);

@@ -17,12 +17,12 @@ namespace triad {
 inline constexpr double kMaxScriptSeconds = 1e6;
 
 struct ScriptAction {
-    double at = 0;                  ///< real seconds since the run began
-    std::string verb;               ///< first word after the time ("click", "expect"...)
-    std::vector<std::string> args;  ///< the words after the verb, quotes removed
-    std::vector<std::string> words; ///< the same words as written, quotes kept ("1" is not 1)
-    int line = 0;                   ///< 1-based line in the script file
-    std::string text;               ///< the line as written, without its comment
+    double at = 0;                   ///< real seconds since the run began
+    std::string verb;                ///< first word after the time ("click", "expect"...)
+    std::vector<std::string> args;   ///< the words after the verb, quotes removed
+    std::vector<std::string> words;  ///< the same words as written, quotes kept ("1" is not 1)
+    int line = 0;                    ///< 1-based line in the script file
+    std::string text;                ///< the line as written, without its comment
 };
 
 /// The longest script file and line read: a device or a runaway generator is refused, not read
@@ -33,7 +33,8 @@ inline constexpr std::size_t kMaxScriptLine = 64 * 1024;
 /// Reads a script (a regular file). Throws engine::DataError naming the file and "line N" on a malformed line,
 /// an unknown verb (when `knownVerbs` is not empty), a time that is not a finite number from 0 to
 /// kMaxScriptSeconds, or times that go backwards.
-std::vector<ScriptAction> ParseScript(const std::filesystem::path& file, const std::vector<std::string>& knownVerbs = {});
+std::vector<ScriptAction> ParseScript(const std::filesystem::path& file,
+                                      const std::vector<std::string>& knownVerbs = {});
 /// Splits one line into words: whitespace-separated, "quoted" words kept whole, a word
 /// starting with '#' ends the line. Returns false (with `error`) on an unclosed quote.
 bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error);

@@ -10,9 +10,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
 #include "engine/core/Viewport.h"
+#include "engine/input/Controls.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneLook.h"
-#include "engine/input/Controls.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiSystem.h"
 #include "packages/adsdk/WindowAdPresenter.h"
@@ -161,7 +161,8 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         if (opt.onFrame) opt.onFrame(realDelta);
         rt.Frame(realDelta);
         ++frames;
-        const bool shootNow = !shotTaken && !opt.screenshotPath.empty() && frames >= std::max(1, opt.screenshotAfterFrames);
+        const bool shootNow =
+            !shotTaken && !opt.screenshotPath.empty() && frames >= std::max(1, opt.screenshotAfterFrames);
         if (shootNow) renderer->RequestScreenshot(opt.screenshotPath);
         renderer->EndFrame();
         window.Swap();
@@ -175,7 +176,8 @@ int RunWindowed(engine::Runtime& rt, const WindowedOptions& opt) {
         // With a target rate (the game's or the player's cap, the lower), sleep out the rest of
         // the frame; vsync paces the rest.
         if (int rate = FrameRateLimit(); rate > 0) {
-            auto due = frameStart + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / rate));
+            auto due = frameStart +
+                       std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / rate));
             std::this_thread::sleep_until(due);
         }
     }

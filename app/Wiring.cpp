@@ -10,12 +10,12 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/data/SettingSwitch.h"
 #include "engine/input/Controls.h"
-#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
-#include "engine/render/SceneLook.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/SceneLook.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Focus.h"
@@ -35,9 +35,9 @@
 #include "packages/adsdk/WindowAdPresenter.h"
 #include "packages/controls/Controls.h"
 #include "packages/minimap/MiniMap.h"
+#include "packages/shooter/ShooterHooks.h"
 #include "packages/tankkit/TankKitTypes.h"
 #include "packages/weapons/WeaponTypes.h"
-#include "packages/shooter/ShooterHooks.h"
 
 namespace triad {
 
@@ -57,13 +57,9 @@ bool ParseUpDown(const std::string& word, bool& down) {
 
 // ---------------------------------------------------------------- each layer's part
 
-void CoreTypes(const ContentPaths&) {
-    engine::TypeRegistry::Add<engine::Transform>();
-}
+void CoreTypes(const ContentPaths&) { engine::TypeRegistry::Add<engine::Transform>(); }
 
-void DataTypes(const ContentPaths&) {
-    engine::TypeRegistry::Add<engine::SettingSwitch>();
-}
+void DataTypes(const ContentPaths&) { engine::TypeRegistry::Add<engine::SettingSwitch>(); }
 
 void AnimTypes(const ContentPaths& content) {
     engine::RegisterAnimTypes();
@@ -92,39 +88,49 @@ void RenderVerbs(ScriptRunner& runner) {
         if (engine::App::isHeadless()) return "screenshots need a window (this run is headless)";
         return RunFiles::Current().Refuse(Unquote(a.args[0]));
     };
-    runner.AddVerb("shot", [check](const ScriptAction& a) -> std::string {
-        if (auto e = check(a); !e.empty()) return e;
-        return Screenshot(Unquote(a.args[0]));
-    }, check);
+    runner.AddVerb(
+        "shot",
+        [check](const ScriptAction& a) -> std::string {
+            if (auto e = check(a); !e.empty()) return e;
+            return Screenshot(Unquote(a.args[0]));
+        },
+        check);
 }
 
 void InputVerbs(ScriptRunner& runner) {
-    runner.AddVerb("key", [](const ScriptAction& a) -> std::string {
-        if (a.args.size() != 2) return "usage: key NAME down|up|tap";
-        const std::string& name = a.args[0];
-        if (a.args[1] == "tap") {
-            // Pressed for this frame; the release lands before the next one.
-            if (!engine::Controls::ScriptKey(name, true)) return "unknown key \"" + name + "\"";
-            engine::Controls::ScriptKey(name, false);
-            return {};
-        }
-        bool down;
-        if (!ParseUpDown(a.args[1], down)) return "usage: key NAME down|up|tap";
-        return engine::Controls::ScriptKey(name, down) ? "" : "unknown key \"" + name + "\"";
-    }, [](const ScriptAction& a) -> std::string {
-        bool down;
-        if (a.args.size() != 2 || (a.args[1] != "tap" && !ParseUpDown(a.args[1], down))) return "usage: key NAME down|up|tap";
-        return engine::KeyCodeFromName(a.args[0]) ? "" : "unknown key \"" + a.args[0] + "\"";
-    });
+    runner.AddVerb(
+        "key",
+        [](const ScriptAction& a) -> std::string {
+            if (a.args.size() != 2) return "usage: key NAME down|up|tap";
+            const std::string& name = a.args[0];
+            if (a.args[1] == "tap") {
+                // Pressed for this frame; the release lands before the next one.
+                if (!engine::Controls::ScriptKey(name, true)) return "unknown key \"" + name + "\"";
+                engine::Controls::ScriptKey(name, false);
+                return {};
+            }
+            bool down;
+            if (!ParseUpDown(a.args[1], down)) return "usage: key NAME down|up|tap";
+            return engine::Controls::ScriptKey(name, down) ? "" : "unknown key \"" + name + "\"";
+        },
+        [](const ScriptAction& a) -> std::string {
+            bool down;
+            if (a.args.size() != 2 || (a.args[1] != "tap" && !ParseUpDown(a.args[1], down)))
+                return "usage: key NAME down|up|tap";
+            return engine::KeyCodeFromName(a.args[0]) ? "" : "unknown key \"" + a.args[0] + "\"";
+        });
     // The window losing or regaining the focus, as a window would report it.
-    runner.AddVerb("focus", [](const ScriptAction& a) -> std::string {
-        if (a.args.size() != 1 || (a.args[0] != "lost" && a.args[0] != "gained")) return "usage: focus lost|gained";
-        engine::Runtime::Get().SetFocused(a.args[0] == "gained");
-        return {};
-    }, [](const ScriptAction& a) -> std::string {
-        if (a.args.size() != 1 || (a.args[0] != "lost" && a.args[0] != "gained")) return "usage: focus lost|gained";
-        return {};
-    });
+    runner.AddVerb(
+        "focus",
+        [](const ScriptAction& a) -> std::string {
+            if (a.args.size() != 1 || (a.args[0] != "lost" && a.args[0] != "gained")) return "usage: focus lost|gained";
+            engine::Runtime::Get().SetFocused(a.args[0] == "gained");
+            return {};
+        },
+        [](const ScriptAction& a) -> std::string {
+            if (a.args.size() != 1 || (a.args[0] != "lost" && a.args[0] != "gained")) return "usage: focus lost|gained";
+            return {};
+        });
     // A pad's button as the pad would report it (no pad need be plugged in): A, B, Start, DPadUp...
     auto padCheck = [](const ScriptAction& a) -> std::string {
         const char* usage = "usage: pad BUTTON down|up|tap (A, B, X, Y, Back, Start, LeftShoulder, DPadUp, ...)";
@@ -136,43 +142,52 @@ void InputVerbs(ScriptRunner& runner) {
         if (a.args[1] != "tap" && !ParseUpDown(a.args[1], down)) return usage;
         return {};
     };
-    runner.AddVerb("pad", [padCheck](const ScriptAction& a) -> std::string {
-        if (auto e = padCheck(a); !e.empty()) return e;
-        const auto b = engine::GamepadButtonFromName(a.args[0]);
-        bool down = true;
-        const bool tap = a.args[1] == "tap";
-        if (!tap) ParseUpDown(a.args[1], down);
-        SDL_Event e{};
-        e.cbutton.button = Uint8(*b);
-        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-        engine::Controls::HandleEvent(e);
-        if (tap) {
-            // Pressed for this frame; the release lands before the next one.
-            e.type = SDL_CONTROLLERBUTTONUP;
+    runner.AddVerb(
+        "pad",
+        [padCheck](const ScriptAction& a) -> std::string {
+            if (auto e = padCheck(a); !e.empty()) return e;
+            const auto b = engine::GamepadButtonFromName(a.args[0]);
+            bool down = true;
+            const bool tap = a.args[1] == "tap";
+            if (!tap) ParseUpDown(a.args[1], down);
+            SDL_Event e{};
+            e.cbutton.button = Uint8(*b);
+            e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
             engine::Controls::HandleEvent(e);
-        }
-        return {};
-    }, padCheck);
-    runner.AddVerb("button", [](const ScriptAction& a) -> std::string {
-        bool down;
-        if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
-        return engine::Controls::ScriptButton(a.args[0], down) ? "" : "unknown button \"" + a.args[0] + "\"";
-    }, [](const ScriptAction& a) -> std::string {
-        bool down;
-        if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
-        return engine::Controls::HasAxis(a.args[0]) ? "" : "unknown button \"" + a.args[0] + "\"";
-    });
-    runner.AddVerb("axis", [](const ScriptAction& a) -> std::string {
-        if (a.args.size() != 2) return "usage: axis NAME VALUE";
-        float v = 0;
-        if (!ParseFinite(a.args[1], v)) return "bad axis value \"" + a.args[1] + "\" (a finite number)";
-        return engine::Controls::ScriptAxis(a.args[0], v) ? "" : "unknown axis \"" + a.args[0] + "\"";
-    }, [](const ScriptAction& a) -> std::string {
-        float v = 0;
-        if (a.args.size() != 2) return "usage: axis NAME VALUE";
-        if (!ParseFinite(a.args[1], v)) return "bad axis value \"" + a.args[1] + "\" (a finite number)";
-        return engine::Controls::HasAxis(a.args[0]) ? "" : "unknown axis \"" + a.args[0] + "\"";
-    });
+            if (tap) {
+                // Pressed for this frame; the release lands before the next one.
+                e.type = SDL_CONTROLLERBUTTONUP;
+                engine::Controls::HandleEvent(e);
+            }
+            return {};
+        },
+        padCheck);
+    runner.AddVerb(
+        "button",
+        [](const ScriptAction& a) -> std::string {
+            bool down;
+            if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
+            return engine::Controls::ScriptButton(a.args[0], down) ? "" : "unknown button \"" + a.args[0] + "\"";
+        },
+        [](const ScriptAction& a) -> std::string {
+            bool down;
+            if (a.args.size() != 2 || !ParseUpDown(a.args[1], down)) return "usage: button NAME down|up";
+            return engine::Controls::HasAxis(a.args[0]) ? "" : "unknown button \"" + a.args[0] + "\"";
+        });
+    runner.AddVerb(
+        "axis",
+        [](const ScriptAction& a) -> std::string {
+            if (a.args.size() != 2) return "usage: axis NAME VALUE";
+            float v = 0;
+            if (!ParseFinite(a.args[1], v)) return "bad axis value \"" + a.args[1] + "\" (a finite number)";
+            return engine::Controls::ScriptAxis(a.args[0], v) ? "" : "unknown axis \"" + a.args[0] + "\"";
+        },
+        [](const ScriptAction& a) -> std::string {
+            float v = 0;
+            if (a.args.size() != 2) return "usage: axis NAME VALUE";
+            if (!ParseFinite(a.args[1], v)) return "bad axis value \"" + a.args[1] + "\" (a finite number)";
+            return engine::Controls::HasAxis(a.args[0]) ? "" : "unknown axis \"" + a.args[0] + "\"";
+        });
     // Touches at screen pixels (bottom-left origin, as the rest of the input), fed to the input
     // layer as a finger would be: the UI takes them through its raycast, the game sees them among
     // the touches, whatever is or is not under them.
@@ -182,16 +197,19 @@ void InputVerbs(ScriptRunner& runner) {
             return "usage: tap X Y (pixels from the bottom-left corner)";
         return {};
     };
-    runner.AddVerb("tap", [tapCheck](const ScriptAction& a) -> std::string {
-        if (auto e = tapCheck(a); !e.empty()) return e;
-        engine::Vector2 at;
-        ParseFinite(a.args[0], at.x);
-        ParseFinite(a.args[1], at.y);
-        // Down and up before the next frame: a touch of one frame on its own finger.
-        engine::Controls::ScriptPointer(kScriptFinger + kTapFinger, at, true);
-        engine::Controls::ScriptPointer(kScriptFinger + kTapFinger, at, false);
-        return {};
-    }, tapCheck);
+    runner.AddVerb(
+        "tap",
+        [tapCheck](const ScriptAction& a) -> std::string {
+            if (auto e = tapCheck(a); !e.empty()) return e;
+            engine::Vector2 at;
+            ParseFinite(a.args[0], at.x);
+            ParseFinite(a.args[1], at.y);
+            // Down and up before the next frame: a touch of one frame on its own finger.
+            engine::Controls::ScriptPointer(kScriptFinger + kTapFinger, at, true);
+            engine::Controls::ScriptPointer(kScriptFinger + kTapFinger, at, false);
+            return {};
+        },
+        tapCheck);
     auto press = [](const ScriptAction& a) -> std::string {
         static const std::string usage =
             "usage: press X Y down|up [FINGER] (pixels from the bottom-left corner; FINGER 0 to 9, "
@@ -244,51 +262,67 @@ void UiVerbs(ScriptRunner& runner) {
     auto words = [](const char* usage, auto ok) {
         return [usage, ok](const ScriptAction& a) { return ok(a) ? std::string() : std::string("usage: ") + usage; };
     };
-    runner.AddVerb("click", pointer("click /PATH [maybe]", [](engine::EventSystem& es, const ScriptAction& a) {
-        if (a.args.size() == 2 && a.args[1] == "maybe") {
-            es.ScriptClick(a.args[0]);
-            return engine::UiResult{};
-        }
-        return a.args.size() == 1 ? es.ScriptClick(a.args[0]) : engine::UiResult{false, ""};
-    }), words("click /PATH [maybe]", [](const ScriptAction& a) {
-        return a.args.size() == 1 || (a.args.size() == 2 && a.args[1] == "maybe");
-    }));
-    runner.AddVerb("down", pointer("down /PATH", [](engine::EventSystem& es, const ScriptAction& a) {
-        return a.args.size() == 1 ? es.ScriptDown(a.args[0]) : engine::UiResult{false, ""};
-    }), words("down /PATH", [](const ScriptAction& a) { return a.args.size() == 1; }));
-    runner.AddVerb("up", pointer("up /PATH", [](engine::EventSystem& es, const ScriptAction& a) {
-        return a.args.size() == 1 ? es.ScriptUp(a.args[0]) : engine::UiResult{false, ""};
-    }), words("up /PATH", [](const ScriptAction& a) { return a.args.size() == 1; }));
+    runner.AddVerb("click",
+                   pointer("click /PATH [maybe]",
+                           [](engine::EventSystem& es, const ScriptAction& a) {
+                               if (a.args.size() == 2 && a.args[1] == "maybe") {
+                                   es.ScriptClick(a.args[0]);
+                                   return engine::UiResult{};
+                               }
+                               return a.args.size() == 1 ? es.ScriptClick(a.args[0]) : engine::UiResult{false, ""};
+                           }),
+                   words("click /PATH [maybe]", [](const ScriptAction& a) {
+                       return a.args.size() == 1 || (a.args.size() == 2 && a.args[1] == "maybe");
+                   }));
+    runner.AddVerb("down",
+                   pointer("down /PATH",
+                           [](engine::EventSystem& es, const ScriptAction& a) {
+                               return a.args.size() == 1 ? es.ScriptDown(a.args[0]) : engine::UiResult{false, ""};
+                           }),
+                   words("down /PATH", [](const ScriptAction& a) { return a.args.size() == 1; }));
+    runner.AddVerb("up",
+                   pointer("up /PATH",
+                           [](engine::EventSystem& es, const ScriptAction& a) {
+                               return a.args.size() == 1 ? es.ScriptUp(a.args[0]) : engine::UiResult{false, ""};
+                           }),
+                   words("up /PATH", [](const ScriptAction& a) { return a.args.size() == 1; }));
     auto dragWords = [](const ScriptAction& a, float& dx, float& dy) {
         return a.args.size() == 3 && ParseFinite(a.args[1], dx) && ParseFinite(a.args[2], dy);
     };
-    runner.AddVerb("drag", pointer("drag /PATH DX DY", [dragWords](engine::EventSystem& es, const ScriptAction& a) {
-        float dx = 0, dy = 0;
-        if (!dragWords(a, dx, dy)) return engine::UiResult{false, ""};
-        return es.ScriptDrag(a.args[0], dx, dy);
-    }), words("drag /PATH DX DY", [dragWords](const ScriptAction& a) {
-        float dx = 0, dy = 0;
-        return dragWords(a, dx, dy);
-    }));
+    runner.AddVerb("drag",
+                   pointer("drag /PATH DX DY",
+                           [dragWords](engine::EventSystem& es, const ScriptAction& a) {
+                               float dx = 0, dy = 0;
+                               if (!dragWords(a, dx, dy)) return engine::UiResult{false, ""};
+                               return es.ScriptDrag(a.args[0], dx, dy);
+                           }),
+                   words("drag /PATH DX DY", [dragWords](const ScriptAction& a) {
+                       float dx = 0, dy = 0;
+                       return dragWords(a, dx, dy);
+                   }));
 }
 
 void AdsVerbs(ScriptRunner& runner) {
     // "ad ANSWER maybe" answers only when an ad is on screen, so random input can offer answers
     // at any moment without failing the run.
-    runner.AddVerb("ad", [](const ScriptAction& a) -> std::string {
-        constexpr const char* kUsage = "usage: ad close|reward|fail [maybe]";
-        const bool maybe = a.args.size() == 2 && a.args[1] == "maybe";
-        if (a.args.size() != 1 && !maybe) return kUsage;
-        if (a.args[0] != "close" && a.args[0] != "reward" && a.args[0] != "fail") return kUsage;
-        if (adsdk::AdScreen::Answer(a.args[0])) return {};
-        if (adsdk::AdScreen::covered()) return kUsage;
-        return maybe ? std::string() : std::string("no ad is on screen");
-    }, [](const ScriptAction& a) -> std::string {
-        const bool maybe = a.args.size() == 2 && a.args[1] == "maybe";
-        if ((a.args.size() != 1 && !maybe) || (a.args[0] != "close" && a.args[0] != "reward" && a.args[0] != "fail"))
-            return "usage: ad close|reward|fail [maybe]";
-        return {};
-    });
+    runner.AddVerb(
+        "ad",
+        [](const ScriptAction& a) -> std::string {
+            constexpr const char* kUsage = "usage: ad close|reward|fail [maybe]";
+            const bool maybe = a.args.size() == 2 && a.args[1] == "maybe";
+            if (a.args.size() != 1 && !maybe) return kUsage;
+            if (a.args[0] != "close" && a.args[0] != "reward" && a.args[0] != "fail") return kUsage;
+            if (adsdk::AdScreen::Answer(a.args[0])) return {};
+            if (adsdk::AdScreen::covered()) return kUsage;
+            return maybe ? std::string() : std::string("no ad is on screen");
+        },
+        [](const ScriptAction& a) -> std::string {
+            const bool maybe = a.args.size() == 2 && a.args[1] == "maybe";
+            if ((a.args.size() != 1 && !maybe) ||
+                (a.args[0] != "close" && a.args[0] != "reward" && a.args[0] != "fail"))
+                return "usage: ad close|reward|fail [maybe]";
+            return {};
+        });
 }
 
 void GameFlowTypes(const ContentPaths&) {
@@ -298,21 +332,24 @@ void GameFlowTypes(const ContentPaths&) {
 }
 
 void GameFlowVerbs(ScriptRunner& runner) {
-    runner.AddVerb("expect state", [](const ScriptAction& a) -> std::string {
-        if (a.args.size() != 3) return "usage: expect state FIELD VALUE";
-        nlohmann::json value;
-        if (!GameManager::ReadField(a.args[1], value)) {
-            std::string names;
-            for (auto n : GameManager::FieldNames()) names += (names.empty() ? "" : ", ") + std::string(n);
-            return "the game state has no field \"" + a.args[1] + "\" (" + names + ")";
-        }
-        return MatchesExpected(value, a.words[2]) ? "" : "the value is " + value.dump();
-    }, [](const ScriptAction& a) -> std::string {
-        if (a.args.size() != 3) return "usage: expect state FIELD VALUE";
-        nlohmann::json value;
-        if (!GameManager::ReadField(a.args[1], value)) return "the game state has no field \"" + a.args[1] + "\"";
-        return {};
-    });
+    runner.AddVerb(
+        "expect state",
+        [](const ScriptAction& a) -> std::string {
+            if (a.args.size() != 3) return "usage: expect state FIELD VALUE";
+            nlohmann::json value;
+            if (!GameManager::ReadField(a.args[1], value)) {
+                std::string names;
+                for (auto n : GameManager::FieldNames()) names += (names.empty() ? "" : ", ") + std::string(n);
+                return "the game state has no field \"" + a.args[1] + "\" (" + names + ")";
+            }
+            return MatchesExpected(value, a.words[2]) ? "" : "the value is " + value.dump();
+        },
+        [](const ScriptAction& a) -> std::string {
+            if (a.args.size() != 3) return "usage: expect state FIELD VALUE";
+            nlohmann::json value;
+            if (!GameManager::ReadField(a.args[1], value)) return "the game state has no field \"" + a.args[1] + "\"";
+            return {};
+        });
 }
 
 void GameAdsTypes(const ContentPaths&) { RegisterAdsTypes(); }

@@ -7,15 +7,15 @@
 
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cmath>
-#include <thread>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "app/ContentSearch.h"
@@ -28,13 +28,13 @@
 #include "engine/core/App.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
-#include "engine/core/OutputFile.h"
 #include "engine/core/Options.h"
+#include "engine/core/OutputFile.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Viewport.h"
 #include "game/autoplay/common/Driver.h"
 #include "packages/analytics/AnalyticsSdk.h"
 
@@ -250,8 +250,10 @@ int Play(const Options& o, EventsFile& events, triad::Recorder& recorder) {
         // A replay starts from the store the recording started from; a store holding anything
         // else would be overwritten, so it is refused.
         if (!engine::PrefsStore::Snapshot().empty())
-            throw engine::DataError(o.script, "", "a recording replays from the store it was made with; give --data-dir "
-                                                  "a new empty folder (" + dataDir.string() + " holds saved values)");
+            throw engine::DataError(o.script, "",
+                                    "a recording replays from the store it was made with; give --data-dir "
+                                    "a new empty folder (" +
+                                        dataDir.string() + " holds saved values)");
         for (const auto& [key, value] : header.store) engine::PrefsStore::Write(key, value);
     }
     // Headless runs repeat exactly; a game in a window varies its tips and ad order between
@@ -260,10 +262,8 @@ int Play(const Options& o, EventsFile& events, triad::Recorder& recorder) {
     if (!o.seed && !o.headless) engine::Log::Info("random seed {} (from the clock; --seed to repeat)", seed);
     engine::Random::InitState(seed);
 
-    if (!o.settings.empty())
-        engine::Settings::Load(o.settings);
-    else if (std::filesystem::exists(content.settings()))
-        engine::Settings::Load(content.settings());
+    if (!o.settings.empty()) engine::Settings::Load(o.settings);
+    else if (std::filesystem::exists(content.settings())) engine::Settings::Load(content.settings());
     triad::RecordingHeader record;
     if (recorder.open()) {
         record.seed = seed;
@@ -358,7 +358,9 @@ int Play(const Options& o, EventsFile& events, triad::Recorder& recorder) {
         bot.emplace(std::move(d));
     }
 
-    const std::string scene = !o.scene.empty() ? o.scene : !header.scene.empty() ? header.scene : config.buildList.front();
+    const std::string scene = !o.scene.empty()        ? o.scene
+                              : !header.scene.empty() ? header.scene
+                                                      : config.buildList.front();
     rt.LoadSceneNow(scene);
 
     int rc = 0;
@@ -483,8 +485,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Play without a window, on the deterministic clock");
     // An empty word is refused, never taken for the option's absence ("--data-dir ''" would
     // otherwise write the player's own store).
-    const CLI::Validator given([](std::string& word) { return word.empty() ? std::string("an empty value") : std::string(); },
-                               "NOT EMPTY");
+    const CLI::Validator given(
+        [](std::string& word) { return word.empty() ? std::string("an empty value") : std::string(); }, "NOT EMPTY");
     cli.add_option("--scene", o.scene, "Build-list scene name or scene file (default: the first scene)")->check(given);
     // Checked on the words themselves: a number past the type's range or "nan" never gets through.
     auto* frames = cli.add_option("--frames", o.frames, "Frames to run (headless), 1 to 100000000")
@@ -492,40 +494,54 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", o.seconds, "Seconds of real time to run (headless), up to 1000000")
         ->check(CLI::Validator(CheckSeconds, "SECONDS"))
         ->excludes(frames);
-    cli.add_option("--seed", o.seed, "Seed of the random generator (headless default 1; in a window the clock)")->check(given);
+    cli.add_option("--seed", o.seed, "Seed of the random generator (headless default 1; in a window the clock)")
+        ->check(given);
     cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and analytics")->check(given);
     cli.add_option("--events", o.events, "Write the event stream here, one JSON object a line")->check(given);
     cli.add_option("--script", o.script, "Input script to play")->check(given)->check(CLI::ExistingFile);
-    cli.add_option("--settings", o.settings, "Settings file (default: settings.json in the content folder)")->check(given)->check(CLI::ExistingFile);
-    cli.add_option("--content", o.content, "Content folder (scenes, templates, settings); default: ../share/triad-ops beside "
-                                       "the program, else triad-ops in the XDG data folders")->check(given)->check(CLI::ExistingDirectory);
-    cli.add_option("--window", o.window, "Client size WIDTHxHEIGHT of the window (headless: of the screen), default 1280x720")
+    cli.add_option("--settings", o.settings, "Settings file (default: settings.json in the content folder)")
+        ->check(given)
+        ->check(CLI::ExistingFile);
+    cli.add_option("--content", o.content,
+                   "Content folder (scenes, templates, settings); default: ../share/triad-ops beside "
+                   "the program, else triad-ops in the XDG data folders")
+        ->check(given)
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--window", o.window,
+                   "Client size WIDTHxHEIGHT of the window (headless: of the screen), default 1280x720")
         ->check(CLI::Validator(CheckSize, "WxH"));
-    cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the first frames, then quit")->check(given);
-    cli.add_option("--record", o.record, "Write everything this window run takes in as a script that replays it headless")
+    cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window after the first frames, then quit")
         ->check(given);
-    cli.add_option("--set", o.set, "PATH=VALUE over the settings file and the saved settings for this run "
-                                   "(display.vsync=false); may be repeated")
+    cli.add_option("--record", o.record,
+                   "Write everything this window run takes in as a script that replays it headless")
+        ->check(given);
+    cli.add_option("--set", o.set,
+                   "PATH=VALUE over the settings file and the saved settings for this run "
+                   "(display.vsync=false); may be repeated")
         ->allow_extra_args(false);
     cli.add_flag("--verbose", o.verbose, "Print info log lines");
-    auto* autoplayFlag = cli.add_flag("--autoplay", o.autoplay, "A bot plays from the main menu on, through the player's controls");
+    auto* autoplayFlag =
+        cli.add_flag("--autoplay", o.autoplay, "A bot plays from the main menu on, through the player's controls");
     cli.add_option("--mode", o.mode, "Autoplay: mode 1 (sniper), 2 (infantry), 3 (tank) or all")
         ->check(CLI::IsMember({"1", "2", "3", "all"}))
         ->needs(autoplayFlag);
     cli.add_option("--level", o.level, "Autoplay: level 1 to 5 or all")
         ->check(CLI::IsMember({"1", "2", "3", "4", "5", "all"}))
         ->needs(autoplayFlag);
-    cli.add_option("--speed", o.speed, "Headless: run the clock at this many times real time (default: as fast as it goes)")
+    cli.add_option("--speed", o.speed,
+                   "Headless: run the clock at this many times real time (default: as fast as it goes)")
         ->check(CLI::Validator(CheckSpeed, "SPEED"));
-    auto* keysFlag = cli.add_flag("--keys-only", o.keysOnly, "Autoplay: the keyboard alone (no pointer, pad or ad answers)")
-                         ->needs(autoplayFlag);
+    auto* keysFlag =
+        cli.add_flag("--keys-only", o.keysOnly, "Autoplay: the keyboard alone (no pointer, pad or ad answers)")
+            ->needs(autoplayFlag);
     cli.add_option("--record-keys", o.recordKeys, "Autoplay with --keys-only: write the keys pressed as a script")
         ->needs(keysFlag);
     cli.add_option("--tries", o.tries, "Autoplay: plays of a level before it counts as not won, 1 to 10")
         ->check(CLI::Range(1, 10))
         ->needs(autoplayFlag);
-    cli.add_option("--skill", o.skill,
-                   "Autoplay: machine (default) or human: the reaction, turn rate and aim of an average player with a mouse")
+    cli.add_option(
+           "--skill", o.skill,
+           "Autoplay: machine (default) or human: the reaction, turn rate and aim of an average player with a mouse")
         ->check(CLI::IsMember({"machine", "human"}))
         ->needs(autoplayFlag);
     try {

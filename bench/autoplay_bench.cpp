@@ -108,10 +108,8 @@ void BM_TankLevelBake(benchmark::State& state) {
         state.counters["polygons"] = nav->navMesh() ? nav->navMesh()->polygonCount() : 0;
         rt.Quit();
     }
-    if (saved)
-        setenv("TRIAD_CACHE_DIR", before.c_str(), 1);
-    else
-        unsetenv("TRIAD_CACHE_DIR");
+    if (saved) setenv("TRIAD_CACHE_DIR", before.c_str(), 1);
+    else unsetenv("TRIAD_CACHE_DIR");
     engine::PrefsStore::Close();
     fs::remove_all(data);
 }

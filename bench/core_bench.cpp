@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/core/DataReader.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/DataReader.h"
 #include "engine/core/Runtime.h"
 
 using namespace engine;
@@ -94,14 +94,14 @@ void BM_UnloadRoots(benchmark::State& state) {
 }
 BENCHMARK(BM_UnloadRoots)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
-
 // Parsing data with the reader (which tracks the JSON path, so errors can name it) against a bare
 // parse, on a scene-sized document.
 std::string SceneText(int objects) {
     std::string s = R"({"objects": [)";
     for (int i = 0; i < objects; ++i)
-        s += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) +
-             R"(", "position": [1.5, 2, -3.25], "components": [{"type": "Image", "color": [1, 1, 1, 0.5], "fillAmount": 0.75}]})";
+        s +=
+            std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) +
+            R"(", "position": [1.5, 2, -3.25], "components": [{"type": "Image", "color": [1, 1, 1, 0.5], "fillAmount": 0.75}]})";
     return s + "]}";
 }
 

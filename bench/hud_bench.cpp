@@ -78,10 +78,10 @@ void BM_HudFrame(benchmark::State& state) {
         hud.events->PointerMove(1, {1000 + float(frame % 40), 360});
         hud.player->transform()->SetEulerAngles({0, float(frame % 360), 0});
         for (std::size_t i = 0; i < hud.enemies.size(); i += 4)
-            hud.enemies[i]->transform()->SetPosition({float(i % 16) * 8 - 60 + float(frame % 10), 0, float(i / 16) * 8 - 60});
+            hud.enemies[i]->transform()->SetPosition(
+                {float(i % 16) * 8 - 60 + float(frame % 10), 0, float(i / 16) * 8 - 60});
         hud.rt.Frame();
-        sink += controls::OnScreenInput::RawAxis("Horizontal") +
-                controls::OnScreenInput::Axis("Camera X");
+        sink += controls::OnScreenInput::RawAxis("Horizontal") + controls::OnScreenInput::Axis("Camera X");
     }
     benchmark::DoNotOptimize(sink);
     state.SetLabel(std::to_string(state.range(0)) + " markers");

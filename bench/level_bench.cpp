@@ -46,11 +46,11 @@ struct CountedFile {
 
 sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<CountedFile*>(f)->real; }
 
-#define COUNTED(name, sig, args)                        \
-    int name sig {                                      \
-        ++g_fileCalls;                                  \
-        sqlite3_file* r = Real(f);                      \
-        return r->pMethods->name args;                  \
+#define COUNTED(name, sig, args)       \
+    int name sig {                     \
+        ++g_fileCalls;                 \
+        sqlite3_file* r = Real(f);     \
+        return r->pMethods->name args; \
     }
 COUNTED(xClose, (sqlite3_file * f), (r))
 COUNTED(xRead, (sqlite3_file * f, void* p, int n, sqlite3_int64 o), (r, p, n, o))
@@ -77,9 +77,25 @@ void xShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
 int xShmUnmap(sqlite3_file* f, int del) { return Real(f)->pMethods->xShmUnmap(Real(f), del); }
 
 // Version 2 methods: shared memory for the write-ahead log, no memory-mapped reads.
-const sqlite3_io_methods kMethods = {2, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
-                                     xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
-                                     xShmMap, xShmLock, xShmBarrier, xShmUnmap, nullptr, nullptr};
+const sqlite3_io_methods kMethods = {2,
+                                     xClose,
+                                     xRead,
+                                     xWrite,
+                                     xTruncate,
+                                     xSync,
+                                     xFileSize,
+                                     xLock,
+                                     xUnlock,
+                                     xCheckReservedLock,
+                                     xFileControl,
+                                     xSectorSize,
+                                     xDeviceCharacteristics,
+                                     xShmMap,
+                                     xShmLock,
+                                     xShmBarrier,
+                                     xShmUnmap,
+                                     nullptr,
+                                     nullptr};
 
 int CountedOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     auto* cf = reinterpret_cast<CountedFile*>(f);
@@ -175,16 +191,21 @@ void BM_LevelFrame(benchmark::State& state) {
     rt->Quit();
 }
 // A fixed count, so the player stands as long in every run (the soldiers shoot at it).
-BENCHMARK(BM_LevelFrame)->ArgNames({"mode", "level"})->Args({1, 1})->Args({2, 1})->Args({3, 1})
-    ->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame)
+    ->ArgNames({"mode", "level"})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- N soldiers
 
 /// The infantry scene with level 1's enemies replaced by `n` soldiers on a grid over the map,
 /// none within 50 m of the player's start; written once per `n`.
 fs::path SoldierScene(int n) {
-    fs::path file = fs::temp_directory_path() / ("triad-soldiers-" + std::to_string(::getpid()) + "-" +
-                                                 std::to_string(n) + ".json");
+    fs::path file = fs::temp_directory_path() /
+                    ("triad-soldiers-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".json");
     if (fs::exists(file)) return file;
     nlohmann::json scene;
     std::ifstream(Content().root / "scenes" / "InfantoryMode.json") >> scene;
@@ -197,7 +218,8 @@ fs::path SoldierScene(int n) {
     const float step = 280.f / float(side);
     for (int i = 0, placed = 0; placed < n && i < side * side * 4; ++i) {
         float x = -140 + step * (0.5f + float(i % side)), z = -140 + step * (0.5f + float((i / side) % side));
-        if (i >= side * side) x += step * 0.37f * float(i / (side * side)), z += step * 0.21f * float(i / (side * side));
+        if (i >= side * side)
+            x += step * 0.37f * float(i / (side * side)), z += step * 0.21f * float(i / (side * side));
         if (std::hypot(x, z) < 50) continue;
         nlohmann::json s = {{"template", kinds[placed % 4]},
                             {"name", "Soldier" + std::to_string(placed)},
@@ -208,7 +230,8 @@ fs::path SoldierScene(int n) {
             const std::string name = "Beat" + std::to_string(placed);
             for (int k = 0; k < 2; ++k)
                 beats.push_back({{"name", name + char('A' + k)}, {"position", {x + (k ? 8 : -8), 0, z}}});
-            s["#EnemyPatrolling"] = {{"points", {"/Level1/Waypoints/" + name + "A", "/Level1/Waypoints/" + name + "B"}}};
+            s["#EnemyPatrolling"] = {
+                {"points", {"/Level1/Waypoints/" + name + "A", "/Level1/Waypoints/" + name + "B"}}};
         }
         enemies.push_back(s);
         ++placed;
@@ -254,7 +277,13 @@ void BM_SoldierStart(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SoldierStart)->ArgName("soldiers")->Arg(10)->Arg(100)->Arg(300)->Arg(1000)->Iterations(5)
+BENCHMARK(BM_SoldierStart)
+    ->ArgName("soldiers")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SoldierFrame(benchmark::State& state) {
@@ -266,7 +295,13 @@ void BM_SoldierFrame(benchmark::State& state) {
     rt->Quit();
 }
 // The same ten seconds of play at every count: the first seconds plan every soldier's path.
-BENCHMARK(BM_SoldierFrame)->ArgName("soldiers")->Arg(10)->Arg(100)->Arg(300)->Arg(1000)->Iterations(600)
+BENCHMARK(BM_SoldierFrame)
+    ->ArgName("soldiers")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 
 // ---- the bot

@@ -18,7 +18,8 @@ namespace {
 
 void BM_MenuFrame(benchmark::State& state, const char* scene) {
     const triad::ContentPaths content = triad::ContentPaths::BuiltIn();
-    std::filesystem::path data = std::filesystem::temp_directory_path() / ("triad-menu-bench-" + std::to_string(::getpid()));
+    std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("triad-menu-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data);
     engine::App::SetHeadless(true);
     engine::App::SetDataFolder(data);

@@ -23,9 +23,9 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshView.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/SceneLook.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneLook.h"
 #include "engine/render/Window.h"
 
 using namespace engine;
@@ -66,7 +66,8 @@ void BM_FullScreenPass(benchmark::State& state) {
     }
     glFinish();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cpuMsPerFrame"] = (ProcessCpuSeconds() - cpu0) * 1e3 / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["cpuMsPerFrame"] =
+        (ProcessCpuSeconds() - cpu0) * 1e3 / double(std::max<int64_t>(1, state.iterations()));
     renderer->Shutdown();
 }
 BENCHMARK(BM_FullScreenPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
@@ -113,7 +114,8 @@ void BM_RenderFrame(benchmark::State& state) {
     gr->mesh = "plane";
     gr->material = Material::Find("grass");
 
-    const char* models[] = {"soldier", "tank", "tree", "rock", "crate", "barrel", "box", "sphere", "cylinder", "wall", "car"};
+    const char* models[] = {"soldier", "tank",   "tree",     "rock", "crate", "barrel",
+                            "box",     "sphere", "cylinder", "wall", "car"};
     Material* mats[] = {Material::Find("camo"), Material::Find("concrete"), Material::Find("sand"), nullptr};
     std::vector<std::pair<Transform*, Vector3>> movers;  // and where each walks around
     for (int i = 0; i < objects; ++i) {
@@ -168,7 +170,8 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     glFinish();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cpuMsPerFrame"] = (ProcessCpuSeconds() - cpu0) * 1e3 / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["cpuMsPerFrame"] =
+        (ProcessCpuSeconds() - cpu0) * 1e3 / double(std::max<int64_t>(1, state.iterations()));
     state.counters["drawCalls"] = renderer->stats().drawCalls;
     state.counters["instances"] = renderer->stats().instances;
     state.counters["uiDrawCalls"] = renderer->stats().uiDrawCalls;

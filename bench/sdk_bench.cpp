@@ -9,8 +9,8 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Runtime.h"
-#include "packages/adsdk/AdsSystem.h"
 #include "packages/adsdk/AdsSdk.h"
+#include "packages/adsdk/AdsSystem.h"
 #include "packages/analytics/AnalyticsSdk.h"
 
 // One frame that delivers the load answers of `n` interstitials, each reloading at once.

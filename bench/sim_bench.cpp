@@ -6,16 +6,16 @@
 
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
-#include <btBulletDynamicsCommon.h>
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdlib>
 #include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsWorld.h"
 
 using namespace engine;
@@ -46,13 +46,14 @@ void BuildLevel() {
     }
 }
 
-constexpr int kSteps = 600;         // timed steps per run: ten seconds of the level
+constexpr int kSteps = 600;          // timed steps per run: ten seconds of the level
 constexpr int kRetargetEvery = 300;  // frames between new destinations for the agents
 
 /// Where body i of the 200 starts: crates and balls in heaps of 20, so contacts stay busy.
 Vector3 BodyStart(int i) {
     int heap = i / 20;
-    return {Spread(heap, 4, 60) + Spread(i, 9, 1.5f), 1.f + float(i % 20) * 1.2f, Spread(heap, 5, 60) + Spread(i, 10, 1.5f)};
+    return {Spread(heap, 4, 60) + Spread(i, 9, 1.5f), 1.f + float(i % 20) * 1.2f,
+            Spread(heap, 5, 60) + Spread(i, 10, 1.5f)};
 }
 Vector3 AgentStart(int i) { return {Spread(i, 11, 80), 0, Spread(i, 12, 80)}; }
 Vector3 AgentGoal(int i, int round) { return {Spread(i, 20 + round, 80), 0, Spread(i, 40 + round, 80)}; }
@@ -61,7 +62,8 @@ void AddBodies() {
     for (int i = 0; i < 200; ++i) {
         SceneObject* b = SceneObject::Create("Body" + std::to_string(i));
         b->transform()->SetPosition(BodyStart(i));
-        if (i % 2) b->Add<SphereCollider>(); else b->Add<BoxCollider>();
+        if (i % 2) b->Add<SphereCollider>();
+        else b->Add<BoxCollider>();
         b->Add<Rigidbody>();
     }
 }
@@ -106,10 +108,8 @@ void BM_BareBakeLevel200m(benchmark::State& state) {
         NavMesh::ForgetKeptBakes();
         benchmark::DoNotOptimize(NavMesh::Bake(tris, settings, error));
     }
-    if (saved)
-        setenv("TRIAD_CACHE_DIR", before.c_str(), 1);
-    else
-        unsetenv("TRIAD_CACHE_DIR");
+    if (saved) setenv("TRIAD_CACHE_DIR", before.c_str(), 1);
+    else unsetenv("TRIAD_CACHE_DIR");
 }
 BENCHMARK(BM_BareBakeLevel200m)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -151,14 +151,13 @@ struct BareBullet {
         world.setForceUpdateAllAabbs(false);
         AddStatic({200, 1, 200}, {0, -0.5f, 0}, Quaternion(1, 0, 0, 0));
         for (int i = 0; i < 100; ++i) {
-            Vector3 size = i % 3 ? Vector3(2 + std::fabs(Spread(i, 7, 2)), 2, 2 + std::fabs(Spread(i, 8, 2))) : Vector3(12, 3, 1);
+            Vector3 size =
+                i % 3 ? Vector3(2 + std::fabs(Spread(i, 7, 2)), 2, 2 + std::fabs(Spread(i, 8, 2))) : Vector3(12, 3, 1);
             AddStatic(size, {Spread(i, 1, 90), size.y / 2, Spread(i, 2, 90)}, math::Euler(0, Spread(i, 3, 180), 0));
         }
         for (int i = 0; i < 200; ++i) {
-            if (i % 2)
-                shapes.push_back(std::make_unique<btSphereShape>(0.5f));
-            else
-                shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
+            if (i % 2) shapes.push_back(std::make_unique<btSphereShape>(0.5f));
+            else shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f)));
             btVector3 inertia;
             shapes.back()->calculateLocalInertia(1, inertia);
             Vector3 p = BodyStart(i);

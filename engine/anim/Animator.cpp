@@ -1,8 +1,8 @@
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtx/quaternion.hpp>
-#include <algorithm>
 #include <numbers>
 #include <set>
 
@@ -20,7 +20,9 @@ namespace {
 struct PoseData {
     std::optional<Vector3> position, rotation, scale;
     static void Describe(Describer<PoseData>& d) {
-        d.Field("position", &PoseData::position).Field("rotation", &PoseData::rotation).Field("scale", &PoseData::scale);
+        d.Field("position", &PoseData::position)
+            .Field("rotation", &PoseData::rotation)
+            .Field("scale", &PoseData::scale);
     }
 };
 
@@ -102,7 +104,7 @@ struct TransitionData {
 };
 
 struct ControllerData {
-    std::optional<std::string> base;  ///< the controller this one inherits from, by name
+    std::optional<std::string> base;                   ///< the controller this one inherits from, by name
     std::map<std::string, nlohmann::json> parameters;  ///< true/false, a number or "trigger"; null removes
     std::optional<std::string> defaultState;
     std::map<std::string, std::optional<StateData>> states;  ///< null removes an inherited state
@@ -199,7 +201,8 @@ void Overlay(Merged& m, const Layer& layer, const std::string* baseName) {
         if (auto it = inherited(name); it != m.transitions.end()) *it = std::move(e);
         else fresh.push_back(std::move(e));
     }
-    m.transitions.insert(m.transitions.begin(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    m.transitions.insert(m.transitions.begin(), std::make_move_iterator(fresh.begin()),
+                         std::make_move_iterator(fresh.end()));
 }
 
 }  // namespace
@@ -238,8 +241,7 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
         DataReader(chain.back().file).Read(chain.back().json, chain.back().data);
     }
     Merged merged;
-    for (std::size_t i = chain.size(); i-- > 0;)
-        Overlay(merged, chain[i], i + 1 < chain.size() ? &names[i] : nullptr);
+    for (std::size_t i = chain.size(); i-- > 0;) Overlay(merged, chain[i], i + 1 < chain.size() ? &names[i] : nullptr);
 
     DataReader r(fileLabel);
     // Faults found while joining the chain's entries name the file that holds the entry, and the
@@ -256,7 +258,8 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
         const nlohmann::json& v = p.value;
         DataReader pr = readerFor(p.file);
         if (v.is_boolean()) param.defaultValue = v.get<bool>() ? 1.f : 0.f;
-        else if (v.is_number()) param.type = ParamType::Float, pr.At("parameters." + name, [&] { pr.Read(v, param.defaultValue); });
+        else if (v.is_number())
+            param.type = ParamType::Float, pr.At("parameters." + name, [&] { pr.Read(v, param.defaultValue); });
         else if (v == "trigger") param.type = ParamType::Trigger;
         else pr.FailAt("parameters." + name, "expected true, false, a number or \"trigger\"");
         c->params_.push_back(param);
@@ -296,7 +299,8 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
             for (std::size_t k = 0; k < clip.keys.size(); ++k) {
                 const KeyData& key = clip.keys[k];
                 const std::string kat = at + ".keys[" + std::to_string(k) + "].at";
-                if (key.at > clip.length) cr.FailAt(kat, "after the clip's length (" + fmt::format("{}", clip.length) + " s)");
+                if (key.at > clip.length)
+                    cr.FailAt(kat, "after the clip's length (" + fmt::format("{}", clip.length) + " s)");
                 if (k > 0 && key.at <= clip.keys[k - 1].at) cr.FailAt(kat, "keys go in rising time");
                 s.clip.times.push_back(key.at);
             }
@@ -338,7 +342,8 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
         c->defaultState_ = c->FindState(*merged.defaultState);
         if (c->defaultState_ < 0)
             readerFor(merged.defaultStateFile)
-                .FailAt("defaultState", "no state \"" + *merged.defaultState + "\"" + inherited(merged.defaultStateFile));
+                .FailAt("defaultState",
+                        "no state \"" + *merged.defaultState + "\"" + inherited(merged.defaultStateFile));
     } else if (c->states_.size() > 1) {
         r.FailAt("defaultState", "required when there is more than one state");
     }
@@ -431,7 +436,6 @@ void Animator::Describe(Describer<Animator>& d) {
     d.Op("Rebind", &Animator::Rebind);
 }
 
-
 bool Animator::ensureBound() {
     const AnimatorController* c = controller.get();
     if (c == bound_) return c != nullptr;
@@ -500,8 +504,8 @@ void Animator::CrossFade(const std::string& stateName, float duration) {
     }
     int s = bound_->FindState(stateName);
     if (s < 0) {
-        reportOnce(fmt::format("Animator on {}: state \"{}\" could not be found in controller {}", sceneObject()->Path(),
-                               stateName, bound_->name()));
+        reportOnce(fmt::format("Animator on {}: state \"{}\" could not be found in controller {}",
+                               sceneObject()->Path(), stateName, bound_->name()));
         return;
     }
     enter(s, duration);
@@ -519,24 +523,28 @@ int Animator::paramIndex(const std::string& name, AnimatorController::ParamType 
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
-    if (int i = paramIndex(name, AnimatorController::ParamType::Bool, "SetBool"); i >= 0) params_[std::size_t(i)] = value;
+    if (int i = paramIndex(name, AnimatorController::ParamType::Bool, "SetBool"); i >= 0)
+        params_[std::size_t(i)] = value;
 }
 bool Animator::GetBool(const std::string& name) const {
     int i = paramIndex(name, AnimatorController::ParamType::Bool, "GetBool");
     return i >= 0 && params_[std::size_t(i)] != 0;
 }
 void Animator::SetFloat(const std::string& name, float value) {
-    if (int i = paramIndex(name, AnimatorController::ParamType::Float, "SetFloat"); i >= 0) params_[std::size_t(i)] = value;
+    if (int i = paramIndex(name, AnimatorController::ParamType::Float, "SetFloat"); i >= 0)
+        params_[std::size_t(i)] = value;
 }
 float Animator::GetFloat(const std::string& name) const {
     int i = paramIndex(name, AnimatorController::ParamType::Float, "GetFloat");
     return i >= 0 ? params_[std::size_t(i)] : 0.f;
 }
 void Animator::SetTrigger(const std::string& name) {
-    if (int i = paramIndex(name, AnimatorController::ParamType::Trigger, "SetTrigger"); i >= 0) params_[std::size_t(i)] = 1;
+    if (int i = paramIndex(name, AnimatorController::ParamType::Trigger, "SetTrigger"); i >= 0)
+        params_[std::size_t(i)] = 1;
 }
 void Animator::ResetTrigger(const std::string& name) {
-    if (int i = paramIndex(name, AnimatorController::ParamType::Trigger, "ResetTrigger"); i >= 0) params_[std::size_t(i)] = 0;
+    if (int i = paramIndex(name, AnimatorController::ParamType::Trigger, "ResetTrigger"); i >= 0)
+        params_[std::size_t(i)] = 0;
 }
 
 AnimState Animator::CurrentState(int layer) const {
@@ -570,7 +578,8 @@ void Animator::Tick(float dt) {
     const auto& states = bound_->states();
     // Ground covered since the last tick, for clips that step with it rather than with time.
     const Vector3 at = transform()->position();
-    const float moved = hasLastPosition_ ? math::Magnitude(Vector3(at.x - lastPosition_.x, 0, at.z - lastPosition_.z)) : 0.f;
+    const float moved =
+        hasLastPosition_ ? math::Magnitude(Vector3(at.x - lastPosition_.x, 0, at.z - lastPosition_.z)) : 0.f;
     lastPosition_ = at;
     hasLastPosition_ = true;
     auto advance = [&](const AnimatorController::State& s, float& clipTime) {
@@ -646,7 +655,8 @@ Vector3 SampleTrack(const AnimatorController::Clip& clip, const std::vector<Vect
     };
     const Vector3 &p0 = key(seg.key - 1), &p1 = key(seg.key), &p2 = key(seg.key + 1), &p3 = key(seg.key + 2);
     const float u = seg.u, u2 = u * u, u3 = u2 * u;
-    return 0.5f * ((2.f * p1) + (-p0 + p2) * u + (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * u2 + (-p0 + 3.f * p1 - 3.f * p2 + p3) * u3);
+    return 0.5f * ((2.f * p1) + (-p0 + p2) * u + (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * u2 +
+                   (-p0 + 3.f * p1 - 3.f * p2 + p3) * u3);
 }
 
 }  // namespace
@@ -730,7 +740,8 @@ void SolveTwoBone(Transform* upper, Transform* lower, Transform* end, const Vect
     // The joint bends on the side it bends to in the animated pose, so the clips choose where
     // elbows and knees point; a straight limb bends its joint forward of the upper bone.
     Vector3 side = (b - a) - u * glm::dot(b - a, u);
-    if (math::Magnitude(side) < 1e-4f) side = upper->rotation() * Vector3(0, 0, 1) - u * glm::dot(upper->rotation() * Vector3(0, 0, 1), u);
+    if (math::Magnitude(side) < 1e-4f)
+        side = upper->rotation() * Vector3(0, 0, 1) - u * glm::dot(upper->rotation() * Vector3(0, 0, 1), u);
     if (math::Magnitude(side) < 1e-4f) return;
     side = math::Normalized(side);
     const float d = std::clamp(reach, std::abs(l1 - l2) + 1e-4f, l1 + l2 - 1e-4f);
@@ -755,7 +766,8 @@ void Animator::ApplyIK() {
         if (lower && end) {
             // A jointed limb: bend it to put its end on the goal, then turn the end.
             if (goal.positionWeight > 0) SolveTwoBone(bone, lower, end, goal.position, goal.positionWeight);
-            if (goal.rotationWeight > 0) end->SetRotation(math::Slerp(end->rotation(), goal.rotation, goal.rotationWeight));
+            if (goal.rotationWeight > 0)
+                end->SetRotation(math::Slerp(end->rotation(), goal.rotation, goal.rotationWeight));
             continue;
         }
         Quaternion rot = bone->rotation();
@@ -792,7 +804,8 @@ void HandGrip::OnIkPass(int) {
         bound_ = true;
         Transform* root = transform();
         for (int side = 0; side < 2; ++side) {
-            const char* names[2][3] = {{"RightArm", "RightForearm", "RightHand"}, {"LeftArm", "LeftForearm", "LeftHand"}};
+            const char* names[2][3] = {{"RightArm", "RightForearm", "RightHand"},
+                                       {"LeftArm", "LeftForearm", "LeftHand"}};
             for (int i = 0; i < 3; ++i) chain_[side][i] = FindBone(root, names[side][i]);
         }
     }
@@ -809,7 +822,8 @@ void HandGrip::OnIkPass(int) {
         float w = side == 0 ? weight_ : 1.f;
         if (!target) continue;
         SolveTwoBone(chain_[side][0].get(), chain_[side][1].get(), chain_[side][2].get(), target->position(), w);
-        if (Transform* hand = chain_[side][2].get()) hand->SetRotation(math::Slerp(hand->rotation(), target->rotation(), w));
+        if (Transform* hand = chain_[side][2].get())
+            hand->SetRotation(math::Slerp(hand->rotation(), target->rotation(), w));
     }
 }
 

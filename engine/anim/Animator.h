@@ -52,8 +52,8 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -102,7 +102,7 @@ public:
         std::vector<Motion> motion;
         Clip clip;
         std::vector<BonePose> poseByBone;  ///< `pose` by index into bones()
-        float length = 1;  ///< seconds that make normalized time 1
+        float length = 1;                  ///< seconds that make normalized time 1
         float speed = 1;
     };
     struct Condition {
@@ -244,7 +244,7 @@ private:
     int state_ = -1, previous_ = -1;
     float stateTime_ = 0, previousTime_ = 0;
     float clipTime_ = 0, previousClipTime_ = 0;  ///< where the states' clips are
-    Vector3 lastPosition_{0, 0, 0};               ///< the object's, at the last tick
+    Vector3 lastPosition_{0, 0, 0};              ///< the object's, at the last tick
     bool hasLastPosition_ = false;
     float blend_ = 0, blendTime_ = 0;  ///< seconds of the current blend, and its length
     std::array<Goal, 4> goals_{};

@@ -15,9 +15,7 @@ namespace engine {
 
 // ---------------------------------------------------------------- clips
 
-float AudioClip::length() const {
-    return frequency > 0 ? float(samplesPerChannel()) / float(frequency) : 0.f;
-}
+float AudioClip::length() const { return frequency > 0 ? float(samplesPerChannel()) / float(frequency) : 0.f; }
 
 std::unique_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
     const std::string name = file.string();
@@ -48,7 +46,8 @@ std::unique_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file)
             clip->channels = u16(body + 2);
             clip->frequency = int(u32(body + 4));
             if (u16(body + 14) != 16) throw DataError(name, "", "only 16-bit samples are supported");
-            if (clip->channels < 1 || clip->channels > 2) throw DataError(name, "", "only mono or stereo sound is supported");
+            if (clip->channels < 1 || clip->channels > 2)
+                throw DataError(name, "", "only mono or stereo sound is supported");
             if (clip->frequency <= 0) throw DataError(name, "", "bad sample rate");
             haveFormat = true;
         } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
@@ -129,7 +128,7 @@ void AudioSource::Play() {
         Log::Info("AudioSource on {}: Play on a disabled source is ignored", sceneObject()->Path());
         return;
     }
-    if (voice_ >= 0  && Audio()) Audio()->backend().Stop(voice_);
+    if (voice_ >= 0 && Audio()) Audio()->backend().Stop(voice_);
     voice_ = -1;
     AudioClip* c = clip.get();
     playing_ = c != nullptr;
@@ -187,7 +186,7 @@ bool AudioSource::isPlaying() const { return (playing_ && !paused_) || !oneShots
 void AudioSource::SetTime(float seconds) {
     AudioClip* c = clip.get();
     time_ = c ? std::clamp(double(seconds), 0.0, double(c->length())) : 0.0;
-    if (playing_ && c  && Audio()) {
+    if (playing_ && c && Audio()) {
         if (voice_ >= 0) Audio()->backend().Stop(voice_);
         voice_ = Audio()->backend().Start(*c, loop, float(time_), voiceOf(*this, 1));
         if (paused_) Audio()->backend().SetPaused(voice_, true);
@@ -201,7 +200,6 @@ void AudioSource::OnEnabled() {
 // Disabling a source stops it: a switched-off source is silent.
 void AudioSource::OnDisabled() { Stop(); }
 void AudioSource::OnRemoved() { stopVoices(); }
-
 
 // ---------------------------------------------------------------- system
 

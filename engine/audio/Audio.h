@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/core/Codec.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -67,8 +67,8 @@ public:
     bool mute = false;
     bool ignoreListenerPause = false;
     AudioGroup group = AudioGroup::Effects;  ///< the player's volume it follows
-    float minDistance = 1;    ///< metres of full volume (positional)
-    float maxDistance = 500;  ///< metres beyond which it gets no quieter
+    float minDistance = 1;                   ///< metres of full volume (positional)
+    float maxDistance = 500;                 ///< metres beyond which it gets no quieter
 
     /// Plays `clip` from the start (or restarts it).
     void Play();

@@ -49,7 +49,8 @@ float note(int semitonesFromA4) { return 440.f * std::pow(2.f, float(semitonesFr
 /// A plucked string: a few harmonics with a fast decay and a soft attack.
 float pluck(float t, float freq, float decay) {
     float env = (1 - std::exp(-t * 300)) * std::exp(-t * decay);
-    return env * (std::sin(kTau * freq * t) + 0.35f * std::sin(kTau * 2 * freq * t) + 0.12f * std::sin(kTau * 3 * freq * t));
+    return env *
+           (std::sin(kTau * freq * t) + 0.35f * std::sin(kTau * 2 * freq * t) + 0.12f * std::sin(kTau * 3 * freq * t));
 }
 
 /// A soft pad voice for `seconds`, fading in and out.
@@ -114,8 +115,9 @@ Buffer engineHum() {
     Buffer b = make(1.f);
     mix(b, 0, 0, [&](float t) {
         float throb = 0.75f + 0.25f * std::sin(kTau * 8 * t);
-        float v = std::sin(kTau * 55 * t) + 0.6f * std::sin(kTau * 110 * t + 0.5f) + 0.35f * std::sin(kTau * 165 * t + 1.1f) +
-                  0.2f * std::sin(kTau * 220 * t + 2.f) + 0.12f * std::sin(kTau * 330 * t);
+        float v = std::sin(kTau * 55 * t) + 0.6f * std::sin(kTau * 110 * t + 0.5f) +
+                  0.35f * std::sin(kTau * 165 * t + 1.1f) + 0.2f * std::sin(kTau * 220 * t + 2.f) +
+                  0.12f * std::sin(kTau * 330 * t);
         return throb * v;
     });
     return b;
@@ -156,7 +158,8 @@ Buffer song(const std::vector<std::vector<int>>& chords, float bar, bool battle)
         // Arpeggio in eighths over the chord, an octave up.
         for (int k = 0; k < 8; ++k) {
             int v = ch[std::size_t(k) % ch.size()] + (k >= 4 ? 12 : 0);
-            mix(b, t0 + beat / 2 * float(k), beat, [&, v](float t) { return 0.28f * pluck(t, note(v), battle ? 9.f : 5.f); });
+            mix(b, t0 + beat / 2 * float(k), beat,
+                [&, v](float t) { return 0.28f * pluck(t, note(v), battle ? 9.f : 5.f); });
         }
         // Bass: the root two octaves down, on beats (every eighth when fighting).
         int steps = battle ? 8 : 4;
@@ -172,9 +175,12 @@ Buffer song(const std::vector<std::vector<int>>& chords, float bar, bool battle)
             for (int k = 0; k < 4; ++k) {
                 float when = t0 + beat * float(k);
                 if (k % 2 == 0)  // kick
-                    mix(b, when, 0.25f, [&](float t) { return 0.8f * std::exp(-t * 18) * std::sin(kTau * (110 - 200 * t) * t); });
+                    mix(b, when, 0.25f,
+                        [&](float t) { return 0.8f * std::exp(-t * 18) * std::sin(kTau * (110 - 200 * t) * t); });
                 else  // snare
-                    mix(b, when, 0.2f, [&](float t) { return 0.35f * std::exp(-t * 22) * n() + 0.2f * std::exp(-t * 30) * std::sin(kTau * 190 * t); });
+                    mix(b, when, 0.2f, [&](float t) {
+                        return 0.35f * std::exp(-t * 22) * n() + 0.2f * std::exp(-t * 30) * std::sin(kTau * 190 * t);
+                    });
             }
     }
     return b;
@@ -196,8 +202,9 @@ Buffer jingle(const std::vector<int>& melody, float step, float hold, float deca
 }  // namespace
 
 const std::vector<std::string>& AudioClip::GeneratedNames() {
-    static const std::vector<std::string> names{"shot", "sniper_shot", "explosion", "click", "engine_hum", "footstep",
-                                                "reload", "menu_music", "battle_music", "win", "fail", "denied"};
+    static const std::vector<std::string> names{"shot",         "sniper_shot", "explosion", "click",
+                                                "engine_hum",   "footstep",    "reload",    "menu_music",
+                                                "battle_music", "win",         "fail",      "denied"};
     return names;
 }
 

@@ -113,23 +113,17 @@ NetworkState App::network() { return g_reachability; }
 void App::SetNetwork(NetworkState reachability) { g_reachability = reachability; }
 
 bool App::ParseNetwork(std::string_view text, NetworkState& out) {
-    if (text == "none")
-        out = NetworkState::Offline;
-    else if (text == "carrier")
-        out = NetworkState::Carrier;
-    else if (text == "lan")
-        out = NetworkState::Lan;
-    else
-        return false;
+    if (text == "none") out = NetworkState::Offline;
+    else if (text == "carrier") out = NetworkState::Carrier;
+    else if (text == "lan") out = NetworkState::Lan;
+    else return false;
     return true;
 }
 
 bool App::isHeadless() { return g_headless; }
 void App::SetHeadless(bool headless) { g_headless = headless; }
 
-std::filesystem::path App::dataFolder() {
-    return g_dataPathSet ? g_dataPath : PrefsStore::DefaultFolder();
-}
+std::filesystem::path App::dataFolder() { return g_dataPathSet ? g_dataPath : PrefsStore::DefaultFolder(); }
 
 void App::SetDataFolder(std::filesystem::path path) {
     g_dataPath = std::move(path);

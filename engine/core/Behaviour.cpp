@@ -22,7 +22,9 @@ void Behaviour::StopSequence(SequenceId routine) {
 
 void Behaviour::StopSequences() { Runtime::Get().StopRoutines(this); }
 
-void Behaviour::CallLater(std::string_view op, float delay) { Runtime::Get().AddCall(this, std::string(op), delay, -1); }
+void Behaviour::CallLater(std::string_view op, float delay) {
+    Runtime::Get().AddCall(this, std::string(op), delay, -1);
+}
 
 void Behaviour::CallEvery(std::string_view op, float delay, float period) {
     if (period <= 0) {

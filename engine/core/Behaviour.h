@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 

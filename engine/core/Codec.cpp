@@ -73,8 +73,7 @@ SceneObject* AsSceneObject(Object* o) {
 }
 
 std::string RefText(const Object* o) {
-    if (auto* go = dynamic_cast<const SceneObject*>(o))
-        return go->isTemplate() ? "template:" + go->name() : go->Path();
+    if (auto* go = dynamic_cast<const SceneObject*>(o)) return go->isTemplate() ? "template:" + go->name() : go->Path();
     if (auto* c = dynamic_cast<const Component*>(o)) {
         std::string base = RefText(c->sceneObject());
         return base + "#" + c->GetType().name;
@@ -103,7 +102,7 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& c, LoadContext& ctx
             int v = 0;
             for (std::size_t i = at; i < at + 2; ++i) {
                 char ch = s[i];
-                int d = ch >= '0' && ch <= '9' ? ch - '0'
+                int d = ch >= '0' && ch <= '9'   ? ch - '0'
                         : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
                         : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
                                                  : -1;
@@ -183,8 +182,7 @@ void FieldCodec<Binding>::Read(const nlohmann::json& j, Binding& b, LoadContext&
         if (!c || !c->GetType().FindOperation(field->call))
             ctx.Fail("binding target \"" + text + "\" has no operation \"" + field->call + "\"");
         const OperationInfo* op = c->GetType().FindOperation(field->call);
-        if (field->arg && op->arg == ArgKind::None)
-            ctx.Fail("operation \"" + field->call + "\" takes no argument");
+        if (field->arg && op->arg == ArgKind::None) ctx.Fail("operation \"" + field->call + "\" takes no argument");
         field->target = c;
     });
 }
@@ -192,7 +190,8 @@ void FieldCodec<Binding>::Read(const nlohmann::json& j, Binding& b, LoadContext&
 nlohmann::json FieldCodec<Binding>::Write(const Binding& b) {
     const Object* target = b.object.assigned() ? static_cast<const Object*>(b.object.get()) : b.target.get();
     // A binding without a target writes null, not a string made from a null pointer.
-    nlohmann::json j{{"target", target ? nlohmann::json(detail::RefText(target)) : nlohmann::json(nullptr)}, {"call", b.call}};
+    nlohmann::json j{{"target", target ? nlohmann::json(detail::RefText(target)) : nlohmann::json(nullptr)},
+                     {"call", b.call}};
     if (b.arg) j["arg"] = *b.arg;
     return j;
 }

@@ -2,9 +2,9 @@
 // JSON codecs of field types, the context a loader gives them, assets by name and operation
 // bindings. Included by SceneObject.h, so every component's Describe sees them.
 
+#include <fmt/format.h>
 #include <array>
 #include <cmath>
-#include <fmt/format.h>
 #include <functional>
 #include <limits>
 #include <map>
@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Type.h"
 
 namespace engine {
@@ -167,13 +167,15 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 ctx.Fail("unknown " + kind + " \"" + j.get<std::string>() + "\" (one of " + known + ")");
             }
             // A number stands for the name at that place; the names are the allowed values.
-            if (j.is_number_integer() && !(j.is_number_unsigned() ? j.get<unsigned long long>() < names.size()
-                                                                 : j.get<long long>() >= 0 &&
-                                                                       j.get<long long>() < (long long)names.size()))
-                ctx.Fail(fmt::format("value {} is out of range: must be 0 to {} ({})", j.dump(), names.size() - 1, known));
+            if (j.is_number_integer() &&
+                !(j.is_number_unsigned() ? j.get<unsigned long long>() < names.size()
+                                         : j.get<long long>() >= 0 && j.get<long long>() < (long long)names.size()))
+                ctx.Fail(
+                    fmt::format("value {} is out of range: must be 0 to {} ({})", j.dump(), names.size() - 1, known));
         }
         if (!j.is_number_integer()) ctx.Fail("expected a value name or number, found " + detail::JsonTypeName(j));
-        if (j.is_number_unsigned() ? !std::in_range<U>(j.get<unsigned long long>()) : !std::in_range<U>(j.get<long long>()))
+        if (j.is_number_unsigned() ? !std::in_range<U>(j.get<unsigned long long>())
+                                   : !std::in_range<U>(j.get<long long>()))
             ctx.Fail("value " + j.dump() + " is out of range");
         v = E(U(j.get<long long>()));
     }
@@ -334,8 +336,7 @@ void FieldCodec<Array<T>>::Read(const nlohmann::json& j, Array<T>& v, LoadContex
     if (!j.is_array()) ctx.Fail("expected a list, found " + detail::JsonTypeName(j));
     v.clear();
     v.resize(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i)
-    {
+    for (std::size_t i = 0; i < j.size(); ++i) {
         ctx.EnterPath("[" + std::to_string(i) + "]");
         FieldCodec<T>::Read(j[i], v.at(i), ctx);
         ctx.LeavePath();
@@ -443,8 +444,7 @@ void CheckKeys(const nlohmann::json& j, const StructInfo<S>& info, LoadContext& 
 /// each value through its field's codec and range.
 template <typename S>
 void ReadStruct(const nlohmann::json& j, S& v, const StructInfo<S>& info, LoadContext& ctx) {
-    if (!j.is_object())
-        ctx.Fail("expected an object {" + FieldNames(info) + "}, found " + JsonTypeName(j));
+    if (!j.is_object()) ctx.Fail("expected an object {" + FieldNames(info) + "}, found " + JsonTypeName(j));
     CheckKeys(j, info, ctx);
     for (auto& f : info.fields)
         if (f.required && !j.contains(f.name)) {
@@ -469,9 +469,15 @@ void CheckRange(const T& v, const Range& range, LoadContext& ctx) {
     } else if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>) {
         for (int i = 0; i < T::length(); ++i)
             if (!range.Contains(double(v[i]))) ctx.Fail(range.Violation(double(v[i])));
-    } else if constexpr (requires { v.has_value(); *v; }) {
+    } else if constexpr (requires {
+                             v.has_value();
+                             *v;
+                         }) {
         if (v.has_value()) CheckRange(*v, range, ctx);  // an optional value
-    } else if constexpr (requires { v.size(); v.begin(); }) {
+    } else if constexpr (requires {
+                             v.size();
+                             v.begin();
+                         }) {
         std::size_t i = 0;
         for (const auto& e : v) {
             ctx.EnterPath("[" + std::to_string(i++) + "]");
@@ -514,7 +520,8 @@ struct FieldCodec<LayerSet> {
             for (int l : layers) v.value |= 1 << l;
             return;
         }
-        if (!j.is_number_integer()) ctx.Fail("expected a layer mask or a list of layers, found " + detail::JsonTypeName(j));
+        if (!j.is_number_integer())
+            ctx.Fail("expected a layer mask or a list of layers, found " + detail::JsonTypeName(j));
         FieldCodec<int>::Read(j, v.value, ctx);
     }
     static nlohmann::json Write(const LayerSet& v) { return v.value; }

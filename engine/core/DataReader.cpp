@@ -73,8 +73,8 @@ std::string Untagged(const nlohmann::json::exception& e) {
 std::string FailurePath(std::string_view text) {
     PathTracker tracker;
     try {
-        nlohmann::json partial =
-            nlohmann::json::parse(text, [&](int, nlohmann::json::parse_event_t e, nlohmann::json& j) { return tracker.Event(e, j); });
+        nlohmann::json partial = nlohmann::json::parse(
+            text, [&](int, nlohmann::json::parse_event_t e, nlohmann::json& j) { return tracker.Event(e, j); });
     } catch (const nlohmann::json::exception&) {
     }
     return tracker.Path();
@@ -89,26 +89,27 @@ std::string ProblemPath(std::string_view text, std::string& message) {
     PathTracker tracker;
     std::vector<std::vector<std::string>> keys;
     try {
-        nlohmann::json partial = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t e, nlohmann::json& j) {
-            using E = nlohmann::json::parse_event_t;
-            if ((e == E::object_start || e == E::array_start) && depth >= kMaxJsonDepth) {
-                message = "the data nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-                throw TooDeep{};
-            }
-            if (e == E::key) {
-                std::string key = j.get<std::string>();
-                if (!keys.empty() && std::find(keys.back().begin(), keys.back().end(), key) != keys.back().end()) {
-                    tracker.Event(e, j);
-                    message = "the key \"" + key + "\" comes twice in one object (only one may be given)";
-                    throw TwiceKey{};
+        nlohmann::json partial =
+            nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t e, nlohmann::json& j) {
+                using E = nlohmann::json::parse_event_t;
+                if ((e == E::object_start || e == E::array_start) && depth >= kMaxJsonDepth) {
+                    message = "the data nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+                    throw TooDeep{};
                 }
-                if (!keys.empty()) keys.back().push_back(std::move(key));
-            }
-            if (e == E::object_start) keys.emplace_back();
-            if (e == E::array_start) keys.emplace_back();
-            if (e == E::object_end || e == E::array_end) keys.pop_back();
-            return tracker.Event(e, j);
-        });
+                if (e == E::key) {
+                    std::string key = j.get<std::string>();
+                    if (!keys.empty() && std::find(keys.back().begin(), keys.back().end(), key) != keys.back().end()) {
+                        tracker.Event(e, j);
+                        message = "the key \"" + key + "\" comes twice in one object (only one may be given)";
+                        throw TwiceKey{};
+                    }
+                    if (!keys.empty()) keys.back().push_back(std::move(key));
+                }
+                if (e == E::object_start) keys.emplace_back();
+                if (e == E::array_start) keys.emplace_back();
+                if (e == E::object_end || e == E::array_end) keys.pop_back();
+                return tracker.Event(e, j);
+            });
     } catch (const TooDeep&) {
     } catch (const TwiceKey&) {
     } catch (const nlohmann::json::exception&) {
@@ -121,24 +122,25 @@ nlohmann::json Parse(std::string_view text, const std::string& file) {
         // Checked on the way: a depth past the limit (whatever reads the value later may recurse
         // over it) and a key given twice in one object (nlohmann keeps the last, silently).
         std::vector<std::size_t> keys;
-        nlohmann::json j = nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t e, nlohmann::json& parsed) {
-            using E = nlohmann::json::parse_event_t;
-            switch (e) {
-                case E::object_start:
-                case E::array_start:
-                    if (depth >= kMaxJsonDepth) throw TooDeep{};
-                    keys.push_back(0);
-                    break;
-                case E::key: ++keys.back(); break;
-                case E::object_end:
-                    if (keys.back() != parsed.size()) throw TwiceKey{};
-                    keys.pop_back();
-                    break;
-                case E::array_end: keys.pop_back(); break;
-                case E::value: break;
-            }
-            return true;
-        });
+        nlohmann::json j =
+            nlohmann::json::parse(text, [&](int depth, nlohmann::json::parse_event_t e, nlohmann::json& parsed) {
+                using E = nlohmann::json::parse_event_t;
+                switch (e) {
+                    case E::object_start:
+                    case E::array_start:
+                        if (depth >= kMaxJsonDepth) throw TooDeep{};
+                        keys.push_back(0);
+                        break;
+                    case E::key: ++keys.back(); break;
+                    case E::object_end:
+                        if (keys.back() != parsed.size()) throw TwiceKey{};
+                        keys.pop_back();
+                        break;
+                    case E::array_end: keys.pop_back(); break;
+                    case E::value: break;
+                }
+                return true;
+            });
         return j;
     } catch (const TooDeep&) {
         std::string message;
@@ -150,7 +152,8 @@ nlohmann::json Parse(std::string_view text, const std::string& file) {
         throw DataError(file, path, message);
     } catch (const nlohmann::json::out_of_range& e) {
         // nlohmann reports a number beyond double range (1e400) as out_of_range.406.
-        throw DataError(file, FailurePath(text), "a number is beyond the range of a decimal number (" + Untagged(e) + ")");
+        throw DataError(file, FailurePath(text),
+                        "a number is beyond the range of a decimal number (" + Untagged(e) + ")");
     } catch (const nlohmann::json::exception& e) {
         throw DataError(file, FailurePath(text), "not valid JSON: " + Untagged(e));
     }
@@ -161,7 +164,8 @@ nlohmann::json Parse(std::string_view text, const std::string& file) {
 nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
     std::error_code ec;
     auto status = std::filesystem::status(file, ec);
-    if (ec || !std::filesystem::exists(status)) throw DataError(file.string(), "", "cannot read the file: it does not exist");
+    if (ec || !std::filesystem::exists(status))
+        throw DataError(file.string(), "", "cannot read the file: it does not exist");
     // A folder opens as a stream that fails on its first read; a FIFO would block. Say which.
     if (std::filesystem::is_directory(status)) throw DataError(file.string(), "", "is a folder, not a JSON file");
     if (!std::filesystem::is_regular_file(status)) throw DataError(file.string(), "", "is not a regular file");

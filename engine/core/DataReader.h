@@ -88,8 +88,9 @@ public:
     void ReadEach(const nlohmann::json& j, S& v, const std::function<void(const DataError&)>& report) {
         const StructInfo<S>& info = StructOf<S>();
         if (!j.is_object()) {
-            report(DataError(file_, path(), "expected an object {" + detail::FieldNames(info) + "}, found " +
-                                                detail::JsonTypeName(j)));
+            report(
+                DataError(file_, path(),
+                          "expected an object {" + detail::FieldNames(info) + "}, found " + detail::JsonTypeName(j)));
             return;
         }
         for (auto& [key, value] : j.items()) {

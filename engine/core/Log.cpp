@@ -42,8 +42,7 @@ int EventLog::AddSink(Sink sink) {
 
 void EventLog::RemoveSink(int id) {
     auto& list = sinks();
-    list.erase(std::remove_if(list.begin(), list.end(), [id](const Entry& e) { return e.id == id; }),
-               list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const Entry& e) { return e.id == id; }), list.end());
 }
 
 void EventLog::SetClock(long frame, double realTime) {
@@ -59,10 +58,8 @@ Log::Capture*& Log::current() {
 void Log::SetVerbose(bool verbose) { g_verbose = verbose; }
 
 void Log::Info(std::string_view text) {
-    if (auto* c = current())
-        c->infos.emplace_back(text);
-    else if (g_verbose)
-        std::fprintf(stdout, "%.*s\n", int(text.size()), text.data());
+    if (auto* c = current()) c->infos.emplace_back(text);
+    else if (g_verbose) std::fprintf(stdout, "%.*s\n", int(text.size()), text.data());
     EventLog::Emit("log", {{"level", "info"}, {"text", text}});
 }
 
@@ -71,20 +68,16 @@ void Log::SetWatch(Watch w) { watch() = std::move(w); }
 void Log::Error(std::string_view text) {
     Capture* c = current();
     const bool silenced = watch() && watch()(LogLevel::Error, text, c != nullptr);
-    if (c)
-        c->errors.emplace_back(text);
-    else if (!silenced)
-        std::fprintf(stderr, "error: %.*s\n", int(text.size()), text.data());
+    if (c) c->errors.emplace_back(text);
+    else if (!silenced) std::fprintf(stderr, "error: %.*s\n", int(text.size()), text.data());
     EventLog::Emit("log", {{"level", "error"}, {"text", text}});
 }
 
 void Log::Bug(std::string_view text) {
     Capture* c = current();
     const bool silenced = watch() && watch()(LogLevel::Bug, text, c != nullptr);
-    if (c)
-        c->errors.emplace_back(text);
-    else if (!silenced)
-        std::fprintf(stderr, "bug: %.*s\n", int(text.size()), text.data());
+    if (c) c->errors.emplace_back(text);
+    else if (!silenced) std::fprintf(stderr, "bug: %.*s\n", int(text.size()), text.data());
     EventLog::Emit("log", {{"level", "error"}, {"bug", true}, {"text", text}});
 }
 

@@ -31,9 +31,7 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
     return glm::angleAxis(degrees * kDeg, n);
 }
 
-Quaternion Euler(const Vector3& d) {
-    return AngleAxis(d.y, up) * AngleAxis(d.x, right) * AngleAxis(d.z, forward);
-}
+Quaternion Euler(const Vector3& d) { return AngleAxis(d.y, up) * AngleAxis(d.x, right) * AngleAxis(d.z, forward); }
 
 Vector3 EulerAngles(const Quaternion& qIn) {
     Quaternion q = glm::normalize(qIn);

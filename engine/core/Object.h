@@ -11,7 +11,7 @@ namespace engine {
 
 /// Slot index plus generation: a stale id fails lookup instead of finding a reused slot.
 struct ObjectId {
-    uint32_t index = 0;       ///< 0 is never a live slot
+    uint32_t index = 0;  ///< 0 is never a live slot
     uint32_t generation = 0;
     bool operator==(const ObjectId&) const = default;
     explicit operator bool() const { return index != 0; }
@@ -107,8 +107,8 @@ public:
 private:
     T& at_checked(std::size_t i) {
         if (i >= this->size())
-            throw MissingReference("index " + std::to_string(i) + " is out of range (" +
-                                   std::to_string(this->size()) + " entries)");
+            throw MissingReference("index " + std::to_string(i) + " is out of range (" + std::to_string(this->size()) +
+                                   " entries)");
         return std::vector<T>::operator[](i);
     }
 };

@@ -47,8 +47,7 @@ std::string fmtNumber(double v) {
 /// Why `v` is no value of `def`, or empty.
 std::string refuse(const OptionDef& def, double v) {
     switch (def.kind) {
-        case OptionKind::Bool:
-            return v == 0 || v == 1 ? "" : "expected true or false";
+        case OptionKind::Bool: return v == 0 || v == 1 ? "" : "expected true or false";
         case OptionKind::Choice:
             if (v >= 0 && v < double(def.choices.size()) && v == std::floor(v)) return {};
             return "expected one of " + nlohmann::json(def.choices).dump();
@@ -100,8 +99,8 @@ double resolve(const OptionDef& def) {
     if (PrefsStore::Has(key)) {
         int stored = PrefsStore::Read(key);
         if (decode(def, stored, v)) return v;
-        Log::Error("setting {}: the stored value {} (prefs key \"{}\") is not usable: {}; using the default {}", def.path,
-                   stored, key, refuse(def, v), describe(def, def.defaultValue));
+        Log::Error("setting {}: the stored value {} (prefs key \"{}\") is not usable: {}; using the default {}",
+                   def.path, stored, key, refuse(def, v), describe(def, def.defaultValue));
         return def.defaultValue;
     }
     if (fileValue && fromSettings(Settings::fileLabel().c_str(), v)) return v;
@@ -212,7 +211,7 @@ std::string Options::Parse(const OptionDef& def, const nlohmann::json& value, do
             break;
         case OptionKind::Choice: {
             // A number is taken by its text, so "--set display.frameRateCap=60" names the choice "60".
-            std::string name = value.is_string() ? value.get<std::string>()
+            std::string name = value.is_string()   ? value.get<std::string>()
                                : value.is_number() ? fmtNumber(value.get<double>())
                                                    : std::string();
             auto it = std::find(def.choices.begin(), def.choices.end(), name);
@@ -231,7 +230,7 @@ nlohmann::json Options::ToJson(const OptionDef& def, double value) {
         case OptionKind::Bool: return value != 0;
         case OptionKind::Choice:
             return value >= 0 && value < double(def.choices.size()) ? nlohmann::json(def.choices[std::size_t(value)])
-                                                                     : nlohmann::json(value);
+                                                                    : nlohmann::json(value);
         case OptionKind::Number: break;
     }
     return value;

@@ -19,13 +19,13 @@ enum class OptionKind { Bool, Number, Choice };
 
 /// One option, with its default and limits.
 struct OptionDef {
-    std::string path;                 ///< "controls.lookSensitivityX"
+    std::string path;  ///< "controls.lookSensitivityX"
     OptionKind kind = OptionKind::Number;
-    double defaultValue = 0;          ///< Bool 0 or 1; Choice an index into `choices`
-    double min = 0, max = 1;          ///< Number: the accepted range, inclusive
-    double step = 0.1;                ///< Number: what one step of the settings screen changes
-    int decimals = 2;                 ///< Number: digits after the point kept in the store (0..4)
-    std::vector<std::string> choices; ///< Choice: the names the file and the command line use
+    double defaultValue = 0;           ///< Bool 0 or 1; Choice an index into `choices`
+    double min = 0, max = 1;           ///< Number: the accepted range, inclusive
+    double step = 0.1;                 ///< Number: what one step of the settings screen changes
+    int decimals = 2;                  ///< Number: digits after the point kept in the store (0..4)
+    std::vector<std::string> choices;  ///< Choice: the names the file and the command line use
 };
 
 class Options {

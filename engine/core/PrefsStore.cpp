@@ -49,7 +49,9 @@ struct Store {
 Store g_store;
 long g_statements = 0;  // SQLite statements stepped on a store, for the tests that count them
 
-std::string Describe() { return g_store.file.empty() ? std::string("the in-memory prefs store") : g_store.file.string(); }
+std::string Describe() {
+    return g_store.file.empty() ? std::string("the in-memory prefs store") : g_store.file.string();
+}
 
 void CloseStore() {
     for (sqlite3_stmt** s : {&g_store.set, &g_store.del, &g_store.delAll}) {
@@ -78,12 +80,8 @@ Outcome Failed(sqlite3* db, int rc, std::string_view what) {
         // opened, none of which is the file's fault.
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-            out.verdict = Verdict::Damaged;
-            break;
-        default:
-            out.verdict = Verdict::Unavailable;
-            break;
+        case SQLITE_FORMAT: out.verdict = Verdict::Damaged; break;
+        default: out.verdict = Verdict::Unavailable; break;
     }
     out.why = fmt::format("{}: {}", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     return out;
@@ -139,7 +137,8 @@ Outcome Ready(sqlite3* db, bool inMemory) {
         bool shaped = columns.size() == 2 && columns[0].name == "key" && SameWord(columns[0].type, "TEXT") &&
                       columns[0].pk == 1 && columns[1].name == "value" && SameWord(columns[1].type, "INTEGER") &&
                       columns[1].pk == 0;
-        if (!shaped) return {Verdict::Damaged, "wrong schema: expected table prefs(key TEXT PRIMARY KEY, value INTEGER)"};
+        if (!shaped)
+            return {Verdict::Damaged, "wrong schema: expected table prefs(key TEXT PRIMARY KEY, value INTEGER)"};
     }
 
     // A store opened read-only keeps the journal mode it has: changing it is a write, and a store
@@ -151,8 +150,8 @@ Outcome Ready(sqlite3* db, bool inMemory) {
     rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Failed(db, rc, "setting synchronous writes");
     if (objects == 0) {
-        rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER)", nullptr,
-                          nullptr, nullptr);
+        rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER)", nullptr, nullptr,
+                          nullptr);
         if (rc != SQLITE_OK) return Failed(db, rc, "creating the table");
     }
     return {};
@@ -187,7 +186,8 @@ bool Adopt(sqlite3* db, const fs::path& file) {
         sqlite3_stmt** stmt;
         const char* sql;
     } statements[] = {
-        {&g_store.set, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&g_store.set,
+         "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&g_store.del, "DELETE FROM prefs WHERE key = ?1"},
         {&g_store.delAll, "DELETE FROM prefs"},
     };
@@ -211,8 +211,8 @@ bool Adopt(sqlite3* db, const fs::path& file) {
         }
         std::string shown = ColumnText(s, 1);
         if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
-        Log::Error("Prefs: \"{}\" in {} holds {} '{}', not a whole number; it reads as unset and is left as it is",
-                   key, Describe(), ColumnText(s, 2), shown);
+        Log::Error("Prefs: \"{}\" in {} holds {} '{}', not a whole number; it reads as unset and is left as it is", key,
+                   Describe(), ColumnText(s, 2), shown);
     });
     if (rc != SQLITE_OK) {
         Log::Error("Prefs: cannot read {}: {}", Describe(), sqlite3_errmsg(db));
@@ -249,8 +249,8 @@ fs::path SetAside(const fs::path& file, std::string& error) {
     for (int n = 1; n < 10000; ++n) {
         fs::path aside = file;
         aside += ".damaged-" + std::to_string(n);
-        if (Present(aside) ||
-            std::any_of(std::begin(kSidecars), std::end(kSidecars), [&](const char* s) { return Present(fs::path(aside) += s); }))
+        if (Present(aside) || std::any_of(std::begin(kSidecars), std::end(kSidecars),
+                                          [&](const char* s) { return Present(fs::path(aside) += s); }))
             continue;
         if (Present(file) && renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) continue;  // taken since the check above

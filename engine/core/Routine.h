@@ -14,8 +14,8 @@ namespace engine {
 /// What a suspended routine waits for.
 struct RoutineWait {
     enum class Kind { NextFrame, GameTime, RealTime, EndOfFrame, Routine } kind = Kind::NextFrame;
-    double until = 0;      ///< GameTime / RealTime: the clock value to reach
-    uint64_t child = 0;    ///< Routine: the id of the routine waited for
+    double until = 0;    ///< GameTime / RealTime: the clock value to reach
+    uint64_t child = 0;  ///< Routine: the id of the routine waited for
 };
 
 class Routine;

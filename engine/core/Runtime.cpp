@@ -89,8 +89,9 @@ Runtime::~Runtime() {
 Runtime& Runtime::Get() {
     if (!g_runtime) {
         // Not an assert: release builds must not run on into a null run either.
-        std::fprintf(stderr, "fatal: Runtime::Get() called while no Runtime exists (engine state belongs to a run; "
-                             "make a Runtime first, or check Runtime::Exists())\n");
+        std::fprintf(stderr,
+                     "fatal: Runtime::Get() called while no Runtime exists (engine state belongs to a run; "
+                     "make a Runtime first, or check Runtime::Exists())\n");
         std::abort();
     }
     return *g_runtime;
@@ -289,16 +290,13 @@ void Runtime::ComponentAdded(Component* c) { activateComponent(c); }
 
 void Runtime::SetComponentEnabled(Component* c, bool on) {
     if (!c->sceneObject_->active_) return;
-    if (on)
-        activateComponent(c);
-    else
-        deactivateComponent(c);
+    if (on) activateComponent(c);
+    else deactivateComponent(c);
 }
 
 void Runtime::ObjectActivated(SceneObject* go) {
     // By index: hooks may add components.
-    for (std::size_t i = 0; i < go->components_.size() && go->active_; ++i)
-        activateComponent(go->components_[i].get());
+    for (std::size_t i = 0; i < go->components_.size() && go->active_; ++i) activateComponent(go->components_[i].get());
 }
 
 void Runtime::ObjectDeactivated(SceneObject* go) {
@@ -316,10 +314,8 @@ void Runtime::QueueDestroy(Object* obj, float delay) {
         Log::Error("Destroy: a Transform cannot be destroyed on its own ({}); destroy its object", obj->name());
         return;
     }
-    if (delay > 0)
-        delayedDestroys_.push_back({obj->id(), time_ + delay});
-    else
-        destroyQueue_.push_back(obj->id());
+    if (delay > 0) delayedDestroys_.push_back({obj->id(), time_ + delay});
+    else destroyQueue_.push_back(obj->id());
 }
 
 namespace {
@@ -349,10 +345,8 @@ void Runtime::destroyObjectTree(SceneObject* go) {
             CancelCalls(c.get());
         }
     Transform* t = go->transform_;
-    if (t->parent_)
-        t->detachFromParent();
-    else
-        RemoveRoot(go);
+    if (t->parent_) t->detachFromParent();
+    else RemoveRoot(go);
     for (SceneObject* o : tree)
         if (o->tag_ != "Untagged") untag(o, o->tag_);
     // Children first, so no freed transform is left in a live list.
@@ -399,10 +393,8 @@ void Runtime::flushDestroys() {
         for (ObjectId id : queue) {
             Object* o = Object::Lookup(id);
             if (!o) continue;
-            if (auto* go = dynamic_cast<SceneObject*>(o))
-                destroyObjectTree(go);
-            else if (auto* c = dynamic_cast<Component*>(o))
-                destroyComponent(c);
+            if (auto* go = dynamic_cast<SceneObject*>(o)) destroyObjectTree(go);
+            else if (auto* c = dynamic_cast<Component*>(o)) destroyComponent(c);
         }
     }
     compactUpdateList();
@@ -474,10 +466,8 @@ void Runtime::sweepRoutines() {
     if (!any) return;
     std::deque<RoutineEntry> keep;
     for (auto& r : routines_) {
-        if (r.dead)
-            r.handle.destroy();
-        else
-            keep.push_back(r);
+        if (r.dead) r.handle.destroy();
+        else keep.push_back(r);
     }
     routines_.swap(keep);
 }
@@ -535,10 +525,8 @@ void Runtime::runCalls() {
             continue;
         }
         std::string op = calls_[i].op;  // copy: the call may add calls
-        if (calls_[i].period < 0)
-            calls_[i].dead = true;
-        else
-            calls_[i].due += calls_[i].period;
+        if (calls_[i].period < 0) calls_[i].dead = true;
+        else calls_[i].due += calls_[i].period;
         const OperationInfo* info = owner->GetType().FindOperation(op);
         if (!info) {
             Log::Error("Fire: {} has no operation {}", owner->Path(), op);
@@ -547,8 +535,7 @@ void Runtime::runCalls() {
         }
         Guard(owner, op.c_str(), [&] { info->call(*owner, {}); });
     }
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const CallEntry& e) { return e.dead; }),
-                   calls_.end());
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const CallEntry& e) { return e.dead; }), calls_.end());
 }
 
 // ---------------------------------------------------------------- frame

@@ -23,11 +23,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/Behaviour.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Clock.h"
 #include <deque>
+#include "engine/core/Behaviour.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -74,7 +74,7 @@ public:
 struct RuntimeConfig {
     /// Scene names by build index.
     std::vector<std::string> buildList{"0_MainMenu", "1_ModeSelection", "2_LevelSelection",
-                                       "SniperMode", "InfantoryMode", "TankMode"};
+                                       "SniperMode", "InfantoryMode",   "TankMode"};
     /// Frame time of the deterministic clock (headless and tests).
     double fixedFrameTime = 1.0 / 60.0;
     bool headless = true;
@@ -384,7 +384,7 @@ private:
 
     std::unique_ptr<PendingLoad> pendingLoad_;
     std::function<void(const std::string&, const DataError&)> sceneLoadFailed_;
-    std::string lastLoadName_;  ///< the scene the last load was building
+    std::string lastLoadName_;                  ///< the scene the last load was building
     std::unordered_set<std::string> reported_;  ///< the report-once table
     std::unordered_map<std::type_index, std::vector<Component*>> enabled_;
     std::vector<std::shared_ptr<void>> states_;  ///< by detail::StateSlot

@@ -1,8 +1,8 @@
 #include "engine/core/Scene.h"
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 

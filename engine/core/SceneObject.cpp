@@ -32,7 +32,9 @@ SceneObject* SceneObject::CreateIn(Scene& scene, std::string name) {
     return Runtime::Get().NewObject(std::move(name), &scene, false);
 }
 
-SceneObject* SceneObject::CreateTemplate(std::string name) { return Runtime::Get().NewObject(std::move(name), nullptr, true); }
+SceneObject* SceneObject::CreateTemplate(std::string name) {
+    return Runtime::Get().NewObject(std::move(name), nullptr, true);
+}
 
 Scene* SceneObject::scene() const {
     const SceneObject* root = transform_->root()->sceneObject();
@@ -51,10 +53,8 @@ void SceneObject::Activate(bool active) {
     ownActive_ = active;
     Transform* p = transform_->parent();
     bool parentActive;
-    if (p)
-        parentActive = p->sceneObject()->active_;
-    else
-        parentActive = scene_ && scene_->isLoaded();
+    if (p) parentActive = p->sceneObject()->active_;
+    else parentActive = scene_ && scene_->isLoaded();
     updateActive(parentActive);
 }
 
@@ -248,7 +248,7 @@ SceneObject* SceneObject::CopyTree(const SceneObject* original, Scene* scene, Tr
 }
 
 SceneObject* SceneObject::Spawn(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
-                                    Transform* parent) {
+                                Transform* parent) {
     if (!original) {
         Log::Error("Spawn: the object to copy is missing");
         return nullptr;

@@ -88,7 +88,7 @@ public:
     /// Copies a template or a live object (with its children) into the active scene. References
     /// inside the copied tree point into the copy. The copy is active if the original is.
     static SceneObject* Spawn(const SceneObject* original, const Vector3& position, const Quaternion& rotation,
-                                   Transform* parent = nullptr);
+                              Transform* parent = nullptr);
     static SceneObject* Spawn(const SceneObject* original, Transform* parent = nullptr);
     template <typename T>
     static T* Spawn(const T* component, const Vector3& position, const Quaternion& rotation) {

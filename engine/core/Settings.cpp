@@ -67,7 +67,8 @@ void Settings::OverrideFromArgument(std::string_view argument) {
     std::string text(argument.substr(eq + 1));
     // JSON when it reads as JSON (held to the data files' limits, so a value nested 65,000 deep is
     // refused, naming the option), else the text itself.
-    nlohmann::json value = nlohmann::json::accept(text) ? ParseJson(text, "--set " + std::string(path)) : nlohmann::json(text);
+    nlohmann::json value =
+        nlohmann::json::accept(text) ? ParseJson(text, "--set " + std::string(path)) : nlohmann::json(text);
     Override(path, std::move(value));
 }
 
@@ -98,7 +99,8 @@ const std::filesystem::path& Settings::file() { return source(); }
 
 std::string Settings::labelOf(std::string_view dottedPath) {
     for (const auto& [path, _] : overrides())
-        if (dottedPath == path || (dottedPath.starts_with(path) && dottedPath[path.size()] == '.')) return "--set " + path;
+        if (dottedPath == path || (dottedPath.starts_with(path) && dottedPath[path.size()] == '.'))
+            return "--set " + path;
     return fileLabel();
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -108,17 +108,13 @@ void Transform::Translate(const Vector3& delta, bool worldSpace) {
 
 void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
     Quaternion q = math::Euler(eulerDegrees);
-    if (worldSpace)
-        SetRotation(q * rotation());
-    else
-        SetLocalRotation(localRotation_ * q);
+    if (worldSpace) SetRotation(q * rotation());
+    else SetLocalRotation(localRotation_ * q);
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, bool worldSpace) {
-    if (worldSpace)
-        SetRotation(math::AngleAxis(degrees, axis) * rotation());
-    else
-        SetLocalRotation(localRotation_ * math::AngleAxis(degrees, axis));
+    if (worldSpace) SetRotation(math::AngleAxis(degrees, axis) * rotation());
+    else SetLocalRotation(localRotation_ * math::AngleAxis(degrees, axis));
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
@@ -155,10 +151,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Scene* oldScene = go->scene();
     detachFromParent();
     parent_ = newParent;
-    if (newParent)
-        newParent->children_.push_back(this);
-    else if (rt && !go->isTemplate())
-        rt->AddRoot(go, oldScene ? oldScene : &rt->activeScene());
+    if (newParent) newParent->children_.push_back(this);
+    else if (rt && !go->isTemplate()) rt->AddRoot(go, oldScene ? oldScene : &rt->activeScene());
     if (worldPositionStays) {
         Vector3 parentScale = newParent ? newParent->lossyScale() : Vector3(1);
         localScale_ = scale / glm::max(glm::abs(parentScale), Vector3(1e-6f)) * glm::sign(parentScale);

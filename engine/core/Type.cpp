@@ -1,7 +1,7 @@
 #include "engine/core/Type.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 namespace engine {
 
@@ -16,7 +16,9 @@ std::string Range::Requirement() const {
     const bool lo = std::isfinite(min), hi = std::isfinite(max);
     std::string s;
     if (lo && hi && !minOpen && !maxOpen) s = fmt::format("must be {} to {}", min, max);
-    else if (lo && hi) s = fmt::format("must be {} {} and {} {}", minOpen ? "above" : "at least", min, maxOpen ? "below" : "at most", max);
+    else if (lo && hi)
+        s = fmt::format("must be {} {} and {} {}", minOpen ? "above" : "at least", min, maxOpen ? "below" : "at most",
+                        max);
     else if (lo && min == 0 && !minOpen) s = "must not be negative";
     else if (lo) s = fmt::format("must be {} {}", minOpen ? "above" : "at least", min);
     else if (hi) s = fmt::format("must be {} {}", maxOpen ? "below" : "at most", max);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -248,7 +248,8 @@ public:
         return add(name, ArgKind::None, [fn](Component& c, const std::any&) { (static_cast<C&>(c).*fn)(); });
     }
     Describer& Op(const char* name, void (C::*fn)(int)) {
-        return add(name, ArgKind::Int, [fn](Component& c, const std::any& a) { (static_cast<C&>(c).*fn)(AnyToInt(a)); });
+        return add(name, ArgKind::Int,
+                   [fn](Component& c, const std::any& a) { (static_cast<C&>(c).*fn)(AnyToInt(a)); });
     }
     Describer& Op(const char* name, void (C::*fn)(float)) {
         return add(name, ArgKind::Float,
@@ -259,9 +260,8 @@ public:
                    [fn](Component& c, const std::any& a) { (static_cast<C&>(c).*fn)(AnyToInt(a) != 0); });
     }
     Describer& Op(const char* name, void (C::*fn)(const std::string&)) {
-        return add(name, ArgKind::String, [fn](Component& c, const std::any& a) {
-            (static_cast<C&>(c).*fn)(std::any_cast<std::string>(a));
-        });
+        return add(name, ArgKind::String,
+                   [fn](Component& c, const std::any& a) { (static_cast<C&>(c).*fn)(std::any_cast<std::string>(a)); });
     }
     /// An operation taking any value (a message such as a damage pack).
     Describer& Op(const char* name, void (C::*fn)(const std::any&)) {
@@ -284,10 +284,8 @@ const TypeInfo& TypeOf() {
         t.name = std::string(C::TypeName);
         t.type = typeid(C);
         if constexpr (!std::is_same_v<typename C::Base, void>) t.base = &TypeOf<typename C::Base>();
-        if (t.base && t.base->listedAs != typeid(void))
-            t.listedAs = t.base->listedAs;
-        else if constexpr (requires { C::ListedWhileEnabled; })
-            t.listedAs = typeid(C);
+        if (t.base && t.base->listedAs != typeid(void)) t.listedAs = t.base->listedAs;
+        else if constexpr (requires { C::ListedWhileEnabled; }) t.listedAs = typeid(C);
         if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
             t.create = [] { return std::unique_ptr<Component>(new C()); };
         Describer<C> d(t);
@@ -300,8 +298,8 @@ const TypeInfo& TypeOf() {
 /// A plain struct (not a component) with a static Describe(Describer<S>&): read from data
 /// through its description, like a component's fields.
 template <typename S>
-concept DescribedStruct = std::is_class_v<S> && !std::is_base_of_v<Component, S> &&
-                          requires(Describer<S>& d) { S::Describe(d); };
+concept DescribedStruct =
+    std::is_class_v<S> && !std::is_base_of_v<Component, S> && requires(Describer<S>& d) { S::Describe(d); };
 
 /// The description of plain struct S, built on first use from S::Describe.
 template <DescribedStruct S>
@@ -335,12 +333,12 @@ private:
 /// Declares a component type: its name, its base and its description hook.
 /// Put it first in the class body; define `static void Describe(engine::Describer<T>&)` if the
 /// type has fields or operations.
-#define TRIAD_COMPONENT(T, BaseType)                                                          \
-public:                                                                                       \
-    using Base = BaseType;                                                                    \
-    static constexpr std::string_view TypeName = #T;                                          \
-    const ::engine::TypeInfo& GetType() const override { return ::engine::TypeOf<T>(); }      \
-                                                                                              \
+#define TRIAD_COMPONENT(T, BaseType)                                                     \
+public:                                                                                  \
+    using Base = BaseType;                                                               \
+    static constexpr std::string_view TypeName = #T;                                     \
+    const ::engine::TypeInfo& GetType() const override { return ::engine::TypeOf<T>(); } \
+                                                                                         \
 private:
 
 }  // namespace engine

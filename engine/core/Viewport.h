@@ -6,8 +6,8 @@ namespace engine {
 
 class Viewport {
 public:
-    static inline int width = 1280;   ///< pixels
-    static inline int height = 720;   ///< pixels
+    static inline int width = 1280;  ///< pixels
+    static inline int height = 720;  ///< pixels
     static inline bool fullScreen = false;
     /// Pixels along the top edge that an overlay outside the game's UI covers (an ad banner):
     /// canvases with keepClearOfTopInset lay out below it. 0 when nothing covers the top.

@@ -9,8 +9,8 @@ namespace engine {
 
 namespace {
 
-const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
-                                   "scale", "components", "children", "template"};
+const char* const kObjectKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                                   "rotation", "scale", "components", "children", "template"};
 
 /// Builds objects of one file and resolves the references between them. Also the context the
 /// field codecs report to.
@@ -41,8 +41,8 @@ public:
             SceneObject* original = nullptr;
             scoped(".template", [&] { original = loadTemplate(name); });
             if (depth - 1 + treeHeight(*original) > kMaxDepth)
-                Fail("template \"" + name + "\" placed here nests objects deeper than " +
-                     std::to_string(kMaxDepth) + " levels");
+                Fail("template \"" + name + "\" placed here nests objects deeper than " + std::to_string(kMaxDepth) +
+                     " levels");
             // Counted before the copy is made: templates placing templates multiply.
             count(treeSize(*original));
             go = SceneObject::CopyTree(original, parent ? nullptr : scene_, parent, asTemplate_);
@@ -136,8 +136,7 @@ public:
                     scoped("[" + std::to_string(i) + "]", [&] {
                         if (SceneObject* same = patch ? namedChild(before, list[i]) : nullptr)
                             mergePart(*same, list[i], depth + 1);
-                        else
-                            Build(list[i], t, depth + 1);
+                        else Build(list[i], t, depth + 1);
                     });
             });
         }
@@ -180,7 +179,8 @@ private:
                 continue;
             }
             if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys))
-                Fail("unknown key \"" + key + "\" (name, tag, layer, active, position, rotation, scale, "
+                Fail("unknown key \"" + key +
+                     "\" (name, tag, layer, active, position, rotation, scale, "
                      "components, children, template, or a path below: \"Child/Part#Type\")");
         }
     }
@@ -274,8 +274,8 @@ private:
                     names += (names.empty() ? "" : ", ") + c->sceneObject()->name();
                 }
                 if (!found)
-                    Fail("no object \"" + path.substr(0, slash) + "\" below \"" + go.name() + "\" (\"" +
-                         part->name() + "\" has " + (names.empty() ? "no children" : "children " + names) + ")");
+                    Fail("no object \"" + path.substr(0, slash) + "\" below \"" + go.name() + "\" (\"" + part->name() +
+                         "\" has " + (names.empty() ? "no children" : "children " + names) + ")");
                 part = found;
                 ++depth;
                 at = slash + 1;
@@ -295,8 +295,7 @@ private:
         if (!c) c = part->Get(*type);
         if (!c) {
             std::string names;
-            for (auto& existing : part->components())
-                names += (names.empty() ? "" : ", ") + existing->GetType().name;
+            for (auto& existing : part->components()) names += (names.empty() ? "" : ", ") + existing->GetType().name;
             Fail("no " + typeName + " on \"" + (path.empty() ? go.name() : path) + "\" (it has " + names + ")");
         }
         if (!value.is_object()) Fail("expected the fields to set {\"field\": value, ...}");
@@ -493,11 +492,10 @@ SceneFiles::SceneFiles(std::filesystem::path contentDir) : content_(std::move(co
 }
 
 std::unique_ptr<SceneBuilder> SceneFiles::Open(const std::string& nameOrPath, Scene& target) {
-    bool isPath = nameOrPath.find('/') != std::string::npos ||
-                  (nameOrPath.size() > 5 && nameOrPath.ends_with(".json"));
-    std::filesystem::path file = isPath ? std::filesystem::path(nameOrPath) : content_ / "scenes" / (nameOrPath + ".json");
-    if (!isPath && !FileExists(file))
-        throw DataError(file.string(), "", "no scene called \"" + nameOrPath + "\"");
+    bool isPath = nameOrPath.find('/') != std::string::npos || (nameOrPath.size() > 5 && nameOrPath.ends_with(".json"));
+    std::filesystem::path file =
+        isPath ? std::filesystem::path(nameOrPath) : content_ / "scenes" / (nameOrPath + ".json");
+    if (!isPath && !FileExists(file)) throw DataError(file.string(), "", "no scene called \"" + nameOrPath + "\"");
     return std::make_unique<SceneFileBuilder>(file.string(), ReadJsonFile(file), target);
 }
 
@@ -520,8 +518,7 @@ bool SceneFiles::HasTemplate(const std::string& name) {
 SceneObject* SceneFiles::Template(const std::string& name) {
     auto& cache = templateCache();
     if (auto it = cache.find(name); it != cache.end() && it->second) return it->second.get();
-    if (!SafeTemplateName(name))
-        throw DataError(name, "", "bad template name \"" + name + "\"");
+    if (!SafeTemplateName(name)) throw DataError(name, "", "bad template name \"" + name + "\"");
     std::filesystem::path file = templateFolder() / (name + ".json");
     if (!FileExists(file)) throw DataError(file.string(), "", "no template called \"" + name + "\"");
     nlohmann::json j = ReadJsonFile(file);

@@ -18,7 +18,7 @@ public:
     void OnFrame() override;
 
     std::string setting;      ///< dotted path of a bool in the settings ("display.showFps")
-    Ref<SceneObject> target;   ///< the object switched; this object when unset
+    Ref<SceneObject> target;  ///< the object switched; this object when unset
     bool fallback = false;    ///< when the setting is absent
 
 private:

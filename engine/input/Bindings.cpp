@@ -33,7 +33,6 @@ std::vector<AxisDef> ReadAxes(const nlohmann::json& root, const std::string& fil
 
 }  // namespace
 
-
 void Controls::LoadAxesJson(const nlohmann::json& root, const std::string& fileLabel) {
     std::vector<AxisDef> defs = ReadAxes(root, fileLabel);
     auto& s = S();
@@ -66,7 +65,8 @@ float Controls::LookFactor(std::string_view name) {
     return it == s.axisIndex.end() ? 1.f : lookFactor(s, s.axes[it->second]);
 }
 
-bool Controls::SetBinding(std::string_view name, bool positive, std::vector<KeyCode> keys, std::vector<GamepadButton> pads) {
+bool Controls::SetBinding(std::string_view name, bool positive, std::vector<KeyCode> keys,
+                          std::vector<GamepadButton> pads) {
     auto& s = S();
     auto it = s.axisIndex.find(name);
     if (it == s.axisIndex.end()) return false;

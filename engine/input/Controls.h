@@ -65,9 +65,9 @@ public:
     /// are multiplied by LookFactor. `stickDeadZone` below 0 keeps each entry's own "dead".
     struct LookTuning {
         float sensitivityX = 1, sensitivityY = 1;  ///< factor on the horizontal / vertical look
-        float zoomedSensitivity = 1;                ///< further factor while zoomed (scope, gunner view)
+        float zoomedSensitivity = 1;               ///< further factor while zoomed (scope, gunner view)
         bool invertX = false, invertY = false;
-        float stickDeadZone = -1;                   ///< gamepad stick values below it read 0
+        float stickDeadZone = -1;  ///< gamepad stick values below it read 0
     };
     static void SetLookTuning(const LookTuning& tuning);
     static const LookTuning& lookTuning();

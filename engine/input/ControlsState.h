@@ -77,10 +77,10 @@ struct AxisDef {
     std::optional<GamepadAxis> padAxis;
     float padSensitivity = 1.f;
     bool invert = false;
-    float gravity = 3.f;      ///< units per second back to 0 when nothing is held
-    float sensitivity = 3.f;  ///< units per second towards the held direction
-    float dead = 0.001f;      ///< analog values below this read 0
-    bool snap = false;        ///< jump to 0 first when the opposite direction is pressed
+    float gravity = 3.f;             ///< units per second back to 0 when nothing is held
+    float sensitivity = 3.f;         ///< units per second towards the held direction
+    float dead = 0.001f;             ///< analog values below this read 0
+    bool snap = false;               ///< jump to 0 first when the opposite direction is pressed
     LookAxis look = LookAxis::None;  ///< a look axis: the player's look tuning applies
 
     static void Describe(Describer<AxisDef>& d) {
@@ -134,7 +134,7 @@ struct InputState {
     Vector2 mouseDeltaAccum{0, 0}, mouseDelta{0, 0};
     Vector2 scrollAccum{0, 0}, scroll{0, 0};
 
-    std::map<int, Pointer> fingers;        // real touches, by our small id
+    std::map<int, Pointer> fingers;         // real touches, by our small id
     std::map<SDL_FingerID, int> fingerIds;  // SDL's id -> ours
     std::map<int, Pointer> scriptPointers;  // ids offset so they never meet real fingers
     std::vector<Touch> touches;             // this frame's

@@ -12,7 +12,8 @@ void Controls::NextFrame(float dt) {
     auto& s = S();
     for (auto& k : s.keys) k.Step();
     s.padButtons[std::size_t(GamepadButton::LeftTrigger)].Set(s.padAxes[std::size_t(GamepadAxis::LeftTrigger)] > 0.5f);
-    s.padButtons[std::size_t(GamepadButton::RightTrigger)].Set(s.padAxes[std::size_t(GamepadAxis::RightTrigger)] > 0.5f);
+    s.padButtons[std::size_t(GamepadButton::RightTrigger)].Set(s.padAxes[std::size_t(GamepadAxis::RightTrigger)] >
+                                                               0.5f);
     for (auto& b : s.padButtons) b.Step();
     for (auto& [_, b] : s.scriptButtons) b.Step();
     for (std::size_t k = 0; k < s.keys.size(); ++k) s.physicalDown[k] = s.keys[k].down;
@@ -55,8 +56,8 @@ void Controls::NextFrame(float dt) {
             t.fingerId = 0;
             t.position = s.mousePos;
             t.deltaPosition = m.down ? Vector2{0, 0} : s.mouseDelta;
-            t.phase = m.down                            ? TouchPhase::Began
-                      : m.up                            ? TouchPhase::Ended
+            t.phase = m.down                             ? TouchPhase::Began
+                      : m.up                             ? TouchPhase::Ended
                       : t.deltaPosition != Vector2{0, 0} ? TouchPhase::Moved
                                                          : TouchPhase::Stationary;
             s.touches.push_back(t);
@@ -69,7 +70,8 @@ void Controls::NextFrame(float dt) {
             return std::any_of(ks.begin(), ks.end(), [&](KeyCode k) { return keyLatch(k).held; });
         };
         auto anyPad = [&](const std::vector<GamepadButton>& bs) {
-            return std::any_of(bs.begin(), bs.end(), [&](GamepadButton b) { return s.padButtons[std::size_t(b)].held; });
+            return std::any_of(bs.begin(), bs.end(),
+                               [&](GamepadButton b) { return s.padButtons[std::size_t(b)].held; });
         };
         bool pos = anyHeld(a.positive) || anyPad(a.padPositive);
         bool neg = anyHeld(a.negative) || anyPad(a.padNegative);

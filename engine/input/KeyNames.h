@@ -18,12 +18,27 @@ inline constexpr std::string_view kKeyNames[] = {
 };
 static_assert(std::size(kKeyNames) == std::size_t(KeyCode::Count));
 
-inline constexpr std::string_view kPadButtonNames[] = {"A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick",
-                                                "RightStick", "LeftShoulder", "RightShoulder", "DPadUp",
-                                                "DPadDown", "DPadLeft", "DPadRight", "LeftTrigger", "RightTrigger"};
+inline constexpr std::string_view kPadButtonNames[] = {"A",
+                                                       "B",
+                                                       "X",
+                                                       "Y",
+                                                       "Back",
+                                                       "Guide",
+                                                       "Start",
+                                                       "LeftStick",
+                                                       "RightStick",
+                                                       "LeftShoulder",
+                                                       "RightShoulder",
+                                                       "DPadUp",
+                                                       "DPadDown",
+                                                       "DPadLeft",
+                                                       "DPadRight",
+                                                       "LeftTrigger",
+                                                       "RightTrigger"};
 static_assert(std::size(kPadButtonNames) == std::size_t(GamepadButton::Count));
 
-inline constexpr std::string_view kPadAxisNames[] = {"LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"};
+inline constexpr std::string_view kPadAxisNames[] = {"LeftX",  "LeftY",       "RightX",
+                                                     "RightY", "LeftTrigger", "RightTrigger"};
 static_assert(std::size(kPadAxisNames) == std::size_t(GamepadAxis::Count));
 }  // namespace key_names
 

@@ -33,12 +33,10 @@ float Controls::PadAxis(GamepadAxis axis) {
 }
 InputDevice Controls::lastDevice() { return S().lastDevice; }
 bool Controls::anyHeld() {
-    return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.held; }) ||
-           S().touchMouse.held;
+    return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.held; }) || S().touchMouse.held;
 }
 bool Controls::anyPressed() {
-    return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.down; }) ||
-           S().touchMouse.down;
+    return std::any_of(S().keys.begin(), S().keys.end(), [](const Latch& l) { return l.down; }) || S().touchMouse.down;
 }
 
 bool Controls::ButtonHeld(std::string_view name) {

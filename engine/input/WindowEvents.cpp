@@ -50,7 +50,8 @@ namespace {
 
 void updateRumbleHook() {
     auto& s = S();
-    bool any = std::any_of(s.pads.begin(), s.pads.end(), [](SDL_GameController* p) { return SDL_GameControllerHasRumble(p); });
+    bool any =
+        std::any_of(s.pads.begin(), s.pads.end(), [](SDL_GameController* p) { return SDL_GameControllerHasRumble(p); });
     if (!any) {
         Device::rumbleHook = nullptr;
         return;
@@ -146,9 +147,10 @@ void Controls::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
-            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                    : e.button.button == SDL_BUTTON_MIDDLE                                        ? 2
-                                                                                                  : -1;
+            int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                           : -1;
             if (b < 0) break;
             s.mousePos = toScreen(e.button.x, e.button.y);
             keyLatch(KeyCode(int(KeyCode::Mouse0) + b)).Set(e.type == SDL_MOUSEBUTTONDOWN);
@@ -186,12 +188,8 @@ void Controls::HandleEvent(const SDL_Event& e) {
             p.pos = pos;
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED:
-            openPad(e.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            closePad(e.cdevice.which);
-            break;
+        case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: closePad(e.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             // SDL's button order matches GamepadButton up to DPadRight.

@@ -89,7 +89,8 @@ bool NavAgent::MoveTo(const Vector3& target) {
     const NavMesh& mesh = *n->navMesh();
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(mesh.query()->findNearestPoly(&target.x, kDestinationReach, &mesh.filter(), &ref, nearest)) || !ref)
+    if (dtStatusFailed(mesh.query()->findNearestPoly(&target.x, kDestinationReach, &mesh.filter(), &ref, nearest)) ||
+        !ref)
         return false;
     destination_ = {nearest[0], nearest[1], nearest[2]};
     hasDestination_ = true;
@@ -192,7 +193,8 @@ bool NavSystem::place(NavAgent& a) {
     dtCrowdAgentParams p = ParamsOf(a, mesh_->settings().maxAgentRadius);
     int idx = crowd_->addAgent(nearest, &p);
     if (idx < 0) {
-        Log::Error("{}: the crowd is full ({} agents, settings.navmesh.maxAgents)", a.Path(), mesh_->settings().maxAgents);
+        Log::Error("{}: the crowd is full ({} agents, settings.navmesh.maxAgents)", a.Path(),
+                   mesh_->settings().maxAgents);
         return false;
     }
     a.index_ = idx;
@@ -243,7 +245,6 @@ void NavSystem::Step(float dt) {
             if (glm::length(v) < 1e-4f) p.maxAcceleration = 0;  // held in place this update
         }
         crowd_->updateAgentParameters(a->index_, &p);
-    
     }
     crowd_->update(dt, nullptr);
     for (NavAgent* a : agents_) {

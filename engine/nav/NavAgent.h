@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -18,13 +18,13 @@ public:
     static void Describe(Describer<NavAgent>& d);
     ~NavAgent() override;
 
-    float speed = 3.5f;             ///< m/s, top speed along the path
-    float angularSpeed = 120.f;     ///< degrees per second the object turns toward its motion
-    float acceleration = 8.f;       ///< m/s², speeding up and braking
-    float stopDistance = 0.f;   ///< m, the agent brakes to stop this far from the destination
-    float radius = 0.5f;            ///< m, for avoidance between agents
-    float height = 2.f;             ///< m
-    bool isStopped = false;         ///< brakes and holds while true; the path is kept
+    float speed = 3.5f;          ///< m/s, top speed along the path
+    float angularSpeed = 120.f;  ///< degrees per second the object turns toward its motion
+    float acceleration = 8.f;    ///< m/s², speeding up and braking
+    float stopDistance = 0.f;    ///< m, the agent brakes to stop this far from the destination
+    float radius = 0.5f;         ///< m, for avoidance between agents
+    float height = 2.f;          ///< m
+    bool isStopped = false;      ///< brakes and holds while true; the path is kept
 
     /// Plans a path to the point of the navmesh nearest `target`. False when there is no navmesh
     /// or no mesh near the target, or the agent is disabled.
@@ -56,15 +56,15 @@ public:
 private:
     friend class NavSystem;
 
-    int index_ = -1;                  ///< slot in the crowd, -1 while not placed
+    int index_ = -1;  ///< slot in the crowd, -1 while not placed
     bool registered_ = false;
-    bool hasDestination_ = false;     ///< a destination is set (requested or planned)
-    bool requestQueued_ = false;      ///< set while not placed yet: sent once placed
-    bool planned_ = false;            ///< a path was planned since the agent was placed
+    bool hasDestination_ = false;  ///< a destination is set (requested or planned)
+    bool requestQueued_ = false;   ///< set while not placed yet: sent once placed
+    bool planned_ = false;         ///< a path was planned since the agent was placed
     Vector3 destination_{0, 0, 0};
     bool velocityOverride_ = false;
     Vector3 velocityValue_{0, 0, 0};
-    uint64_t version_ = ~0ull;        ///< transform version last written or read
+    uint64_t version_ = ~0ull;  ///< transform version last written or read
 };
 
 }  // namespace engine

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 
 class btCollisionShape;
 
@@ -20,7 +20,7 @@ class PhysicsWorld;
 namespace detail {
 struct WorldImpl;
 struct ColliderEntry;
-}
+}  // namespace detail
 
 class Collider : public Component {
     TRIAD_COMPONENT(Collider, Component)
@@ -114,9 +114,9 @@ class MeshCollider : public Collider {
 public:
     static void Describe(Describer<MeshCollider>& d);
 
-    std::string mesh;                ///< primitive name; empty when vertices are given
-    std::vector<Vector3> vertices;   ///< local space
-    std::vector<int> triangles;      ///< indices into vertices, three per triangle
+    std::string mesh;               ///< primitive name; empty when vertices are given
+    std::vector<Vector3> vertices;  ///< local space
+    std::vector<int> triangles;     ///< indices into vertices, three per triangle
 
     /// The local-space triangle list (three vertices per triangle) the collider uses: the
     /// primitive's, or the given one. Bad indices or an unknown primitive are logged once and
@@ -142,11 +142,11 @@ struct ContactPoint {
 /// What OnContactBegin receives: the other side of the contact. Valid only during the call.
 class Collision {
 public:
-    Collider* collider = nullptr;      ///< the other collider
-    Rigidbody* rigidbody = nullptr;    ///< the other collider's body, or nullptr when static
+    Collider* collider = nullptr;        ///< the other collider
+    Rigidbody* rigidbody = nullptr;      ///< the other collider's body, or nullptr when static
     SceneObject* sceneObject = nullptr;  ///< the other collider's object
-    Transform* transform = nullptr;    ///< the other body's transform, else the other collider's
-    Vector3 relativeVelocity{0, 0, 0}; ///< other's velocity minus this one's, at first contact
+    Transform* transform = nullptr;      ///< the other body's transform, else the other collider's
+    Vector3 relativeVelocity{0, 0, 0};   ///< other's velocity minus this one's, at first contact
     std::vector<ContactPoint> contacts;
 };
 

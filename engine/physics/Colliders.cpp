@@ -13,7 +13,8 @@ float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 /// A triangle mesh shape that owns its vertex data.
 struct OwnedMeshShape : btBvhTriangleMeshShape {
-    explicit OwnedMeshShape(std::unique_ptr<btTriangleMesh> m) : btBvhTriangleMeshShape(m.get(), true), mesh(std::move(m)) {}
+    explicit OwnedMeshShape(std::unique_ptr<btTriangleMesh> m)
+        : btBvhTriangleMeshShape(m.get(), true), mesh(std::move(m)) {}
     std::unique_ptr<btTriangleMesh> mesh;
 };
 
@@ -100,7 +101,8 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(const Vector3& scale, V
 void BoxCollider::DrawOutline(const Color& color) const {
     Vector3 h = size * 0.5f;
     auto p = [&](int i) {
-        return transform()->TransformPoint(center + Vector3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+        return transform()->TransformPoint(center +
+                                           Vector3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
     };
     for (int i = 0; i < 8; ++i)
         for (int bit = 1; bit < 8; bit <<= 1)
@@ -119,7 +121,9 @@ void SphereCollider::Describe(Describer<SphereCollider>& d) {
     d.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius, Range::AtLeast(0));
 }
 
-void SphereCollider::ShapeKey(std::vector<float>& out) const { out.insert(out.end(), {center.x, center.y, center.z, radius}); }
+void SphereCollider::ShapeKey(std::vector<float>& out) const {
+    out.insert(out.end(), {center.x, center.y, center.z, radius});
+}
 
 std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(const Vector3& scale, Vector3& offset) const {
     offset = center * scale;
@@ -155,7 +159,9 @@ namespace {
 /// Radius and straight length of a capsule under a scale; axis 0, 1 or 2.
 void CapsuleDims(const CapsuleCollider& c, const Vector3& scale, int axis, float& r, float& straight) {
     float along = std::fabs(scale[axis]);
-    float across = axis == 0 ? MaxAbs(scale.y, scale.z) : axis == 1 ? MaxAbs(scale.x, scale.z) : MaxAbs(scale.x, scale.y);
+    float across = axis == 0   ? MaxAbs(scale.y, scale.z)
+                   : axis == 1 ? MaxAbs(scale.x, scale.z)
+                               : MaxAbs(scale.x, scale.y);
     r = std::max(1e-3f, std::fabs(c.radius) * across);
     straight = std::max(0.f, std::fabs(c.height) * along - 2 * r);
 }
@@ -204,17 +210,15 @@ std::vector<Vector3> MeshCollider::LocalTriangles() const {
         return out;
     };
     if (!mesh.empty()) {
-        if (mesh == "Plane")
-            AddQuad(out, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});
+        if (mesh == "Plane") AddQuad(out, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});
         else if (mesh == "Quad")
             AddQuad(out, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0, -1});
-        else if (mesh == "Cube")
-            BoxTriangles({0, 0, 0}, {1, 1, 1}, out);
-        else
-            return fail("unknown mesh \"" + mesh + "\" (one of Plane, Quad, Cube)");
+        else if (mesh == "Cube") BoxTriangles({0, 0, 0}, {1, 1, 1}, out);
+        else return fail("unknown mesh \"" + mesh + "\" (one of Plane, Quad, Cube)");
         return out;
     }
-    if (triangles.size() % 3 != 0) return fail("triangles has " + std::to_string(triangles.size()) + " indices, not a multiple of 3");
+    if (triangles.size() % 3 != 0)
+        return fail("triangles has " + std::to_string(triangles.size()) + " indices, not a multiple of 3");
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         int k = triangles[i];
         if (k < 0 || k >= int(vertices.size()))
@@ -238,7 +242,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::MakeShape(const Vector3& scale, 
     if (tris.empty()) return nullptr;
     auto m = std::make_unique<btTriangleMesh>();
     for (std::size_t i = 0; i + 2 < tris.size(); i += 3)
-        m->addTriangle(detail::ToBt(tris[i] * scale), detail::ToBt(tris[i + 1] * scale), detail::ToBt(tris[i + 2] * scale));
+        m->addTriangle(detail::ToBt(tris[i] * scale), detail::ToBt(tris[i + 1] * scale),
+                       detail::ToBt(tris[i + 2] * scale));
     return std::make_unique<OwnedMeshShape>(std::move(m));
 }
 

@@ -15,21 +15,20 @@ namespace {
 struct PhysicsRun {
     PhysicsWorld* world = nullptr;
     std::array<std::bitset<32>, 32> ignored;  ///< symmetric 32x32 bit matrix
-    uint64_t layerEpoch = 0;                   ///< raised on every change, so the world re-filters its pairs
+    uint64_t layerEpoch = 0;                  ///< raised on every change, so the world re-filters its pairs
 };
 PhysicsRun& Run() { return Runtime::Get().State<PhysicsRun>(); }
 
 const bool kRunDefaults = Runtime::AddRunDefaults([] { Physics::gravity = {0, -9.81f, 0}; });
 
 constexpr float kTouch = 0.001f;
-constexpr int kProbe = 99;  // user index of a query's temporary object  // contact points closer than this count as touching
+constexpr int kProbe =
+    99;  // user index of a query's temporary object  // contact points closer than this count as touching
 
 bool LayerOk(int layer, int mask) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
 int ClampLayer(int layer) { return std::clamp(layer, 0, 31); }
 
-btTransform PoseOf(const Transform* t) {
-    return btTransform(detail::ToBt(t->rotation()), detail::ToBt(t->position()));
-}
+btTransform PoseOf(const Transform* t) { return btTransform(detail::ToBt(t->rotation()), detail::ToBt(t->position())); }
 }  // namespace
 
 namespace detail {
@@ -67,8 +66,8 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         ObjectView a = View(static_cast<btCollisionObject*>(p0->m_clientObject));
         ObjectView b = View(static_cast<btCollisionObject*>(p1->m_clientObject));
-        if (!a.body && !b.body) return false;               // static against static
-        if (a.body && a.body == b.body) return false;       // parts of one body
+        if (!a.body && !b.body) return false;          // static against static
+        if (a.body && a.body == b.body) return false;  // parts of one body
         if (Run().ignored[ClampLayer(a.layer)][ClampLayer(b.layer)]) return false;
         if (!a.trigger && !b.trigger && !a.dynamic && !b.dynamic) return false;  // nothing to report or push
         // A trigger meets only the layers it acts on.
@@ -89,17 +88,17 @@ struct WorldImpl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     using PairMap = std::unordered_map<PairKey, PairInfo, PairKeyHash>;
-    PairMap contacts;  ///< touching pairs as of the last step
-    PairMap fresh;     ///< this step's pairs (kept to reuse its storage)
-    uint64_t step = 0; ///< steps taken, for ColliderEntry::touchedStep
+    PairMap contacts;                                          ///< touching pairs as of the last step
+    PairMap fresh;                                             ///< this step's pairs (kept to reuse its storage)
+    uint64_t step = 0;                                         ///< steps taken, for ColliderEntry::touchedStep
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // shapes replaced during a flush
     std::vector<float> scratch;
     uint64_t nextSerial = 1;
     uint64_t layerEpoch = 0;
-    bool bindsPending = false;  ///< placements, compounds or new colliders to read before the next query
-    int batches = 0;        ///< query batches alive (Physics::QueryBatch)
-    bool prepared = false;  ///< brought up to date for the batches alive
-    bool polled = false;    ///< settings and shapes read this frame (by a step or a query)
+    bool bindsPending = false;       ///< placements, compounds or new colliders to read before the next query
+    int batches = 0;                 ///< query batches alive (Physics::QueryBatch)
+    bool prepared = false;           ///< brought up to date for the batches alive
+    bool polled = false;             ///< settings and shapes read this frame (by a step or a query)
     uint64_t seenHierarchy = ~0ull;  ///< Transform::hierarchyChanges() at the last SyncIn
     Vector3 gravity{0, 0, 0};
 
@@ -266,12 +265,9 @@ struct WorldImpl {
             } else {
                 float m = rb.mass > 0 ? rb.mass : 1e-3f;
                 btVector3 inertia(0, 0, 0);
-                if (b.compound && !b.members.empty())
-                    b.compound->calculateLocalInertia(m, inertia);
-                else if (!b.members.empty())
-                    BoxInertia(*body.getCollisionShape(), m, inertia);
-                else
-                    inertia = btVector3(1, 1, 1) * (m / 6.f);  // a unit cube's
+                if (b.compound && !b.members.empty()) b.compound->calculateLocalInertia(m, inertia);
+                else if (!b.members.empty()) BoxInertia(*body.getCollisionShape(), m, inertia);
+                else inertia = btVector3(1, 1, 1) * (m / 6.f);  // a unit cube's
                 body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
                 body.setMassProps(m, inertia);
             }
@@ -314,10 +310,8 @@ struct WorldImpl {
             body.setGravity(detail::ToBt(rb.useGravity ? gravity : Vector3(0)));
             // Kinematic bodies are moved by the game and never sleep; dynamic ones sleep once
             // at rest, as Bullet decides, and wake on anything the game does to them.
-            if (b.kinematic)
-                body.forceActivationState(DISABLE_DEACTIVATION);
-            else
-                b.wake = true;
+            if (b.kinematic) body.forceActivationState(DISABLE_DEACTIVATION);
+            else b.wake = true;
             b.inWorld = true;
         }
         if (b.wake) Wake(b);
@@ -358,8 +352,9 @@ struct WorldImpl {
                     return filter->needBroadphaseCollision(proxy, self->getBroadphaseHandle());
                 }
                 btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-                    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                    btVector3 n = normalInWorldSpace
+                                      ? r.m_hitNormalLocal
+                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
                     if (n.dot(m_rayToWorld - m_rayFromWorld) >= 0) return m_closestHitFraction;  // a back face
                     return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
                 }
@@ -574,15 +569,15 @@ struct WorldImpl {
                 ContactPoint flipped = ev.info.first;
                 flipped.normal = -flipped.normal;
                 Collision cb = MakeCollision(a, flipped, -ev.info.relativeVelocity);
-                Send(ev.info.a, ev.info.b, [&](Component& c, Collider&) { c.OnContactBegin(ca); }, "OnContactBegin");
-                Send(ev.info.b, ev.info.a, [&](Component& c, Collider&) { c.OnContactBegin(cb); }, "OnContactBegin");
+                Send(
+                    ev.info.a, ev.info.b, [&](Component& c, Collider&) { c.OnContactBegin(ca); }, "OnContactBegin");
+                Send(
+                    ev.info.b, ev.info.a, [&](Component& c, Collider&) { c.OnContactBegin(cb); }, "OnContactBegin");
             } else {
                 bool enter = ev.kind == Event::TriggerEnter;
                 auto call = [enter](Component& c, Collider& other) {
-                    if (enter)
-                        c.OnTriggerBegin(other);
-                    else
-                        c.OnTriggerEnd(other);
+                    if (enter) c.OnTriggerBegin(other);
+                    else c.OnTriggerEnd(other);
                 };
                 const char* hook = enter ? "OnTriggerBegin" : "OnTriggerEnd";
                 Send(ev.info.a, ev.info.b, call, hook);
@@ -609,7 +604,8 @@ struct WorldImpl {
         auto* self = dynamic_cast<Collider*>(Object::Lookup(selfId));
         if (!self) return;
         SceneObject* targets[2] = {self->sceneObject(), nullptr};
-        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->sceneObject() != targets[0]) targets[1] = rb->sceneObject();
+        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->sceneObject() != targets[0])
+            targets[1] = rb->sceneObject();
         Ref<SceneObject> refs[2] = {targets[0], targets[1]};
         for (auto& ref : refs) {
             SceneObject* go = ref.get();
@@ -639,7 +635,8 @@ struct WorldImpl {
                 if (!ea || !eb || ea == eb) continue;
                 bool trigger = ea->trigger || eb->trigger;
                 bool eligible = trigger ? (ea->attached || eb->attached)
-                                        : ((ea->attached && !ea->attached->kinematic) || (eb->attached && !eb->attached->kinematic));
+                                        : ((ea->attached && !ea->attached->kinematic) ||
+                                           (eb->attached && !eb->attached->kinematic));
                 if (!eligible) continue;
                 // A body's parts may lie on other layers than the body the broadphase saw.
                 if ((ea->trigger && !LayerOk(eb->layer, ea->triggerLayers)) ||
@@ -675,7 +672,8 @@ struct WorldImpl {
         CollectContacts(fresh);
         events.clear();
         for (const auto& [key, info] : fresh)
-            if (!contacts.contains(key)) events.push_back({info.trigger ? Event::TriggerEnter : Event::CollisionEnter, info});
+            if (!contacts.contains(key))
+                events.push_back({info.trigger ? Event::TriggerEnter : Event::CollisionEnter, info});
         const std::size_t starts = events.size();
         for (const auto& [key, info] : contacts)
             if (info.trigger && !fresh.contains(key)) events.push_back({Event::TriggerExit, info});
@@ -708,9 +706,7 @@ struct WorldImpl {
 
 // ---------------------------------------------------------------- PhysicsWorld
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>()) {
-    Run().world = this;
-}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>()) { Run().world = this; }
 
 PhysicsWorld::~PhysicsWorld() {
     impl_.reset();
@@ -889,8 +885,8 @@ struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
         if (o->getUserIndex() == detail::kColliderObject)
             return !Ignored(static_cast<ColliderEntry*>(o->getUserPointer()), ignore);
         const auto* b = static_cast<const detail::BodyEntry*>(o->getUserPointer());
-        return b->members.empty() ||
-               !std::all_of(b->members.begin(), b->members.end(), [&](const ColliderEntry* m) { return Ignored(m, ignore); });
+        return b->members.empty() || !std::all_of(b->members.begin(), b->members.end(),
+                                                  [&](const ColliderEntry* m) { return Ignored(m, ignore); });
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
@@ -984,7 +980,7 @@ bool Physics::CastRay(const Ray& ray, RayHit& hit, float maxDistance, int layerM
 }
 
 std::vector<RayHit> Physics::CastRayAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                            int layerMask) {
+                                        int layerMask) {
     std::vector<RayHit> out;
     PhysicsWorld* pw = PhysicsWorld::current();
     Vector3 dir;
@@ -1009,7 +1005,8 @@ Physics::QueryBatch::~QueryBatch() {
     if (--w.batches == 0) w.prepared = false;
 }
 
-std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask, bool includeTriggers) {
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                              bool includeTriggers) {
     std::vector<Collider*> out;
     PhysicsWorld* pw = PhysicsWorld::current();
     if (!pw || !(radius > 0)) return out;
@@ -1031,7 +1028,8 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
             bool probeIsA = a->getCollisionObject()->getUserIndex() == kProbe;
             const btCollisionObjectWrapper* other = probeIsA ? b : a;
             ColliderEntry* e = world->Resolve(other->getCollisionObject(), probeIsA ? indexB : indexA);
-            if (Hittable(e, mask, triggers) && std::find(found.begin(), found.end(), e) == found.end()) found.push_back(e);
+            if (Hittable(e, mask, triggers) && std::find(found.begin(), found.end(), e) == found.end())
+                found.push_back(e);
             return 0;
         }
     } cb;

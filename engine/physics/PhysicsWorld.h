@@ -50,19 +50,17 @@ public:
     /// The closest non-trigger collider on `layerMask` the ray meets within maxDistance.
     static bool CastRay(const Vector3& origin, const Vector3& direction, RayHit& hit, float maxDistance = Infinity,
                         int layerMask = DefaultRayLayers);
-    static bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
-                        RayHit& hit);
+    static bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, RayHit& hit);
     /// The same, leaving out every collider on `ignore` or below it (a body's own colliders, for a
     /// ray cast from inside it); objects wholly left out are not tested at all.
-    static bool CastRay(const Vector3& origin, const Vector3& direction, RayHit& hit, float maxDistance,
-                        int layerMask, const Transform* ignore);
+    static bool CastRay(const Vector3& origin, const Vector3& direction, RayHit& hit, float maxDistance, int layerMask,
+                        const Transform* ignore);
     static bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
                         int layerMask = DefaultRayLayers);
-    static bool CastRay(const Ray& ray, RayHit& hit, float maxDistance = Infinity,
-                        int layerMask = DefaultRayLayers);
+    static bool CastRay(const Ray& ray, RayHit& hit, float maxDistance = Infinity, int layerMask = DefaultRayLayers);
     /// Every non-trigger collider the ray meets, nearest first.
-    static std::vector<RayHit> CastRayAll(const Vector3& origin, const Vector3& direction,
-                                              float maxDistance = Infinity, int layerMask = DefaultRayLayers);
+    static std::vector<RayHit> CastRayAll(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
+                                          int layerMask = DefaultRayLayers);
     /// Colliders overlapping the sphere (triggers only if asked), in registration order.
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask = AllLayers,
                                                 bool includeTriggers = false);

@@ -26,9 +26,7 @@ void Rigidbody::OnDisabled() {
     if (PhysicsWorld* w = PhysicsWorld::current()) w->Unregister(this);
 }
 
-Vector3 Rigidbody::velocity() const {
-    return entry_ ? detail::FromBt(entry_->body->getLinearVelocity()) : velocity_;
-}
+Vector3 Rigidbody::velocity() const { return entry_ ? detail::FromBt(entry_->body->getLinearVelocity()) : velocity_; }
 
 void Rigidbody::SetVelocity(Vector3 v) {
     velocity_ = v;
@@ -64,8 +62,12 @@ void Rigidbody::applyLinear(const Vector3& v, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force: b.applyCentralForce(detail::ToBt(v)); break;
         case ForceMode::Acceleration: b.applyCentralForce(detail::ToBt(v * m)); break;
-        case ForceMode::Impulse: b.setLinearVelocity(b.getLinearVelocity() + detail::ToBt(v / m) * b.getLinearFactor()); break;
-        case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + detail::ToBt(v) * b.getLinearFactor()); break;
+        case ForceMode::Impulse:
+            b.setLinearVelocity(b.getLinearVelocity() + detail::ToBt(v / m) * b.getLinearFactor());
+            break;
+        case ForceMode::VelocityChange:
+            b.setLinearVelocity(b.getLinearVelocity() + detail::ToBt(v) * b.getLinearFactor());
+            break;
     }
 }
 
@@ -84,7 +86,9 @@ void Rigidbody::applyAngular(const Vector3& v, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force: b.applyTorque(t); break;
         case ForceMode::Acceleration: b.applyTorque(I * t); break;
-        case ForceMode::Impulse: b.setAngularVelocity(b.getAngularVelocity() + (invI * t) * b.getAngularFactor()); break;
+        case ForceMode::Impulse:
+            b.setAngularVelocity(b.getAngularVelocity() + (invI * t) * b.getAngularFactor());
+            break;
         case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor()); break;
     }
 }

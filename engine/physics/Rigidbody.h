@@ -6,15 +6,15 @@
 #include <array>
 #include <string_view>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
 namespace detail {
 struct WorldImpl;
 struct BodyEntry;
-}
+}  // namespace detail
 
 /// How AddForce/AddTorque treat their vector.
 enum class ForceMode {
@@ -55,7 +55,7 @@ public:
     float drag = 0.f;           ///< linear damping per second (v *= 1 - drag * dt)
     float angularDrag = 0.05f;  ///< angular damping per second
     bool useGravity = true;
-    bool isKinematic = false;   ///< moved only by code (transform, MovePosition)
+    bool isKinematic = false;                      ///< moved only by code (transform, MovePosition)
     int constraints = RigidbodyConstraints::None;  ///< RigidbodyConstraints bits
 
     /// World linear velocity, m/s.

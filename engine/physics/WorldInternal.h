@@ -4,8 +4,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
@@ -24,24 +24,24 @@ enum : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct ColliderEntry {
     Collider* collider = nullptr;
-    Transform* t = nullptr;         ///< the collider's transform (as long as it is registered)
+    Transform* t = nullptr;  ///< the collider's transform (as long as it is registered)
     ObjectId id;
     BodyEntry* attached = nullptr;  ///< the body it moves with, or nullptr when static
     bool member = false;            ///< a child shape of `attached`'s compound
     int child = -1;                 ///< index in that compound
     bool trigger = false;
-    int triggerLayers = -1;         ///< what a trigger pairs with, as bound
-    bool needsBind = true;          ///< placement in the world is out of date
+    int triggerLayers = -1;  ///< what a trigger pairs with, as bound
+    bool needsBind = true;   ///< placement in the world is out of date
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  ///< own object when not a member
-    Vector3 offset{0, 0, 0};        ///< shape origin in the object's rotated frame
-    std::vector<float> key;         ///< shape parameters + scale the shape was built from
-    uint64_t version = ~0ull;       ///< transform version last pushed
-    uint64_t scaleVersion = ~0ull;  ///< transform version the key's scale was read at
+    Vector3 offset{0, 0, 0};                    ///< shape origin in the object's rotated frame
+    std::vector<float> key;                     ///< shape parameters + scale the shape was built from
+    uint64_t version = ~0ull;                   ///< transform version last pushed
+    uint64_t scaleVersion = ~0ull;              ///< transform version the key's scale was read at
     int layer = 0;
-    int slot = -1;                  ///< index in WorldImpl::colliders
-    uint64_t serial = 0;            ///< registration order, for a stable contact order
-    uint64_t touchedStep = 0;       ///< last step it was in a touching pair (0: never)
+    int slot = -1;             ///< index in WorldImpl::colliders
+    uint64_t serial = 0;       ///< registration order, for a stable contact order
+    uint64_t touchedStep = 0;  ///< last step it was in a touching pair (0: never)
 };
 
 struct BodyEntry {
@@ -52,7 +52,7 @@ struct BodyEntry {
     std::unique_ptr<btCompoundShape> compound;  ///< unset while the body uses its one member's shape
     std::vector<ColliderEntry*> members;
     std::vector<ColliderEntry*> attachedHere;  ///< every collider moving with it: members, triggers, meshes
-    bool dirty = true;    ///< compound or mass out of date
+    bool dirty = true;                         ///< compound or mass out of date
     bool inWorld = false;
     uint64_t version = ~0ull;
     // Settings last applied, to see changes.
@@ -63,8 +63,8 @@ struct BodyEntry {
     int layer = 0;
     // A pending MovePosition/MoveRotation.
     bool moveTo = false;
-    bool moved = false;   ///< a kinematic move was applied this step
-    bool wake = false;    ///< to be woken once its settings are applied
+    bool moved = false;  ///< a kinematic move was applied this step
+    bool wake = false;   ///< to be woken once its settings are applied
     btTransform target;
     float sweepRadius = 0;  ///< radius of the sphere inside its shape, for the path check (m)
     btVector3 before;       ///< its centre before the step, for the path check
@@ -96,9 +96,9 @@ struct PairKeyHash {
 
 struct PairInfo {
     PairKey key;
-    ObjectId a, b;       ///< the colliders, in key order
+    ObjectId a, b;  ///< the colliders, in key order
     bool trigger = false;
-    ContactPoint first;  ///< as seen from `a` (normal points from b towards a)
+    ContactPoint first;                 ///< as seen from `a` (normal points from b towards a)
     Vector3 relativeVelocity{0, 0, 0};  ///< b's velocity minus a's
 };
 

@@ -15,7 +15,7 @@ struct AdaptiveScale {
     double settle = 0.5;    ///< seconds after a change before the next look at the frame times
     double probe = 4;       ///< seconds on budget (no headroom seen) before a step up is tried
 
-    float scale = 1;        ///< the scale to draw at now
+    float scale = 1;  ///< the scale to draw at now
 
     /// One frame took `seconds` of work against `budget` seconds (1 / the target rate); the
     /// scale stays within [lowest, highest].

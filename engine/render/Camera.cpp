@@ -84,8 +84,8 @@ const Matrix4& Camera::viewProjection() const {
     if (c.version != version || c.fieldOfView != fieldOfView || c.nearClipPlane != nearClipPlane ||
         c.farClipPlane != farClipPlane || c.rect != rect || c.screenWidth != Viewport::width ||
         c.screenHeight != Viewport::height) {
-        c = {version, fieldOfView, nearClipPlane, farClipPlane, rect, Viewport::width, Viewport::height,
-             projectionMatrix() * worldToCameraMatrix()};
+        c = {version, fieldOfView,     nearClipPlane,    farClipPlane,
+             rect,    Viewport::width, Viewport::height, projectionMatrix() * worldToCameraMatrix()};
     }
     return c.matrix;
 }

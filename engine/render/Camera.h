@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -30,14 +30,14 @@ public:
     Camera();
     ~Camera() override;
 
-    float fieldOfView = 60;        ///< vertical, degrees, 1..179
-    float nearClipPlane = 0.3f;    ///< metres
-    float farClipPlane = 1000;     ///< metres
-    float depth = 0;               ///< cameras draw in rising depth order; later ones on top
+    float fieldOfView = 60;      ///< vertical, degrees, 1..179
+    float nearClipPlane = 0.3f;  ///< metres
+    float farClipPlane = 1000;   ///< metres
+    float depth = 0;             ///< cameras draw in rising depth order; later ones on top
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};  ///< for SolidColor
-    Vector4 rect{0, 0, 1, 1};      ///< viewport (x, y, width, height), 0..1 of the screen, from bottom-left
-    int cullingMask = -1;          ///< layers drawn (bit per layer); all by default
+    Vector4 rect{0, 0, 1, 1};  ///< viewport (x, y, width, height), 0..1 of the screen, from bottom-left
+    int cullingMask = -1;      ///< layers drawn (bit per layer); all by default
 
     /// The first enabled camera on an active object tagged "MainCamera", or nullptr.
     static Camera* main();

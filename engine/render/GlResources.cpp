@@ -99,7 +99,8 @@ GlResources::GlResources() {
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite), (void*)offsetof(ParticleSprite, positionSize));
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite),
+                          (void*)offsetof(ParticleSprite, positionSize));
     glVertexAttribDivisor(0, 1);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite), (void*)offsetof(ParticleSprite, color));
@@ -237,8 +238,7 @@ GLuint GlResources::Texture(const Texture2D* t, bool mipmapped) {
     // Rows go up top row first, so v = 0 samples the top edge as the draw list has it.
     if (e.width == t->width && e.height == t->height)
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
     // Once a mesh has asked for the smaller levels, the image keeps them through later uploads.
     mipmapped = mipmapped || e.mipmapped;
     int levels = 1;

@@ -15,9 +15,9 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Meshes.h"
-#include "engine/ui/DrawList.h"
 #include "engine/render/ParticleSprites.h"
 #include "engine/render/ShadowCache.h"
+#include "engine/ui/DrawList.h"
 
 namespace engine {
 
@@ -126,7 +126,7 @@ struct GlResources {
     std::vector<float> lineVerts;
     std::vector<float> uiVerts;
     std::vector<UiRun> uiRuns;
-    uint64_t uiStamp = 0;  // the stamp of the draw list whose vertices uiVbo and uiRuns hold; 0 none
+    uint64_t uiStamp = 0;    // the stamp of the draw list whose vertices uiVbo and uiRuns hold; 0 none
     bool uiSkipped = false;  // whether those vertices leave covered items out
     std::size_t uiHiddenCount = 0;
     std::vector<uint8_t> uiHidden;

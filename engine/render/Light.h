@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -34,8 +34,8 @@ public:
 
     LightType type = LightType::Directional;  ///< a spot light is drawn as a point light
     Color color = Color::white();
-    float intensity = 1;                      ///< multiplies colour; 0 is off
-    float range = 10;                         ///< metres, point lights fade to nothing there
+    float intensity = 1;                        ///< multiplies colour; 0 is off
+    float range = 10;                           ///< metres, point lights fade to nothing there
     LightShadows shadows = LightShadows::None;  ///< the sun's shadow map; point lights cast none
 
     /// Every enabled light on an active object (unordered); see EnabledList.

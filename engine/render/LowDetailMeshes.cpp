@@ -63,7 +63,8 @@ std::vector<Ring> SphereRings(float yTop, float yBottom) {
 // Winds every triangle outwards (cross(b - a, c - a) along the normals), then sets the bounds.
 void Finish(MeshData& m) {
     for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &c = m.vertices[m.indices[t + 2]];
+        const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                     &c = m.vertices[m.indices[t + 2]];
         if (glm::dot(glm::cross(b.position - a.position, c.position - a.position), a.normal + b.normal + c.normal) < 0)
             std::swap(m.indices[t + 1], m.indices[t + 2]);
     }

@@ -185,7 +185,8 @@ float Noise(float x, float y, int cells, int seed) {
     return math::Lerp(math::Lerp(a, b, tx), math::Lerp(c, d, tx), ty);
 }
 float Fbm(float x, float y, int cells, int seed) {
-    return 0.5f * Noise(x, y, cells, seed) + 0.3f * Noise(x, y, cells * 2, seed + 1) + 0.2f * Noise(x, y, cells * 4, seed + 2);
+    return 0.5f * Noise(x, y, cells, seed) + 0.3f * Noise(x, y, cells * 2, seed + 1) +
+           0.2f * Noise(x, y, cells * 4, seed + 2);
 }
 
 Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, math::Clamp01(t)); }
@@ -269,8 +270,9 @@ Color PatternPixel(std::string_view name, float u, float v) {
 }
 
 struct PatternTable {
-    std::vector<std::string> names{"grass",       "sand",       "concrete",    "camo",    "tracks", "water", "white",
-                                   "camo_woodland", "camo_desert", "camo_urban", "camo_friend", "webbing", "skin", "leather"};
+    std::vector<std::string> names{"grass",       "sand",    "concrete",      "camo",        "tracks",
+                                   "water",       "white",   "camo_woodland", "camo_desert", "camo_urban",
+                                   "camo_friend", "webbing", "skin",          "leather"};
     std::map<std::string, std::unique_ptr<Texture2D>, std::less<>> textures;
 };
 PatternTable& Patterns() {

@@ -45,7 +45,8 @@ const Model* MeshView::model() const {
 
 Material* MeshView::sharedMaterialAt(int slot) const {
     if (slot < 0) return nullptr;
-    if (!materials.empty()) return std::size_t(slot) < materials.size() ? materials.at(std::size_t(slot)).get() : nullptr;
+    if (!materials.empty())
+        return std::size_t(slot) < materials.size() ? materials.at(std::size_t(slot)).get() : nullptr;
     return slot == 0 ? material.get() : nullptr;
 }
 

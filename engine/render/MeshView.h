@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/Meshes.h"
 

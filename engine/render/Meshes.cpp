@@ -139,7 +139,8 @@ std::vector<Ring> SphereRings(float yTop, float yBottom, int stacks, bool split)
         float cy = theta <= kPi / 2 ? yTop : yBottom;
         float r = 0.5f * std::sin(theta), y = 0.5f * std::cos(theta);
         rings.push_back({cy + y, r, std::sin(theta), std::cos(theta), float(i) / float(stacks)});
-        if (split && i == stacks / 2) rings.push_back({yBottom + y, r, std::sin(theta), std::cos(theta), float(i) / float(stacks)});
+        if (split && i == stacks / 2)
+            rings.push_back({yBottom + y, r, std::sin(theta), std::cos(theta), float(i) / float(stacks)});
     }
     return rings;
 }
@@ -165,7 +166,8 @@ MeshData Make(Primitive p) {
             break;
         case Primitive::Plane: {
             const Vector3 n{0, 1, 0};
-            m.vertices = {{{-5, 0, -5}, n, {0, 0}}, {{5, 0, -5}, n, {1, 0}}, {{5, 0, 5}, n, {1, 1}}, {{-5, 0, 5}, n, {0, 1}}};
+            m.vertices = {
+                {{-5, 0, -5}, n, {0, 0}}, {{5, 0, -5}, n, {1, 0}}, {{5, 0, 5}, n, {1, 1}}, {{-5, 0, 5}, n, {0, 1}}};
             Quad(m, 0, 1, 2, 3);
             break;
         }
@@ -188,7 +190,8 @@ public:
     explicit ModelBuilder(std::string name) { model_.name = std::move(name); }
     /// A part at `pos` with size `scale` (of the primitive's unit size), turned by Euler degrees.
     ModelBuilder& Add(Primitive p, Vector3 pos, Vector3 scale, Color color, int slot = 0, Vector3 euler = {0, 0, 0}) {
-        Matrix4 local = glm::translate(Matrix4(1), pos) * glm::mat4_cast(math::Euler(euler)) * glm::scale(Matrix4(1), scale);
+        Matrix4 local =
+            glm::translate(Matrix4(1), pos) * glm::mat4_cast(math::Euler(euler)) * glm::scale(Matrix4(1), scale);
         model_.parts.push_back({p, local, color, slot});
         return *this;
     }
@@ -226,21 +229,21 @@ const Color kDarkGrey{0.22f, 0.22f, 0.24f};
 const Color kGlass{0.35f, 0.5f, 0.6f};
 
 void Soldier(ModelBuilder& b, Color uniform, Color gear, bool sniper) {
-    b.Add(P::Box, {-0.12f, 0.43f, 0}, {0.19f, 0.86f, 0.22f}, uniform)      // legs
+    b.Add(P::Box, {-0.12f, 0.43f, 0}, {0.19f, 0.86f, 0.22f}, uniform)  // legs
         .Add(P::Box, {0.12f, 0.43f, 0}, {0.19f, 0.86f, 0.22f}, uniform)
         .Add(P::Box, {-0.12f, 0.05f, 0.05f}, {0.2f, 0.1f, 0.32f}, kBlack, -1)  // boots
         .Add(P::Box, {0.12f, 0.05f, 0.05f}, {0.2f, 0.1f, 0.32f}, kBlack, -1)
-        .Add(P::Box, {0, 1.16f, 0}, {0.5f, 0.62f, 0.28f}, uniform)             // torso
-        .Add(P::Box, {0, 1.2f, 0}, {0.54f, 0.4f, 0.32f}, gear, -1)             // vest
+        .Add(P::Box, {0, 1.16f, 0}, {0.5f, 0.62f, 0.28f}, uniform)                           // torso
+        .Add(P::Box, {0, 1.2f, 0}, {0.54f, 0.4f, 0.32f}, gear, -1)                           // vest
         .Add(P::Box, {-0.33f, 1.15f, 0.05f}, {0.14f, 0.6f, 0.15f}, uniform, 0, {-20, 0, 0})  // arms
         .Add(P::Box, {0.33f, 1.15f, 0.05f}, {0.14f, 0.6f, 0.15f}, uniform, 0, {-20, 0, 0})
-        .Add(P::Sphere, {0, 1.62f, 0}, {0.24f, 0.27f, 0.25f}, kSkin, -1)       // head
-        .Add(P::Sphere, {0, 1.7f, 0}, {0.29f, 0.18f, 0.31f}, gear, -1);        // helmet
+        .Add(P::Sphere, {0, 1.62f, 0}, {0.24f, 0.27f, 0.25f}, kSkin, -1)  // head
+        .Add(P::Sphere, {0, 1.7f, 0}, {0.29f, 0.18f, 0.31f}, gear, -1);   // helmet
     if (sniper) {
-        b.Add(P::Cylinder, {0.22f, 1.25f, 0.55f}, {0.05f, 0.6f, 0.05f}, kBlack, -1, {90, 0, 0})   // long barrel
+        b.Add(P::Cylinder, {0.22f, 1.25f, 0.55f}, {0.05f, 0.6f, 0.05f}, kBlack, -1, {90, 0, 0})          // long barrel
             .Add(P::Cylinder, {0.22f, 1.34f, 0.35f}, {0.07f, 0.14f, 0.07f}, kDarkGrey, -1, {90, 0, 0});  // scope
     } else {
-        b.Add(P::Box, {0.22f, 1.22f, 0.38f}, {0.07f, 0.1f, 0.72f}, kBlack, -1);   // rifle
+        b.Add(P::Box, {0.22f, 1.22f, 0.38f}, {0.07f, 0.1f, 0.72f}, kBlack, -1);  // rifle
     }
 }
 
@@ -258,78 +261,103 @@ void FigureModels(std::vector<Model>& out) {
     };
     add("figure_pelvis", [&](ModelBuilder& b) {
         b.Add(P::RoundedBox, {0, 0.0f, 0}, {0.34f, 0.2f, 0.22f}, w, 0)
-            .Add(P::RoundedBox, {0, 0.07f, 0}, {0.36f, 0.06f, 0.24f}, w, 1)                // belt
-            .Add(P::Box, {0, 0.07f, 0.121f}, {0.06f, 0.04f, 0.01f}, {0.45f, 0.42f, 0.3f}, -1).Detail()  // buckle
-            .Add(P::RoundedBox, {-0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1).Detail()  // hip pouches
-            .Add(P::RoundedBox, {0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1).Detail();
+            .Add(P::RoundedBox, {0, 0.07f, 0}, {0.36f, 0.06f, 0.24f}, w, 1)  // belt
+            .Add(P::Box, {0, 0.07f, 0.121f}, {0.06f, 0.04f, 0.01f}, {0.45f, 0.42f, 0.3f}, -1)
+            .Detail()  // buckle
+            .Add(P::RoundedBox, {-0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1)
+            .Detail()  // hip pouches
+            .Add(P::RoundedBox, {0.17f, 0.02f, 0.03f}, {0.07f, 0.11f, 0.11f}, shade, 1)
+            .Detail();
     });
     add("figure_torso", [&](ModelBuilder& b) {
-        b.Add(P::RoundedBox, {0, 0.1f, 0}, {0.31f, 0.22f, 0.2f}, w, 0)      // abdomen
-            .Add(P::RoundedBox, {0, 0.33f, 0}, {0.42f, 0.3f, 0.24f}, w, 0)  // chest
-            .Add(P::RoundedBox, {0, 0.29f, 0.004f}, {0.44f, 0.34f, 0.27f}, w, 1)  // vest
+        b.Add(P::RoundedBox, {0, 0.1f, 0}, {0.31f, 0.22f, 0.2f}, w, 0)              // abdomen
+            .Add(P::RoundedBox, {0, 0.33f, 0}, {0.42f, 0.3f, 0.24f}, w, 0)          // chest
+            .Add(P::RoundedBox, {0, 0.29f, 0.004f}, {0.44f, 0.34f, 0.27f}, w, 1)    // vest
             .Add(P::RoundedBox, {0, 0.41f, -0.2f}, {0.3f, 0.34f, 0.14f}, shade, 1)  // pack
-            .Add(P::RoundedBox, {0, 0.53f, -0.2f}, {0.26f, 0.08f, 0.12f}, deep, 1).Detail()  // bedroll
+            .Add(P::RoundedBox, {0, 0.53f, -0.2f}, {0.26f, 0.08f, 0.12f}, deep, 1)
+            .Detail()                                                        // bedroll
             .Add(P::Sphere, {-0.2f, 0.43f, 0}, {0.15f, 0.14f, 0.15f}, w, 0)  // shoulders
             .Add(P::Sphere, {0.2f, 0.43f, 0}, {0.15f, 0.14f, 0.15f}, w, 0)
-            .Add(P::Cylinder, {0, 0.5f, 0}, {0.11f, 0.04f, 0.11f}, w, 2);    // neck
-        for (int i = -1; i <= 1; ++i)  // magazine pouches across the front
+            .Add(P::Cylinder, {0, 0.5f, 0}, {0.11f, 0.04f, 0.11f}, w, 2);  // neck
+        for (int i = -1; i <= 1; ++i)                                      // magazine pouches across the front
             b.Add(P::RoundedBox, {0.1f * float(i), 0.2f, 0.15f}, {0.085f, 0.12f, 0.05f}, deep, 1).Detail();
-        b.Add(P::RoundedBox, {0.12f, 0.4f, 0.145f}, {0.08f, 0.07f, 0.04f}, deep, 1).Detail()  // radio pouch
-            .Add(P::Box, {-0.12f, 0.42f, 0.146f}, {0.07f, 0.035f, 0.01f}, {0.55f, 0.52f, 0.42f}, -1).Detail();  // name tape
+        b.Add(P::RoundedBox, {0.12f, 0.4f, 0.145f}, {0.08f, 0.07f, 0.04f}, deep, 1)
+            .Detail()  // radio pouch
+            .Add(P::Box, {-0.12f, 0.42f, 0.146f}, {0.07f, 0.035f, 0.01f}, {0.55f, 0.52f, 0.42f}, -1)
+            .Detail();  // name tape
     });
     add("figure_head", [&](ModelBuilder& b) {
-        b.Add(P::Sphere, {0, 0.13f, 0.01f}, {0.19f, 0.23f, 0.21f}, w, 2)           // head
-            .Add(P::Sphere, {0, 0.115f, 0.11f}, {0.035f, 0.05f, 0.04f}, w, 2).Detail()  // nose
-            .Add(P::Sphere, {-0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1).Detail()  // eyes
-            .Add(P::Sphere, {0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1).Detail()
-            .Add(P::Sphere, {-0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2).Detail()  // ears
-            .Add(P::Sphere, {0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2).Detail()
-            .Add(P::Sphere, {0, 0.2f, -0.005f}, {0.26f, 0.2f, 0.28f}, w, 4)        // helmet shell
-            .Add(P::Cylinder, {0, 0.15f, -0.005f}, {0.27f, 0.012f, 0.29f}, shade, 4).Detail()  // its rim
-            .Add(P::RoundedBox, {0, 0.235f, 0.115f}, {0.1f, 0.035f, 0.04f}, {0.15f, 0.16f, 0.15f}, -1).Detail()  // goggles
-            .Add(P::Box, {-0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1).Detail()  // chin strap
-            .Add(P::Box, {0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1).Detail();
+        b.Add(P::Sphere, {0, 0.13f, 0.01f}, {0.19f, 0.23f, 0.21f}, w, 2)  // head
+            .Add(P::Sphere, {0, 0.115f, 0.11f}, {0.035f, 0.05f, 0.04f}, w, 2)
+            .Detail()  // nose
+            .Add(P::Sphere, {-0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1)
+            .Detail()  // eyes
+            .Add(P::Sphere, {0.045f, 0.145f, 0.098f}, {0.03f, 0.018f, 0.02f}, {0.06f, 0.05f, 0.05f}, -1)
+            .Detail()
+            .Add(P::Sphere, {-0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2)
+            .Detail()  // ears
+            .Add(P::Sphere, {0.095f, 0.12f, 0}, {0.03f, 0.06f, 0.045f}, w, 2)
+            .Detail()
+            .Add(P::Sphere, {0, 0.2f, -0.005f}, {0.26f, 0.2f, 0.28f}, w, 4)  // helmet shell
+            .Add(P::Cylinder, {0, 0.15f, -0.005f}, {0.27f, 0.012f, 0.29f}, shade, 4)
+            .Detail()  // its rim
+            .Add(P::RoundedBox, {0, 0.235f, 0.115f}, {0.1f, 0.035f, 0.04f}, {0.15f, 0.16f, 0.15f}, -1)
+            .Detail()  // goggles
+            .Add(P::Box, {-0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1)
+            .Detail()  // chin strap
+            .Add(P::Box, {0.1f, 0.08f, 0.02f}, {0.012f, 0.09f, 0.015f}, deep, 1)
+            .Detail();
     });
     add("figure_upper_arm", [&](ModelBuilder& b) {
         b.Add(P::Capsule, {0, -0.14f, 0}, {0.12f, 0.16f, 0.12f}, w, 0)
-            .Add(P::RoundedBox, {0, -0.07f, 0.0f}, {0.13f, 0.09f, 0.125f}, shade, 0).Detail();  // shoulder pocket
+            .Add(P::RoundedBox, {0, -0.07f, 0.0f}, {0.13f, 0.09f, 0.125f}, shade, 0)
+            .Detail();  // shoulder pocket
     });
     add("figure_forearm", [&](ModelBuilder& b) {
         b.Add(P::Capsule, {0, -0.13f, 0}, {0.1f, 0.14f, 0.1f}, w, 0)
-            .Add(P::Cylinder, {0, -0.22f, 0}, {0.105f, 0.025f, 0.105f}, shade, 0).Detail();  // rolled cuff
+            .Add(P::Cylinder, {0, -0.22f, 0}, {0.105f, 0.025f, 0.105f}, shade, 0)
+            .Detail();  // rolled cuff
     });
     add("figure_hand", [&](ModelBuilder& b) {
         b.Add(P::RoundedBox, {0, -0.045f, 0.005f}, {0.075f, 0.1f, 0.045f}, w, 3)
-            .Add(P::Capsule, {0, -0.035f, 0.035f}, {0.025f, 0.025f, 0.025f}, w, 3, {60, 0, 0}).Detail();  // thumb
+            .Add(P::Capsule, {0, -0.035f, 0.035f}, {0.025f, 0.025f, 0.025f}, w, 3, {60, 0, 0})
+            .Detail();  // thumb
     });
     add("figure_thigh", [&](ModelBuilder& b) {
         b.Add(P::Capsule, {0, -0.21f, 0}, {0.17f, 0.23f, 0.17f}, w, 0)
-            .Add(P::RoundedBox, {0, -0.22f, 0.07f}, {0.1f, 0.12f, 0.05f}, shade, 0).Detail()  // cargo pocket
-            .Add(P::RoundedBox, {0, -0.43f, 0.07f}, {0.11f, 0.1f, 0.05f}, w, 1).Detail();  // knee pad
+            .Add(P::RoundedBox, {0, -0.22f, 0.07f}, {0.1f, 0.12f, 0.05f}, shade, 0)
+            .Detail()  // cargo pocket
+            .Add(P::RoundedBox, {0, -0.43f, 0.07f}, {0.11f, 0.1f, 0.05f}, w, 1)
+            .Detail();  // knee pad
     });
     add("figure_shin", [&](ModelBuilder& b) {
         b.Add(P::Capsule, {0, -0.19f, 0}, {0.13f, 0.2f, 0.13f}, w, 0)
-            .Add(P::Cylinder, {0, -0.33f, 0}, {0.135f, 0.05f, 0.135f}, w, 3).Detail();  // boot top
+            .Add(P::Cylinder, {0, -0.33f, 0}, {0.135f, 0.05f, 0.135f}, w, 3)
+            .Detail();  // boot top
     });
     add("figure_foot", [&](ModelBuilder& b) {
         b.Add(P::RoundedBox, {0, -0.025f, 0.05f}, {0.12f, 0.1f, 0.26f}, w, 3)
-            .Add(P::Box, {0, -0.07f, 0.05f}, {0.125f, 0.02f, 0.27f}, {0.05f, 0.05f, 0.05f}, -1).Detail();  // sole
+            .Add(P::Box, {0, -0.07f, 0.05f}, {0.125f, 0.02f, 0.27f}, {0.05f, 0.05f, 0.05f}, -1)
+            .Detail();  // sole
     });
     auto rifle = [&](ModelBuilder& b, bool scoped) {
         const float barrel = scoped ? 0.34f : 0.22f;
-        b.Add(P::RoundedBox, {0, 0.04f, 0.08f}, {0.05f, 0.08f, 0.3f}, metal, -1)                 // receiver
-            .Add(P::RoundedBox, {0, 0.045f, 0.32f}, {0.06f, 0.065f, 0.2f}, polymer, -1)          // handguard
+        b.Add(P::RoundedBox, {0, 0.04f, 0.08f}, {0.05f, 0.08f, 0.3f}, metal, -1)         // receiver
+            .Add(P::RoundedBox, {0, 0.045f, 0.32f}, {0.06f, 0.065f, 0.2f}, polymer, -1)  // handguard
             .Add(P::Cylinder, {0, 0.05f, 0.42f + barrel * 0.5f}, {0.022f, barrel * 0.5f, 0.022f}, metal, -1, {90, 0, 0})
-            .Add(P::Cylinder, {0, 0.05f, 0.44f + barrel}, {0.034f, 0.035f, 0.034f}, metal, -1, {90, 0, 0}).Detail()  // muzzle brake
-            .Add(P::RoundedBox, {0, 0.0f, -0.17f}, {0.045f, 0.1f, 0.24f}, polymer, -1)           // stock
+            .Add(P::Cylinder, {0, 0.05f, 0.44f + barrel}, {0.034f, 0.035f, 0.034f}, metal, -1, {90, 0, 0})
+            .Detail()                                                                                 // muzzle brake
+            .Add(P::RoundedBox, {0, 0.0f, -0.17f}, {0.045f, 0.1f, 0.24f}, polymer, -1)                // stock
             .Add(P::RoundedBox, {0, -0.03f, 0.0f}, {0.035f, 0.1f, 0.045f}, polymer, -1, {-15, 0, 0})  // grip
             .Add(P::RoundedBox, {0, -0.05f, 0.15f}, {0.035f, 0.14f, 0.06f}, metal, -1, {12, 0, 0});   // magazine
         if (scoped)
             b.Add(P::Cylinder, {0, 0.125f, 0.1f}, {0.045f, 0.12f, 0.045f}, metal, -1, {90, 0, 0})
                 .Add(P::Cylinder, {0, 0.125f, 0.22f}, {0.058f, 0.025f, 0.058f}, metal, -1, {90, 0, 0});
         else
-            b.Add(P::Box, {0, 0.1f, 0.05f}, {0.02f, 0.04f, 0.05f}, metal, -1).Detail()  // rear sight
-                .Add(P::Box, {0, 0.095f, 0.41f}, {0.01f, 0.04f, 0.01f}, metal, -1).Detail();  // front sight
+            b.Add(P::Box, {0, 0.1f, 0.05f}, {0.02f, 0.04f, 0.05f}, metal, -1)
+                .Detail()  // rear sight
+                .Add(P::Box, {0, 0.095f, 0.41f}, {0.01f, 0.04f, 0.01f}, metal, -1)
+                .Detail();  // front sight
     };
     add("figure_rifle", [&](ModelBuilder& b) { rifle(b, false); });
     add("figure_rifle_scoped", [&](ModelBuilder& b) { rifle(b, true); });
@@ -343,7 +371,7 @@ void TankModels(std::vector<Model>& out) {
         ModelBuilder b("road_wheel");
         b.Add(P::Cylinder, {0, 0, 0}, {1, 0.1f, 1}, rubber, -1)
             .Add(P::Cylinder, {0, 0.02f, 0}, {0.8f, 0.1f, 0.8f}, Color::white(), 0)  // the disc, hull colour
-            .Add(P::Cylinder, {0, 0.07f, 0}, {0.28f, 0.06f, 0.28f}, steel, -1);     // hub
+            .Add(P::Cylinder, {0, 0.07f, 0}, {0.28f, 0.06f, 0.28f}, steel, -1);      // hub
         for (int i = 0; i < 6; ++i) {  // spokes' holes, so the turning shows
             float a = float(i) * kPi / 3;
             b.Add(P::Cylinder, {0.25f * std::cos(a), 0.07f, 0.25f * std::sin(a)}, {0.1f, 0.04f, 0.1f}, dark, -1);
@@ -352,7 +380,8 @@ void TankModels(std::vector<Model>& out) {
     }
     {
         ModelBuilder b("sprocket");
-        b.Add(P::Cylinder, {0, 0, 0}, {0.86f, 0.12f, 0.86f}, steel, -1).Add(P::Cylinder, {0, 0.05f, 0}, {0.3f, 0.08f, 0.3f}, dark, -1);
+        b.Add(P::Cylinder, {0, 0, 0}, {0.86f, 0.12f, 0.86f}, steel, -1)
+            .Add(P::Cylinder, {0, 0.05f, 0}, {0.3f, 0.08f, 0.3f}, dark, -1);
         for (int i = 0; i < 10; ++i) {  // teeth
             float a = float(i) * kPi / 5;
             b.Add(P::Box, {0.47f * std::cos(a), 0, 0.47f * std::sin(a)}, {0.1f, 0.1f, 0.08f}, steel, -1,
@@ -372,11 +401,11 @@ void TankModels(std::vector<Model>& out) {
         ModelBuilder b("cupola");  // the commander's hatch, 0.8 m across
         b.Add(P::Cylinder, {0, 0.08f, 0}, {0.8f, 0.08f, 0.8f}, Color::white(), 0)
             .Add(P::Cylinder, {0, 0.2f, 0}, {0.62f, 0.04f, 0.62f}, Color::white(), 0, {0, 0, 4})  // the lid, ajar
-            .Add(P::Box, {0, 0.24f, -0.22f}, {0.3f, 0.05f, 0.08f}, steel, -1);                     // its hinge
-        for (int i = 0; i < 6; ++i) {  // vision blocks
+            .Add(P::Box, {0, 0.24f, -0.22f}, {0.3f, 0.05f, 0.08f}, steel, -1);                    // its hinge
+        for (int i = 0; i < 6; ++i) {                                                             // vision blocks
             float a = float(i) * kPi / 3;
-            b.Add(P::Box, {0.37f * std::cos(a), 0.12f, 0.37f * std::sin(a)}, {0.08f, 0.06f, 0.12f}, {0.2f, 0.3f, 0.34f}, -1,
-                  {0, -a * 180 / kPi, 0});
+            b.Add(P::Box, {0.37f * std::cos(a), 0.12f, 0.37f * std::sin(a)}, {0.08f, 0.06f, 0.12f}, {0.2f, 0.3f, 0.34f},
+                  -1, {0, -a * 180 / kPi, 0});
         }
         out.push_back(b.Build());
     }
@@ -385,7 +414,7 @@ void TankModels(std::vector<Model>& out) {
         b.Add(P::RoundedBox, {0, 0, 0}, {1.8f, 0.45f, 0.5f}, Color::white(), 0)
             .Add(P::RoundedBox, {-0.5f, 0.3f, 0}, {0.6f, 0.2f, 0.4f}, {0.42f, 0.38f, 0.26f}, -1)  // tarp roll
             .Add(P::Cylinder, {0.7f, 0.9f, 0}, {0.025f, 0.8f, 0.025f}, dark, -1)                  // aerial
-            .Add(P::Cylinder, {0.6f, 0.1f, 0.2f}, {0.12f, 0.2f, 0.12f}, dark, -1, {70, 0, 0})    // smoke dischargers
+            .Add(P::Cylinder, {0.6f, 0.1f, 0.2f}, {0.12f, 0.2f, 0.12f}, dark, -1, {70, 0, 0})     // smoke dischargers
             .Add(P::Cylinder, {-0.6f, 0.1f, 0.2f}, {0.12f, 0.2f, 0.12f}, dark, -1, {70, 0, 0});
         out.push_back(b.Build());
     }
@@ -414,14 +443,14 @@ std::vector<Model> BuildModels() {
     {
         const Color hull{0.36f, 0.4f, 0.26f};
         ModelBuilder b("tank");
-        b.Add(P::Box, {0, 0.95f, 0}, {3.0f, 0.9f, 6.0f}, hull)                          // hull
-            .Add(P::Box, {0, 1.3f, 2.7f}, {2.9f, 0.3f, 1.0f}, hull, 0, {20, 0, 0})      // glacis
-            .Add(P::Box, {-1.65f, 0.5f, 0}, {0.7f, 0.95f, 6.4f}, kDarkGrey, 1)          // tracks
+        b.Add(P::Box, {0, 0.95f, 0}, {3.0f, 0.9f, 6.0f}, hull)                      // hull
+            .Add(P::Box, {0, 1.3f, 2.7f}, {2.9f, 0.3f, 1.0f}, hull, 0, {20, 0, 0})  // glacis
+            .Add(P::Box, {-1.65f, 0.5f, 0}, {0.7f, 0.95f, 6.4f}, kDarkGrey, 1)      // tracks
             .Add(P::Box, {1.65f, 0.5f, 0}, {0.7f, 0.95f, 6.4f}, kDarkGrey, 1)
-            .Add(P::Box, {0, 1.85f, -0.3f}, {2.2f, 0.8f, 2.8f}, hull)                   // turret
-            .Add(P::Cylinder, {0, 1.9f, 2.8f}, {0.22f, 1.8f, 0.22f}, hull, 0, {90, 0, 0})  // gun
+            .Add(P::Box, {0, 1.85f, -0.3f}, {2.2f, 0.8f, 2.8f}, hull)                           // turret
+            .Add(P::Cylinder, {0, 1.9f, 2.8f}, {0.22f, 1.8f, 0.22f}, hull, 0, {90, 0, 0})       // gun
             .Add(P::Cylinder, {0, 1.9f, 4.6f}, {0.3f, 0.15f, 0.3f}, kDarkGrey, -1, {90, 0, 0})  // muzzle
-            .Add(P::Cylinder, {0.5f, 2.35f, -0.6f}, {0.6f, 0.08f, 0.6f}, kDarkGrey, -1);   // hatch
+            .Add(P::Cylinder, {0.5f, 2.35f, -0.6f}, {0.6f, 0.08f, 0.6f}, kDarkGrey, -1);        // hatch
         for (int i = 0; i < 5; ++i) {
             float z = -2.4f + 1.2f * float(i);
             b.Add(P::Cylinder, {-2.03f, 0.45f, z}, {0.7f, 0.05f, 0.7f}, kBlack, -1, {0, 0, 90})
@@ -433,7 +462,7 @@ std::vector<Model> BuildModels() {
         const Color wall{0.72f, 0.68f, 0.6f};
         ModelBuilder b("building");
         b.Add(P::Box, {0, 3, 0}, {8, 6, 8}, wall)
-            .Add(P::Box, {0, 6.15f, 0}, {8.4f, 0.3f, 8.4f}, kDarkGrey, -1)   // roof slab
+            .Add(P::Box, {0, 6.15f, 0}, {8.4f, 0.3f, 8.4f}, kDarkGrey, -1)                 // roof slab
             .Add(P::Box, {0, 1.1f, 4.01f}, {1.4f, 2.2f, 0.05f}, {0.3f, 0.2f, 0.12f}, -1);  // door
         for (int floor = 0; floor < 2; ++floor)
             for (int i = -1; i <= 1; i += 2) {
@@ -500,21 +529,22 @@ std::vector<Model> BuildModels() {
             .Add(P::Box, {-0.81f, 1.2f, -0.2f}, {0.02f, 0.4f, 1.9f}, kGlass, -1);
         for (int i = -1; i <= 1; i += 2)
             for (int j = -1; j <= 1; j += 2)
-                b.Add(P::Cylinder, {0.85f * float(i), 0.35f, 1.35f * float(j)}, {0.7f, 0.12f, 0.7f}, kBlack, -1, {0, 0, 90});
+                b.Add(P::Cylinder, {0.85f * float(i), 0.35f, 1.35f * float(j)}, {0.7f, 0.12f, 0.7f}, kBlack, -1,
+                      {0, 0, 90});
         out.push_back(b.Build());
     }
     {
         const Color body{0.3f, 0.34f, 0.26f};
         ModelBuilder b("helicopter");
-        b.Add(P::Capsule, {0, 1.6f, 0}, {2.0f, 1.2f, 2.0f}, body, 0, {90, 0, 0})       // cabin, 4.4 m long
+        b.Add(P::Capsule, {0, 1.6f, 0}, {2.0f, 1.2f, 2.0f}, body, 0, {90, 0, 0})            // cabin, 4.4 m long
             .Add(P::Cylinder, {0, 1.9f, -4.0f}, {0.35f, 2.2f, 0.35f}, body, 0, {90, 0, 0})  // tail boom
-            .Add(P::Box, {0, 2.5f, -5.9f}, {0.1f, 1.2f, 0.6f}, body)                    // fin
-            .Add(P::Box, {0.12f, 2.6f, -5.9f}, {0.04f, 1.6f, 0.15f}, kBlack, -1)        // tail rotor
-            .Add(P::Box, {0, 2.9f, 0}, {0.25f, 0.05f, 10.0f}, kBlack, -1)              // main rotor
+            .Add(P::Box, {0, 2.5f, -5.9f}, {0.1f, 1.2f, 0.6f}, body)                        // fin
+            .Add(P::Box, {0.12f, 2.6f, -5.9f}, {0.04f, 1.6f, 0.15f}, kBlack, -1)            // tail rotor
+            .Add(P::Box, {0, 2.9f, 0}, {0.25f, 0.05f, 10.0f}, kBlack, -1)                   // main rotor
             .Add(P::Box, {0, 2.9f, 0}, {10.0f, 0.05f, 0.25f}, kBlack, -1)
             .Add(P::Cylinder, {0, 2.75f, 0}, {0.3f, 0.15f, 0.3f}, kDarkGrey, -1)
             .Add(P::Box, {0, 1.8f, 1.9f}, {1.2f, 0.6f, 0.05f}, kGlass, -1, {-30, 0, 0})
-            .Add(P::Box, {-0.8f, 0.04f, 0}, {0.08f, 0.08f, 3.2f}, kBlack, -1)           // skids
+            .Add(P::Box, {-0.8f, 0.04f, 0}, {0.08f, 0.08f, 3.2f}, kBlack, -1)  // skids
             .Add(P::Box, {0.8f, 0.04f, 0}, {0.08f, 0.08f, 3.2f}, kBlack, -1)
             .Add(P::Box, {-0.7f, 0.3f, 0.8f}, {0.06f, 0.55f, 0.06f}, kBlack, -1, {0, 0, -20})  // struts
             .Add(P::Box, {0.7f, 0.3f, 0.8f}, {0.06f, 0.55f, 0.06f}, kBlack, -1, {0, 0, 20})

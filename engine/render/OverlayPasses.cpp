@@ -17,7 +17,8 @@ void DebugLinePass(GlResources& g, Camera* cam, int width, int height, Renderer:
         auto& v = g.lineVerts;
         v.clear();
         for (auto& l : lines)
-            for (const Vector3& p : {l.a, l.b}) v.insert(v.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
+            for (const Vector3& p : {l.a, l.b})
+                v.insert(v.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
         Vector4 px = cam->pixelRect();
         glViewport(GLint(px.x), GLint(px.y), GLsizei(px.z), GLsizei(px.w));
         glDisable(GL_DEPTH_TEST);

@@ -41,7 +41,8 @@ int GatherParticleSprites(const EnabledList<ParticleSystem>& systems, const Part
             scratch.emplace_back(glm::dot(p - view.eye, view.forward), i);
         }
         // Far to near; equal depths keep emission order so a frame repeats exactly.
-        std::stable_sort(scratch.begin(), scratch.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(scratch.begin(), scratch.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& [_, i] : scratch) out.push_back({Vector4(particles[i].position, size), color});
     }
     return int(out.size() - before);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Runtime.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Runtime.h"
 
 namespace engine {
 
@@ -25,9 +25,7 @@ void ParticleSystem::Describe(Describer<ParticleSystem>& d) {
         .Op("Clear", &ParticleSystem::Clear);
 }
 
-void ParticleLook::Describe(Describer<ParticleLook>& d) {
-    d.Field("sortingOrder", &ParticleLook::sortingOrder);
-}
+void ParticleLook::Describe(Describer<ParticleLook>& d) { d.Field("sortingOrder", &ParticleLook::sortingOrder); }
 
 ParticleLook* ParticleSystem::renderer() const { return Get<ParticleLook>(); }
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -35,17 +35,17 @@ public:
     static void Describe(Describer<ParticleSystem>& d);
     ~ParticleSystem() override;
 
-    float duration = 5;          ///< seconds of one emission cycle, > 0
-    bool looping = true;         ///< start the next cycle when one ends
-    bool playOnCreate = true;     ///< play when enabled
-    float startLifetime = 1;     ///< seconds
-    float startSpeed = 5;        ///< metres per second
-    float startSize = 0.2f;      ///< metres across the drawn sprite
+    float duration = 5;        ///< seconds of one emission cycle, > 0
+    bool looping = true;       ///< start the next cycle when one ends
+    bool playOnCreate = true;  ///< play when enabled
+    float startLifetime = 1;   ///< seconds
+    float startSpeed = 5;      ///< metres per second
+    float startSize = 0.2f;    ///< metres across the drawn sprite
     Color startColor = Color::white();
-    float rateOverTime = 10;     ///< particles per second, >= 0
-    float coneAngle = 25;        ///< degrees off the up axis, 0..90
-    float gravityModifier = 0;   ///< multiples of 9.81 m/s² downwards
-    int maxParticles = 1000;     ///< live particles at most
+    float rateOverTime = 10;    ///< particles per second, >= 0
+    float coneAngle = 25;       ///< degrees off the up axis, 0..90
+    float gravityModifier = 0;  ///< multiples of 9.81 m/s² downwards
+    int maxParticles = 1000;    ///< live particles at most
 
     /// Starts emitting (from the start of a cycle when stopped).
     void Play();

@@ -27,10 +27,10 @@ inline Vector3 Rgb(const Color& c, float k = 1) { return {c.r * k, c.g * k, c.b 
 
 /// The scene's lights as the shaders take them.
 struct LightSetup {
-    const Light* sun = nullptr;         ///< the strongest directional light, or none
-    Vector3 sunDir{0.3f, 0.8f, 0.5f};   ///< unit, towards the light
-    Vector3 sunColor{0};                ///< colour times intensity
-    int points = 0;                     ///< point lights in use, nearest first
+    const Light* sun = nullptr;                         ///< the strongest directional light, or none
+    Vector3 sunDir{0.3f, 0.8f, 0.5f};                   ///< unit, towards the light
+    Vector3 sunColor{0};                                ///< colour times intensity
+    int points = 0;                                     ///< point lights in use, nearest first
     std::array<Vector4, kMaxPointLights> pointPos{};    ///< position, range (metres)
     std::array<Vector3, kMaxPointLights> pointColor{};  ///< colour times intensity
 };
@@ -38,22 +38,22 @@ struct LightSetup {
 /// What every pass of one frame reads, gathered once at its start. The lists are the live ones
 /// and stay valid for the frame.
 struct FrameView {
-    int width = 0, height = 0;  ///< the 3D view's target, pixels (the window's times `scale`)
-    float scale = 1;            ///< the player's resolution scale, 0.25..1
-    unsigned target = 0;        ///< the framebuffer the 3D view is drawn into (0: the window)
-    long frame = 0;             ///< the renderer's frame count
-    std::vector<Camera*> cameras;                   ///< enabled ones, in depth order
-    Camera* focus = nullptr;                        ///< the main camera, else the last: lights and shadows centre on it
+    int width = 0, height = 0;     ///< the 3D view's target, pixels (the window's times `scale`)
+    float scale = 1;               ///< the player's resolution scale, 0.25..1
+    unsigned target = 0;           ///< the framebuffer the 3D view is drawn into (0: the window)
+    long frame = 0;                ///< the renderer's frame count
+    std::vector<Camera*> cameras;  ///< enabled ones, in depth order
+    Camera* focus = nullptr;       ///< the main camera, else the last: lights and shadows centre on it
     Vector3 focusEye{0};
-    EnabledList<MeshView> renderers;          ///< the run's enabled renderers
+    EnabledList<MeshView> renderers;              ///< the run's enabled renderers
     EnabledList<ParticleSystem> particleSystems;  ///< the run's enabled particle systems
     LightSetup lights;
-    Vector4 fog{0};             ///< colour and density; density 0: no fog
-    Material* sky = nullptr;    ///< the sky material, or none
-    bool shadows = false;       ///< the sun casts shadows and the settings allow them
+    Vector4 fog{0};           ///< colour and density; density 0: no fog
+    Material* sky = nullptr;  ///< the sky material, or none
+    bool shadows = false;     ///< the sun casts shadows and the settings allow them
     // Set by the shadow pass, read by the lit passes.
-    Matrix4 shadowMat{1};             ///< world to shadow map (uv, depth)
-    Vector4 movingRect{1, 1, 0, 0};   ///< where moving casters fall in the map (uv); empty: none
+    Matrix4 shadowMat{1};            ///< world to shadow map (uv, depth)
+    Vector4 movingRect{1, 1, 0, 0};  ///< where moving casters fall in the map (uv); empty: none
 };
 
 /// One camera's share of the frame.

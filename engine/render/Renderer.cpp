@@ -8,8 +8,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
-#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Viewport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/Light.h"
@@ -146,9 +146,7 @@ void Renderer::Render() {
     frame.lights = GatherLights(Light::activeLights(), frame.focusEye, g.pointLights);
     frame.renderers = MeshView::activeRenderers();
     frame.particleSystems = ParticleSystem::activeSystems();
-    frame.fog = SceneLook::fog
-                    ? Vector4(Rgb(SceneLook::fogColor), std::max(0.f, SceneLook::fogDensity))
-                    : Vector4(0);
+    frame.fog = SceneLook::fog ? Vector4(Rgb(SceneLook::fogColor), std::max(0.f, SceneLook::fogDensity)) : Vector4(0);
     frame.sky = SceneLook::skybox.get();
     frame.shadows = frame.lights.sun && frame.lights.sun->shadows != LightShadows::None && ShadowsAllowed();
 
@@ -212,7 +210,6 @@ void Renderer::EndFrame() {
     pendingShots_.clear();
     glBindVertexArray(0);
 }
-
 
 void Renderer::DrawUi(const DrawList& list) {
     if (!gl_) return;

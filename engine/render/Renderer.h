@@ -27,15 +27,15 @@ public:
     /// What the last frame cost, for benchmarks and the debug view.
     struct Stats {
         int cameras = 0;
-        int renderers = 0;       ///< renderers drawn by some camera (after culling)
-        int instances = 0;       ///< model parts drawn, over every camera
-        int drawCalls = 0;       ///< 3D and shadow draw calls
-        int shadowCasters = 0;   ///< renderers in the shadow map's reach
+        int renderers = 0;            ///< renderers drawn by some camera (after culling)
+        int instances = 0;            ///< model parts drawn, over every camera
+        int drawCalls = 0;            ///< 3D and shadow draw calls
+        int shadowCasters = 0;        ///< renderers in the shadow map's reach
         int movingShadowCasters = 0;  ///< of those, the ones that moved lately
-        int shadowPasses = 0;    ///< shadow maps drawn this frame: 0 when the last ones still hold
-        int particles = 0;       ///< particles drawn, over every camera
+        int shadowPasses = 0;         ///< shadow maps drawn this frame: 0 when the last ones still hold
+        int particles = 0;            ///< particles drawn, over every camera
         int uiItems = 0;
-        int uiHidden = 0;        ///< UI items left out, covered whole by an opaque quad above
+        int uiHidden = 0;  ///< UI items left out, covered whole by an opaque quad above
         int uiDrawCalls = 0;
         int debugLines = 0;
     };

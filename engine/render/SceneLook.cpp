@@ -1,7 +1,7 @@
 #include "engine/render/SceneLook.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/DataReader.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

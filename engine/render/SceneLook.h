@@ -12,11 +12,11 @@ namespace engine {
 
 class SceneLook {
 public:
-    static inline Ref<Material> skybox;                        ///< the sky drawn by Skybox cameras
-    static inline Color ambientLight{0.42f, 0.45f, 0.5f, 1};   ///< added to every lit surface
+    static inline Ref<Material> skybox;                       ///< the sky drawn by Skybox cameras
+    static inline Color ambientLight{0.42f, 0.45f, 0.5f, 1};  ///< added to every lit surface
     static inline bool fog = false;
     static inline Color fogColor{0.62f, 0.68f, 0.74f, 1};
-    static inline float fogDensity = 0.01f;                    ///< per metre, squared-exponential fog
+    static inline float fogDensity = 0.01f;  ///< per metre, squared-exponential fog
 
     /// Puts the defaults back (the built-in "sky" material, no fog).
     static void Reset();

@@ -10,8 +10,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshView.h"
-#include "engine/render/ParticleSprites.h"
 #include "engine/render/PartSizes.h"
+#include "engine/render/ParticleSprites.h"
 #include "engine/render/SceneLook.h"
 
 namespace engine {

@@ -54,7 +54,8 @@ bool Window::Open(const WindowConfig& config, std::string* error) {
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) return fail("cannot create an OpenGL 3.3 core context");
-    if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0) return fail("cannot use the GL context");
+    if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0)
+        return fail("cannot use the GL context");
     if (epoxy_gl_version() < 33) {
         if (error) *error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version());
         Close();
@@ -150,10 +151,10 @@ void Window::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_F11 ||
-                ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
+                ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                 (e.key.keysym.mod & KMOD_ALT)))
                 ToggleFullscreen();
-            else if (e.key.keysym.sym == SDLK_F3)
-                DebugDraw::enabled = !DebugDraw::enabled;
+            else if (e.key.keysym.sym == SDLK_F3) DebugDraw::enabled = !DebugDraw::enabled;
             break;
         default: break;
     }

@@ -14,7 +14,7 @@ namespace engine {
 
 struct WindowConfig {
     std::string title = "Triad Ops";
-    int width = 1280;       ///< pixels, the window's client area
+    int width = 1280;  ///< pixels, the window's client area
     int height = 720;
     bool resizable = true;
     bool fullscreen = false;  ///< desktop-sized full screen

@@ -48,11 +48,11 @@ float inBounce(float t) { return 1 - outBounce(1 - t); }
 float out(float (*in)(float), float t) { return 1 - in(1 - t); }
 
 constexpr std::string_view kEaseNames[] = {
-    "linear",        "easeInQuad",     "easeOutQuad",     "easeInOutQuad",  "easeInCubic",    "easeOutCubic",
-    "easeInOutCubic", "easeInQuart",   "easeOutQuart",    "easeInOutQuart", "easeInQuint",    "easeOutQuint",
-    "easeInOutQuint", "easeInSine",    "easeOutSine",     "easeInOutSine",  "easeInExpo",     "easeOutExpo",
-    "easeInOutExpo", "easeInCirc",     "easeOutCirc",     "easeInOutCirc",  "easeInBack",     "easeOutBack",
-    "easeInOutBack", "easeInElastic",  "easeOutElastic",  "easeInOutElastic", "easeInBounce", "easeOutBounce",
+    "linear",          "easeInQuad",    "easeOutQuad",    "easeInOutQuad",    "easeInCubic",  "easeOutCubic",
+    "easeInOutCubic",  "easeInQuart",   "easeOutQuart",   "easeInOutQuart",   "easeInQuint",  "easeOutQuint",
+    "easeInOutQuint",  "easeInSine",    "easeOutSine",    "easeInOutSine",    "easeInExpo",   "easeOutExpo",
+    "easeInOutExpo",   "easeInCirc",    "easeOutCirc",    "easeInOutCirc",    "easeInBack",   "easeOutBack",
+    "easeInOutBack",   "easeInElastic", "easeOutElastic", "easeInOutElastic", "easeInBounce", "easeOutBounce",
     "easeInOutBounce", "spring"};
 static_assert(std::size(kEaseNames) == std::size_t(Ease::Count));
 }  // namespace
@@ -433,12 +433,13 @@ TweenSpec readArgs(SceneObject* go, const Tweens::Args& args, TweenSpec::Kind ki
         }
     }
     for (auto& [key, _] : args.values())
-        if (!r.used.count(key)) reportOnce(fmt::format("Tweens.{} on {}: unknown argument \"{}\"", call, go->Path(), key));
+        if (!r.used.count(key))
+            reportOnce(fmt::format("Tweens.{} on {}: unknown argument \"{}\"", call, go->Path(), key));
     return s;
 }
 
 TweenHandle launch(SceneObject* go, const Tweens::Args& args, TweenSpec::Kind kind, const char* call, const char* key,
-               bool defaultLocal, float amountScale = 0) {
+                   bool defaultLocal, float amountScale = 0) {
     TweenSystem* sys = systemFor(go, call);
     if (!sys) return {};
     TweenSpec s = readArgs(go, args, kind, call, key, defaultLocal);

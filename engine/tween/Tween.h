@@ -30,20 +30,47 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
 /// Ease curves, by name.
 enum class Ease {
-    linear, easeInQuad, easeOutQuad, easeInOutQuad, easeInCubic, easeOutCubic, easeInOutCubic,
-    easeInQuart, easeOutQuart, easeInOutQuart, easeInQuint, easeOutQuint, easeInOutQuint,
-    easeInSine, easeOutSine, easeInOutSine, easeInExpo, easeOutExpo, easeInOutExpo,
-    easeInCirc, easeOutCirc, easeInOutCirc, easeInBack, easeOutBack, easeInOutBack,
-    easeInElastic, easeOutElastic, easeInOutElastic, easeInBounce, easeOutBounce, easeInOutBounce,
-    spring, Count
+    linear,
+    easeInQuad,
+    easeOutQuad,
+    easeInOutQuad,
+    easeInCubic,
+    easeOutCubic,
+    easeInOutCubic,
+    easeInQuart,
+    easeOutQuart,
+    easeInOutQuart,
+    easeInQuint,
+    easeOutQuint,
+    easeInOutQuint,
+    easeInSine,
+    easeOutSine,
+    easeInOutSine,
+    easeInExpo,
+    easeOutExpo,
+    easeInOutExpo,
+    easeInCirc,
+    easeOutCirc,
+    easeInOutCirc,
+    easeInBack,
+    easeOutBack,
+    easeInOutBack,
+    easeInElastic,
+    easeOutElastic,
+    easeInOutElastic,
+    easeInBounce,
+    easeOutBounce,
+    easeInOutBounce,
+    spring,
+    Count
 };
 /// The eased fraction of `t` (0..1); 0 at 0 and 1 at 1 for every curve.
 float Eased(Ease ease, float t);
@@ -60,20 +87,20 @@ struct TweenSpec {
         RotateAround  ///< `angle` degrees about `axis` from the start rotation
     };
     Kind kind = Kind::Move;
-    bool local = false;                     ///< parent space (Move, Rotate, RotateAround); Scale is always local
-    Vector3 to{0, 0, 0};                    ///< target; only the axes in `mask` change
+    bool local = false;   ///< parent space (Move, Rotate, RotateAround); Scale is always local
+    Vector3 to{0, 0, 0};  ///< target; only the axes in `mask` change
     std::array<bool, 3> mask{true, true, true};
-    bool relative = false;                  ///< `to` is an amount added to the start value
-    Vector3 axis{1, 0, 0};                  ///< RotateAround
-    float angle = 0;                        ///< RotateAround, degrees
-    float time = 1;                         ///< seconds per run
-    float speed = 0;                        ///< > 0: units (or degrees) per second instead of `time`
-    float delay = 0;                        ///< seconds before each run
+    bool relative = false;  ///< `to` is an amount added to the start value
+    Vector3 axis{1, 0, 0};  ///< RotateAround
+    float angle = 0;        ///< RotateAround, degrees
+    float time = 1;         ///< seconds per run
+    float speed = 0;        ///< > 0: units (or degrees) per second instead of `time`
+    float delay = 0;        ///< seconds before each run
     Ease ease = Ease::linear;
     Loop loop = Loop::none;
-    int runs = -1;                          ///< runs before a looping tween ends; -1 endless
+    int runs = -1;  ///< runs before a looping tween ends; -1 endless
     bool ignoreTimeScale = false;
-    std::function<void()> onComplete;       ///< after every run
+    std::function<void()> onComplete;  ///< after every run
 };
 
 /// Handle of a started tween; reads as finished once the tween ends.
@@ -114,8 +141,8 @@ private:
         bool dead = false;
         bool reverse = false;
         double delayLeft = 0;
-        double elapsed = 0;  ///< seconds into the current run (double: summed over many frames)
-        double duration = 0; ///< of one run, fixed at the start
+        double elapsed = 0;   ///< seconds into the current run (double: summed over many frames)
+        double duration = 0;  ///< of one run, fixed at the start
         Vector3 from{0, 0, 0}, goal{0, 0, 0};
         Quaternion fromRotation{1, 0, 0, 0};
         int runsLeft = -1;

@@ -80,10 +80,10 @@ void Button::ApplyTint() {
     if (transition != Transition::ColorTint) return;
     Graphic* g = target();
     if (!g) return;
-    const Color& c = !IsInteractable()                  ? colors.disabledColor
+    const Color& c = !IsInteractable()                ? colors.disabledColor
                      : pointerDown_ && pointerInside_ ? colors.pressedColor
-                     : pointerInside_                  ? colors.highlightedColor
-                                                       : colors.normalColor;
+                     : pointerInside_                 ? colors.highlightedColor
+                                                      : colors.normalColor;
     float m = colors.colorMultiplier;
     g->CrossFadeColor(Color(c.r * m, c.g * m, c.b * m, c.a * m));
 }

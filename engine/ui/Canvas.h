@@ -10,8 +10,8 @@
 #include <array>
 #include <vector>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Rect.h"
 
 namespace engine {
@@ -46,14 +46,14 @@ public:
     static void Describe(Describer<Canvas>& d);
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    int sortingOrder = 0;                  ///< higher draws on top and is hit first
+    int sortingOrder = 0;                    ///< higher draws on top and is hit first
     Vector2 referenceResolution{1280, 720};  ///< canvas units the design was made for
-    float matchWidthOrHeight = 0.5f;       ///< 0 matches the width, 1 the height
+    float matchWidthOrHeight = 0.5f;         ///< 0 matches the width, 1 the height
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     /// Lays the canvas out in the screen below Viewport::topInset (a banner over the menus), so
     /// its top row is never under it.
     bool keepClearOfTopInset = false;
-    Ref<Component> worldCamera;            ///< the camera of a camera or world canvas (the renderer's)
+    Ref<Component> worldCamera;  ///< the camera of a camera or world canvas (the renderer's)
 
     /// Screen pixels per canvas unit for the current engine::Viewport size.
     float scaleFactor() const;

@@ -4,8 +4,8 @@
 //     class Joystick : public engine::Behaviour, public engine::DragTarget { ... };
 // Positions are screen pixels from the bottom-left corner, y up (as engine::Controls gives them).
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 
@@ -31,7 +31,7 @@ struct PointerEvent {
     bool eligibleForClick = false;
     bool useDragThreshold = true;
     int clickCount = 0;
-    float clickTime = 0;          ///< real seconds of the last press
+    float clickTime = 0;               ///< real seconds of the last press
     Ref<SceneObject> pointerEnter;     ///< the object under the pointer
     Ref<SceneObject> pointerPress;     ///< the object that took the press (down or click handler)
     Ref<SceneObject> rawPointerPress;  ///< the object hit when pressed, handler or not

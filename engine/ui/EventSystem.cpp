@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Viewport.h"
-#include "engine/core/Clock.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
@@ -17,7 +17,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kDragFrames = 5;        // a script drag's moves are spread over this many frames
+constexpr int kDragFrames = 5;  // a script drag's moves are spread over this many frames
 constexpr float kDoubleClickTime = 0.3f;
 
 bool SelfOrDescendant(const SceneObject* go, const SceneObject* ancestor) {
@@ -66,9 +66,7 @@ std::string Where(Vector2 p) { return fmt::format("({}, {})", std::lround(p.x), 
 
 }  // namespace
 
-EventSystem* EventSystem::current() {
-    return Runtime::Exists() ? Runtime::Get().GetSubsystem<EventSystem>() : nullptr;
-}
+EventSystem* EventSystem::current() { return Runtime::Exists() ? Runtime::Get().GetSubsystem<EventSystem>() : nullptr; }
 
 // ---- ray casts ----
 
@@ -251,7 +249,8 @@ void EventSystem::ReadInput() {
                 break;
             case TouchPhase::Ended:
             case TouchPhase::Canceled:
-                if (!known && t.phase == TouchPhase::Ended) PointerDown(t.fingerId, t.position);  // a tap within a frame
+                if (!known && t.phase == TouchPhase::Ended)
+                    PointerDown(t.fingerId, t.position);  // a tap within a frame
                 if (known || t.phase == TouchPhase::Ended) PointerUp(t.fingerId, t.position);
                 break;
         }
@@ -316,7 +315,8 @@ void EventSystem::Handle(const Action& a) {
         if (pressed) Execute<PressTarget>(pressed, d, &PressTarget::OnPress, "OnPress");
         else pressed = FindHandler<ClickTarget>(go);
         float now = Runtime::Exists() ? Clock::realTime() : 0.f;
-        d.clickCount = pressed && pressed == d.pointerPress.get() && now - d.clickTime < kDoubleClickTime ? d.clickCount + 1 : 1;
+        d.clickCount =
+            pressed && pressed == d.pointerPress.get() && now - d.clickTime < kDoubleClickTime ? d.clickCount + 1 : 1;
         d.clickTime = now;
         d.pointerPress = pressed;
         d.rawPointerPress = go;
@@ -336,8 +336,7 @@ void EventSystem::Handle(const Action& a) {
     Execute<ReleaseTarget>(press, d, &ReleaseTarget::OnRelease, "OnRelease");
     if (press && d.eligibleForClick && press == FindHandler<ClickTarget>(over))
         Execute<ClickTarget>(press, d, &ClickTarget::OnClick, "OnClick");
-    if (d.dragging)
-        Execute<DragEndTarget>(d.pointerDrag.get(), d, &DragEndTarget::OnDragEnd, "OnDragEnd");
+    if (d.dragging) Execute<DragEndTarget>(d.pointerDrag.get(), d, &DragEndTarget::OnDragEnd, "OnDragEnd");
     d.dragging = false;
     d.eligibleForClick = false;
     d.pointerPress = d.rawPointerPress = d.pointerDrag = nullptr;
@@ -370,8 +369,7 @@ void EventSystem::HandleMove(Pointer& p, Vector2 pos) {
         d.eligibleForClick = false;
         d.pointerPress = d.rawPointerPress = nullptr;
     }
-    if (began || d.delta != Vector2(0, 0))
-        Execute<DragTarget>(d.pointerDrag.get(), d, &DragTarget::OnDrag, "OnDrag");
+    if (began || d.delta != Vector2(0, 0)) Execute<DragTarget>(d.pointerDrag.get(), d, &DragTarget::OnDrag, "OnDrag");
 }
 
 void EventSystem::UpdateHover(Pointer& p, SceneObject* over) {
@@ -390,8 +388,7 @@ void EventSystem::UpdateHover(Pointer& p, SceneObject* over) {
         enters.emplace_back(t->sceneObject());
     d.pointerEnter = over;
     for (auto& g : exits) Execute<HoverEndTarget>(g.get(), d, &HoverEndTarget::OnHoverEnd, "OnHoverEnd");
-    for (auto& g : enters)
-        Execute<HoverBeginTarget>(g.get(), d, &HoverBeginTarget::OnHoverBegin, "OnHoverBegin");
+    for (auto& g : enters) Execute<HoverBeginTarget>(g.get(), d, &HoverBeginTarget::OnHoverBegin, "OnHoverBegin");
 }
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/Viewport.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Viewport.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -91,7 +91,7 @@ private:
     void ReadInput();
 
     Ref<Button> focus_;
-    Ref<Button> seen_;  ///< where the ring was drawn last: keys act only on a focus the player saw
+    Ref<Button> seen_;                  ///< where the ring was drawn last: keys act only on a focus the player saw
     std::vector<Ref<Button>> history_;  ///< earlier focus, most recent last
     bool shown_ = false;
     Vector2 focusCentre_{0, 0};  ///< where the focused button was last seen

@@ -21,8 +21,8 @@ struct Font::Impl {
     float emScale = 0;  ///< font units to pixels at size 1
     int ascent = 0, descent = 0, lineGap = 0;
     std::vector<uint32_t> codepoints;
-    std::unordered_map<uint32_t, int> index;         ///< codepoint -> slot in `codepoints`
-    std::vector<std::vector<stbtt_packedchar>> packed;  ///< per atlas size, per slot
+    std::unordered_map<uint32_t, int> index;              ///< codepoint -> slot in `codepoints`
+    std::vector<std::vector<stbtt_packedchar>> packed;    ///< per atlas size, per slot
     mutable std::unordered_map<uint32_t, float> advance;  ///< at size 1
 
     int Slot(uint32_t cp) const {
@@ -126,13 +126,8 @@ std::unique_ptr<Font> Font::Load(const std::string& file, std::string* error) {
     // The atlas of this font file, glyph set and sizes is rasterised once and kept in the cache:
     // its height, then the packed glyphs of each size, then the coverage.
     const std::size_t nsizes = std::size(kSizes), packedBytes = nsizes * cps.size() * sizeof(stbtt_packedchar);
-    const uint64_t key = DiskCache::Hasher()
-                             .Add(DiskCache::ProgramStamp())
-                             .Add(f.ttf)
-                             .Add(cps)
-                             .Add(kSizes)
-                             .Add(kAtlasWidth)
-                             .value();
+    const uint64_t key =
+        DiskCache::Hasher().Add(DiskCache::ProgramStamp()).Add(f.ttf).Add(cps).Add(kSizes).Add(kAtlasWidth).value();
     std::vector<unsigned char> kept;
     int keptHeight = 0;
     if (DiskCache::Load("font", key, kept) && kept.size() > sizeof(int)) {
@@ -295,7 +290,9 @@ TextLayout Font::Layout(std::string_view utf8, const Rect& rect, const TextSetti
 
     const float lineHeight = LineHeight(size) * s.lineSpacing;
     const float ascent = Ascent(size), descent = Descent(size);
-    auto blockHeight = [&](std::size_t count) { return count == 0 ? 0.f : float(count - 1) * lineHeight + ascent - descent; };
+    auto blockHeight = [&](std::size_t count) {
+        return count == 0 ? 0.f : float(count - 1) * lineHeight + ascent - descent;
+    };
     if (s.truncate) {
         std::size_t fit = spans.size();
         while (fit > 0 && blockHeight(fit) > rect.height + 1e-3f) --fit;

@@ -15,16 +15,26 @@
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 
 struct TextSettings {
-    float fontSize = 14;        ///< em size in canvas units
+    float fontSize = 14;  ///< em size in canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = true;           ///< break lines at the rect's width (else lines run on)
-    bool truncate = false;      ///< keep only the lines that fit the rect's height
-    float lineSpacing = 1;      ///< factor on the font's line height
-    float pixelsPerUnit = 1;    ///< screen pixels per canvas unit; picks the atlas size to sample
+    bool wrap = true;         ///< break lines at the rect's width (else lines run on)
+    bool truncate = false;    ///< keep only the lines that fit the rect's height
+    float lineSpacing = 1;    ///< factor on the font's line height
+    float pixelsPerUnit = 1;  ///< screen pixels per canvas unit; picks the atlas size to sample
 };
 
 /// One glyph's quad in the layout's space (y up, same units as the rect given to Layout).
@@ -43,9 +53,9 @@ struct TextLine {
 struct TextLayout {
     std::vector<GlyphQuad> glyphs;  ///< visible glyphs only (no quads for spaces)
     std::vector<TextLine> lines;
-    float fontSize = 0;             ///< the size used (best fit may shrink it)
-    float width = 0;                ///< widest line
-    float height = 0;               ///< from the first line's ascent to the last line's descent
+    float fontSize = 0;  ///< the size used (best fit may shrink it)
+    float width = 0;     ///< widest line
+    float height = 0;    ///< from the first line's ascent to the last line's descent
 };
 
 class Font : public Object {

@@ -154,18 +154,14 @@ void Image::Populate(const Rect& rect, float, std::vector<UiPrimitive>& out) con
         if (a <= 0) return;
         if (fillMethod == FillMethod::Horizontal) {
             float w = r.width * a, du = (uv.z - uv.x) * a;
-            if (fillOrigin == 1)
-                AddQuad(out, Rect(r.xMax() - w, r.y, w, r.height), {uv.z - du, uv.y, uv.z, uv.w}, tex);
-            else
-                AddQuad(out, Rect(r.x, r.y, w, r.height), {uv.x, uv.y, uv.x + du, uv.w}, tex);
+            if (fillOrigin == 1) AddQuad(out, Rect(r.xMax() - w, r.y, w, r.height), {uv.z - du, uv.y, uv.z, uv.w}, tex);
+            else AddQuad(out, Rect(r.x, r.y, w, r.height), {uv.x, uv.y, uv.x + du, uv.w}, tex);
             return;
         }
         if (fillMethod == FillMethod::Vertical) {
             float h = r.height * a, dv = (uv.w - uv.y) * a;
-            if (fillOrigin == 1)
-                AddQuad(out, Rect(r.x, r.yMax() - h, r.width, h), {uv.x, uv.y, uv.z, uv.y + dv}, tex);
-            else
-                AddQuad(out, Rect(r.x, r.y, r.width, h), {uv.x, uv.w - dv, uv.z, uv.w}, tex);
+            if (fillOrigin == 1) AddQuad(out, Rect(r.x, r.yMax() - h, r.width, h), {uv.x, uv.y, uv.z, uv.y + dv}, tex);
+            else AddQuad(out, Rect(r.x, r.y, r.width, h), {uv.x, uv.w - dv, uv.z, uv.w}, tex);
             return;
         }
         if (a < 1) {
@@ -205,8 +201,8 @@ void Image::Populate(const Rect& rect, float, std::vector<UiPrimitive>& out) con
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
                 if (xs[i + 1] - xs[i] <= 1e-4f || ys[j + 1] - ys[j] <= 1e-4f) continue;
-                AddQuad(out, Rect(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]), {us[i], vs[j + 1], us[i + 1], vs[j]},
-                        tex);
+                AddQuad(out, Rect(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]),
+                        {us[i], vs[j + 1], us[i + 1], vs[j]}, tex);
             }
         return;
     }

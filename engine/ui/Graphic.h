@@ -132,9 +132,9 @@ enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 template <>
 struct EnumNames<TextAnchor> {
-    static constexpr std::array<const char*, 9> values{"UpperLeft",  "UpperCenter", "UpperRight",
+    static constexpr std::array<const char*, 9> values{"UpperLeft",  "UpperCenter",  "UpperRight",
                                                        "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                       "LowerLeft",  "LowerCenter", "LowerRight"};
+                                                       "LowerLeft",  "LowerCenter",  "LowerRight"};
 };
 template <>
 struct EnumNames<FontStyle> {

@@ -7,7 +7,9 @@
 namespace engine {
 
 void InputPrompt::Describe(Describer<InputPrompt>& d) {
-    d.Field("pointer", &InputPrompt::pointer).Field("keyboard", &InputPrompt::keyboard).Field("gamepad", &InputPrompt::gamepad);
+    d.Field("pointer", &InputPrompt::pointer)
+        .Field("keyboard", &InputPrompt::keyboard)
+        .Field("gamepad", &InputPrompt::gamepad);
 }
 
 namespace {

@@ -36,7 +36,7 @@ public:
 
 private:
     void Apply();
-    int shown_ = -1;  ///< the device whose words the Text shows
+    int shown_ = -1;       ///< the device whose words the Text shows
     std::string applied_;  ///< what it set the Text to
 };
 

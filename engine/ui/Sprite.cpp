@@ -3,7 +3,8 @@
 namespace engine {
 
 Sprite::Sprite(std::shared_ptr<Texture2D> tex, Rect r, Vector4 b) : texture(std::move(tex)), rect(r), border(b) {
-    if ((rect.width <= 0 || rect.height <= 0) && texture) rect = Rect(0, 0, float(texture->width), float(texture->height));
+    if ((rect.width <= 0 || rect.height <= 0) && texture)
+        rect = Rect(0, 0, float(texture->width), float(texture->height));
 }
 
 Vector4 Sprite::uv() const {

@@ -55,7 +55,7 @@ float Polygon(V p, const std::vector<V>& v) {
         V e = v[j] - v[i], w = p - v[i];
         V b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -131,13 +131,21 @@ Sdf Union(std::vector<Sdf> parts) {
 }
 
 Sdf Speaker() {
-    return Union({[](V p) { return Box(p, {30, 64}, {12, 14}, 2); },
-                  [](V p) { return Polygon(p, {{40, 50}, {64, 28}, {64, 100}, {40, 78}}) - 1; }});
+    return Union({[](V p) {
+                      return Box(p, {30, 64}, {12, 14}, 2);
+                  },
+                  [](V p) {
+                      return Polygon(p, {{40, 50}, {64, 28}, {64, 100}, {40, 78}}) - 1;
+                  }});
 }
 
 Sdf ArrowRight() {
-    return Union({[](V p) { return Polygon(p, {{112, 64}, {68, 24}, {68, 104}}) - 2; },
-                  [](V p) { return Box(p, {44, 64}, {28, 14}, 3); }});
+    return Union({[](V p) {
+                      return Polygon(p, {{112, 64}, {68, 24}, {68, 104}}) - 2;
+                  },
+                  [](V p) {
+                      return Box(p, {44, 64}, {28, 14}, 3);
+                  }});
 }
 
 /// One sprite: its name (what scene data's "sprite" says), its texture size and border, how it is drawn.
@@ -160,61 +168,78 @@ const std::vector<Art>& ArtTable() {
             t.back().border = border;
             t.back().background = background;
         };
-        add("white", [](Painter& pt) {
-            pt.Fill([](V) { return -1.f; }, kWhite);
-        });
+        add("white", [](Painter& pt) { pt.Fill([](V) { return -1.f; }, kWhite); });
         sized(4, 4, {0, 0, 0, 0}, {1, 1, 1, 0});
-        add("rounded", [](Painter& pt) {
-            pt.Fill([](V p) { return Box(p, {32, 32}, {31.5f, 31.5f}, 20); }, kWhite);
-        });
+        add("rounded", [](Painter& pt) { pt.Fill([](V p) { return Box(p, {32, 32}, {31.5f, 31.5f}, 20); }, kWhite); });
         sized(64, 64, {24, 24, 24, 24}, {1, 1, 1, 0});
-        add("circle", [](Painter& pt) {
-            pt.Fill([](V p) { return Circle(p, kC, 62); }, kWhite);
-        });
-        add("ring", [](Painter& pt) {
-            pt.Fill([](V p) { return Ring(p, kC, 56, 10); }, kWhite);
-        });
+        add("circle", [](Painter& pt) { pt.Fill([](V p) { return Circle(p, kC, 62); }, kWhite); });
+        add("ring", [](Painter& pt) { pt.Fill([](V p) { return Ring(p, kC, 56, 10); }, kWhite); });
         add("lock", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Box(p, {64, 86}, {38, 28}, 8); },
-                           [](V p) { return Arc(p, {64, 52}, 22, 10, 180, 360); },
-                           [](V p) { return Segment(p, {42, 52}, {42, 62}, 5); },
-                           [](V p) { return Segment(p, {86, 52}, {86, 62}, 5); }}),
+            pt.Fill(Union({[](V p) {
+                               return Box(p, {64, 86}, {38, 28}, 8);
+                           },
+                           [](V p) {
+                               return Arc(p, {64, 52}, 22, 10, 180, 360);
+                           },
+                           [](V p) {
+                               return Segment(p, {42, 52}, {42, 62}, 5);
+                           },
+                           [](V p) {
+                               return Segment(p, {86, 52}, {86, 62}, 5);
+                           }}),
                     kWhite);
             pt.Erase([](V p) { return std::min(Circle(p, {64, 80}, 8), Box(p, {64, 92}, {3.5f, 10}, 2)); });
         });
         add("sound_on", [](Painter& pt) {
-            pt.Fill(Union({Speaker(), [](V p) { return Arc(p, {64, 64}, 18, 8, -50, 50); },
-                           [](V p) { return Arc(p, {64, 64}, 36, 8, -50, 50); }}),
+            pt.Fill(Union({Speaker(),
+                           [](V p) {
+                               return Arc(p, {64, 64}, 18, 8, -50, 50);
+                           },
+                           [](V p) {
+                               return Arc(p, {64, 64}, 36, 8, -50, 50);
+                           }}),
                     kWhite);
         });
         add("sound_off", [](Painter& pt) {
-            pt.Fill(Union({Speaker(), [](V p) { return Segment(p, {82, 50}, {110, 78}, 5); },
-                           [](V p) { return Segment(p, {82, 78}, {110, 50}, 5); }}),
+            pt.Fill(Union({Speaker(),
+                           [](V p) {
+                               return Segment(p, {82, 50}, {110, 78}, 5);
+                           },
+                           [](V p) {
+                               return Segment(p, {82, 78}, {110, 50}, 5);
+                           }}),
                     kWhite);
         });
         add("pause", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Box(p, {44, 64}, {12, 40}, 4); },
-                           [](V p) { return Box(p, {84, 64}, {12, 40}, 4); }}),
+            pt.Fill(Union({[](V p) {
+                               return Box(p, {44, 64}, {12, 40}, 4);
+                           },
+                           [](V p) {
+                               return Box(p, {84, 64}, {12, 40}, 4);
+                           }}),
                     kWhite);
         });
         add("play", [](Painter& pt) {
             pt.Fill([](V p) { return Polygon(p, {{44, 30}, {100, 64}, {44, 98}}) - 4; }, kWhite);
         });
-        add("arrow_right", [](Painter& pt) {
-            pt.Fill(ArrowRight(), kWhite);
-        });
-        add("arrow_left", [](Painter& pt) {
-            pt.Fill([a = ArrowRight()](V p) { return a(Turn(p, kC, 180)); }, kWhite);
-        });
-        add("arrow_up", [](Painter& pt) {
-            pt.Fill([a = ArrowRight()](V p) { return a(Turn(p, kC, 90)); }, kWhite);
-        });
+        add("arrow_right", [](Painter& pt) { pt.Fill(ArrowRight(), kWhite); });
+        add("arrow_left",
+            [](Painter& pt) { pt.Fill([a = ArrowRight()](V p) { return a(Turn(p, kC, 180)); }, kWhite); });
+        add("arrow_up", [](Painter& pt) { pt.Fill([a = ArrowRight()](V p) { return a(Turn(p, kC, 90)); }, kWhite); });
         add("crosshair", [](Painter& pt) {
             pt.Fill(Union({[](V p) { return Ring(p, kC, 30, 4); }, [](V p) { return Circle(p, kC, 4); },
-                           [](V p) { return Segment(p, {64, 8}, {64, 40}, 2); },
-                           [](V p) { return Segment(p, {64, 88}, {64, 120}, 2); },
-                           [](V p) { return Segment(p, {8, 64}, {40, 64}, 2); },
-                           [](V p) { return Segment(p, {88, 64}, {120, 64}, 2); }}),
+                           [](V p) {
+                               return Segment(p, {64, 8}, {64, 40}, 2);
+                           },
+                           [](V p) {
+                               return Segment(p, {64, 88}, {64, 120}, 2);
+                           },
+                           [](V p) {
+                               return Segment(p, {8, 64}, {40, 64}, 2);
+                           },
+                           [](V p) {
+                               return Segment(p, {88, 64}, {120, 64}, 2);
+                           }}),
                     kWhite);
         });
         add("scope", [](Painter& pt) {
@@ -237,17 +262,26 @@ const std::vector<Art>& ArtTable() {
             for (int k = 1; k <= 3; ++k)
                 for (V dir : {V(1, 0), V(-1, 0), V(0, 1), V(0, -1)}) {
                     V at = c + dir * float(24 * k);
-                    pt.Fill([at](V p) { return Circle(p, at, 3); }, Color::black(), {at.x - 5, at.y - 5, at.x + 5, at.y + 5});
+                    pt.Fill([at](V p) { return Circle(p, at, 3); }, Color::black(),
+                            {at.x - 5, at.y - 5, at.x + 5, at.y + 5});
                 }
         });
         sized(512, 512, {0, 0, 0, 0}, {0, 0, 0, 0});
         add("zoom", [](Painter& pt) {
             // A magnifier with a plus: the zoom button's icon (the scope sprite is the whole
             // screen's overlay, black but for its lens).
-            pt.Fill(Union({[](V p) { return Ring(p, {54, 54}, 34, 10); },
-                           [](V p) { return Segment(p, {80, 80}, {112, 112}, 9); },
-                           [](V p) { return Segment(p, {38, 54}, {70, 54}, 5); },
-                           [](V p) { return Segment(p, {54, 38}, {54, 70}, 5); }}),
+            pt.Fill(Union({[](V p) {
+                               return Ring(p, {54, 54}, 34, 10);
+                           },
+                           [](V p) {
+                               return Segment(p, {80, 80}, {112, 112}, 9);
+                           },
+                           [](V p) {
+                               return Segment(p, {38, 54}, {70, 54}, 5);
+                           },
+                           [](V p) {
+                               return Segment(p, {54, 38}, {54, 70}, 5);
+                           }}),
                     kWhite);
         });
         add("joystick_base", [](Painter& pt) {
@@ -259,16 +293,31 @@ const std::vector<Art>& ArtTable() {
             pt.Fill([](V p) { return Ring(p, kC, 50, 4); }, {0.8f, 0.8f, 0.8f, 1});
         });
         add("health", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Circle(p, {44, 48}, 26); }, [](V p) { return Circle(p, {84, 48}, 26); },
-                           [](V p) { return Polygon(p, {{22, 60}, {106, 60}, {64, 106}}) - 4; }}),
+            pt.Fill(Union({[](V p) {
+                               return Circle(p, {44, 48}, 26);
+                           },
+                           [](V p) {
+                               return Circle(p, {84, 48}, 26);
+                           },
+                           [](V p) {
+                               return Polygon(p, {{22, 60}, {106, 60}, {64, 106}}) - 4;
+                           }}),
                     kWhite);
         });
         // The misspelt name is the one the scene data has always used; both draw the same.
         constexpr auto grenade = [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Circle(p, {60, 78}, 38); },
-                           [](V p) { return Box(p, {60, 36}, {14, 8}, 2); },
-                           [](V p) { return Segment(p, {70, 30}, {100, 54}, 5); },
-                           [](V p) { return Ring(p, {38, 26}, 10, 4); }}),
+            pt.Fill(Union({[](V p) {
+                               return Circle(p, {60, 78}, 38);
+                           },
+                           [](V p) {
+                               return Box(p, {60, 36}, {14, 8}, 2);
+                           },
+                           [](V p) {
+                               return Segment(p, {70, 30}, {100, 54}, 5);
+                           },
+                           [](V p) {
+                               return Ring(p, {38, 26}, 10, 4);
+                           }}),
                     kWhite);
             pt.Erase([](V p) {
                 return std::min({Segment(p, {20, 78}, {100, 78}, 2), Segment(p, {60, 46}, {60, 118}, 2)});
@@ -286,8 +335,12 @@ const std::vector<Art>& ArtTable() {
             pt.Fill([pts](V p) { return Polygon(p, pts); }, kWhite);
         });
         add("home", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Polygon(p, {{64, 12}, {120, 62}, {8, 62}}) - 1; },
-                           [](V p) { return Box(p, {64, 88}, {38, 28}, 2); }}),
+            pt.Fill(Union({[](V p) {
+                               return Polygon(p, {{64, 12}, {120, 62}, {8, 62}}) - 1;
+                           },
+                           [](V p) {
+                               return Box(p, {64, 88}, {38, 28}, 2);
+                           }}),
                     kWhite);
             pt.Erase([](V p) { return Box(p, {64, 102}, {10, 16}, 2); });
         });
@@ -297,18 +350,25 @@ const std::vector<Art>& ArtTable() {
                 return kC + V(std::cos(deg * kPi / 180.f), std::sin(deg * kPi / 180.f)) * r;
             };
             std::vector<V> head{at(-30, 60), at(-30, 20), at(-62, 40)};
-            pt.Fill(Union({[](V p) { return Arc(p, kC, 40, 12, -30, 250); },
-                           [head](V p) { return Polygon(p, head); }}),
+            pt.Fill(Union({[](V p) { return Arc(p, kC, 40, 12, -30, 250); }, [head](V p) { return Polygon(p, head); }}),
                     kWhite);
         });
         add("next", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Polygon(p, {{28, 30}, {84, 64}, {28, 98}}) - 3; },
-                           [](V p) { return Box(p, {98, 64}, {8, 36}, 3); }}),
+            pt.Fill(Union({[](V p) {
+                               return Polygon(p, {{28, 30}, {84, 64}, {28, 98}}) - 3;
+                           },
+                           [](V p) {
+                               return Box(p, {98, 64}, {8, 36}, 3);
+                           }}),
                     kWhite);
         });
         add("close", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Segment(p, {32, 32}, {96, 96}, 10); },
-                           [](V p) { return Segment(p, {96, 32}, {32, 96}, 10); }}),
+            pt.Fill(Union({[](V p) {
+                               return Segment(p, {32, 32}, {96, 96}, 10);
+                           },
+                           [](V p) {
+                               return Segment(p, {96, 32}, {32, 96}, 10);
+                           }}),
                     kWhite);
         });
         add("settings", [](Painter& pt) {
@@ -322,31 +382,61 @@ const std::vector<Art>& ArtTable() {
             pt.Erase([](V p) { return Circle(p, kC, 16); });
         });
         add("gift", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Box(p, {64, 88}, {44, 28}, 4); },
-                           [](V p) { return Box(p, {64, 48}, {50, 10}, 3); },
-                           [](V p) { return Ring(p, {48, 26}, 11, 6); }, [](V p) { return Ring(p, {80, 26}, 11, 6); }}),
+            pt.Fill(Union({[](V p) {
+                               return Box(p, {64, 88}, {44, 28}, 4);
+                           },
+                           [](V p) {
+                               return Box(p, {64, 48}, {50, 10}, 3);
+                           },
+                           [](V p) {
+                               return Ring(p, {48, 26}, 11, 6);
+                           },
+                           [](V p) {
+                               return Ring(p, {80, 26}, 11, 6);
+                           }}),
                     kWhite);
             // The ribbon shows as gaps in the box and lid.
             pt.Erase([](V p) { return std::min(Box(p, {64, 84}, {5, 60}, 0), Box(p, {64, 59}, {60, 1.5f}, 0)); });
         });
         add("video", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Box(p, {52, 64}, {40, 30}, 8); },
-                           [](V p) { return Polygon(p, {{90, 64}, {120, 40}, {120, 88}}) - 2; }}),
+            pt.Fill(Union({[](V p) {
+                               return Box(p, {52, 64}, {40, 30}, 8);
+                           },
+                           [](V p) {
+                               return Polygon(p, {{90, 64}, {120, 40}, {120, 88}}) - 2;
+                           }}),
                     kWhite);
             pt.Erase([](V p) { return Polygon(p, {{42, 48}, {70, 64}, {42, 80}}) - 1; });
         });
         add("bullet", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Box(p, {64, 90}, {16, 28}, 2); }, [](V p) { return Circle(p, {64, 54}, 16); },
-                           [](V p) { return Polygon(p, {{48, 54}, {80, 54}, {64, 12}}); },
-                           [](V p) { return Box(p, {64, 116}, {19, 4}, 1); }}),
+            pt.Fill(Union({[](V p) {
+                               return Box(p, {64, 90}, {16, 28}, 2);
+                           },
+                           [](V p) {
+                               return Circle(p, {64, 54}, 16);
+                           },
+                           [](V p) {
+                               return Polygon(p, {{48, 54}, {80, 54}, {64, 12}});
+                           },
+                           [](V p) {
+                               return Box(p, {64, 116}, {19, 4}, 1);
+                           }}),
                     kWhite);
             pt.Erase([](V p) { return Box(p, {64, 66}, {20, 1.5f}, 0); });
         });
         add("tank", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Box(p, {64, 94}, {56, 16}, 16); },
-                           [](V p) { return Box(p, {64, 72}, {48, 8}, 3); },
-                           [](V p) { return Box(p, {58, 56}, {24, 12}, 8); },
-                           [](V p) { return Box(p, {98, 52}, {26, 4}, 2); }}),
+            pt.Fill(Union({[](V p) {
+                               return Box(p, {64, 94}, {56, 16}, 16);
+                           },
+                           [](V p) {
+                               return Box(p, {64, 72}, {48, 8}, 3);
+                           },
+                           [](V p) {
+                               return Box(p, {58, 56}, {24, 12}, 8);
+                           },
+                           [](V p) {
+                               return Box(p, {98, 52}, {26, 4}, 2);
+                           }}),
                     kWhite);
             pt.Erase([](V p) {
                 float d = 1e9f;
@@ -355,21 +445,39 @@ const std::vector<Art>& ArtTable() {
             });
         });
         add("soldier", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Circle(p, {64, 32}, 16); },
-                           [](V p) { return Box(p, {64, 20}, {20, 9}, 9); },
-                           [](V p) { return Box(p, {64, 92}, {32, 36}, 14); }}),
+            pt.Fill(Union({[](V p) {
+                               return Circle(p, {64, 32}, 16);
+                           },
+                           [](V p) {
+                               return Box(p, {64, 20}, {20, 9}, 9);
+                           },
+                           [](V p) {
+                               return Box(p, {64, 92}, {32, 36}, 14);
+                           }}),
                     kWhite);
             // The rifle across the chest, set off by a clear margin.
             pt.Erase([](V p) { return Segment(p, {22, 112}, {108, 62}, 9); });
             pt.Fill([](V p) { return Segment(p, {22, 112}, {108, 62}, 5); }, kWhite);
         });
         add("sniper", [](Painter& pt) {
-            pt.Fill(Union({[](V p) { return Segment(p, {50, 62}, {122, 62}, 3); },
-                           [](V p) { return Box(p, {46, 66}, {24, 7}, 3); },
-                           [](V p) { return Polygon(p, {{6, 60}, {26, 60}, {26, 78}, {8, 90}}) - 1; },
-                           [](V p) { return Box(p, {54, 46}, {20, 6}, 5); },
-                           [](V p) { return Box(p, {54, 54}, {4, 5}, 1); },
-                           [](V p) { return Polygon(p, {{38, 70}, {48, 70}, {44, 92}, {34, 92}}) - 1; }}),
+            pt.Fill(Union({[](V p) {
+                               return Segment(p, {50, 62}, {122, 62}, 3);
+                           },
+                           [](V p) {
+                               return Box(p, {46, 66}, {24, 7}, 3);
+                           },
+                           [](V p) {
+                               return Polygon(p, {{6, 60}, {26, 60}, {26, 78}, {8, 90}}) - 1;
+                           },
+                           [](V p) {
+                               return Box(p, {54, 46}, {20, 6}, 5);
+                           },
+                           [](V p) {
+                               return Box(p, {54, 54}, {4, 5}, 1);
+                           },
+                           [](V p) {
+                               return Polygon(p, {{38, 70}, {48, 70}, {44, 92}, {34, 92}}) - 1;
+                           }}),
                     kWhite);
         });
         return t;

@@ -34,7 +34,8 @@ public:
     bool isVolatile() const { return volatile_; }
 
     bool Matches(const UiState& o) const {
-        return !volatile_ && !o.volatile_ && size_ == o.size_ && (size_ == 0 || std::memcmp(data(), o.data(), size_) == 0);
+        return !volatile_ && !o.volatile_ && size_ == o.size_ &&
+               (size_ == 0 || std::memcmp(data(), o.data(), size_) == 0);
     }
     void Clear() {
         size_ = 0;

@@ -76,9 +76,8 @@ void RegisterUiTypes() {
 }
 
 void InitUiAssets() {
-    Assets::AddLoader<Sprite>("sprite", [](const std::string& name) -> std::unique_ptr<Object> {
-        return GeneratedSprite(name);
-    });
+    Assets::AddLoader<Sprite>("sprite",
+                              [](const std::string& name) -> std::unique_ptr<Object> { return GeneratedSprite(name); });
     Assets::AddLoader<Font>("font", [](const std::string& name) -> std::unique_ptr<Object> {
         std::string error;
         std::unique_ptr<Font> f = Font::Load(Font::folder + "/" + name + ".ttf", &error);
@@ -136,12 +135,12 @@ UiKind KindOf(const Component* c) {
     static thread_local std::vector<std::pair<const TypeInfo*, UiKind>> known;
     for (const auto& [t, k] : known)
         if (t == type) return k;
-    UiKind k = type->IsA(TypeOf<Graphic>())         ? UiKind::Graphic
-               : type->IsA(TypeOf<UiRect>()) ? UiKind::Rect
-               : type->IsA(TypeOf<CanvasGroup>())   ? UiKind::Group
-               : type->IsA(TypeOf<Shadow>())        ? UiKind::Shadow
-               : type->IsA(TypeOf<Canvas>())        ? UiKind::Canvas
-                                                    : UiKind::Other;
+    UiKind k = type->IsA(TypeOf<Graphic>())       ? UiKind::Graphic
+               : type->IsA(TypeOf<UiRect>())      ? UiKind::Rect
+               : type->IsA(TypeOf<CanvasGroup>()) ? UiKind::Group
+               : type->IsA(TypeOf<Shadow>())      ? UiKind::Shadow
+               : type->IsA(TypeOf<Canvas>())      ? UiKind::Canvas
+                                                  : UiKind::Other;
     known.push_back({type, k});
     return k;
 }
@@ -323,7 +322,8 @@ void UiSystem::Build() {
             if (old && !own_.isVolatile() && old->go == node.go && old->toScreen == node.toScreen &&
                 old->rect == node.rect && old->alpha == node.alpha && old->ppu == node.ppu &&
                 old->bytesEnd - old->bytesBegin == node.bytesEnd - node.bytesBegin &&
-                (own_.size() == 0 || std::memcmp(spareBytes_.data() + old->bytesBegin, own_.data(), own_.size()) == 0)) {
+                (own_.size() == 0 ||
+                 std::memcmp(spareBytes_.data() + old->bytesBegin, own_.data(), own_.size()) == 0)) {
                 list_.items.insert(list_.items.end(), spare_.begin() + std::ptrdiff_t(old->itemsBegin),
                                    spare_.begin() + std::ptrdiff_t(old->itemsEnd));
             } else {

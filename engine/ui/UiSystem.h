@@ -34,7 +34,7 @@ struct UiRayTarget {
     glm::mat3 fromScreen{1};  ///< screen pixels (bottom-left origin) to the element's own space
     Rect rect;                ///< in its own space
     int sortingOrder = 0;
-    bool hasArea = false;     ///< false when its map to the screen is degenerate
+    bool hasArea = false;  ///< false when its map to the screen is degenerate
 
     bool Contains(Vector2 screen) const {
         if (!hasArea) return false;
@@ -87,9 +87,9 @@ private:
 
     DrawList list_;
     std::vector<UiRayTarget> targets_;
-    UiState state_;    ///< what the last layout was made from
-    UiState scratch_;  ///< the record of now, kept to reuse its memory
-    DrawList ring_;    ///< scratch for recording the focus ring
+    UiState state_;                ///< what the last layout was made from
+    UiState scratch_;              ///< the record of now, kept to reuse its memory
+    DrawList ring_;                ///< scratch for recording the focus ring
     std::vector<DrawItem> spare_;  ///< the items of the layout before, while building
     std::vector<NodeCache> nodes_, spareNodes_;
     UiState nodeBytes_, spareBytes_;  ///< the elements' own records, end to end
@@ -97,8 +97,8 @@ private:
     std::vector<UiPrimitive> prims_;
     bool laidOut_ = false;
     uint64_t layouts_ = 0;
-    std::vector<DrawItem> labels_;   ///< from the OnLabels pass, shown by the next Render
-    std::vector<DrawItem> shown_;    ///< the labels in list_
+    std::vector<DrawItem> labels_;  ///< from the OnLabels pass, shown by the next Render
+    std::vector<DrawItem> shown_;   ///< the labels in list_
 };
 
 struct LabelLook {

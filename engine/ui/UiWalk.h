@@ -17,8 +17,8 @@ T* As(Component* c) {
 struct UiNode {
     SceneObject* go;
     const UiFrame& frame;
-    float alpha;   ///< product of the canvas groups above and on the object
-    bool blocks;   ///< false inside a group that lets the pointer through
+    float alpha;  ///< product of the canvas groups above and on the object
+    bool blocks;  ///< false inside a group that lets the pointer through
 };
 
 template <typename F>

@@ -34,13 +34,11 @@ void Analytics::LogLevelFail(int levelNo) {
 }
 
 void Analytics::rewardedVideoFailed(const std::string& scene, int value) {
-    Sdk::SendAd(analytics::AdAction::FailedShow, analytics::AdFormat::RewardedVideo, scene,
-                              std::to_string(value));
+    Sdk::SendAd(analytics::AdAction::FailedShow, analytics::AdFormat::RewardedVideo, scene, std::to_string(value));
 }
 
 void Analytics::rewardGivenToUser(const std::string& scene, int value) {
-    Sdk::SendAd(analytics::AdAction::RewardReceived, analytics::AdFormat::RewardedVideo, scene,
-                              std::to_string(value));
+    Sdk::SendAd(analytics::AdAction::RewardReceived, analytics::AdFormat::RewardedVideo, scene, std::to_string(value));
 }
 
 void Analytics::GameOver() { Sdk::EndSession(); }

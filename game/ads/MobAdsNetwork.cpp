@@ -114,10 +114,8 @@ void MobAdsNetwork::OnFirstFrame() {
     // A copy that destroyed itself still gets its first frame before the destroy takes effect.
     if (instance.get() != this) return;
     if (!instance->initialized) {
-        if (!ValidPackageName(PackageName))
-            engine::Log::Error(kPackageNameError);
-        else
-            engine::Log::Info("Package Name IS :" + PackageName);
+        if (!ValidPackageName(PackageName)) engine::Log::Error(kPackageNameError);
+        else engine::Log::Info("Package Name IS :" + PackageName);
     }
     interstitialCounterP1 = interstitialCounterP2 = interstitialCounterP3 = 0;
     adCounter = 1;
@@ -125,9 +123,7 @@ void MobAdsNetwork::OnFirstFrame() {
 
 // ---------------------------------------------------------------- initialisation
 
-bool MobAdsNetwork::Online() {
-    return engine::App::network() != engine::NetworkState::Offline;
-}
+bool MobAdsNetwork::Online() { return engine::App::network() != engine::NetworkState::Offline; }
 
 adsdk::AdRequest MobAdsNetwork::CreateAdRequest() { return adsdk::AdRequest{}; }
 
@@ -389,10 +385,8 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, const std::fun
 }
 
 void MobAdsNetwork::ShowRewardedAd() {
-    if (rewardedAd && rewardedAd->IsLoaded())
-        rewardedAd->Show();
-    else
-        engine::Log::Info("Rewarded ad is not ready yet");
+    if (rewardedAd && rewardedAd->IsLoaded()) rewardedAd->Show();
+    else engine::Log::Info("Rewarded ad is not ready yet");
 }
 
 void MobAdsNetwork::OnSuccess(const adsdk::Reward&) {

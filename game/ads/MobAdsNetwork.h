@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Codec.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Codec.h"
 #include "packages/adsdk/AdsSdk.h"
 
 namespace triad {
@@ -54,15 +54,15 @@ public:
     engine::Array<std::string> InterstitialIdsP1;      ///< slot 1's ad units, tried in order
     engine::Array<std::string> InterstitialIdsP2;      ///< slot 2's ad units
     engine::Array<std::string> InterstitialIdsP3;      ///< slot 3's ad units
-    int interstitialCounterP1 = -1;                    ///< InterstitialIdsP1 index of the next load; 0 from the first frame
-    int interstitialCounterP2 = -1;                    ///< same for slot 2
-    int interstitialCounterP3 = -1;                    ///< same for slot 3
+    int interstitialCounterP1 = -1;  ///< InterstitialIdsP1 index of the next load; 0 from the first frame
+    int interstitialCounterP2 = -1;  ///< same for slot 2
+    int interstitialCounterP3 = -1;  ///< same for slot 3
 
-    static std::shared_ptr<adsdk::Banner> bannerView;        ///< the current banner
+    static std::shared_ptr<adsdk::Banner> bannerView;           ///< the current banner
     static std::shared_ptr<adsdk::Interstitial> interstitial1;  ///< slot 1's current ad
     static std::shared_ptr<adsdk::Interstitial> interstitial2;  ///< slot 2's current ad
     static std::shared_ptr<adsdk::Interstitial> interstitial3;  ///< slot 3's current ad
-    static std::shared_ptr<adsdk::RewardedVideo> rewardedAd;         ///< the current rewarded ad
+    static std::shared_ptr<adsdk::RewardedVideo> rewardedAd;    ///< the current rewarded ad
 
     /// Write-only diagnostic text; nothing reads it.
     static void OutputMessage(std::string value) { outputMessage = std::move(value); }
@@ -166,7 +166,7 @@ private:
 
     std::shared_ptr<adsdk::FullScreenAd> rewardedInterstitialAd;  // not used
     float deltaTime = 0;  // NOLINT(clang-diagnostic-unused-private-field): a field of the ad manager, never read
-    int adCounter = 1;  // slot ShowInterstitialInGame uses next (1 or 2)
+    int adCounter = 1;    // slot ShowInterstitialInGame uses next (1 or 2)
 
     static std::string outputMessage;
     static SlotHandlers slotHandlers[3];

@@ -53,10 +53,8 @@ void RewardedVideo::CreateAndLoadRewardedAd() {
 }
 
 void RewardedVideo::ShowRewardedAd() {
-    if (rewardedAd && rewardedAd->IsLoaded())
-        rewardedAd->Show();
-    else
-        engine::Log::Info("Rewarded ad is not ready yet");
+    if (rewardedAd && rewardedAd->IsLoaded()) rewardedAd->Show();
+    else engine::Log::Info("Rewarded ad is not ready yet");
 }
 
 void RewardedVideo::HandleRewardedAdLoaded() { engine::Log::Info("RewardedAdLoaded event received"); }

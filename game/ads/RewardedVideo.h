@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Codec.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Codec.h"
 #include "packages/adsdk/AdsSdk.h"
 
 namespace triad {
@@ -32,13 +32,13 @@ class RewardedVideo : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<RewardedVideo>& d);
 
-    static std::string NetworkRewardedVideoID;       ///< the Android rewarded unit; the network's test unit
-    static std::string AppleRewardedVideoID;         ///< the iOS rewarded unit; not used
-    static std::string RewardedInterstitialFinal;    ///< the unit chosen at start-up
-    static std::string adUnitId;                     ///< the unit of the current rewarded ad
+    static std::string NetworkRewardedVideoID;                ///< the Android rewarded unit; the network's test unit
+    static std::string AppleRewardedVideoID;                  ///< the iOS rewarded unit; not used
+    static std::string RewardedInterstitialFinal;             ///< the unit chosen at start-up
+    static std::string adUnitId;                              ///< the unit of the current rewarded ad
     static std::shared_ptr<adsdk::RewardedVideo> rewardedAd;  ///< the current rewarded ad
-    static bool FirstTimeFlag;                       ///< the component has started once in this run
-    static bool isLoaded;                            ///< not used
+    static bool FirstTimeFlag;                                ///< the component has started once in this run
+    static bool isLoaded;                                     ///< not used
 
     ActiveScene activeScene = ActiveScene::MainMenu;  ///< which screen this sits on (scene data)
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/core/Viewport.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Viewport.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 

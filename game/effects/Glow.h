@@ -30,9 +30,9 @@ class EmissionM : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<EmissionM>& d);
 
-    float firstDelay = 1;                       ///< seconds lit
-    float secondDelay = 1;                      ///< seconds dark
-    engine::Ref<engine::MeshView> skin;     ///< its own renderer (set when enabled)
+    float firstDelay = 1;                ///< seconds lit
+    float secondDelay = 1;               ///< seconds dark
+    engine::Ref<engine::MeshView> skin;  ///< its own renderer (set when enabled)
 
     void OnEnabled() override;
     bool WantsUpdates() const override { return false; }
@@ -46,7 +46,7 @@ public:
     static void Describe(engine::Describer<BlinkEffect>& d);
 
     engine::Ref<engine::SceneObject> lightObject;  ///< the object that blinks
-    float time = 0;                               ///< not used
+    float time = 0;                                ///< not used
 
     void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }
@@ -65,8 +65,8 @@ class bgScrollling : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<bgScrollling>& d);
 
-    float speed = 0;                     ///< texture turns per second
-    engine::Vector2 savedOffset{0, 0};   ///< the offset before scrolling (set on the first frame)
+    float speed = 0;                    ///< texture turns per second
+    engine::Vector2 savedOffset{0, 0};  ///< the offset before scrolling (set on the first frame)
 
     void OnFirstFrame() override;
     void OnFrame() override;

@@ -43,8 +43,8 @@ class InvokeSoundController : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<InvokeSoundController>& d);
 
-    float time = 3;                           ///< seconds to the first play and between plays
-    engine::Ref<engine::AudioSource> audio;   ///< its own audio source (set on the first frame)
+    float time = 3;                          ///< seconds to the first play and between plays
+    engine::Ref<engine::AudioSource> audio;  ///< its own audio source (set on the first frame)
 
     /// Plays `audio` from the start (the repeating deferred call).
     void PlaySound();

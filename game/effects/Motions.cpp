@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Viewport.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/Clock.h"
 
 namespace triad {
 

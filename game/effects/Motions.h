@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "engine/core/Codec.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Codec.h"
 #include "engine/ui/Canvas.h"
 
 namespace triad {
@@ -31,10 +31,10 @@ public:
     static void Describe(engine::Describer<ArrowAnimation>& d);
 
     engine::Array<engine::Ref<engine::SceneObject>> objects;  ///< the chain, shown in this order
-    float speed = 1;            ///< seconds each object stays shown
-    bool attractorMode = false; ///< cycles run while true (set on the first frame)
-    bool isRunning = false;     ///< a cycle is under way
-    int currentIndex = 0;       ///< index of the object shown next
+    float speed = 1;                                          ///< seconds each object stays shown
+    bool attractorMode = false;                               ///< cycles run while true (set on the first frame)
+    bool isRunning = false;                                   ///< a cycle is under way
+    int currentIndex = 0;                                     ///< index of the object shown next
 
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -91,10 +91,10 @@ public:
 
     SlideType slideType = SlideType::FromBottom;
     engine::Ref<engine::UiRect> rectObject;  ///< the element's rectangle (set on creation)
-    engine::Vector2 anchoredPosition{0, 0};          ///< resting place (set on creation)
-    engine::Vector2 startingPosition{0, 0};          ///< where it is during the slide
-    float smooth = 0;                                ///< smooth-step factor per frame, 0..1
-    engine::Vector2 tempPosition{0, 0};              ///< not used
+    engine::Vector2 anchoredPosition{0, 0};  ///< resting place (set on creation)
+    engine::Vector2 startingPosition{0, 0};  ///< where it is during the slide
+    float smooth = 0;                        ///< smooth-step factor per frame, 0..1
+    engine::Vector2 tempPosition{0, 0};      ///< not used
 
     void OnCreate() override;
     void OnEnabled() override;

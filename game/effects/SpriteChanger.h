@@ -14,9 +14,9 @@ class SpriteChanger : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<SpriteChanger>& d);
 
-    engine::Ref<engine::Image> button;                  ///< the image that changes
+    engine::Ref<engine::Image> button;                   ///< the image that changes
     engine::Array<engine::Ref<engine::Sprite>> sprites;  ///< the two pictures: released, pressed
-    bool clicked = false;                               ///< the pressed state
+    bool clicked = false;                                ///< the pressed state
 
     /// A press (bound to the button): flips `clicked` and shows its sprite.
     void ChangeSprite();

@@ -8,8 +8,8 @@
 namespace triad {
 
 using engine::Ease;
-using engine::Tweens;
 using engine::Loop;
+using engine::Tweens;
 using engine::Vector3;
 
 namespace {
@@ -30,16 +30,15 @@ void LoopRotate::OnFirstFrame() {
     // x, y, z towards the negative end, then the same three towards the positive end.
     const char* axis = kAxes[m % 3];
     const float target = m < 3 ? -kEndlessTurn : kEndlessTurn;
-    Tweens::RotateTo(sceneObject(), Tweens::Args(axis, target, "speed", speed, "local", true, "ease",
-                                                Ease::linear, "loop", Loop::loop));
+    Tweens::RotateTo(sceneObject(), Tweens::Args(axis, target, "speed", speed, "local", true, "ease", Ease::linear,
+                                                 "loop", Loop::loop));
 }
 
 // ---------------------------------------------------------------- Rotation
 
 void Rotation::OnFirstFrame() {
     transform()->Rotate(Vector3(0, 0, 5));
-    Tweens::RotateTo(sceneObject(), Tweens::Args("y", -1080.f, "time", 0.8f, "ease", Ease::linear, "loop",
-                                                Loop::loop));
+    Tweens::RotateTo(sceneObject(), Tweens::Args("y", -1080.f, "time", 0.8f, "ease", Ease::linear, "loop", Loop::loop));
 }
 
 // ---------------------------------------------------------------- boatEffect
@@ -53,8 +52,8 @@ void boatEffect::OnFirstFrame() {
     if (m < 0 || m > 2) return;  // a value the enumeration does not have
     const float from = transform()->localPosition()[m];
     const float rise = movement == moveType::yMove ? 0.1f : 0.07f;
-    Tweens::MoveTo(sceneObject(), Tweens::Args(kAxes[m], from + rise, "time", time, "local", true, "ease",
-                                              Ease::linear, "loop", Loop::pingPong));
+    Tweens::MoveTo(sceneObject(), Tweens::Args(kAxes[m], from + rise, "time", time, "local", true, "ease", Ease::linear,
+                                               "loop", Loop::pingPong));
 }
 
 // ---------------------------------------------------------------- OpenBoatGate
@@ -63,7 +62,7 @@ void OpenBoatGate::Describe(engine::Describer<OpenBoatGate>& d) { d.Field("delay
 
 void OpenBoatGate::OnFirstFrame() {
     Tweens::RotateTo(sceneObject(), Tweens::Args("x", -20.f, "time", 6.f, "delay", delay, "local", true, "ease",
-                                                Ease::linear, "loop", Loop::none));
+                                                 Ease::linear, "loop", Loop::none));
 }
 
 // ---------------------------------------------------------------- StartCameraMover
@@ -74,8 +73,7 @@ void StartCameraMover::Describe(engine::Describer<StartCameraMover>& d) {
 
 void StartCameraMover::OnFirstFrame() {
     Tweens::MoveTo(sceneObject(), Tweens::Args("position", Vector3(728, 8.51f, 132.78f), "speed", 18.f, "delay", 2.f,
-                                              "local", true, "ease", Ease::linear, "done",
-                                              "StartMoveCamera"));
+                                               "local", true, "ease", Ease::linear, "done", "StartMoveCamera"));
 }
 
 void StartCameraMover::StartMoveCamera() {
@@ -87,31 +85,31 @@ void StartCameraMover::StartMoveCamera() {
 // ---------------------------------------------------------------- hint and button effects
 
 void ArrowEffect::OnFirstFrame() {
-    Tweens::ScaleTo(sceneObject(), Tweens::Args("x", 0.98f, "speed", 0.1f, "ease", Ease::linear, "loop",
-                                               Loop::pingPong));
+    Tweens::ScaleTo(sceneObject(),
+                    Tweens::Args("x", 0.98f, "speed", 0.1f, "ease", Ease::linear, "loop", Loop::pingPong));
 }
 
 void ButtonEffect::OnFirstFrame() {
     transform()->Rotate(Vector3(0, 0, 5));
-    Tweens::RotateTo(sceneObject(), Tweens::Args("z", -5.f, "speed", 45.f, "ease", Ease::linear, "loop",
-                                                Loop::pingPong));
+    Tweens::RotateTo(sceneObject(),
+                     Tweens::Args("z", -5.f, "speed", 45.f, "ease", Ease::linear, "loop", Loop::pingPong));
 }
 
 void DownArrowEffect::OnFirstFrame() {
     const Vector3 p = transform()->position();
     Tweens::MoveTo(sceneObject(), Tweens::Args("position", Vector3(p.x, p.y - 0.2f, 0), "time", 0.5f, "ease",
-                                              Ease::easeOutSine, "loop", Loop::pingPong));
+                                               Ease::easeOutSine, "loop", Loop::pingPong));
 }
 
 void LeftArrowEffect::OnFirstFrame() {
     const Vector3 p = transform()->position();
     Tweens::MoveTo(sceneObject(), Tweens::Args("position", Vector3(p.x + 0.2f, p.y, 0), "time", 0.5f, "ease",
-                                              Ease::easeOutSine, "loop", Loop::pingPong));
+                                               Ease::easeOutSine, "loop", Loop::pingPong));
 }
 
 void ScaleBtnEffect::OnFirstFrame() {
-    Tweens::ScaleTo(sceneObject(), Tweens::Args("x", 1.1f, "y", 1.1f, "time", 0.5f, "ease",
-                                               Ease::easeOutElastic, "loop", Loop::pingPong));
+    Tweens::ScaleTo(sceneObject(), Tweens::Args("x", 1.1f, "y", 1.1f, "time", 0.5f, "ease", Ease::easeOutElastic,
+                                                "loop", Loop::pingPong));
 }
 
 // ---------------------------------------------------------------- RotationHelper

@@ -13,7 +13,7 @@ public:
     static void Describe(engine::Describer<CheckLevelCompletion>& d);
 
     engine::Ref<engine::SceneObject> cutScene;  ///< the end cut scene
-    bool gameWin = false;                      ///< cleared on the first frame; nothing else uses it
+    bool gameWin = false;                       ///< cleared on the first frame; nothing else uses it
 
     /// HUD off, the end cut scene on, GameWin 14 game seconds later.
     void SetCutScene();

@@ -21,10 +21,8 @@ void CutScene::OnFirstFrame() {
     Step("fading in", [] { FadeScript::Static->FadeOut(); });
     Step("showing the first shot", [&] { scenes[0]->Activate(true); });
     StartSequence(StartScenes());
-    if (ProgressPrefs::GetCutScene() == 1)
-        FirstTimeSkip();
-    else
-        CallLater("FirstTimeSkip", kFirstSkipDelay);
+    if (ProgressPrefs::GetCutScene() == 1) FirstTimeSkip();
+    else CallLater("FirstTimeSkip", kFirstSkipDelay);
 }
 
 void CutScene::NextShot(int from, int to) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Runtime.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "game/flow/GameManager.h"
 

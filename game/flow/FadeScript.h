@@ -29,8 +29,7 @@ public:
     /// Interpolates `cg`'s alpha linearly from `start` to `end` over `lerpTime` game seconds,
     /// one step a frame. At the end: a pending second fade (GameManager `Fade`) is scheduled
     /// 1.5 s later, else the overlay lets touches through again.
-    engine::Routine FadeCanvasGroup(engine::Ref<engine::CanvasGroup> cg, float start, float end,
-                                    float lerpTime = 1);
+    engine::Routine FadeCanvasGroup(engine::Ref<engine::CanvasGroup> cg, float start, float end, float lerpTime = 1);
 
     void OnCreate() override;
     bool WantsUpdates() const override { return false; }

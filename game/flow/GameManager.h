@@ -24,26 +24,26 @@ public:
 
     // Declaration order matters to FieldNames. "Per level": put back by ResetVariables when a
     // gameplay scene is created; "per run": kept until the application ends.
-    bool gameover = false;               ///< per level: the level is lost
-    bool timeover = false;               ///< per level: mission time ran out (nothing sets it)
-    bool win = false;                    ///< per level: the level is won, or its win sequence began
-    bool b_ExitDialogEnable = false;     ///< per run; nothing reads it
-    bool tag = false;                    ///< per run: play began on sniper/infantry level 1
-    bool onetime = true;                 ///< per run: the infantry tutorial hint is still to show
-    bool Fade = false;                   ///< per level: the fade should follow with a second FadeOut
-    bool MobileControls = true;          ///< per level: on-screen controls (true) or keyboard/mouse
-    int CountForRateUs = 0;              ///< per run: levels won since the last rate-us prompt
-    int Mode = 1;                        ///< per run: 1 sniper, 2 infantry, 3 tank
-    int TotalEnemy = 10;                 ///< kill target of the level; written by the level set-up
-    int Enemy = 0;                       ///< per level: kills in the current level
-    int gernade = 3;                     ///< per level: grenades left
-    int headshots = 0;                   ///< per run; nothing reads it
-    int CountBombForInfantory = 0;       ///< per level: bombs planted in the infantry bomb mission
-    bool onetimeSniperToturial = true;   ///< per run: the sniper tutorial hint is still to show
-    bool isSwipe = false;                ///< per run: the tank view was dragged in the tank tutorial
-    bool isEnemyLocked = false;          ///< per level: the sniper weapon is aimed at an enemy
-    bool isZoom = false;                 ///< per level: the character camera is in its scope view
-    bool sound = true;                   ///< per run: the player's sound switch
+    bool gameover = false;              ///< per level: the level is lost
+    bool timeover = false;              ///< per level: mission time ran out (nothing sets it)
+    bool win = false;                   ///< per level: the level is won, or its win sequence began
+    bool b_ExitDialogEnable = false;    ///< per run; nothing reads it
+    bool tag = false;                   ///< per run: play began on sniper/infantry level 1
+    bool onetime = true;                ///< per run: the infantry tutorial hint is still to show
+    bool Fade = false;                  ///< per level: the fade should follow with a second FadeOut
+    bool MobileControls = true;         ///< per level: on-screen controls (true) or keyboard/mouse
+    int CountForRateUs = 0;             ///< per run: levels won since the last rate-us prompt
+    int Mode = 1;                       ///< per run: 1 sniper, 2 infantry, 3 tank
+    int TotalEnemy = 10;                ///< kill target of the level; written by the level set-up
+    int Enemy = 0;                      ///< per level: kills in the current level
+    int gernade = 3;                    ///< per level: grenades left
+    int headshots = 0;                  ///< per run; nothing reads it
+    int CountBombForInfantory = 0;      ///< per level: bombs planted in the infantry bomb mission
+    bool onetimeSniperToturial = true;  ///< per run: the sniper tutorial hint is still to show
+    bool isSwipe = false;               ///< per run: the tank view was dragged in the tank tutorial
+    bool isEnemyLocked = false;         ///< per level: the sniper weapon is aimed at an enemy
+    bool isZoom = false;                ///< per level: the character camera is in its scope view
+    bool sound = true;                  ///< per run: the player's sound switch
 
     /// Reads the field called `name` (exact spelling and case) of the record as a JSON bool or
     /// number, creating the record first if no one has read it yet. Returns false, leaving `out`

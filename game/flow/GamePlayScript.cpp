@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "engine/core/Options.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Clock.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Focus.h"
@@ -19,7 +20,6 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelHooks.h"
 #include "game/flow/ProgressPrefs.h"
-#include "engine/core/Log.h"
 #include "packages/adsdk/AdTypes.h"
 #include "packages/weapons/CursorLock.h"
 
@@ -275,8 +275,7 @@ void GamePlayScript::LevelFail() {
 void GamePlayScript::NoteOutcome(const char* outcome) {
     if (outcome_)
         engine::Log::Error("{}: the level ended twice: {} after {}", sceneObject()->Path(), outcome, outcome_);
-    else
-        outcome_ = outcome;
+    else outcome_ = outcome;
 }
 
 void GamePlayScript::OpenLock() {
@@ -320,8 +319,7 @@ void GamePlayScript::ShowStory() {
 }
 
 void GamePlayScript::BtnOk() {
-    for (std::size_t i = 0; i < stories.size(); ++i)
-        Step("hiding the stories", [&] { stories[i]->Activate(false); });
+    for (std::size_t i = 0; i < stories.size(); ++i) Step("hiding the stories", [&] { stories[i]->Activate(false); });
     if (GameManager::Instance().Mode == 1 && ProgressPrefs::GetSniperCurrentLevelNumber() == 1 &&
         Hooks().startSniperCutScene)
         Hooks().startSniperCutScene();

@@ -52,9 +52,9 @@ public:
     engine::Ref<engine::SceneObject> tutorial;        ///< the tank tutorial panel
     engine::Ref<engine::SceneObject> enemyCounter;    ///< the kill counter panel
     engine::Ref<engine::SceneObject> loadingAd;       ///< loading panel on the way to the menu, online
-    engine::Ref<engine::Text> enemyCounterText;      ///< the kill counter's text, "kills / target"
-    engine::Ref<engine::AudioSource> click;          ///< button click sound
-    std::string rewardedAdID;                        ///< ad unit; no operation reads it
+    engine::Ref<engine::Text> enemyCounterText;       ///< the kill counter's text, "kills / target"
+    engine::Ref<engine::AudioSource> click;           ///< button click sound
+    std::string rewardedAdID;                         ///< ad unit; no operation reads it
 
     /// The live instance: the controller of the gameplay scene created last; set on creation.
     static engine::Ref<GamePlayScript> Static;
@@ -73,17 +73,17 @@ public:
 
     // ---- bound to the gameplay screen's buttons ----
 
-    void ShowStory();    ///< sniper level 1 only: its story panel
-    void BtnOk();        ///< hides the stories; sniper level 1: starts its cut scene
-    void BtnNextLevel(); ///< banner, click, "2_LevelSelection"
-    void BtnPause();     ///< audio paused, time scale 0; the pause popup unless decided
-    void BtnResume();    ///< time scale 1, audio back (sound on), pause popup hidden
-    void BtnMenu();      ///< loading panel; banner + interstitial at 2 s, "0_MainMenu" at 4 s (real)
-    void BtnReplay();    ///< time scale 1; reloads the active scene by build index
-    void BtnNo();        ///< hides the rate-us prompt
-    void BtnRateUs();    ///< hides the prompt, remembers "Rate", opens the store page
-    void BtnHealth();    ///< audio paused, time scale 0; the health offer unless decided
-    void BtnNoHealth();  ///< closes the health offer and resumes
+    void ShowStory();       ///< sniper level 1 only: its story panel
+    void BtnOk();           ///< hides the stories; sniper level 1: starts its cut scene
+    void BtnNextLevel();    ///< banner, click, "2_LevelSelection"
+    void BtnPause();        ///< audio paused, time scale 0; the pause popup unless decided
+    void BtnResume();       ///< time scale 1, audio back (sound on), pause popup hidden
+    void BtnMenu();         ///< loading panel; banner + interstitial at 2 s, "0_MainMenu" at 4 s (real)
+    void BtnReplay();       ///< time scale 1; reloads the active scene by build index
+    void BtnNo();           ///< hides the rate-us prompt
+    void BtnRateUs();       ///< hides the prompt, remembers "Rate", opens the store page
+    void BtnHealth();       ///< audio paused, time scale 0; the health offer unless decided
+    void BtnNoHealth();     ///< closes the health offer and resumes
     void ShowRewardedAd();  ///< asks for the rewarded video (AssignHealth / RewardFailed)
     /// Unpauses the global audio when the sound switch is on.
     void ColorChangeToOne();

@@ -12,8 +12,8 @@
 
 namespace triad {
 
-using engine::GamepadButton;
 using engine::Controls;
+using engine::GamepadButton;
 using engine::KeyCode;
 using engine::OptionDef;
 using engine::OptionKind;
@@ -30,7 +30,8 @@ const std::vector<BindAction>& BindActions() {
         // each mode plays from the keyboard alone.
         auto look = [](const char* x, bool positive) {
             std::vector<std::pair<std::string, bool>> t;
-            for (const char* prefix : {"Camera ", "Mouse ", "TCamera ", "TMouse "}) t.push_back({prefix + std::string(x), positive});
+            for (const char* prefix : {"Camera ", "Mouse ", "TCamera ", "TMouse "})
+                t.push_back({prefix + std::string(x), positive});
             return t;
         };
         a.push_back({"lookUp", "Look up", look("Y", true)});
@@ -110,9 +111,24 @@ std::vector<std::string> KeyChoices() {
     for (int k = 0; k < int(KeyCode::Count); ++k) out.emplace_back(engine::KeyCodeName(KeyCode(k)));
     return out;
 }
-const char* const kPadNames[] = {"None", "A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick",
-                                 "LeftShoulder", "RightShoulder", "DPadUp", "DPadDown", "DPadLeft", "DPadRight",
-                                 "LeftTrigger", "RightTrigger"};
+const char* const kPadNames[] = {"None",
+                                 "A",
+                                 "B",
+                                 "X",
+                                 "Y",
+                                 "Back",
+                                 "Guide",
+                                 "Start",
+                                 "LeftStick",
+                                 "RightStick",
+                                 "LeftShoulder",
+                                 "RightShoulder",
+                                 "DPadUp",
+                                 "DPadDown",
+                                 "DPadLeft",
+                                 "DPadRight",
+                                 "LeftTrigger",
+                                 "RightTrigger"};
 static_assert(std::size(kPadNames) == std::size_t(GamepadButton::Count) + 1);
 std::vector<std::string> PadChoices() { return {std::begin(kPadNames), std::end(kPadNames)}; }
 

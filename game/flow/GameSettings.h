@@ -36,9 +36,9 @@ std::string BindPath(const BindAction& action, bool pad, int slot);
 /// HUD element's TouchLayout carries, what the editor calls it, and where the shipped HUD has it
 /// (the editor's preview draws it there).
 struct TouchControl {
-    std::string id;     ///< "<mode>.<control>": "sniper.zoom"
-    std::string label;  ///< "Zoom"
-    int mode = 1;       ///< 1 sniper, 2 infantry, 3 tank (GameManager's Mode)
+    std::string id;                ///< "<mode>.<control>": "sniper.zoom"
+    std::string label;             ///< "Zoom"
+    int mode = 1;                  ///< 1 sniper, 2 infantry, 3 tank (GameManager's Mode)
     engine::Vector2 centre{0, 0};  ///< on the 1280x720 reference HUD, from its bottom-left
     float size = 100;              ///< its width and height there
     engine::Color color{1, 1, 1, 1};

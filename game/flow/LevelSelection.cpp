@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/Log.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "game/ads/Analytics.h"
@@ -18,7 +18,7 @@ namespace triad {
 
 namespace {
 
-constexpr int kLevels = 5;  // per mode
+constexpr int kLevels = 5;                     // per mode
 constexpr float kAdDelay = 2, kLoadDelay = 4;  // seconds of game time from Start
 constexpr float kWaitShare = 0.9f;             // of the bar the wait before the load fills
 
@@ -40,9 +40,8 @@ const ModeInfo kModeInfo[] = {
     {"InfantoryMode", "InfantoryModeLevelSelected", &ProgressPrefs::GetInfantoryLevelNumber,
      &ProgressPrefs::GetInfantoryCurrentLevelNumber, &ProgressPrefs::SetInfantoryCurrentLevelNumber,
      &LevelSelection::infantoryLocks, &LevelSelection::infantoryOutlines},
-    {"TankMode", "TankModeLevelSelected", &ProgressPrefs::GetTankLevelNumber,
-     &ProgressPrefs::GetTankCurrentLevelNumber, &ProgressPrefs::SetTankCurrentLevelNumber,
-     &LevelSelection::tankLocks, &LevelSelection::tankOutlines},
+    {"TankMode", "TankModeLevelSelected", &ProgressPrefs::GetTankLevelNumber, &ProgressPrefs::GetTankCurrentLevelNumber,
+     &ProgressPrefs::SetTankCurrentLevelNumber, &LevelSelection::tankLocks, &LevelSelection::tankOutlines},
 };
 
 // The current mode's entry, or nullptr for a Mode other than 1, 2 or 3.
@@ -131,7 +130,8 @@ void LevelSelection::OnFrame() {
     if (menu::BackHeld()) BtnBack();
     // The bars fill over the wait before the load, then follow the load (never going back).
     float amount = -1;
-    if (waitStart_ >= 0) amount = kWaitShare * std::clamp((engine::Clock::gameTime() - waitStart_) / kLoadDelay, 0.f, 1.f);
+    if (waitStart_ >= 0)
+        amount = kWaitShare * std::clamp((engine::Clock::gameTime() - waitStart_) / kLoadDelay, 0.f, 1.f);
     if (isOk && bar) amount = std::max(amount, bar->isDone() ? 1.f : bar->progress() + 0.1f);
     if (amount >= 0) {
         SetFill(filling, amount);
@@ -182,10 +182,8 @@ void LevelSelection::BtnStart() {
     menu::PlayClick(click, *this);
     current->setChosen(levelNum);
     HideNotice();
-    if (menu::NetworkReachable())
-        loadingAd->Activate(true);
-    else
-        loading->Activate(true);
+    if (menu::NetworkReachable()) loadingAd->Activate(true);
+    else loading->Activate(true);
     waitStart_ = engine::Clock::gameTime();
     CallLater("AdCall", kAdDelay);
     CallLater("Load", kLoadDelay);

@@ -28,24 +28,24 @@ public:
 
     using Objects = engine::Array<engine::Ref<engine::SceneObject>>;
 
-    std::shared_ptr<engine::SceneLoad> bar;  ///< the background load of the gameplay scene
-    Objects levels;             ///< the level grid of each mode, index = mode - 1
-    Objects sniperLocks;        ///< lock overlays of the sniper levels, index = level - 1
-    Objects sniperOutlines;     ///< highlight outlines of the sniper levels
-    Objects infantoryLocks;     ///< lock overlays of the infantry levels
-    Objects infantoryOutlines;  ///< highlight outlines of the infantry levels
-    Objects tankLocks;          ///< lock overlays of the tank levels
-    Objects tankOutlines;       ///< highlight outlines of the tank levels
-    engine::Ref<engine::SceneObject> loading;    ///< loading panel shown without network
-    engine::Ref<engine::SceneObject> filling;    ///< progress bar of `loading` (a filled Image)
-    engine::Ref<engine::SceneObject> loadingAd;  ///< loading panel shown with network
-    engine::Ref<engine::SceneObject> fillingAd;  ///< progress bar of `loadingAd`
-    engine::Ref<engine::AudioSource> click;     ///< button click sound
-    bool isOk = false;                          ///< the background load has been started
-    int levelNum = 0;                           ///< the highlighted level, 1..5
-    engine::Ref<engine::AudioSource> lockedSound;  ///< played when Start is pressed on a locked level
+    std::shared_ptr<engine::SceneLoad> bar;         ///< the background load of the gameplay scene
+    Objects levels;                                 ///< the level grid of each mode, index = mode - 1
+    Objects sniperLocks;                            ///< lock overlays of the sniper levels, index = level - 1
+    Objects sniperOutlines;                         ///< highlight outlines of the sniper levels
+    Objects infantoryLocks;                         ///< lock overlays of the infantry levels
+    Objects infantoryOutlines;                      ///< highlight outlines of the infantry levels
+    Objects tankLocks;                              ///< lock overlays of the tank levels
+    Objects tankOutlines;                           ///< highlight outlines of the tank levels
+    engine::Ref<engine::SceneObject> loading;       ///< loading panel shown without network
+    engine::Ref<engine::SceneObject> filling;       ///< progress bar of `loading` (a filled Image)
+    engine::Ref<engine::SceneObject> loadingAd;     ///< loading panel shown with network
+    engine::Ref<engine::SceneObject> fillingAd;     ///< progress bar of `loadingAd`
+    engine::Ref<engine::AudioSource> click;         ///< button click sound
+    bool isOk = false;                              ///< the background load has been started
+    int levelNum = 0;                               ///< the highlighted level, 1..5
+    engine::Ref<engine::AudioSource> lockedSound;   ///< played when Start is pressed on a locked level
     engine::Ref<engine::SceneObject> lockedNotice;  ///< "Win level N first" (a Text on it or below), shown a while
-    float noticeSeconds = 2.5f;                    ///< how long the notice stays
+    float noticeSeconds = 2.5f;                     ///< how long the notice stays
 
     /// Click; loads "1_ModeSelection".
     void BtnBack();

@@ -23,8 +23,7 @@ void LoadingFactsText::ShowPicked() {
 }
 
 engine::Routine LoadingFactsText::StartRoutine() {
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        Step("hiding the tips", [&] { texts[i]->Activate(false); });
+    for (std::size_t i = 0; i < texts.size(); ++i) Step("hiding the tips", [&] { texts[i]->Activate(false); });
     ShowPicked();
     co_await engine::Wait{kTipSeconds};
     ShowPicked();

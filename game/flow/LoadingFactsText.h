@@ -13,7 +13,7 @@ public:
     static void Describe(engine::Describer<LoadingFactsText>& d);
 
     engine::Array<engine::Ref<engine::SceneObject>> texts;  ///< the tip texts
-    int rand = 0;                                          ///< index of the tip last picked
+    int rand = 0;                                           ///< index of the tip last picked
 
     /// Hides every tip, shows a random one, waits 4 s, picks again and starts itself anew.
     engine::Routine StartRoutine();

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/core/App.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Clock.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "game/ads/Analytics.h"

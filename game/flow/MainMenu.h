@@ -20,13 +20,13 @@ class MainMenu : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<MainMenu>& d);
 
-    engine::Ref<engine::SceneObject> Dailog;        ///< the exit dialog (yes / no)
-    engine::Ref<engine::SceneObject> policy;        ///< the privacy panel (accept / decline, link)
-    engine::Ref<engine::SceneObject> soundButton;   ///< the sound button; its Image shows the state
-    engine::Ref<engine::SceneObject> consent;       ///< the ad-consent panel; the scene data opens it
+    engine::Ref<engine::SceneObject> Dailog;            ///< the exit dialog (yes / no)
+    engine::Ref<engine::SceneObject> policy;            ///< the privacy panel (accept / decline, link)
+    engine::Ref<engine::SceneObject> soundButton;       ///< the sound button; its Image shows the state
+    engine::Ref<engine::SceneObject> consent;           ///< the ad-consent panel; the scene data opens it
     engine::Array<engine::Ref<engine::Sprite>> sprite;  ///< sound button pictures: 0 on, 1 off
-    engine::Ref<engine::AudioSource> click;        ///< button click sound
-    bool isPress = false;                          ///< a modal panel is open (not scene data)
+    engine::Ref<engine::AudioSource> click;             ///< button click sound
+    bool isPress = false;                               ///< a modal panel is open (not scene data)
 
     // ---- buttons (no arguments) ----
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/core/App.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/input/Controls.h"
 #include "game/ads/MobAdsNetwork.h"
 #include "game/flow/BgSoundController.h"
@@ -54,13 +54,12 @@ MobAdsNetwork* AdManager(const engine::Component& owner, std::string_view what) 
     return nullptr;
 }
 
-bool NetworkReachable() {
-    return engine::App::network() != engine::NetworkState::Offline;
-}
+bool NetworkReachable() { return engine::App::network() != engine::NetworkState::Offline; }
 
 bool BackHeld() {
     using engine::Controls;
-    return Controls::KeyHeld(engine::KeyCode::Escape) || (Controls::HasAxis("Cancel") && Controls::ButtonHeld("Cancel"));
+    return Controls::KeyHeld(engine::KeyCode::Escape) ||
+           (Controls::HasAxis("Cancel") && Controls::ButtonHeld("Cancel"));
 }
 
 }  // namespace menu

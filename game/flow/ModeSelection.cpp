@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/Log.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"

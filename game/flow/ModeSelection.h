@@ -18,16 +18,16 @@ class ModeSelection : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<ModeSelection>& d);
 
-    std::shared_ptr<engine::SceneLoad> bar;      ///< the background load of "2_LevelSelection"
+    std::shared_ptr<engine::SceneLoad> bar;                    ///< the background load of "2_LevelSelection"
     engine::Array<engine::Ref<engine::SceneObject>> modes;     ///< the card pages: 0 first, 1 second
     engine::Array<engine::Ref<engine::SceneObject>> outlines;  ///< card outlines, index = mode - 1
-    engine::Ref<engine::SceneObject> loadingMenu;      ///< the loading panel
-    engine::Ref<engine::SceneObject> filling;          ///< its progress bar (a filled Image)
-    engine::Ref<engine::SceneObject> left;             ///< the button that shows the first page
-    engine::Ref<engine::SceneObject> right;            ///< the button that shows the second page
-    engine::Ref<engine::AudioSource> click;           ///< button click sound
-    int levelNum = 0;                                 ///< the highlighted mode, 1..3
-    bool isOk = false;                                ///< the background load has been started
+    engine::Ref<engine::SceneObject> loadingMenu;              ///< the loading panel
+    engine::Ref<engine::SceneObject> filling;                  ///< its progress bar (a filled Image)
+    engine::Ref<engine::SceneObject> left;                     ///< the button that shows the first page
+    engine::Ref<engine::SceneObject> right;                    ///< the button that shows the second page
+    engine::Ref<engine::AudioSource> click;                    ///< button click sound
+    int levelNum = 0;                                          ///< the highlighted mode, 1..3
+    bool isOk = false;                                         ///< the background load has been started
 
     /// Click; loads "0_MainMenu".
     void BtnBack();

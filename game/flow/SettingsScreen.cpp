@@ -2,25 +2,25 @@
 
 #include <cmath>
 
-#include "engine/core/SceneObject.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Options.h"
-#include "engine/core/Clock.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Focus.h"
-#include "engine/core/Scene.h"
-#include "packages/controls/OnScreenInput.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/MenuTypes.h"
+#include "packages/controls/OnScreenInput.h"
 
 namespace triad {
 
-using engine::SceneObject;
 using engine::Options;
+using engine::SceneObject;
 using engine::UiRect;
 using engine::Vector2;
 
@@ -226,7 +226,9 @@ void SettingsScreen::BtnReset() {
         case Keys: ResetBindings(); break;
         case Touch: {
             StopMoving("");
-            const std::string prefix = std::string("touch.") + (touchMode_ == 1 ? "sniper." : touchMode_ == 2 ? "infantry." : "tank.");
+            const std::string prefix = std::string("touch.") + (touchMode_ == 1   ? "sniper."
+                                                                : touchMode_ == 2 ? "infantry."
+                                                                                  : "tank.");
             ResetOptions(prefix);
             Say(std::string("The ") + ModeName(touchMode_) + " touch layout is back to its defaults.");
             Refresh();
@@ -287,7 +289,7 @@ void SettingsScreen::Build() {
 }
 
 SceneObject* SettingsScreen::AddRow(const char* templateName, const std::string& name, const std::string& label,
-                                   UiRect* parent, int index) {
+                                    UiRect* parent, int index) {
     SceneObject* tpl = engine::SceneFiles::Template(templateName);
     SceneObject* row = SceneObject::Spawn(tpl, parent->transform());
     row->SetName(name);
@@ -370,7 +372,9 @@ void SettingsScreen::BuildKeys() {
             bool pad;
             int slot;
             int slots;
-        } slots[] = {{"Key1", false, 1, a.keySlots}, {"Key2", false, 2, a.keySlots}, {"Pad1", true, 1, a.padSlots},
+        } slots[] = {{"Key1", false, 1, a.keySlots},
+                     {"Key2", false, 2, a.keySlots},
+                     {"Pad1", true, 1, a.padSlots},
                      {"Pad2", true, 2, a.padSlots}};
         for (const auto& s : slots) {
             engine::Transform* t = row->transform()->Find(s.name);
@@ -403,7 +407,8 @@ void SettingsScreen::BuildTouch() {
     engine::Ref<SettingsScreen> self(this);
     for (const TouchControl& c : TouchControls()) {
         if (c.mode != touchMode_) continue;
-        SceneObject* handle = SceneObject::Spawn(engine::SceneFiles::Template("settings_touch_handle"), area->transform());
+        SceneObject* handle =
+            SceneObject::Spawn(engine::SceneFiles::Template("settings_touch_handle"), area->transform());
         handle->SetName(c.id);
         handle->Activate(true);
         if (auto* h = handle->Get<TouchLayoutHandle>()) {
@@ -499,7 +504,8 @@ void SettingsScreen::UpdateMoving() {
     using engine::KeyCode;
     if (engine::Clock::frameCount() <= movingFrame_) return;
     const bool done = Controls::KeyPressed(KeyCode::Return) || Controls::KeyPressed(KeyCode::Space) ||
-                      Controls::KeyPressed(KeyCode::Escape) || (Controls::HasAxis("Submit") && Controls::ButtonPressed("Submit")) ||
+                      Controls::KeyPressed(KeyCode::Escape) ||
+                      (Controls::HasAxis("Submit") && Controls::ButtonPressed("Submit")) ||
                       (Controls::HasAxis("Cancel") && Controls::ButtonPressed("Cancel"));
     if (done) {
         const TouchControl* c = FindTouchControl(moving_);
@@ -627,14 +633,17 @@ void SettingsScreen::Refresh() {
         for (engine::Transform* row : parent->transform()->children()) {
             const std::string& name = row->sceneObject()->name();
             if (name == "sound.switch") {
-                if (engine::Text* t = TextAt(row->sceneObject(), "Value")) t->text = GameManager::Instance().sound ? "ON" : "OFF";
+                if (engine::Text* t = TextAt(row->sceneObject(), "Value"))
+                    t->text = GameManager::Instance().sound ? "ON" : "OFF";
             } else if (name.starts_with("bind.")) {
                 for (const BindAction& a : BindActions())
                     if (name == "bind." + a.id) {
-                        for (auto [slot, pad, n] : {std::tuple{"Key1/Label", false, 1}, std::tuple{"Key2/Label", false, 2},
-                                                    std::tuple{"Pad1/Label", true, 1}, std::tuple{"Pad2/Label", true, 2}})
+                        for (auto [slot, pad, n] :
+                             {std::tuple{"Key1/Label", false, 1}, std::tuple{"Key2/Label", false, 2},
+                              std::tuple{"Pad1/Label", true, 1}, std::tuple{"Pad2/Label", true, 2}})
                             if (engine::Text* t = TextAt(row->sceneObject(), slot)) {
-                                const bool waiting = capture_.on && &BindActions()[std::size_t(capture_.action)] == &a &&
+                                const bool waiting = capture_.on &&
+                                                     &BindActions()[std::size_t(capture_.action)] == &a &&
                                                      capture_.pad == pad && capture_.slot == n;
                                 t->text = waiting ? "..." : SlotText(a, pad, n);
                             }
@@ -649,12 +658,14 @@ void SettingsScreen::Refresh() {
                 const TouchControl* c = FindTouchControl(selected_);
                 const std::string& name = row->sceneObject()->name();
                 if (name == "touch.control") t->text = c ? c->label : "-";
-                else if (name.starts_with("touch.selected.")) t->text = ValueText("touch." + selected_ + name.substr(14));
+                else if (name.starts_with("touch.selected."))
+                    t->text = ValueText("touch." + selected_ + name.substr(14));
             }
     if (engine::Text* t = previewLabel.get()) t->text = std::string(ModeName(touchMode_)) + " HUD";
     for (int i = 0; i < modeTabs.Length(); ++i)
         if (engine::Image* tab = modeTabs[std::size_t(i)].get())
-            tab->color = i + 1 == touchMode_ ? engine::Color(0.36f, 0.45f, 0.25f, 1) : engine::Color(0.25f, 0.27f, 0.24f, 1);
+            tab->color =
+                i + 1 == touchMode_ ? engine::Color(0.36f, 0.45f, 0.25f, 1) : engine::Color(0.25f, 0.27f, 0.24f, 1);
     if (UiRect* area = preview.get())
         for (engine::Transform* h : area->transform()->children()) {
             const TouchControl* c = ControlOf(h->sceneObject()->name(), touchMode_);
@@ -675,7 +686,8 @@ void SettingsScreen::Refresh() {
             if (auto* outline = h->transform()->Find("Selected")) {
                 outline->sceneObject()->Activate(c->id == selected_ || c->id == moving_);
                 if (auto* ring = outline->Get<engine::Image>())
-                    ring->color = c->id == moving_ ? engine::Color(0.35f, 0.85f, 1, 1) : engine::Color(1, 0.85f, 0.3f, 1);
+                    ring->color =
+                        c->id == moving_ ? engine::Color(0.35f, 0.85f, 1, 1) : engine::Color(1, 0.85f, 0.3f, 1);
             }
         }
     LabelStackedHandles();
@@ -774,7 +786,7 @@ void SettingsScreen::OnFrame() {
     }
     // Back (Escape, the pad's B) closes the screen; the held key must not act again under it.
     if (engine::Controls::HasAxis("Cancel") ? engine::Controls::ButtonPressed("Cancel")
-                                         : engine::Controls::KeyPressed(engine::KeyCode::Escape)) {
+                                            : engine::Controls::KeyPressed(engine::KeyCode::Escape)) {
         BtnClose();
         engine::Controls::IgnoreHeld();
         return;
@@ -801,7 +813,8 @@ void TouchLayoutHandle::OnPress(engine::PointerEvent&) {
 }
 
 void TouchLayoutHandle::OnDrag(engine::PointerEvent& e) {
-    if (SettingsScreen* s = owner.get()) s->MoveControl(control, Local(e.position) - Local(e.position - e.delta), false);
+    if (SettingsScreen* s = owner.get())
+        s->MoveControl(control, Local(e.position) - Local(e.position - e.delta), false);
 }
 
 void TouchLayoutHandle::OnDragEnd(engine::PointerEvent&) {

@@ -33,17 +33,17 @@ public:
 
     enum Page { Controls = 0, Keys, Touch, Sound, Display, PageCount };
 
-    engine::Ref<engine::SceneObject> screen;        ///< shown while open
-    engine::Ref<engine::UiRect> rows;       ///< where a page's rows go
-    engine::Ref<engine::Text> message;             ///< conflicts, "press a key", hints
-    engine::Array<engine::Ref<engine::Image>> tabs;  ///< the page buttons, by page
-    engine::Ref<engine::SceneObject> touchEditor;   ///< the touch page's preview and rows
-    engine::Ref<engine::UiRect> preview;    ///< the HUD preview the handles sit on
-    engine::Ref<engine::UiRect> touchRows;  ///< size and opacity of the selected control
-    engine::Ref<engine::Text> previewLabel;        ///< whose HUD the preview shows
+    engine::Ref<engine::SceneObject> screen;             ///< shown while open
+    engine::Ref<engine::UiRect> rows;                    ///< where a page's rows go
+    engine::Ref<engine::Text> message;                   ///< conflicts, "press a key", hints
+    engine::Array<engine::Ref<engine::Image>> tabs;      ///< the page buttons, by page
+    engine::Ref<engine::SceneObject> touchEditor;        ///< the touch page's preview and rows
+    engine::Ref<engine::UiRect> preview;                 ///< the HUD preview the handles sit on
+    engine::Ref<engine::UiRect> touchRows;               ///< size and opacity of the selected control
+    engine::Ref<engine::Text> previewLabel;              ///< whose HUD the preview shows
     engine::Array<engine::Ref<engine::Image>> modeTabs;  ///< the preview's mode buttons, modes 1..3
-    engine::Ref<MainMenu> mainMenu;                ///< the main menu's, when opened there
-    engine::Ref<engine::AudioSource> click;        ///< button click sound
+    engine::Ref<MainMenu> mainMenu;                      ///< the main menu's, when opened there
+    engine::Ref<engine::AudioSource> click;              ///< button click sound
 
     /// Opens on the controls page (not while a main menu panel is open).
     void BtnOpen();
@@ -89,7 +89,7 @@ private:
     void LabelStackedHandles();
     void Refresh();
     engine::SceneObject* AddRow(const char* templateName, const std::string& name, const std::string& label,
-                               engine::UiRect* parent, int index);
+                                engine::UiRect* parent, int index);
     void AddOptionRow(const std::string& path, const std::string& label, engine::UiRect* parent, int index);
     void AddSoundSwitchRow(int index);
     void StepOption(const std::string& path, int direction);
@@ -108,8 +108,8 @@ private:
     std::map<std::string, engine::Vector2> dragged_;  ///< moves of handles still being dragged
     std::string selected_ = "sniper.joystick";
     int touchMode_ = 1;
-    std::string moving_;     ///< the control the keys move
-    long movingFrame_ = 0;   ///< the frame moving began (its key is not a move)
+    std::string moving_;    ///< the control the keys move
+    long movingFrame_ = 0;  ///< the frame moving began (its key is not a move)
     engine::Vector2 heldDir_{0, 0};
     float nextRepeat_ = 0;
     long seen_ = -1;  ///< options generation the labels show
@@ -133,7 +133,7 @@ class TouchLayoutHandle : public engine::Behaviour,
 public:
     static void Describe(engine::Describer<TouchLayoutHandle>& d);
 
-    std::string control;                 ///< the layout id it moves
+    std::string control;  ///< the layout id it moves
     engine::Ref<SettingsScreen> owner;
 
     void OnPress(engine::PointerEvent& e) override;

@@ -1,7 +1,7 @@
 #include "game/levels/Bombs.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"

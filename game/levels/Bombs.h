@@ -45,9 +45,9 @@ public:
     static engine::Ref<TimeHandler> Static;  ///< set on creation
 
     engine::Ref<engine::SceneObject> timerPopup;  ///< countdown panel with the countdown sound
-    engine::Ref<engine::Text> timer;             ///< the countdown text
-    bool startTime = false;                      ///< the countdown is running
-    bool timeover = false;                       ///< the countdown has expired
+    engine::Ref<engine::Text> timer;              ///< the countdown text
+    bool startTime = false;                       ///< the countdown is running
+    bool timeover = false;                        ///< the countdown has expired
 
     static constexpr float kSeconds = 59;
 
@@ -67,7 +67,7 @@ class Blasts : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<Blasts>& d);
 
-    static engine::Ref<Blasts> Static;  ///< set on its first frame
+    static engine::Ref<Blasts> Static;                       ///< set on its first frame
     engine::Array<engine::Ref<engine::SceneObject>> blasts;  ///< the explosion scenes, shown in turn
 
     /// Plays the explosion sound and starts the closing sequence (3 x 4 s, then win or fail).
@@ -87,7 +87,7 @@ public:
 
     engine::Array<engine::Ref<engine::SceneObject>> positions;
     engine::Ref<engine::SceneObject> blast;  ///< explosion template
-    float time = 2;                         ///< s between explosions
+    float time = 2;                          ///< s between explosions
 
     void OnFirstFrame() override;
 
@@ -106,5 +106,6 @@ void StartDetonation(StepGuard& step, const engine::Component* owner);
 
 template <>
 struct engine::EnumNames<triad::BombSetup::CollideType> {
-    static constexpr std::array<std::string_view, 5> values{"None", "Collider1", "Collider2", "Collider3", "FinalPoint"};
+    static constexpr std::array<std::string_view, 5> values{"None", "Collider1", "Collider2", "Collider3",
+                                                            "FinalPoint"};
 };

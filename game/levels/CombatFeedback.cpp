@@ -49,7 +49,8 @@ void DamageIndicator::Describe(engine::Describer<DamageIndicator>& d) {
         .Field("hurts", &DamageIndicator::hurts);
 }
 
-float DamageIndicator::ScreenAngle(const engine::Vector3& from, const engine::Vector3& forward, const engine::Vector3& source) {
+float DamageIndicator::ScreenAngle(const engine::Vector3& from, const engine::Vector3& forward,
+                                   const engine::Vector3& source) {
     engine::Vector2 to{source.x - from.x, source.z - from.z};
     engine::Vector2 fwd{forward.x, forward.z};
     if (glm::length(to) < 1e-4f || glm::length(fwd) < 1e-4f) return 0;
@@ -67,8 +68,7 @@ void DamageIndicator::Listen() {
     listener_ = h->AddDamageListener([this](shooter::Health& hurt, float, engine::Vector3 direction) {
         // The way this hit travelled, else whoever last hurt the player.
         const engine::Vector3 at = hurt.transform()->position();
-        if (glm::length(direction) > 1e-4f)
-            Hurt(at - glm::normalize(direction) * 10.f);
+        if (glm::length(direction) > 1e-4f) Hurt(at - glm::normalize(direction) * 10.f);
         else if (engine::SceneObject* by = hurt.lastInstigator(); by && by != hurt.sceneObject())
             Hurt(by->transform()->position());
     });
@@ -91,8 +91,7 @@ void DamageIndicator::OnFrame() {
     engine::SceneObject* player = LevelPlayer();
     engine::SceneObject* view = LevelMainCamera();
     if (!view) view = player;
-    if (view && player)
-        angle = ScreenAngle(player->transform()->position(), view->transform()->forward(), source_);
+    if (view && player) angle = ScreenAngle(player->transform()->position(), view->transform()->forward(), source_);
     // UI turns count anticlockwise; the angle runs clockwise from ahead.
     if (engine::UiRect* p = pivot.get()) p->transform()->SetLocalEulerAngles({0, 0, -angle});
     if (img) img->color.a = alpha * std::max(0.f, left_) / std::max(showTime, 1e-3f);

@@ -55,7 +55,8 @@ public:
     void Hurt(const engine::Vector3& source);
     /// The hint's turn in degrees (0: ahead, clockwise), for `source` seen by a viewer at `from`
     /// looking along `forward`.
-    static float ScreenAngle(const engine::Vector3& from, const engine::Vector3& forward, const engine::Vector3& source);
+    static float ScreenAngle(const engine::Vector3& from, const engine::Vector3& forward,
+                             const engine::Vector3& source);
     float angle = 0;  ///< the current turn (read by scripts)
     int hurts = 0;    ///< hits shown since the scene started
 

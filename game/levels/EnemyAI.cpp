@@ -391,7 +391,8 @@ void BulletsFire::shootTarget() {
         if (Audio && SoundShoot) Audio->PlayOneShot(SoundShoot.get());
     }
     if (ShootFX) {
-        if (engine::SceneObject* fx = engine::SceneObject::Spawn(ShootFX.get(), point.position(), engine::math::identity))
+        if (engine::SceneObject* fx =
+                engine::SceneObject::Spawn(ShootFX.get(), point.position(), engine::math::identity))
             Destroy(fx, 1);
     }
 }

@@ -23,11 +23,11 @@ class EnemyPatrolling : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<EnemyPatrolling>& d);
 
-    float AiDelayMax = 10;            ///< s, longest decision period
-    float AiDelayMin = 1;             ///< s, shortest decision period
+    float AiDelayMax = 10;  ///< s, longest decision period
+    float AiDelayMin = 1;   ///< s, shortest decision period
     std::string WalkPose = "Walk";
     std::string IdlePose = "Idle";
-    int state = 0;                    ///< 0 walk, 1 idle
+    int state = 0;                                         ///< 0 walk, 1 idle
     engine::Array<engine::Ref<engine::Transform>> points;  ///< waypoints
 
     void OnFirstFrame() override;
@@ -50,9 +50,9 @@ class ChasingSoldier : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<ChasingSoldier>& d);
 
-    float range = 0;   ///< m, radius of the own sphere
-    float dist = 0;    ///< m, last measured distance to the player
-    int count = 0;     ///< frame counter
+    float range = 0;  ///< m, radius of the own sphere
+    float dist = 0;   ///< m, last measured distance to the player
+    int count = 0;    ///< frame counter
     bool once = false;
     bool moveTowardsTarget = false;
 
@@ -101,9 +101,9 @@ public:
     static void Describe(engine::Describer<CoverShoot>& d);
 
     engine::Ref<engine::SceneObject> turret;  ///< sphere trigger (range) and turret component
-    float ForStandWait = 2;                  ///< s crouched before standing up
-    float ShootStartWait = 1.3f;             ///< s of the shooting animation before exposure
-    float ShootStopWait = 3;                 ///< s exposed and firing
+    float ForStandWait = 2;                   ///< s crouched before standing up
+    float ShootStartWait = 1.3f;              ///< s of the shooting animation before exposure
+    float ShootStopWait = 3;                  ///< s exposed and firing
 
     float range = 0;
     float dist = 0;
@@ -184,7 +184,7 @@ public:
     engine::Ref<engine::SceneObject> ShootFX;
     engine::Ref<engine::AudioClip> SoundShoot;
     engine::Ref<engine::AudioSource> Audio;
-    float timeDelay = 1;      ///< s of each wait in the loop
+    float timeDelay = 1;  ///< s of each wait in the loop
 
     /// The firing loop.
     engine::Routine StartFiring();

@@ -35,7 +35,7 @@ void AnimationScript::OnFirstFrame() { ChangeRotation(); }
 void AnimationScript::Walk(float dx, const char* then) {
     using engine::Tweens;
     Tweens::MoveTo(sceneObject(), Tweens::Args("x", transform()->position().x + dx, "speed", kSpeed, "ease",
-                                              engine::Ease::linear, "done", std::string(then)));
+                                               engine::Ease::linear, "done", std::string(then)));
 }
 
 void AnimationScript::ChangeRotation() {

@@ -21,11 +21,11 @@ class Game_Controller : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<Game_Controller>& d);
 
-    engine::Array<engine::Ref<engine::SceneObject>> LPlay;            ///< per-level content roots
-    engine::Array<engine::Ref<engine::SceneObject>> levelPositions;   ///< per-level player start markers
-    engine::Array<engine::Ref<engine::SceneObject>> cameraPositons;   ///< per-level camera markers (tank mode)
-    engine::Ref<engine::SceneObject> player;                          ///< the scene's player (character or tank)
-    engine::Ref<engine::SceneObject> mainCamera;                      ///< the main camera rig
+    engine::Array<engine::Ref<engine::SceneObject>> LPlay;           ///< per-level content roots
+    engine::Array<engine::Ref<engine::SceneObject>> levelPositions;  ///< per-level player start markers
+    engine::Array<engine::Ref<engine::SceneObject>> cameraPositons;  ///< per-level camera markers (tank mode)
+    engine::Ref<engine::SceneObject> player;                         ///< the scene's player (character or tank)
+    engine::Ref<engine::SceneObject> mainCamera;                     ///< the main camera rig
     engine::Array<int> TotalEnemy;                                   ///< per-level enemy totals
 
     /// The live instance: set on creation, never cleared.

@@ -109,7 +109,9 @@ void GernadeButtonInput::OnFrame() {
 // ---------------------------------------------------------------- ApplyThrowForce
 
 void ApplyThrowForce::Describe(engine::Describer<ApplyThrowForce>& d) {
-    d.Field("_gernade", &ApplyThrowForce::_gernade).Field("explosion", &ApplyThrowForce::explosion).Op("Blast", &ApplyThrowForce::Blast);
+    d.Field("_gernade", &ApplyThrowForce::_gernade)
+        .Field("explosion", &ApplyThrowForce::explosion)
+        .Op("Blast", &ApplyThrowForce::Blast);
 }
 
 void ApplyThrowForce::OnCreate() {

@@ -28,8 +28,8 @@ public:
     engine::Ref<engine::SceneObject> gernadeCounter;        ///< text of grenades left
     engine::Ref<engine::SceneObject> gernadeButton;         ///< its image takes the touches
 
-    static constexpr float kFuseRate = 0.1f;     ///< fill per second
-    static constexpr float kFuseEmpty = 0.05f;   ///< the grenade drops below this fill
+    static constexpr float kFuseRate = 0.1f;    ///< fill per second
+    static constexpr float kFuseEmpty = 0.05f;  ///< the grenade drops below this fill
 
     void GernadeKeyDown();
     void GernadeKeyUp();

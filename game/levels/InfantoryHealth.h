@@ -23,7 +23,7 @@ public:
     engine::Ref<engine::SceneObject> player;          ///< the "Player"-tagged object when unset
     engine::Ref<engine::SceneObject> fillingImage;    ///< the bar's fill image
     engine::Ref<engine::SceneObject> increaseHealth;  ///< the extra-health button (button + animator)
-    engine::Ref<shooter::Health> playerHealth;       ///< the player's health, found on the first frame
+    engine::Ref<shooter::Health> playerHealth;        ///< the player's health, found on the first frame
 
     static constexpr engine::Color kGreen{0, 1, 0, 1};
     static constexpr engine::Color kYellow{1, 0.9215686f, 0.01568628f, 1};

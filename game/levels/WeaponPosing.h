@@ -21,7 +21,7 @@ public:
         engine::Ref<engine::Transform> rightHand, leftHand, rightFoot, leftFoot;
     };
 
-    bool ikActive = false;                  ///< pin hands and feet
+    bool ikActive = false;  ///< pin hands and feet
     IKPointsClass IKPoints;
     engine::Ref<engine::Transform> player;  ///< the character whose animation is corrected
 

@@ -1,7 +1,7 @@
 #include "game/sniper/BulletCamera.h"
 
-#include "engine/core/Runtime.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Canvas.h"
@@ -133,9 +133,7 @@ void CameraFollow::OnPhysicsStep() {
 
 // ---------------------------------------------------------------- FOV
 
-void FOV::Describe(engine::Describer<FOV>& d) {
-    d.Field("_fov", &FOV::_fov).Field("speed", &FOV::speed);
-}
+void FOV::Describe(engine::Describer<FOV>& d) { d.Field("_fov", &FOV::_fov).Field("speed", &FOV::speed); }
 
 void FOV::OnEnabled() { cam = Get<engine::Camera>(); }
 

@@ -7,8 +7,8 @@
 // The time scale has several writers (locked shot, impact, SniperDestroyObject, CameraFollow and
 // the gameplay controller's pause and end screens); the last one in a frame wins.
 
-#include "engine/core/Math.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
 #include "engine/render/Camera.h"
 
 namespace triad {
@@ -120,8 +120,8 @@ class FOV : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<FOV>& d);
 
-    float _fov = 60;   ///< degrees
-    float speed = 2;   ///< degrees per game second
+    float _fov = 60;                  ///< degrees
+    float speed = 2;                  ///< degrees per game second
     engine::Ref<engine::Camera> cam;  ///< its own camera, taken when enabled
 
     void OnEnabled() override;

@@ -21,7 +21,7 @@ public:
     engine::Ref<engine::SceneObject> zoomButton;    ///< the zoom button (a Button with an Image)
     engine::Ref<engine::SceneObject> shootButton;   ///< the fire button (a Button with an Image)
     engine::Ref<engine::SceneObject> switchButton;  ///< the switch-weapon button (a Button with an Image)
-    engine::Ref<engine::Canvas> canvas;            ///< the scope overlay
+    engine::Ref<engine::Canvas> canvas;             ///< the scope overlay
 
     /// The live instance; set on its first frame, never cleared.
     static engine::Ref<SniperController> Static;

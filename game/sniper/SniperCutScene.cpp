@@ -1,7 +1,7 @@
 #include "game/sniper/SniperCutScene.h"
 
-#include "engine/core/Runtime.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Runtime.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Focus.h"
 
@@ -25,8 +25,9 @@ void SniperCutScene::Describe(engine::Describer<SniperCutScene>& d) {
 
 void SniperCutScene::Show(int index, bool on) {
     engine::SceneObject* go = shots[std::size_t(index)].shot.get();
-    if (!go) throw engine::MissingReference("the cut scene " + sceneObject()->Path() + " lost its shot " +
-                                            std::to_string(index));
+    if (!go)
+        throw engine::MissingReference("the cut scene " + sceneObject()->Path() + " lost its shot " +
+                                       std::to_string(index));
     go->Activate(on);
 }
 

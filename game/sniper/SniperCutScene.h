@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "engine/core/Codec.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Codec.h"
 #include "engine/ui/Button.h"
 
 namespace triad {
@@ -28,11 +28,11 @@ class SniperCutScene : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<SniperCutScene>& d);
 
-    std::vector<CutSceneShot> shots;         ///< played in order, the first when enabled
+    std::vector<CutSceneShot> shots;             ///< played in order, the first when enabled
     engine::Ref<engine::SceneObject> holdWhile;  ///< while shown (the story dialog), the clock stands
-    std::vector<engine::Binding> onFirstStart;  ///< run the first time it is switched on (the story)
-    std::vector<engine::Binding> onStart;    ///< run each time it is switched on (the skip button)
-    std::vector<engine::Binding> onEnd;      ///< run once when the last shot has played
+    std::vector<engine::Binding> onFirstStart;   ///< run the first time it is switched on (the story)
+    std::vector<engine::Binding> onStart;        ///< run each time it is switched on (the skip button)
+    std::vector<engine::Binding> onEnd;          ///< run once when the last shot has played
     /// The skip button: while it shows (and nothing holds the film) the focus ring is on it, and
     /// Escape, Return, Space and the pad's A press it.
     engine::Ref<engine::Button> skip;
@@ -48,8 +48,8 @@ private:
     void Show(int index, bool on);
 
     int shot_ = 0;
-    float clock_ = 0;     ///< game seconds into the current shot
-    bool ended_ = false;  ///< the natural end has run
+    float clock_ = 0;       ///< game seconds into the current shot
+    bool ended_ = false;    ///< the natural end has run
     bool started_ = false;  ///< switched on before
 };
 

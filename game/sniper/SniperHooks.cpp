@@ -19,8 +19,7 @@ void Step(engine::Component& owner, const char* what, F&& fn) {
 
 void SetChildActive(engine::SceneObject& go, int index, bool active) {
     engine::Transform* child = go.transform()->GetChild(index);
-    if (!child)
-        throw engine::MissingReference("the bullet " + go.Path() + " has no child " + std::to_string(index));
+    if (!child) throw engine::MissingReference("the bullet " + go.Path() + " has no child " + std::to_string(index));
     child->sceneObject()->Activate(active);
 }
 

@@ -9,8 +9,8 @@
 // bullet camera left at the impact point (field of view 60) until its FollowEffect brings the
 // HUD back. A shot without the lock changes nothing.
 
-#include "engine/core/Math.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
 
 namespace triad {
 

@@ -135,14 +135,14 @@ void SniperTutorial::OnFrame() {
     if (ProgressPrefs::GetSniperCurrentLevelNumber() != 1 || !gm.tag || !gm.onetimeSniperToturial) return;
     using engine::Tweens;
     Tweens::ScaleTo(sceneObject(), Tweens::Args("scale", engine::math::one, "time", kHintPopSeconds, "delay", 0.f,
-                                               "ease", Tweens::Ease::linear, "done", "ScaleZero"));
+                                                "ease", Tweens::Ease::linear, "done", "ScaleZero"));
     gm.onetimeSniperToturial = false;
 }
 
 void SniperTutorial::ScaleZero() {
     using engine::Tweens;
     Tweens::ScaleTo(sceneObject(), Tweens::Args("scale", engine::math::zero, "time", kHintPopSeconds, "delay",
-                                               kHintShowSeconds, "ease", Tweens::Ease::linear));
+                                                kHintShowSeconds, "ease", Tweens::Ease::linear));
 }
 
 }  // namespace triad

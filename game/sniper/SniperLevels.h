@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "engine/core/Codec.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Codec.h"
 
 namespace engine {
 class Collider;

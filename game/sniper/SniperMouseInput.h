@@ -11,16 +11,15 @@
 namespace triad {
 
 class SniperMouseInput : public engine::Behaviour {
-  TRIAD_COMPONENT(SniperMouseInput, engine::Behaviour)
+    TRIAD_COMPONENT(SniperMouseInput, engine::Behaviour)
 
 public:
-  static void Describe(engine::Describer<SniperMouseInput> &d);
+    static void Describe(engine::Describer<SniperMouseInput>& d);
 
-  engine::Ref<engine::SceneObject>
-      zoomButton; ///< pressed by the right mouse button
-  engine::Ref<engine::SceneObject> switchButton; ///< pressed by the Q key
+    engine::Ref<engine::SceneObject> zoomButton;    ///< pressed by the right mouse button
+    engine::Ref<engine::SceneObject> switchButton;  ///< pressed by the Q key
 
-  void OnFrame() override;
+    void OnFrame() override;
 };
 
-} // namespace triad
+}  // namespace triad

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/Random.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/tank/Tank.h"
 

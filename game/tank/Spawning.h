@@ -20,13 +20,13 @@ class EnemySpawner : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<EnemySpawner>& d);
 
-    bool Enabled = true;                                   ///< spawning is on (off for good after the total)
-    engine::Array<engine::Ref<engine::SceneObject>> Objectman;      ///< enemy templates
+    bool Enabled = true;                                           ///< spawning is on (off for good after the total)
+    engine::Array<engine::Ref<engine::SceneObject>> Objectman;     ///< enemy templates
     engine::Array<engine::Ref<engine::Transform>> spawnPositions;  ///< spawn points
-    float timeSpawn = 3;                                   ///< seconds between spawns
-    int enemyCount = 10;                                   ///< most live objects tagged `Tag`
-    int totalEnemy = 10;                                   ///< spawns after which it switches off
-    std::string Tag = "Enemy";                             ///< counted, and given to every copy
+    float timeSpawn = 3;                                           ///< seconds between spawns
+    int enemyCount = 10;                                           ///< most live objects tagged `Tag`
+    int totalEnemy = 10;                                           ///< spawns after which it switches off
+    std::string Tag = "Enemy";                                     ///< counted, and given to every copy
 
     int spawned() const { return Count; }
 
@@ -47,11 +47,11 @@ class Spawner : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<Spawner>& d);
 
-    bool SpawnOnStart = true;                         ///< spawn once on the first frame
-    float TimeSpawn = 120;                            ///< seconds between spawns
+    bool SpawnOnStart = true;                                ///< spawn once on the first frame
+    float TimeSpawn = 120;                                   ///< seconds between spawns
     engine::Array<engine::Ref<engine::SceneObject>> Object;  ///< templates
-    int MaxSpwawn = 3;                                ///< most live copies from this spawner
-    engine::Vector3 Offset{0, 0.1f, 0};               ///< added to the ground point
+    int MaxSpwawn = 3;                                       ///< most live copies from this spawner
+    engine::Vector3 Offset{0, 0.1f, 0};                      ///< added to the ground point
 
     /// Copies still alive after the last spawn attempt.
     int alive() const { return ObjectsNumber; }

@@ -16,7 +16,7 @@ namespace {
 constexpr float kRightingDelay = 2;  // seconds overturned before the tank is set upright
 constexpr float kRightingLift = 2;   // metres it is lifted
 constexpr float kRadToDeg = 57.29578f;
-constexpr float kMeshSearch = 3;        // metres around a point searched for the navmesh
+constexpr float kMeshSearch = 3;          // metres around a point searched for the navmesh
 constexpr float kOnMeshTolerance = 0.1f;  // metres off the mesh still counted as on it
 
 /// How far `p` lies off the navmesh, horizontally: 0 on it, infinity with none near.

@@ -22,18 +22,18 @@ class Tank : public weapons::DamageReceiver {
 public:
     static void Describe(engine::Describer<Tank>& d);
 
-    engine::Ref<engine::SceneObject> Turret;    ///< the turret part; yaw turns it
-    engine::Ref<engine::SceneObject> MainGun;   ///< the gun part; pitch turns it
-    engine::Vector3 TurretBaseAxis{0, 1, 0};   ///< which local Euler component of the turret carries the yaw
-    engine::Vector3 MainGunBaseAxis{1, 0, 0};  ///< which local Euler component of the gun carries the pitch
-    float TurretSpeed = 20;                    ///< aiming speed of turret and gun
-    float TankSpeed = 5;                       ///< metres per second at full drive input
-    float TurnSpeed = 20;                      ///< hull turn, degrees per second at full input
-    float MaingunMinTurnX = -10;               ///< lower bound of the free-aim gun pitch, degrees
-    float MaingunMaxTurnX = 45;                ///< upper bound of the free-aim gun pitch, degrees
-    float FlipRatio = 0.7f;                    ///< upright while up · world up is at least this
+    engine::Ref<engine::SceneObject> Turret;        ///< the turret part; yaw turns it
+    engine::Ref<engine::SceneObject> MainGun;       ///< the gun part; pitch turns it
+    engine::Vector3 TurretBaseAxis{0, 1, 0};        ///< which local Euler component of the turret carries the yaw
+    engine::Vector3 MainGunBaseAxis{1, 0, 0};       ///< which local Euler component of the gun carries the pitch
+    float TurretSpeed = 20;                         ///< aiming speed of turret and gun
+    float TankSpeed = 5;                            ///< metres per second at full drive input
+    float TurnSpeed = 20;                           ///< hull turn, degrees per second at full input
+    float MaingunMinTurnX = -10;                    ///< lower bound of the free-aim gun pitch, degrees
+    float MaingunMaxTurnX = 45;                     ///< upper bound of the free-aim gun pitch, degrees
+    float FlipRatio = 0.7f;                         ///< upright while up · world up is at least this
     engine::Ref<weapons::WeaponController> weapon;  ///< the weapon controller below the tank
-    float AimingAngle = 0;                     ///< degrees of error left by the last target aim (turret + gun)
+    float AimingAngle = 0;                          ///< degrees of error left by the last target aim (turret + gun)
 
     /// Fires the current weapon; with an int argument (a binding's), the weapon of that number.
     void FireWeapon();
@@ -77,18 +77,18 @@ private:
     /// speeds as the transform drive.
     void DriveBody(engine::Rigidbody& body, const engine::Vector2& moveVector);
 
-    float rotationX = 0;                       ///< accumulated free-aim gun pitch
+    float rotationX = 0;  ///< accumulated free-aim gun pitch
     engine::Vector3 turrentEulerAngle{0, 0, 0};
     engine::Vector3 maingunEulerAngle{0, 0, 0};
     std::vector<engine::Ref<tankkit::TrackScroller>> tracks;
     engine::Ref<engine::AudioSource> audioSource;
     engine::Ref<engine::Rigidbody> body;
-    engine::Vector2 driveInput{0, 0};  ///< the last Move's input, applied to the body each physics step
-    long long driveFrame = -1;         ///< the frame of the last Move
-    bool driving = false;              ///< the last physics step was driven
-    float extraSpeed = 0, extraTurn = 0;  ///< drive added back for what friction takes
-    engine::Vector3 positionTemp{0, 0, 0};     ///< world position before this frame's drive step
-    bool once = false;                         ///< a self-righting is scheduled
+    engine::Vector2 driveInput{0, 0};       ///< the last Move's input, applied to the body each physics step
+    long long driveFrame = -1;              ///< the frame of the last Move
+    bool driving = false;                   ///< the last physics step was driven
+    float extraSpeed = 0, extraTurn = 0;    ///< drive added back for what friction takes
+    engine::Vector3 positionTemp{0, 0, 0};  ///< world position before this frame's drive step
+    bool once = false;                      ///< a self-righting is scheduled
 };
 
 }  // namespace triad

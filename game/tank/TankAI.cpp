@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/Random.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/flow/Difficulty.h"
 #include "game/tank/Tank.h"
@@ -61,8 +61,8 @@ void TankAI::OnFirstFrame() {
     Tank* t = tank.get();
     if (t && t->weapon) t->weapon->TargetTag = TargetTag;
     if (NavigatorInstance* tmpl = Navigator.get()) {
-        engine::SceneObject* copy = engine::SceneObject::Spawn(
-            tmpl->sceneObject(), transform()->position(), tmpl->transform()->rotation());
+        engine::SceneObject* copy =
+            engine::SceneObject::Spawn(tmpl->sceneObject(), transform()->position(), tmpl->transform()->rotation());
         navigator = copy ? copy->Get<NavigatorInstance>() : nullptr;
         if (NavigatorInstance* n = navigator.get()) {
             if (n->Navigator && t) n->Navigator->speed = t->TankSpeed;

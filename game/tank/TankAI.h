@@ -19,8 +19,8 @@ class NavigatorInstance : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<NavigatorInstance>& d);
 
-    engine::Ref<engine::SceneObject> Owner;          ///< the tank it serves
-    engine::Ref<engine::NavAgent> Navigator;    ///< its navigation agent (set in the template)
+    engine::Ref<engine::SceneObject> Owner;   ///< the tank it serves
+    engine::Ref<engine::NavAgent> Navigator;  ///< its navigation agent (set in the template)
 
     /// Passes the world point to the agent, when there is one.
     void MoveTo(const engine::Vector3& target);
@@ -39,14 +39,14 @@ public:
     static void Describe(engine::Describer<TankAI>& d);
     TankAI();
 
-    int PatrolDurationMax = 20;      ///< whole seconds a move state may last (exclusive bound)
-    int PatrolDistance = 100;        ///< half-width of the square of patrol points, metres
-    float StopDistance = 2;          ///< without a target the tank stops this close to its point
-    float FiringDurationMax = 5;     ///< longest burst, seconds
-    float FiringDelay = 10;          ///< longest pause between bursts, seconds
-    float FireDistance = 20;         ///< line-of-sight range; half-width of the square of attack points
-    int FiringSpread = 500;          ///< aim error range, thousandths of a metre
-    float SwitchWeaponChance = 49;   ///< percent of new bursts that switch to the next weapon
+    int PatrolDurationMax = 20;                ///< whole seconds a move state may last (exclusive bound)
+    int PatrolDistance = 100;                  ///< half-width of the square of patrol points, metres
+    float StopDistance = 2;                    ///< without a target the tank stops this close to its point
+    float FiringDurationMax = 5;               ///< longest burst, seconds
+    float FiringDelay = 10;                    ///< longest pause between bursts, seconds
+    float FireDistance = 20;                   ///< line-of-sight range; half-width of the square of attack points
+    int FiringSpread = 500;                    ///< aim error range, thousandths of a metre
+    float SwitchWeaponChance = 49;             ///< percent of new bursts that switch to the next weapon
     engine::Ref<NavigatorInstance> Navigator;  ///< template of the navigator object
     engine::Array<std::string> TargetTag;      ///< tags of the objects it attacks
 

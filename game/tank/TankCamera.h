@@ -16,7 +16,7 @@ class TankCamera : public tankkit::FollowCamera {
 public:
     static void Describe(engine::Describer<TankCamera>& d);
 
-    engine::Ref<engine::UiRect> crosshair;  ///< the crosshair's screen element
+    engine::Ref<engine::UiRect> crosshair;               ///< the crosshair's screen element
     engine::Array<engine::Ref<engine::Camera>> Cameras;  ///< cycled views; the rig's own first
 
     /// Appends every camera in the hierarchy of `root`, in hierarchy order.

@@ -1,8 +1,8 @@
 #include "game/tank/TankController.h"
 
 #include "engine/core/App.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Controls.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GamePlayScript.h"

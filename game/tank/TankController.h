@@ -19,7 +19,7 @@ class GameManagerT;
 
 /// The tank mode's registry.
 struct TankGame {
-    static inline int PlayerScore = 0;             ///< score of the running game; never reset by the mode
+    static inline int PlayerScore = 0;                        ///< score of the running game; never reset by the mode
     static inline engine::Ref<GameManagerT> TankGameManager;  ///< set on the manager's first frame
 };
 
@@ -30,9 +30,9 @@ class TankPlayer : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<TankPlayer>& d);
 
-    std::string Name;          ///< the player's name
-    bool IsMine = false;       ///< the local player drives it
-    engine::Ref<Tank> tank;    ///< the tank on its own object (on creation)
+    std::string Name;        ///< the player's name
+    bool IsMine = false;     ///< the local player drives it
+    engine::Ref<Tank> tank;  ///< the tank on its own object (on creation)
 
     void OnCreate() override;
     bool WantsUpdates() const override { return false; }

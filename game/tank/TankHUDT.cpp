@@ -50,10 +50,8 @@ void TankHUDT::OnFrame() {
     if (!t) return;
     weapons::WeaponLauncher* w = t->weapon ? t->weapon->Current() : nullptr;
     if (engine::Text* ammo = AmmoText.get(); ammo && w) {
-        if (w->Reloading)
-            ammo->text = std::to_string(int(std::floor((1 - w->ReloadingProcess) * 100))) + "%";
-        else
-            ammo->text = std::to_string(w->Ammo);
+        if (w->Reloading) ammo->text = std::to_string(int(std::floor((1 - w->ReloadingProcess) * 100))) + "%";
+        else ammo->text = std::to_string(w->Ammo);
     }
     // The launcher's own name says which weapon the fire button and the ammo count are for.
     if (engine::Text* weapon = WeaponText.get(); weapon && w) {
@@ -86,9 +84,7 @@ void ReloadingTankMissile::OnReload(weapons::WeaponLauncher& launcher, weapons::
                 if (engine::SceneObject* t = r->loadingText.get()) t->Activate(true);
             fill(1 - launcher.ReloadingProcess);
             break;
-        case weapons::ReloadPhase::Progress:
-            fill(1 - launcher.ReloadingProcess);
-            break;
+        case weapons::ReloadPhase::Progress: fill(1 - launcher.ReloadingProcess); break;
         case weapons::ReloadPhase::Finished:
             fill(1);
             if (engine::SceneObject* t = r->loadingText.get()) t->Activate(false);

@@ -67,7 +67,8 @@ private:
     void MarkSwiped();
     static constexpr float kTurnedAxis = 0.1f;  ///< look input that turns the turret, -1..1
     bool once = false;
-    bool swiped = false;  ///< a drag reached this pad (or the look input turned the turret) during this level's tutorial
+    bool swiped =
+        false;  ///< a drag reached this pad (or the look input turned the turret) during this level's tutorial
 };
 
 }  // namespace triad

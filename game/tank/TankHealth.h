@@ -17,10 +17,10 @@ class TankHealthController : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<TankHealthController>& d);
 
-    engine::Ref<triad::TankController> TankController;  ///< its TargetTank is the player's tank
-    float currentHealth = 0;                            ///< last shown fraction
-    float maxhealth = 100;                              ///< hit points of a full bar
-    engine::Ref<engine::SceneObject> increaseHealth;     ///< the health-offer button
+    engine::Ref<triad::TankController> TankController;       ///< its TargetTank is the player's tank
+    float currentHealth = 0;                                 ///< last shown fraction
+    float maxhealth = 100;                                   ///< hit points of a full bar
+    engine::Ref<engine::SceneObject> increaseHealth;         ///< the health-offer button
     static inline engine::Ref<TankHealthController> Static;  ///< the last registered bar
 
     /// The bar's fill amount to 0 (scene bindings).

@@ -92,7 +92,8 @@ void TL1Collider::OnTriggerBegin(engine::Collider&) {
     TankTutorial* tt = TankTutorial::Static.get();
     if (!tt) {
         // Nothing to advance without the tutorial; the next entry tries again.
-        tank::Step(this, "advancing the tutorial", [] { throw engine::MissingReference("no TankTutorial has started"); });
+        tank::Step(this, "advancing the tutorial",
+                   [] { throw engine::MissingReference("no TankTutorial has started"); });
         return;
     }
     once = true;

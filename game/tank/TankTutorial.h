@@ -20,10 +20,10 @@ public:
     static inline engine::Ref<TankTutorial> Static;
     engine::Array<engine::Ref<engine::SceneObject>> texts;     ///< 0 welcome, 1 drive, 2 swipe, 3 fire
     engine::Array<engine::Ref<engine::SceneObject>> fillings;  ///< 0 drive done, 1 swipe done, 2 fire done
-    engine::Ref<engine::SceneObject> enemyTank;     ///< the target tank, inactive until the fire step
-    engine::Ref<engine::SceneObject> enemySpawner;  ///< carries the level-1 EnemySpawner
-    engine::Ref<engine::SceneObject> helpingText;   ///< level 1's opening hint
-    engine::Ref<engine::SceneObject> collider;      ///< the drive-to-point trigger
+    engine::Ref<engine::SceneObject> enemyTank;                ///< the target tank, inactive until the fire step
+    engine::Ref<engine::SceneObject> enemySpawner;             ///< carries the level-1 EnemySpawner
+    engine::Ref<engine::SceneObject> helpingText;              ///< level 1's opening hint
+    engine::Ref<engine::SceneObject> collider;                 ///< the drive-to-point trigger
 
     void Tutorial();
     void StartTutorial();

@@ -123,11 +123,11 @@ public:
 
     constexpr AdSize(int widthDp, int heightDp) : width_(widthDp), height_(heightDp) {}
 
-    static const AdSize Banner;            ///< 320 x 50
-    static const AdSize MediumRectangle;   ///< 300 x 250
-    static const AdSize IABBanner;         ///< 468 x 60
-    static const AdSize Leaderboard;       ///< 728 x 90
-    static const AdSize SmartBanner;       ///< full width x 32, 50 or 90 by screen height
+    static const AdSize Banner;           ///< 320 x 50
+    static const AdSize MediumRectangle;  ///< 300 x 250
+    static const AdSize IABBanner;        ///< 468 x 60
+    static const AdSize Leaderboard;      ///< 728 x 90
+    static const AdSize SmartBanner;      ///< full width x 32, 50 or 90 by screen height
 
     constexpr int width() const { return width_; }
     constexpr int height() const { return height_; }

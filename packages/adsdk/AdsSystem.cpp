@@ -14,7 +14,8 @@ namespace {
 }
 
 double Seconds(std::string_view path, double fallback, bool allowZero) {
-    return engine::Settings::Get<double>(path, fallback, (allowZero ? engine::Range::AtLeast(0) : engine::Range::Above(0)).In("s"));
+    return engine::Settings::Get<double>(path, fallback,
+                                         (allowZero ? engine::Range::AtLeast(0) : engine::Range::Above(0)).In("s"));
 }
 
 }  // namespace
@@ -40,16 +41,15 @@ AdNetworkConfig AdNetworkConfig::FromSettings() {
     if (const auto* failures = Settings::Find("adNetwork.failures")) {
         if (!failures->is_object()) Bad("adNetwork.failures", "must be an object {\"<ad unit id>\": n | \"always\"}");
         for (auto& [unit, value] : failures->items()) {
-            if (value.is_string() && value.get<std::string>() == "always")
-                c.failures[unit] = Always;
+            if (value.is_string() && value.get<std::string>() == "always") c.failures[unit] = Always;
             else if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() <= INT32_MAX)
                 c.failures[unit] = value.get<int>();
-            else
-                Bad("adNetwork.failures." + unit, "must be a count of 0 or more or \"always\"");
+            else Bad("adNetwork.failures." + unit, "must be a count of 0 or more or \"always\"");
         }
     }
     if (const auto* answer = Settings::Find("adNetwork.autoAnswer")) {
-        if (!answer->is_object()) Bad("adNetwork.autoAnswer", "must be an object {\"action\": ..., \"after\": seconds}");
+        if (!answer->is_object())
+            Bad("adNetwork.autoAnswer", "must be an object {\"action\": ..., \"after\": seconds}");
         c.autoAnswer = Settings::Get<std::string>("adNetwork.autoAnswer.action", "close");
         if (c.autoAnswer != "close" && c.autoAnswer != "reward" && c.autoAnswer != "fail")
             Bad("adNetwork.autoAnswer.action", "must be \"close\", \"reward\" or \"fail\"");

@@ -38,7 +38,7 @@ struct AdNetworkConfig {
     static constexpr int Always = -1;  ///< failures value: every load fails
 
     bool online = true;
-    double fillRate = 1;          ///< 0..1
+    double fillRate = 1;  ///< 0..1
     uint64_t seed = 1;
     double loadLatency = 0.5;     ///< real seconds
     double initLatency = 0;       ///< real seconds

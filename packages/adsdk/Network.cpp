@@ -23,9 +23,8 @@ uint64_t SplitMix(uint64_t& state) {
 
 /// A publisher or unit name: lower-case letters, digits and '-'.
 bool UnitPart(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
-        return std::islower(c) || std::isdigit(c) || c == '-';
-    });
+    return !s.empty() && std::all_of(s.begin(), s.end(),
+                                     [](unsigned char c) { return std::islower(c) || std::isdigit(c) || c == '-'; });
 }
 
 // The network's ad unit form: "triad-ads:<publisher>/<unit>".
@@ -77,10 +76,7 @@ void Network::Cover(bool on) {
 
 double Network::Now() const { return engine::Runtime::Exists() ? engine::Runtime::Get().realTime() : 0.0; }
 
-bool Network::Online() const {
-    return config_.online &&
-           engine::App::network() != engine::NetworkState::Offline;
-}
+bool Network::Online() const { return config_.online && engine::App::network() != engine::NetworkState::Offline; }
 
 double Network::Draw() { return double(SplitMix(rng_) >> 11) * 0x1.0p-53; }
 
@@ -143,9 +139,9 @@ void Network::Load(Ad& ad, const AdRequest& request) {
         bool configured = f != config_.failures.end() && (f->second == AdNetworkConfig::Always || seen <= f->second);
         bool filled = Draw() < config_.fillRate;  // drawn on every online load, failing or not
         if (configured)
-            error = MakeError(AdErrorCode::InternalError, "Internal error (configured failure " + std::to_string(seen) + ").");
-        else if (!filled)
-            error = MakeError(AdErrorCode::NoFill, "No fill.");
+            error = MakeError(AdErrorCode::InternalError,
+                              "Internal error (configured failure " + std::to_string(seen) + ").");
+        else if (!filled) error = MakeError(AdErrorCode::NoFill, "No fill.");
     }
 
     auto self = ad.shared_from_this();
@@ -300,7 +296,8 @@ void Network::BeginFrame() {
     // Escape, Return and the pad's B are the close button's keys once it is offered.
     if (auto info = FullScreen(); info && info->closeOffered()) {
         using engine::Controls;
-        if (Controls::PhysicalKeyWentDown(engine::KeyCode::Escape) || Controls::PhysicalKeyWentDown(engine::KeyCode::Return) ||
+        if (Controls::PhysicalKeyWentDown(engine::KeyCode::Escape) ||
+            Controls::PhysicalKeyWentDown(engine::KeyCode::Return) ||
             Controls::PhysicalGamepadButtonWentDown(engine::GamepadButton::B))
             Answer("close");
     }

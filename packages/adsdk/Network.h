@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "packages/adsdk/AdsSystem.h"
 #include "packages/adsdk/AdsSdk.h"
+#include "packages/adsdk/AdsSystem.h"
 
 namespace adsdk {
 

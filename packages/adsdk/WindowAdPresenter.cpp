@@ -110,8 +110,9 @@ void LayoutBanner(const BannerInfo& b, int w, int h, float s, std::vector<AdElem
     out.push_back(badge);
 
     const float labelX = badge.rect.xMax() + pad;
-    AdElement label = Words(AdPart::BannerLabel, Px(labelX, strip.y, strip.xMax() - pad - labelX, bh),
-                            "Nice job! This is a test banner.", 0.34f * bh, Color::white(), TextAnchor::MiddleCenter, false);
+    AdElement label =
+        Words(AdPart::BannerLabel, Px(labelX, strip.y, strip.xMax() - pad - labelX, bh),
+              "Nice job! This is a test banner.", 0.34f * bh, Color::white(), TextAnchor::MiddleCenter, false);
     label.unit = b.unit;
     out.push_back(label);
 }
@@ -168,8 +169,8 @@ void LayoutRewarded(const FullScreenInfo& ad, int w, int h, float s, std::vector
         int left = std::max(1, int(std::ceil(ad.remaining() - kEpsilon)));
         countdown = "Reward in " + std::to_string(left) + " s";
     }
-    out.push_back(
-        Words(AdPart::Countdown, Px(0, H - 118 * s, W, 36 * s), countdown, 22 * s, Color::white(), TextAnchor::MiddleCenter, true));
+    out.push_back(Words(AdPart::Countdown, Px(0, H - 118 * s, W, 36 * s), countdown, 22 * s, Color::white(),
+                        TextAnchor::MiddleCenter, true));
     const float played = ad.rewardEarned || ad.rewardSeconds <= 0
                              ? 1.f
                              : engine::math::Clamp01(float(ad.secondsShown / ad.rewardSeconds));
@@ -306,18 +307,16 @@ WindowAdPresenter::~WindowAdPresenter() {
 
 WindowAdPresenter* WindowAdPresenter::current() { return gCurrent; }
 
-std::vector<AdElement> WindowAdPresenter::Layout(const std::vector<BannerInfo>& banners, const FullScreenInfo* fullScreen,
-                                                 int width, int height) {
+std::vector<AdElement> WindowAdPresenter::Layout(const std::vector<BannerInfo>& banners,
+                                                 const FullScreenInfo* fullScreen, int width, int height) {
     std::vector<AdElement> out;
     if (width <= 0 || height <= 0) return out;
     const float s = UnitScale(width, height);
     // Banners stay under a full-screen ad, as the network's own views do.
     for (const BannerInfo& b : banners) LayoutBanner(b, width, height, s, out);
     if (fullScreen) {
-        if (fullScreen->format == AdFormat::Rewarded)
-            LayoutRewarded(*fullScreen, width, height, s, out);
-        else
-            LayoutInterstitial(*fullScreen, width, height, s, out);
+        if (fullScreen->format == AdFormat::Rewarded) LayoutRewarded(*fullScreen, width, height, s, out);
+        else LayoutInterstitial(*fullScreen, width, height, s, out);
     }
     for (AdElement& e : out)
         if (e.unit.empty() && fullScreen && e.part != AdPart::Banner) e.unit = fullScreen->unit;
@@ -339,13 +338,19 @@ void WindowAdPresenter::Present(const std::vector<BannerInfo>& banners, const Fu
 const engine::Texture2D& WindowAdPresenter::Art(bool rewarded) {
     if (rewarded) {
         if (!artRewarded_)
-            artRewarded_ = MakeArt({{0.36f, 0.2f, 0.62f}, {0.98f, 0.56f, 0.38f}, {1, 0.93f, 0.6f}, {0.27f, 0.16f, 0.42f},
+            artRewarded_ = MakeArt({{0.36f, 0.2f, 0.62f},
+                                    {0.98f, 0.56f, 0.38f},
+                                    {1, 0.93f, 0.6f},
+                                    {0.27f, 0.16f, 0.42f},
                                     {0.14f, 0.09f, 0.25f}});
         return *artRewarded_;
     }
     if (!artInterstitial_)
-        artInterstitial_ = MakeArt({{0.33f, 0.62f, 0.98f}, {0.74f, 0.87f, 1}, {1, 0.86f, 0.35f},
-                                    {0.24f, 0.64f, 0.34f}, {0.13f, 0.45f, 0.24f}});
+        artInterstitial_ = MakeArt({{0.33f, 0.62f, 0.98f},
+                                    {0.74f, 0.87f, 1},
+                                    {1, 0.86f, 0.35f},
+                                    {0.24f, 0.64f, 0.34f},
+                                    {0.13f, 0.45f, 0.24f}});
     return *artInterstitial_;
 }
 
@@ -415,10 +420,8 @@ bool WindowAdPresenter::PointerUp(int64_t id, Vector2 screenPos) {
     if (press.target == AdPart::Backdrop) return true;
     const AdElement* hit = HitAt(TopLeft(screenPos), AdScreen::covered());
     if (!hit || hit->part != press.target || hit->unit != press.unit) return true;
-    if (press.target == AdPart::Close)
-        AdScreen::Answer("close");
-    else
-        AdScreen::ClickBanner(press.unit);
+    if (press.target == AdPart::Close) AdScreen::Answer("close");
+    else AdScreen::ClickBanner(press.unit);
     return true;
 }
 
@@ -455,8 +458,7 @@ bool WindowAdPresenter::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return AdScreen::covered();
             return PointerMove(kMousePointer, {float(e.motion.x), h - float(e.motion.y)});
-        case SDL_MOUSEWHEEL:
-            return AdScreen::covered();
+        case SDL_MOUSEWHEEL: return AdScreen::covered();
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -467,8 +469,7 @@ bool WindowAdPresenter::HandleEvent(const SDL_Event& e) {
             if (PointerUp(id, pos)) return true;
             return AdScreen::covered() ? ReleaseOffScreen(e) : false;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -62,7 +62,7 @@ struct AdElement {
     bool bold = false;
     engine::TextAnchor align = engine::TextAnchor::MiddleCenter;
     engine::Color textColor = engine::Color::white();
-    std::string unit;                              ///< the ad unit it shows
+    std::string unit;  ///< the ad unit it shows
 };
 
 class WindowAdPresenter : public AdPresenter {
@@ -131,8 +131,8 @@ private:
     std::vector<AdElement> elements_;
     engine::DrawList list_;
     engine::DrawList merged_;
-    std::map<int64_t, Press> presses_;  ///< pointers the ads hold, by id
-    bool forwarding_ = false;           ///< ReleaseOffScreen is handing an event to Input
+    std::map<int64_t, Press> presses_;                    ///< pointers the ads hold, by id
+    bool forwarding_ = false;                             ///< ReleaseOffScreen is handing an event to Input
     std::shared_ptr<engine::Texture2D> disc_;             ///< white disc: round corners, the close button
     std::shared_ptr<engine::Texture2D> artInterstitial_;  ///< the pictures of the two kinds, once shown
     std::shared_ptr<engine::Texture2D> artRewarded_;

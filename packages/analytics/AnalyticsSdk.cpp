@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -11,8 +13,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -152,7 +152,8 @@ void StartSession() {
 void Record(std::string_view category, json fields, const char* streamKind) {
     State& s = S();
     if (s.session.empty()) StartSession();
-    json record = {{"session", s.session}, {"seq", ++s.seq}, {"t", RealNow()}, {"ts", WallNow()}, {"category", category}};
+    json record = {
+        {"session", s.session}, {"seq", ++s.seq}, {"t", RealNow()}, {"ts", WallNow()}, {"category", category}};
     for (auto& [k, v] : fields.items()) record[k] = v;
     Append(s, record);
     s.recent.push_back(record);
@@ -162,8 +163,7 @@ void Record(std::string_view category, json fields, const char* streamKind) {
 
 void Progression(Stage status, std::initializer_list<std::string_view> parts, std::optional<int> score) {
     std::string where = fmt::format("progression event ({})", fmt::join(parts, ":"));
-    if (status == Stage::Undefined)
-        return engine::Log::Error("analytics: {} dropped: its status is undefined", where);
+    if (status == Stage::Undefined) return engine::Log::Error("analytics: {} dropped: its status is undefined", where);
     json fields = {{"status", Sdk::StatusName(status)}};
     int i = 1;
     for (std::string_view p : parts) {
@@ -213,36 +213,35 @@ void Sdk::SendDesign(std::string_view eventId) { Design(eventId, std::nullopt); 
 
 void Sdk::SendDesign(std::string_view eventId, double value) { Design(eventId, value); }
 
-void Sdk::SendProgression(Stage status, std::string_view p1) {
-    Progression(status, {p1}, std::nullopt);
-}
-void Sdk::SendProgression(Stage status, std::string_view p1, int score) {
-    Progression(status, {p1}, score);
-}
+void Sdk::SendProgression(Stage status, std::string_view p1) { Progression(status, {p1}, std::nullopt); }
+void Sdk::SendProgression(Stage status, std::string_view p1, int score) { Progression(status, {p1}, score); }
 void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2) {
     Progression(status, {p1, p2}, std::nullopt);
 }
 void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2, int score) {
     Progression(status, {p1, p2}, score);
 }
-void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2,
-                                        std::string_view p3) {
+void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2, std::string_view p3) {
     Progression(status, {p1, p2, p3}, std::nullopt);
 }
-void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2,
-                                        std::string_view p3, int score) {
+void Sdk::SendProgression(Stage status, std::string_view p1, std::string_view p2, std::string_view p3, int score) {
     Progression(status, {p1, p2, p3}, score);
 }
 
 void Sdk::SendAd(AdAction action, AdFormat type, std::string_view adSdkName, std::string_view adPlacement) {
-    std::string where = fmt::format("ad event ({}, {}, \"{}\", \"{}\")", ActionName(action), TypeName(type), adSdkName, adPlacement);
-    if (action == AdAction::Undefined) return engine::Log::Error("analytics: {} dropped: its action is undefined", where);
-    if (type == AdFormat::Undefined) return engine::Log::Error("analytics: {} dropped: its ad type is undefined", where);
+    std::string where =
+        fmt::format("ad event ({}, {}, \"{}\", \"{}\")", ActionName(action), TypeName(type), adSdkName, adPlacement);
+    if (action == AdAction::Undefined)
+        return engine::Log::Error("analytics: {} dropped: its action is undefined", where);
+    if (type == AdFormat::Undefined)
+        return engine::Log::Error("analytics: {} dropped: its ad type is undefined", where);
     for (auto [name, text] : {std::pair{"network name", adSdkName}, std::pair{"placement", adPlacement}})
         if (text.empty() || text.size() > 64)
             return engine::Log::Error("analytics: {} dropped: the {} must have 1 to 64 characters", where, name);
-    Record("ad", {{"action", ActionName(action)}, {"type", TypeName(type)}, {"network", adSdkName}, {"placement", adPlacement}},
-           "ad");
+    Record(
+        "ad",
+        {{"action", ActionName(action)}, {"type", TypeName(type)}, {"network", adSdkName}, {"placement", adPlacement}},
+        "ad");
 }
 
 std::vector<nlohmann::json> Sdk::RecentEvents() {

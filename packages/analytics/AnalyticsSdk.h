@@ -47,10 +47,8 @@ public:
     static void SendProgression(Stage status, std::string_view p1, int score);
     static void SendProgression(Stage status, std::string_view p1, std::string_view p2);
     static void SendProgression(Stage status, std::string_view p1, std::string_view p2, int score);
-    static void SendProgression(Stage status, std::string_view p1, std::string_view p2,
-                                    std::string_view p3);
-    static void SendProgression(Stage status, std::string_view p1, std::string_view p2,
-                                    std::string_view p3, int score);
+    static void SendProgression(Stage status, std::string_view p1, std::string_view p2, std::string_view p3);
+    static void SendProgression(Stage status, std::string_view p1, std::string_view p2, std::string_view p3, int score);
 
     /// An ad event: what happened (not Undefined), the ad type (not Undefined), the ad network's
     /// name and the placement (each 1 to 64 characters).

@@ -6,8 +6,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Codec.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Math.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/EventSystem.h"
 
 namespace controls {
@@ -193,7 +193,8 @@ void TouchLayout::ApplyLayout(const ControlLayout& l) {
     if (id.empty()) return;
     auto* rect = Get<UiRect>();
     if (!rect) {
-        engine::Runtime::ErrorOnce("touch layout:" + Path(), fmt::format("{}: a laid-out element needs a UiRect", Path()));
+        engine::Runtime::ErrorOnce("touch layout:" + Path(),
+                                   fmt::format("{}: a laid-out element needs a UiRect", Path()));
         return;
     }
     if (!scenePlace_.known) {

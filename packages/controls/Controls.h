@@ -84,8 +84,8 @@ public:
     AxisOption axesToUse = AxisOption::Both;
     std::string horizontalAxisName = "Horizontal";
     std::string verticalAxisName = "Vertical";
-    float deadZone = 0.1f;    ///< fraction of movementRange, 0..0.99
-    float returnSpeed = 2000;  ///< canvas units per second of the knob's spring back; 0 at once
+    float deadZone = 0.1f;             ///< fraction of movementRange, 0..0.99
+    float returnSpeed = 2000;          ///< canvas units per second of the knob's spring back; 0 at once
     engine::Ref<engine::UiRect> knob;  ///< the element that shows the stick
 
     void OnCreate() override;

@@ -191,13 +191,16 @@ bool buttonOf(std::string_view name, OnScreen onScreen, Engine fromEngine) {
 }  // namespace
 
 float OnScreenInput::Axis(std::string_view name) {
-    return axisOf(name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Controls::Axis(name); });
+    return axisOf(
+        name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Controls::Axis(name); });
 }
 float OnScreenInput::RawAxis(std::string_view name) {
-    return axisOf(name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Controls::RawAxis(name); });
+    return axisOf(
+        name, [&](const ControlsSystem& s) { return s.axis(name); }, [&] { return Controls::RawAxis(name); });
 }
 bool OnScreenInput::ButtonHeld(std::string_view name) {
-    return buttonOf(name, [&](const ControlsSystem& s) { return s.button(name); }, [&] { return Controls::ButtonHeld(name); });
+    return buttonOf(
+        name, [&](const ControlsSystem& s) { return s.button(name); }, [&] { return Controls::ButtonHeld(name); });
 }
 bool OnScreenInput::ButtonPressed(std::string_view name) {
     // A press that the other source already holds is no new press.

@@ -125,8 +125,8 @@ public:
 
 private:
     struct ButtonState {
-        bool reported = false;   ///< by a control during this frame's poll
-        bool codeHeld = false;   ///< SetButtonDown .. SetButtonUp
+        bool reported = false;     ///< by a control during this frame's poll
+        bool codeHeld = false;     ///< SetButtonDown .. SetButtonUp
         bool codePressed = false;  ///< a code press since the last frame (kept for one frame)
         bool held = false, down = false, up = false;
     };

@@ -152,10 +152,8 @@ void MiniMapView::OnLateFrame() {
     }
 
     const float yaw = followed ? followed->transform()->eulerAngles().y : 0.f;
-    if (UiRect* bg = mapBackground.get())
-        bg->transform()->SetLocalEulerAngles({0, 0, rotateWithTarget ? yaw : 0.f});
-    if (UiRect* me = playerIcon.get())
-        me->transform()->SetLocalEulerAngles({0, 0, rotateWithTarget ? 0.f : -yaw});
+    if (UiRect* bg = mapBackground.get()) bg->transform()->SetLocalEulerAngles({0, 0, rotateWithTarget ? yaw : 0.f});
+    if (UiRect* me = playerIcon.get()) me->transform()->SetLocalEulerAngles({0, 0, rotateWithTarget ? 0.f : -yaw});
 
     const MapProjection proj = projection();
     const Vector3 centre = followed ? followed->transform()->position() : Vector3{0, 0, 0};
@@ -163,8 +161,7 @@ void MiniMapView::OnLateFrame() {
         MiniMapMarker* m = i.marker.get();
         SceneObject* icon = i.icon.get();
         // The followed object's own marker is the centre of the map, shown by playerIcon.
-        bool onTarget = followed && (m->sceneObject() == followed ||
-                                     m->transform()->IsChildOf(followed->transform()));
+        bool onTarget = followed && (m->sceneObject() == followed || m->transform()->IsChildOf(followed->transform()));
         MapPoint p = proj.Project(m->transform()->position() - centre, yaw, m->clampToBorder);
         bool show = followed && !onTarget && p.visible;
         if (icon->ownActive() != show) icon->Activate(show);

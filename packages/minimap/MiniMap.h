@@ -45,12 +45,12 @@ class MiniMapMarker : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<MiniMapMarker>& d);
 
-    std::string kind = "Enemy";                   ///< what it marks ("Enemy", "Friend", "Goal"...), for readers
-    engine::Color color{0.9f, 0.15f, 0.1f, 1};    ///< the icon's colour
-    engine::Ref<engine::Sprite> sprite;           ///< the icon; a dot ("circle") when unset
-    float size = 14;                              ///< icon size, canvas units (> 0)
-    bool showDirection = false;                   ///< the icon turns with the marked object's heading
-    bool clampToBorder = false;                   ///< out of range: pinned to the map's rim instead of hidden
+    std::string kind = "Enemy";                 ///< what it marks ("Enemy", "Friend", "Goal"...), for readers
+    engine::Color color{0.9f, 0.15f, 0.1f, 1};  ///< the icon's colour
+    engine::Ref<engine::Sprite> sprite;         ///< the icon; a dot ("circle") when unset
+    float size = 14;                            ///< icon size, canvas units (> 0)
+    bool showDirection = false;                 ///< the icon turns with the marked object's heading
+    bool clampToBorder = false;                 ///< out of range: pinned to the map's rim instead of hidden
 
     void OnEnabled() override;
     void OnDisabled() override;
@@ -69,10 +69,10 @@ struct MapPoint {
 
 /// How a map projects: the world range it shows, the radius it draws it in, its shape.
 struct MapProjection {
-    float range = 60;     ///< world units from the centre to the rim (> 0)
-    float radius = 100;   ///< canvas units from the centre to the rim
-    bool round = true;    ///< a disc; else a square whose half side is the radius
-    bool rotate = true;   ///< the target's heading points up; else north (+Z) points up
+    float range = 60;    ///< world units from the centre to the rim (> 0)
+    float radius = 100;  ///< canvas units from the centre to the rim
+    bool round = true;   ///< a disc; else a square whose half side is the radius
+    bool rotate = true;  ///< the target's heading points up; else north (+Z) points up
 
     /// Projects the world offset `offset` (marker minus target) seen from a target whose
     /// heading is `yawDegrees` (about +Y, clockwise seen from above, 0 along +Z).
@@ -87,13 +87,13 @@ class MiniMapView : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<MiniMapView>& d);
 
-    engine::Ref<engine::SceneObject> target;       ///< the followed object; unset: the first tagged targetTag
+    engine::Ref<engine::SceneObject> target;  ///< the followed object; unset: the first tagged targetTag
     std::string targetTag = "Player";
-    float range = 60;                             ///< world units shown from the centre to the rim (> 0)
-    bool rotateWithTarget = true;                 ///< ahead is up; else north is up
-    bool round = true;                            ///< a round map; else square
-    float border = 6;                             ///< canvas units kept free inside the rim
-    engine::Ref<engine::UiRect> iconRoot;  ///< where icons are made: an element inside the map
+    float range = 60;                           ///< world units shown from the centre to the rim (> 0)
+    bool rotateWithTarget = true;               ///< ahead is up; else north is up
+    bool round = true;                          ///< a round map; else square
+    float border = 6;                           ///< canvas units kept free inside the rim
+    engine::Ref<engine::UiRect> iconRoot;       ///< where icons are made: an element inside the map
     engine::Ref<engine::UiRect> mapBackground;  ///< turns with the world (a compass, a grid); optional
     engine::Ref<engine::UiRect> playerIcon;     ///< turns with the target when north is up; optional
 

@@ -13,10 +13,10 @@ class AreaDamage : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<AreaDamage>& d);
 
-    float radius = 5;         ///< m, > 0
-    float damage = 100;       ///< hit points at the centre
-    float minFraction = 0.2f; ///< share of `damage` at the rim, 0..1
-    float force = 8;          ///< m/s given to dynamic bodies at the centre
+    float radius = 5;          ///< m, > 0
+    float damage = 100;        ///< hit points at the centre
+    float minFraction = 0.2f;  ///< share of `damage` at the rim, 0..1
+    float force = 8;           ///< m/s given to dynamic bodies at the centre
 
     void OnFirstFrame() override;
     bool WantsUpdates() const override { return false; }

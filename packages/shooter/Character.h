@@ -23,11 +23,11 @@ class ShooterInput : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<ShooterInput>& d);
 
-    bool forceMobileInput = false;           ///< on-screen input on every device
-    bool useMobileInput = false;             ///< on-screen input on touch devices
+    bool forceMobileInput = false;  ///< on-screen input on every device
+    bool useMobileInput = false;    ///< on-screen input on touch devices
     std::string horizontalAxis = "Horizontal";
     std::string verticalAxis = "Vertical";
-    std::string lookXAxis = "Mouse X";       ///< desktop look
+    std::string lookXAxis = "Mouse X";  ///< desktop look
     std::string lookYAxis = "Mouse Y";
     std::string mobileLookXAxis = "Camera X";  ///< on-screen swipe area
     std::string mobileLookYAxis = "Camera Y";
@@ -70,14 +70,14 @@ class CharacterMovement : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<CharacterMovement>& d);
 
-    float walkSpeed = 4;          ///< m/s at full stick
-    float turnSpeed = 540;        ///< degrees per second
-    float gravity = 20;           ///< m/s²
-    float stepHeight = 0.4f;      ///< m, highest ledge walked onto
-    float slopeLimit = 45;        ///< degrees, steepest walkable ground
-    float radius = 0.4f;          ///< m, capsule radius used by the probes
-    float height = 1.8f;          ///< m, capsule height
-    bool faceCamera = false;      ///< always face the camera's yaw (aiming, zoomed)
+    float walkSpeed = 4;                             ///< m/s at full stick
+    float turnSpeed = 540;                           ///< degrees per second
+    float gravity = 20;                              ///< m/s²
+    float stepHeight = 0.4f;                         ///< m, highest ledge walked onto
+    float slopeLimit = 45;                           ///< degrees, steepest walkable ground
+    float radius = 0.4f;                             ///< m, capsule radius used by the probes
+    float height = 1.8f;                             ///< m, capsule height
+    bool faceCamera = false;                         ///< always face the camera's yaw (aiming, zoomed)
     engine::Ref<engine::Transform> cameraTransform;  ///< movement frame; the main camera when unset
     int collisionMask = engine::Physics::DefaultRayLayers;
 
@@ -130,13 +130,13 @@ public:
     float zoomDistance = 1.2f;
     engine::Vector3 zoomOffset{0.5f, 0.05f, 0};
     float zoomFieldOfView = 25;
-    float transitionSpeed = 10;             ///< per second, how fast the view eases between states
-    float yawSensitivity = 2;               ///< degrees per look unit
+    float transitionSpeed = 10;  ///< per second, how fast the view eases between states
+    float yawSensitivity = 2;    ///< degrees per look unit
     float pitchSensitivity = 2;
-    float minPitch = -40, maxPitch = 60;    ///< degrees, positive looks down
-    float collisionRadius = 0.25f;          ///< m kept between the camera and a wall
+    float minPitch = -40, maxPitch = 60;  ///< degrees, positive looks down
+    float collisionRadius = 0.25f;        ///< m kept between the camera and a wall
     int collisionMask = engine::Physics::DefaultRayLayers;
-    float yaw = 0, pitch = 10;              ///< current view angles, degrees
+    float yaw = 0, pitch = 10;  ///< current view angles, degrees
 
     /// Requested zoom, followed every frame.
     bool isZoom = false;

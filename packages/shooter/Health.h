@@ -19,17 +19,16 @@ class Health : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<Health>& d);
 
-    float currentHealth = 100;          ///< hit points, 0..maxHealth
-    float maxHealth = 100;              ///< hit points, > 0
-    bool invincible = false;            ///< damage is ignored while set
-    std::string deathAnimation = "Dead"; ///< animator state played on death (skipped if the controller lacks it)
-    bool destroyOnDeath = true;         ///< remove the object after death
-    float removeDelay = 3;              ///< game seconds from death to removal
+    float currentHealth = 100;            ///< hit points, 0..maxHealth
+    float maxHealth = 100;                ///< hit points, > 0
+    bool invincible = false;              ///< damage is ignored while set
+    std::string deathAnimation = "Dead";  ///< animator state played on death (skipped if the controller lacks it)
+    bool destroyOnDeath = true;           ///< remove the object after death
+    float removeDelay = 3;                ///< game seconds from death to removal
 
     /// Takes `amount` points (ignored when <= 0, dead or invincible). `direction` is where the
     /// damage travelled (world, may be zero); listeners see it.
-    void ApplyDamage(float amount, engine::SceneObject* instigator = nullptr,
-                     engine::Vector3 direction = {0, 0, 0});
+    void ApplyDamage(float amount, engine::SceneObject* instigator = nullptr, engine::Vector3 direction = {0, 0, 0});
     /// The "ApplyDamage" message: a float (or int) is that many points with no instigator.
     void ApplyDamageMessage(const std::any& arg);
     /// Dies at once, whatever the health (a fall out of the level, a script).

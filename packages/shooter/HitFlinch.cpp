@@ -43,7 +43,8 @@ void HitFlinch::OnIkPass(int) {
     // Lean along the shot (its direction flattened), or back when it came with none.
     engine::Vector3 along{from_.x, 0, from_.z};
     if (engine::math::Magnitude(along) < 1e-4f) along = transform()->rotation() * engine::Vector3(0, 0, -1);
-    const engine::Vector3 axis = engine::math::Normalized(glm::cross(engine::Vector3(0, 1, 0), engine::math::Normalized(along)));
+    const engine::Vector3 axis =
+        engine::math::Normalized(glm::cross(engine::Vector3(0, 1, 0), engine::math::Normalized(along)));
     const float lean = angle * std::sin(std::numbers::pi_v<float> * since_ / duration);
     b->SetRotation(engine::math::AngleAxis(lean, axis) * b->rotation());
 }

@@ -1,8 +1,8 @@
 #include "packages/shooter/ShooterHooks.h"
 
 #include "engine/core/Type.h"
-#include "packages/shooter/Character.h"
 #include "packages/shooter/AreaDamage.h"
+#include "packages/shooter/Character.h"
 #include "packages/shooter/Health.h"
 #include "packages/shooter/HitFlinch.h"
 #include "packages/shooter/Turret.h"

@@ -26,9 +26,9 @@ class CameraHandler;
 /// Factors a game puts on a turret's own values when it acts (its difficulty); 1 leaves each
 /// value as the scene data gives it.
 struct TurretScale {
-    float damage = 1;   ///< times `damage` (a ray's hit or the projectile's)
-    float scatter = 1;  ///< times `accuracy`
-    float turnTime = 1; ///< times the time it takes to turn onto its target (divides `rotationSpeed`)
+    float damage = 1;    ///< times `damage` (a ray's hit or the projectile's)
+    float scatter = 1;   ///< times `accuracy`
+    float turnTime = 1;  ///< times the time it takes to turn onto its target (divides `rotationSpeed`)
 };
 
 struct ShooterHooks {

@@ -60,8 +60,7 @@ void Turret::OnTriggerBegin(Collider& other) {
     ClearTarget();
     target_ = &other;
     targetHealth_ = health;
-    if (health)
-        deathListener_ = health->AddDeathListener([this](Health&) { ClearTarget(); });
+    if (health) deathListener_ = health->AddDeathListener([this](Health&) { ClearTarget(); });
     bool on = true;
     if (auto& hook = Hooks().turretSwitchOn) on = hook(*this, other);
     if (on) SetEnabled(true);
@@ -125,7 +124,8 @@ void Turret::Shoot() {
     if (audio_ && fireSound) audio_->PlayOneShot(fireSound.get());
     SceneObject* self = const_cast<Transform*>(BodyOf(transform()))->sceneObject();
     if (projectile) {
-        if (Projectile* p = LaunchProjectile(projectile.get(), origin, dir, launchSpeed, self)) p->damage *= scale.damage;
+        if (Projectile* p = LaunchProjectile(projectile.get(), origin, dir, launchSpeed, self))
+            p->damage *= scale.damage;
         return;
     }
     RayHit hit;

@@ -21,21 +21,21 @@ class Turret : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<Turret>& d);
 
-    int targetLayers = 1 << 8;                   ///< layer bits of what it shoots at ("Player" is 8)
-    float rotationSpeed = 5;                     ///< slerp factor per second
-    float fireRate = 2;                          ///< shots per second, > 0
-    float damage = 5;                            ///< hit points per hit
-    float accuracy = 2;                          ///< degrees of scatter
-    float aimTolerance = 15;                     ///< degrees off the target beyond which it holds fire
-    engine::Vector3 targetOffset{0, 1.2f, 0};    ///< aimed at, above the target's position (m)
-    engine::Ref<engine::Transform> firePoint;    ///< muzzle; the object itself when unset
+    int targetLayers = 1 << 8;                    ///< layer bits of what it shoots at ("Player" is 8)
+    float rotationSpeed = 5;                      ///< slerp factor per second
+    float fireRate = 2;                           ///< shots per second, > 0
+    float damage = 5;                             ///< hit points per hit
+    float accuracy = 2;                           ///< degrees of scatter
+    float aimTolerance = 15;                      ///< degrees off the target beyond which it holds fire
+    engine::Vector3 targetOffset{0, 1.2f, 0};     ///< aimed at, above the target's position (m)
+    engine::Ref<engine::Transform> firePoint;     ///< muzzle; the object itself when unset
     engine::Ref<engine::SceneObject> projectile;  ///< fired when set; else a ray
-    float launchSpeed = 60;                      ///< m/s
+    float launchSpeed = 60;                       ///< m/s
     int hitMask = engine::Physics::DefaultRayLayers;
-    engine::Ref<engine::SceneObject> muzzleFlash; ///< template spawned per shot
+    engine::Ref<engine::SceneObject> muzzleFlash;  ///< template spawned per shot
     engine::Ref<engine::AudioClip> fireSound;
-    engine::Ref<engine::SceneObject> tracer;      ///< template stretched from the muzzle to the hit per ray shot; optional
-    float tracerLifetime = 0.08f;                ///< s a tracer shows
+    engine::Ref<engine::SceneObject> tracer;  ///< template stretched from the muzzle to the hit per ray shot; optional
+    float tracerLifetime = 0.08f;             ///< s a tracer shows
     /// An object above the turret that takes the yaw of every turn (a soldier carrying the gun
     /// faces where it aims); the turret's own world rotation is the same either way. Optional.
     engine::Ref<engine::Transform> yawBase;

@@ -23,17 +23,17 @@ class Weapon : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<Weapon>& d);
 
-    engine::Ref<engine::Transform> firePoint;    ///< muzzle; the object itself when unset
-    float fireRate = 8;                          ///< shots per second, > 0
-    float damage = 25;                           ///< hit points per hit
-    float range = 300;                           ///< m
-    float spread = 1;                            ///< degrees, half-angle of the scatter cone
+    engine::Ref<engine::Transform> firePoint;  ///< muzzle; the object itself when unset
+    float fireRate = 8;                        ///< shots per second, > 0
+    float damage = 25;                         ///< hit points per hit
+    float range = 300;                         ///< m
+    float spread = 1;                          ///< degrees, half-angle of the scatter cone
     int hitMask = engine::Physics::DefaultRayLayers;
-    bool automatic = true;                       ///< fires while held; else once per press
-    bool debugFireRay = false;                   ///< draws the fire ray; the aim-lock hook runs while set
-    engine::Ref<engine::SceneObject> muzzleFlash; ///< template spawned at the muzzle per shot
+    bool automatic = true;                         ///< fires while held; else once per press
+    bool debugFireRay = false;                     ///< draws the fire ray; the aim-lock hook runs while set
+    engine::Ref<engine::SceneObject> muzzleFlash;  ///< template spawned at the muzzle per shot
     engine::Ref<engine::AudioClip> fireSound;
-    engine::Ref<CameraHandler> aimCamera;        ///< aims at the camera's centre point when set
+    engine::Ref<CameraHandler> aimCamera;  ///< aims at the camera's centre point when set
 
     /// Fires one shot if the fire rate allows it; returns whether it fired.
     bool Fire();
@@ -74,9 +74,9 @@ public:
 
     float headshotMultiplier = 4;
     engine::Ref<engine::SceneObject> hitEffect;  ///< template spawned at the hit, facing out of the surface
-    float effectLifetime = 1;                   ///< s before a hit effect is removed
+    float effectLifetime = 1;                    ///< s before a hit effect is removed
     engine::Ref<engine::SceneObject> tracer;     ///< template stretched from the muzzle to the hit per shot; optional
-    float tracerLifetime = 0.06f;               ///< s a tracer shows
+    float tracerLifetime = 0.06f;                ///< s a tracer shows
 
 protected:
     void Shoot(const engine::Vector3& origin, const engine::Vector3& dir) override;
@@ -90,7 +90,7 @@ public:
     static void Describe(engine::Describer<ProjectileWeapon>& d);
 
     engine::Ref<engine::SceneObject> projectile;  ///< template with a Projectile and a Rigidbody
-    float launchSpeed = 80;                      ///< m/s
+    float launchSpeed = 80;                       ///< m/s
 
 protected:
     void Shoot(const engine::Vector3& origin, const engine::Vector3& dir) override;
@@ -105,7 +105,7 @@ Projectile* LaunchProjectile(const engine::SceneObject* templ, const engine::Vec
 /// its local Z scale set to the distance (so a unit-long mesh spans it), removed after `lifetime`
 /// game seconds. Nothing when `templ` is unset or the points meet.
 engine::SceneObject* SpawnTracer(const engine::SceneObject* templ, const engine::Vector3& from,
-                                const engine::Vector3& to, float lifetime);
+                                 const engine::Vector3& to, float lifetime);
 /// How far a tracer of a shot that hit nothing reaches (m).
 inline constexpr float kTracerMissLength = 120;
 
@@ -118,12 +118,12 @@ class Projectile : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<Projectile>& d);
 
-    float damage = 20;                           ///< hit points
-    float headshotMultiplier = 2;                ///< on a collider tagged "head"
-    float lifetime = 5;                          ///< game seconds before it is removed unspent
+    float damage = 20;             ///< hit points
+    float headshotMultiplier = 2;  ///< on a collider tagged "head"
+    float lifetime = 5;            ///< game seconds before it is removed unspent
     int hitMask = engine::Physics::DefaultRayLayers;
     engine::Ref<engine::SceneObject> impactEffect;  ///< template spawned at the impact
-    float destroyDelay = 0;                      ///< game seconds from impact to removal
+    float destroyDelay = 0;                         ///< game seconds from impact to removal
 
     /// Sets the body's velocity (world, m/s) and who fired it.
     void Launch(const engine::Vector3& velocity, engine::SceneObject* owner);

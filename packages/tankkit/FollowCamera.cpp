@@ -53,7 +53,9 @@ void FollowCamera::Follow(float dt) {
     // The target's heading, with its pitch kept in a range a chase view can show.
     engine::Vector3 fwd = target->forward();
     engine::Vector3 flat(fwd.x, 0, fwd.z);
-    float yaw = engine::math::EulerAngles(engine::math::LookRotation(engine::math::Magnitude(flat) > 1e-4f ? flat : engine::math::forward)).y;
+    float yaw = engine::math::EulerAngles(
+                    engine::math::LookRotation(engine::math::Magnitude(flat) > 1e-4f ? flat : engine::math::forward))
+                    .y;
     float up = std::asin(engine::math::Clamp(fwd.y, -1, 1)) * 57.29578f;  // degrees above the horizon
     float viewPitch = engine::math::Clamp(-up, MinPitch, MaxPitch);
     engine::Quaternion goal = engine::math::Euler(viewPitch, yaw, 0);

@@ -14,14 +14,14 @@ public:
     static void Describe(engine::Describer<FollowCamera>& d);
 
     engine::Ref<engine::SceneObject> Target;  ///< followed object; its forward is the view direction
-    float TurnSpeedMult = 5;                 ///< how fast the rig turns after the target, per second
-    engine::Vector3 Offset{0, 0.5f, 0};      ///< world offset of the point looked at above the target
-    float Distance = 5;                      ///< metres behind that point
-    float Damping = 0.5f;                    ///< seconds the position takes to close most of a gap; 0 follows rigidly
-    bool useOcclusion = true;                ///< pull in front of walls between the point and the rig
-    int occlusionLayerMask = -1;               ///< layers that occlude (bit per layer; all by default)
-    float MinPitch = -10;                    ///< degrees: the view never looks up more than this
-    float MaxPitch = 35;                     ///< degrees: nor down more than this
+    float TurnSpeedMult = 5;                  ///< how fast the rig turns after the target, per second
+    engine::Vector3 Offset{0, 0.5f, 0};       ///< world offset of the point looked at above the target
+    float Distance = 5;                       ///< metres behind that point
+    float Damping = 0.5f;                     ///< seconds the position takes to close most of a gap; 0 follows rigidly
+    bool useOcclusion = true;                 ///< pull in front of walls between the point and the rig
+    int occlusionLayerMask = -1;              ///< layers that occlude (bit per layer; all by default)
+    float MinPitch = -10;                     ///< degrees: the view never looks up more than this
+    float MaxPitch = 35;                      ///< degrees: nor down more than this
 
     /// Where the rig wants to be for a target point and view rotation, before occlusion.
     engine::Vector3 DesiredPosition(const engine::Vector3& pivot, const engine::Quaternion& view) const;

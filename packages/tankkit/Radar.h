@@ -36,10 +36,10 @@ public:
     static void Describe(engine::Describer<Radar>& d);
     Radar();
 
-    engine::Ref<engine::SceneObject> Player;    ///< the tracked tank (the centre of the display)
-    engine::Array<std::string> EnemyTag;       ///< tags shown as blips
-    float Range = 80;                          ///< metres from the centre to the display's edge
-    engine::Ref<RadarDisplay> Display;         ///< where the blips are drawn
+    engine::Ref<engine::SceneObject> Player;  ///< the tracked tank (the centre of the display)
+    engine::Array<std::string> EnemyTag;      ///< tags shown as blips
+    float Range = 80;                         ///< metres from the centre to the display's edge
+    engine::Ref<RadarDisplay> Display;        ///< where the blips are drawn
 
     /// Blips for the scene as it stands (see RadarDisplay::blips); empty without a player.
     std::vector<engine::Vector2> Scan() const;

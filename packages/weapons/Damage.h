@@ -11,7 +11,7 @@ namespace weapons {
 /// What one hit does. `Owner` is the object credited with it (normally the root object of the
 /// firing tank); it may be unset or already destroyed.
 struct DamagePack {
-    int Damage = 0;                      ///< hit points taken away
+    int Damage = 0;                          ///< hit points taken away
     engine::Ref<engine::SceneObject> Owner;  ///< who fired it
 };
 

@@ -6,7 +6,9 @@
 namespace weapons {
 
 void DamageReceiver::Describe(engine::Describer<DamageReceiver>& d) {
-    d.Field("Effect", &DamageReceiver::Effect).Field("HP", &DamageReceiver::HP, engine::Range::Above(0)).Field("LatestHit", &DamageReceiver::LatestHit);
+    d.Field("Effect", &DamageReceiver::Effect)
+        .Field("HP", &DamageReceiver::HP, engine::Range::Above(0))
+        .Field("LatestHit", &DamageReceiver::LatestHit);
     d.Op("ApplyDamage", &DamageReceiver::ApplyDamage).Op("Dead", &DamageReceiver::Dead);
 }
 

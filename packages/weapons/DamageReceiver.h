@@ -18,7 +18,7 @@ public:
     static void Describe(engine::Describer<DamageReceiver>& d);
 
     engine::Ref<engine::SceneObject> Effect;     ///< template spawned where the object dies
-    int HP = 100;                               ///< hit points; dead at 0 or below
+    int HP = 100;                                ///< hit points; dead at 0 or below
     engine::Ref<engine::SceneObject> LatestHit;  ///< owner of the last damage taken
 
     /// The "ApplyDamage" message: a DamagePack or a plain number of points. Ignored once `HP` is

@@ -16,16 +16,16 @@ public:
 
     engine::Array<engine::Ref<WeaponLauncher>> launchers;  ///< whose shots kick the gun
     engine::Array<engine::Ref<engine::Transform>> parts;   ///< what moves: barrel, brake, extractor
-    float kick = 0.4f;     ///< metres back at a shot
-    float recover = 0.5f;  ///< seconds to run out again
+    float kick = 0.4f;                                     ///< metres back at a shot
+    float recover = 0.5f;                                  ///< seconds to run out again
 
     void OnFirstFrame() override;
     void OnFrame() override;
 
 private:
-    std::vector<int> ammo_;                ///< each launcher's ammunition last frame
-    std::vector<engine::Vector3> rest_;    ///< each part's own local position
-    float since_ = -1;                     ///< seconds since the last shot; below 0: at rest
+    std::vector<int> ammo_;              ///< each launcher's ammunition last frame
+    std::vector<engine::Vector3> rest_;  ///< each part's own local position
+    float since_ = -1;                   ///< seconds since the last shot; below 0: at rest
 };
 
 }  // namespace weapons

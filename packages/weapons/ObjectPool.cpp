@@ -45,7 +45,7 @@ bool ObjectPool::IsPoolable(const engine::SceneObject* original) {
 }
 
 engine::SceneObject* ObjectPool::Spawn(const engine::SceneObject* original, const engine::Vector3& position,
-                                      const engine::Quaternion& rotation) {
+                                       const engine::Quaternion& rotation) {
     if (!original) return nullptr;
     ObjectPool* pool = Get();
     if (pool && IsPoolable(original)) return pool->Take(original, position, rotation);
@@ -53,7 +53,7 @@ engine::SceneObject* ObjectPool::Spawn(const engine::SceneObject* original, cons
 }
 
 engine::SceneObject* ObjectPool::Take(const engine::SceneObject* original, const engine::Vector3& position,
-                                     const engine::Quaternion& rotation) {
+                                      const engine::Quaternion& rotation) {
     auto& list = free_[KeyOf(original->id())];
     while (!list.empty()) {
         engine::SceneObject* go = list.back().get();

@@ -32,8 +32,8 @@ public:
 
 private:
     friend class ObjectPool;
-    engine::Ref<ObjectPool> pool_;   ///< the pool that made this copy
-    engine::ObjectId original_{};    ///< the template it is a copy of
+    engine::Ref<ObjectPool> pool_;  ///< the pool that made this copy
+    engine::ObjectId original_{};   ///< the template it is a copy of
 };
 
 /// The pool manager: one per scene, found through Get().
@@ -50,13 +50,13 @@ public:
     /// A copy of `original` at the pose: taken from the pool (or made for it) when a pool manager
     /// exists and the template is poolable, otherwise a plain copy. nullptr for no original.
     static engine::SceneObject* Spawn(const engine::SceneObject* original, const engine::Vector3& position,
-                                     const engine::Quaternion& rotation);
+                                      const engine::Quaternion& rotation);
     /// True when the template carries a PoolObject.
     static bool IsPoolable(const engine::SceneObject* original);
 
     /// A copy from this pool (switched on at the pose).
     engine::SceneObject* Take(const engine::SceneObject* original, const engine::Vector3& position,
-                             const engine::Quaternion& rotation);
+                              const engine::Quaternion& rotation);
     /// Switched-off copies waiting for `original`.
     int FreeCount(const engine::SceneObject* original) const;
 

@@ -1,7 +1,7 @@
 #include "packages/weapons/WeaponLauncher.h"
 
-#include "engine/core/Random.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Random.h"
 #include "packages/weapons/ObjectPool.h"
 #include "packages/weapons/WeaponProjectile.h"
 

@@ -22,22 +22,23 @@ class WeaponLauncher : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<WeaponLauncher>& d);
 
-    engine::Ref<engine::SceneObject> Missile;       ///< projectile template (a WeaponProjectile on it)
-    engine::Ref<engine::Transform> MissileOuter;   ///< muzzle: where shots leave, facing forward; own transform if unset
-    float FireRate = 0.5f;      ///< seconds between shots, >= 0
-    float Spread = 0;           ///< degrees of random deviation of each shot
-    int NumBullet = 1;          ///< projectiles per shot
-    int Ammo = 10;              ///< shots left before a reload
-    int AmmoMax = 10;           ///< shots after a reload
-    bool InfinityAmmo = false;  ///< never runs out
-    float ReloadTime = 2;       ///< seconds, > 0
+    engine::Ref<engine::SceneObject> Missile;     ///< projectile template (a WeaponProjectile on it)
+    engine::Ref<engine::Transform> MissileOuter;  ///< muzzle: where shots leave, facing forward; own transform if unset
+    float FireRate = 0.5f;                        ///< seconds between shots, >= 0
+    float Spread = 0;                             ///< degrees of random deviation of each shot
+    int NumBullet = 1;                            ///< projectiles per shot
+    int Ammo = 10;                                ///< shots left before a reload
+    int AmmoMax = 10;                             ///< shots after a reload
+    bool InfinityAmmo = false;                    ///< never runs out
+    float ReloadTime = 2;                         ///< seconds, > 0
     engine::Ref<engine::SceneObject> MuzzleEffect;  ///< template spawned at the muzzle on each shot
-    engine::Ref<engine::AudioClip> SoundGun;       ///< played on its own audio source per shot
+    engine::Ref<engine::AudioClip> SoundGun;        ///< played on its own audio source per shot
     engine::Ref<engine::SceneObject> Owner;         ///< credited with hits; the controller's owner if unset
-    engine::Array<std::string> TargetTag;          ///< tags seeking shots steer toward (the controller's)
+    engine::Array<std::string> TargetTag;           ///< tags seeking shots steer toward (the controller's)
 
-    bool Reloading = false;       ///< a reload is under way
-    float ReloadingProcess = 0;   ///< 1 when a reload starts, falling toward 0 as it ends (stays above 0 while reloading)
+    bool Reloading = false;  ///< a reload is under way
+    float ReloadingProcess =
+        0;  ///< 1 when a reload starts, falling toward 0 as it ends (stays above 0 while reloading)
 
     /// Called on every reload phase of every launcher (the game's reload display); unset does
     /// nothing.

@@ -122,8 +122,7 @@ void WeaponProjectile::OnPhysicsStep() {
     if (length <= 0) return;
     // The whole segment of this step, nearest first; the firing tank and the shot itself are
     // passed through (a shell leaves from inside its own gun).
-    for (const engine::RayHit& hit :
-         engine::Physics::CastRayAll(from, step / length, length, HitMask)) {
+    for (const engine::RayHit& hit : engine::Physics::CastRayAll(from, step / length, length, HitMask)) {
         engine::Collider* c = hit.collider.get();
         if (!c || Within(c->transform(), Owner.get()) || Within(c->transform(), sceneObject())) continue;
         Burst(hit.point, c->sceneObject());

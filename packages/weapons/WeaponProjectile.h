@@ -35,17 +35,17 @@ class WeaponProjectile : public engine::Behaviour {
 public:
     static void Describe(engine::Describer<WeaponProjectile>& d);
 
-    float Speed = 80;          ///< m/s at launch
-    bool UseGravity = false;   ///< shells arc, missiles fly straight
-    int Damage = 20;           ///< points of a direct hit
-    float LifeTime = 5;        ///< seconds before it bursts in the air
+    float Speed = 80;                            ///< m/s at launch
+    bool UseGravity = false;                     ///< shells arc, missiles fly straight
+    int Damage = 20;                             ///< points of a direct hit
+    float LifeTime = 5;                          ///< seconds before it bursts in the air
     engine::Ref<engine::SceneObject> Explosion;  ///< template spawned where it bursts
-    bool Seeking = false;      ///< steers toward the nearest target in view
-    float TurnSpeed = 60;      ///< degrees per second of steering
-    float SeekAngle = 30;      ///< degrees off its heading within which it sees a target
-    int HitMask = ~(1 << 2);   ///< layers it can strike (bit per layer; all but "Ignore Raycast")
-    engine::Array<std::string> TargetTag;  ///< tags it seeks (set by the launcher)
-    engine::Ref<engine::SceneObject> Owner; ///< credited with the damage (set by the launcher)
+    bool Seeking = false;                        ///< steers toward the nearest target in view
+    float TurnSpeed = 60;                        ///< degrees per second of steering
+    float SeekAngle = 30;                        ///< degrees off its heading within which it sees a target
+    int HitMask = ~(1 << 2);                     ///< layers it can strike (bit per layer; all but "Ignore Raycast")
+    engine::Array<std::string> TargetTag;        ///< tags it seeks (set by the launcher)
+    engine::Ref<engine::SceneObject> Owner;      ///< credited with the damage (set by the launcher)
 
     /// Starts the flight along the object's forward: velocity, clock and credit.
     void Launch(engine::SceneObject* owner);

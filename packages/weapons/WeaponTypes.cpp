@@ -2,11 +2,11 @@
 
 #include "packages/weapons/CursorLock.h"
 #include "packages/weapons/DamageReceiver.h"
-#include "packages/weapons/ObjectPool.h"
-#include "packages/weapons/WeaponProjectile.h"
-#include "packages/weapons/WeaponController.h"
 #include "packages/weapons/GunRecoil.h"
+#include "packages/weapons/ObjectPool.h"
+#include "packages/weapons/WeaponController.h"
 #include "packages/weapons/WeaponLauncher.h"
+#include "packages/weapons/WeaponProjectile.h"
 
 namespace weapons {
 

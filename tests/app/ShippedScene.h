@@ -12,8 +12,8 @@
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Viewport.h"
 #include "game/flow/GameManager.h"
 
 namespace test_support {

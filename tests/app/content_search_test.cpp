@@ -33,24 +33,32 @@ TEST(ContentSearch, CandidatesInOrder) {
         std::vector<fs::path> want;
     };
     const Case cases[] = {
-        {"defaults", "/opt/triad/bin", {{"HOME", "/home/p"}},
+        {"defaults",
+         "/opt/triad/bin",
+         {{"HOME", "/home/p"}},
          {"/opt/triad/share/triad-ops", "/home/p/.local/share/triad-ops", "/usr/local/share/triad-ops",
           "/usr/share/triad-ops"}},
-        {"XDG folders set", "/opt/triad/bin", {{"HOME", "/home/p"}, {"XDG_DATA_HOME", "/x"}, {"XDG_DATA_DIRS", "/a:/b/"}},
+        {"XDG folders set",
+         "/opt/triad/bin",
+         {{"HOME", "/home/p"}, {"XDG_DATA_HOME", "/x"}, {"XDG_DATA_DIRS", "/a:/b/"}},
          {"/opt/triad/share/triad-ops", "/x/triad-ops", "/a/triad-ops", "/b/triad-ops"}},
         // Relative values would let the working directory choose the content: they are invalid
         // XDG folders, and left out like empty entries.
-        {"relative and empty entries", "/opt/triad/bin",
+        {"relative and empty entries",
+         "/opt/triad/bin",
          {{"HOME", "/home/p"}, {"XDG_DATA_HOME", "share"}, {"XDG_DATA_DIRS", "rel::.:/a:"}},
          {"/opt/triad/share/triad-ops", "/home/p/.local/share/triad-ops", "/a/triad-ops"}},
-        {"relative HOME", "/opt/triad/bin", {{"HOME", "."}, {"XDG_DATA_DIRS", "/a"}},
+        {"relative HOME",
+         "/opt/triad/bin",
+         {{"HOME", "."}, {"XDG_DATA_DIRS", "/a"}},
          {"/opt/triad/share/triad-ops", "/a/triad-ops"}},
-        {"installed under /usr: listed once", "/usr/bin", {{"HOME", "/home/p"}},
+        {"installed under /usr: listed once",
+         "/usr/bin",
+         {{"HOME", "/home/p"}},
          {"/usr/share/triad-ops", "/home/p/.local/share/triad-ops", "/usr/local/share/triad-ops"}},
         {"program folder unknown", "", {{"XDG_DATA_DIRS", "/a"}}, {"/a/triad-ops"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(triad::ContentCandidates(c.program, ReaderOf(c.env)), c.want) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(triad::ContentCandidates(c.program, ReaderOf(c.env)), c.want) << c.what;
 }
 
 class ContentSearchTree : public ::testing::Test {

@@ -31,8 +31,10 @@ TEST(FocusPointerTest, AClickOnPauseOpensThePopupWithoutTheRing) {
         SCOPED_TRACE(scene);
         const int mode = std::string(scene) == "SniperMode" ? 1 : std::string(scene) == "InfantoryMode" ? 2 : 3;
         auto rt = test_support::LoadShippedScene(scene, mode,
-                                                 {{"SniperlevelConditions", 2}, {"InfantorylevelConditions", 2},
-                                                  {"TanklevelConditions", 2}, {"TankTutorial", 1}});
+                                                 {{"SniperlevelConditions", 2},
+                                                  {"InfantorylevelConditions", 2},
+                                                  {"TanklevelConditions", 2},
+                                                  {"TankTutorial", 1}});
         engine::Options::SetChoice("controls.mouseMode", "touch");
         rt->RunFor(3);
         auto* nav = engine::FocusNavigator::current();

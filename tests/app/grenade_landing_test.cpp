@@ -97,7 +97,8 @@ TEST_P(GrenadeLandingTest, ThrownGrenadesGoOffOnTheSurfaceTheyMeetAndHurtASoldie
             ASSERT_TRUE(grenade);
             Vector3 lit = grenade->transform()->position();
             Vector3 side = glm::normalize(glm::cross(lit - place + Vector3(0, 0, 1e-3f), Vector3(0, 1, 0)));
-            SceneObject* target = SceneObject::Spawn(soldier, lit + side * 1.5f - Vector3(0, 0.05f, 0), engine::math::identity);
+            SceneObject* target =
+                SceneObject::Spawn(soldier, lit + side * 1.5f - Vector3(0, 0.05f, 0), engine::math::identity);
             target->Activate(true);
             engine::Ref<shooter::Health> health = target->Get<shooter::Health>();
             ASSERT_TRUE(health);
@@ -113,7 +114,8 @@ TEST_P(GrenadeLandingTest, ThrownGrenadesGoOffOnTheSurfaceTheyMeetAndHurtASoldie
             // Within half a metre above a surface: a ray from just above the blast meets one.
             bool surface = false;
             for (engine::RayHit& h : engine::Physics::CastRayAll(blast + Vector3(0, 0.5f, 0), Vector3(0, -1, 0), 1.0f))
-                if (h.collider->transform()->root() != target->transform() && h.collider->transform()->root() != player->transform())
+                if (h.collider->transform()->root() != target->transform() &&
+                    h.collider->transform()->root() != player->transform())
                     surface = true;
             EXPECT_TRUE(surface) << "went off at (" << blast.x << ", " << blast.y << ", " << blast.z << "), lit at ("
                                  << lit.x << ", " << lit.y << ", " << lit.z << ")";

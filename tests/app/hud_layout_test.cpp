@@ -13,8 +13,8 @@
 #include "app/Wiring.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Viewport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/flow/GameManager.h"
@@ -22,8 +22,8 @@
 namespace hud_layout {
 namespace {
 
-using engine::SceneObject;
 using engine::Rect;
+using engine::SceneObject;
 using engine::UiRect;
 
 struct Shape {
@@ -53,8 +53,8 @@ bool Inside(const Rect& inner, const Rect& outer, float slack = 0.5f) {
 }
 
 std::string Str(const Rect& r) {
-    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + " " + std::to_string(int(r.width)) +
-           "x" + std::to_string(int(r.height)) + ")";
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + " " + std::to_string(int(r.width)) + "x" +
+           std::to_string(int(r.height)) + ")";
 }
 
 /// Something that shows: a rect with an image or a label of its own, switched on and not shrunk to
@@ -118,8 +118,10 @@ void ExpectLabelsFit(const SceneObject* root) {
         if (!text->enabled() || text->text.empty()) continue;
         const Rect r = text->Get<UiRect>()->rect();
         const engine::TextLayout& l = text->Layout(r);
-        EXPECT_LE(l.width, r.width + 0.5f) << PathOf(text->sceneObject()) << " \"" << text->text << "\" is wider than its box";
-        EXPECT_LE(l.height, r.height + 0.5f) << PathOf(text->sceneObject()) << " \"" << text->text << "\" is taller than its box";
+        EXPECT_LE(l.width, r.width + 0.5f)
+            << PathOf(text->sceneObject()) << " \"" << text->text << "\" is wider than its box";
+        EXPECT_LE(l.height, r.height + 0.5f)
+            << PathOf(text->sceneObject()) << " \"" << text->text << "\" is taller than its box";
     }
 }
 
@@ -168,7 +170,9 @@ TEST_P(HudLayoutTest, ControlsAndReadoutsStayOnScreenAndApart) {
         if (SceneObject* controls = SceneObject::FindByPath("/GamePlay/Canvas/Controls")) Collect(controls, ws);
         ASSERT_GE(ws.size(), 5u) << shape << ": the HUD is up";
         const Rect screen(0, 0, float(s.w), float(s.h));
-        for (const Widget& w : ws) EXPECT_TRUE(Inside(w.rect, screen)) << shape << ": " << w.path << " " << Str(w.rect) << " leaves the screen";
+        for (const Widget& w : ws)
+            EXPECT_TRUE(Inside(w.rect, screen))
+                << shape << ": " << w.path << " " << Str(w.rect) << " leaves the screen";
         ExpectApart(ws, shape);
     }
 }
@@ -181,7 +185,8 @@ TEST_P(TankTrainingLayoutTest, StepsKeepClearOfTheHud) {
     SceneObject* texts = SceneObject::FindByPath("/GamePlay/Canvas/TankTutorialTexts");
     ASSERT_NE(texts, nullptr);
     // Training hides the counter, the pause button and the map until it is done.
-    for (const char* hidden : {"EnemyCounter", "Pause", "Map"}) SceneObject::FindByPath(std::string("/GamePlay/Canvas/") + hidden)->Activate(false);
+    for (const char* hidden : {"EnemyCounter", "Pause", "Map"})
+        SceneObject::FindByPath(std::string("/GamePlay/Canvas/") + hidden)->Activate(false);
     texts->Activate(true);
     std::vector<SceneObject*> steps;
     for (const engine::Transform* t : texts->transform()->children()) {
@@ -226,21 +231,26 @@ TEST_P(HudLayoutTest, PopupsKeepTheirPartsApartInsideThePanel) {
             engine::Viewport::height = s.h;
             const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h);
             const Rect frame = panel->Get<UiRect>()->GetScreenRect();
-            EXPECT_TRUE(Inside(frame, Rect(0, 0, float(s.w), float(s.h)))) << shape << ": the panel " << Str(frame) << " leaves the screen";
+            EXPECT_TRUE(Inside(frame, Rect(0, 0, float(s.w), float(s.h))))
+                << shape << ": the panel " << Str(frame) << " leaves the screen";
             std::vector<Widget> ws;
             Collect(panel, ws);
             // The header is a band behind its title: what may not be covered is the title.
             for (Widget& w : ws)
-                if (SceneObject* title = SceneObject::FindByPath(w.path + "/Title"); title && w.path.ends_with("/Header"))
+                if (SceneObject* title = SceneObject::FindByPath(w.path + "/Title");
+                    title && w.path.ends_with("/Header"))
                     w = {PathOf(title), title->Get<UiRect>()->GetScreenRect()};
-            for (const Widget& w : ws) EXPECT_TRUE(Inside(w.rect, frame)) << shape << ": " << w.path << " " << Str(w.rect) << " leaves the panel " << Str(frame);
+            for (const Widget& w : ws)
+                EXPECT_TRUE(Inside(w.rect, frame))
+                    << shape << ": " << w.path << " " << Str(w.rect) << " leaves the panel " << Str(frame);
             ExpectApart(ws, shape);
             // A button's icon and label stay apart and inside it.
             for (const Widget& w : ws) {
                 std::vector<Widget> parts;
                 Collect(SceneObject::FindByPath(w.path), parts);
                 for (const Widget& part : parts)
-                    EXPECT_TRUE(Inside(part.rect, w.rect)) << shape << ": " << part.path << " " << Str(part.rect) << " leaves " << Str(w.rect);
+                    EXPECT_TRUE(Inside(part.rect, w.rect))
+                        << shape << ": " << part.path << " " << Str(part.rect) << " leaves " << Str(w.rect);
                 ExpectApart(parts, shape);
             }
         }

@@ -27,8 +27,7 @@ using engine::SceneObject;
 
 /// A control a touch presses: a UI button (interactable), an on-screen button or a joystick.
 bool IsPressable(const SceneObject* go) {
-    if (const auto* b = go->Get<engine::Button>(); b && b->activeAndEnabled() && b->IsInteractable())
-        return true;
+    if (const auto* b = go->Get<engine::Button>(); b && b->activeAndEnabled() && b->IsInteractable()) return true;
     for (const auto& c : go->components()) {
         if (!c->activeAndEnabled()) continue;
         if (dynamic_cast<const controls::ButtonHandler*>(c.get()) || dynamic_cast<const controls::Joystick*>(c.get()))
@@ -115,7 +114,8 @@ TEST_P(HudReachTest, EveryControlIsPressedWhereItIsDrawn) {
 
     // The tank's first level teaches one step at a time over its HUD.
     if (m.mode == 3 && level == 1)
-        if (SceneObject* texts = SceneObject::FindByPath("/GamePlay/Canvas/TankTutorialTexts"); texts && texts->active()) {
+        if (SceneObject* texts = SceneObject::FindByPath("/GamePlay/Canvas/TankTutorialTexts");
+            texts && texts->active()) {
             std::vector<SceneObject*> steps;
             for (const engine::Transform* t : texts->transform()->children()) steps.push_back(t->sceneObject());
             std::vector<bool> was;

@@ -10,8 +10,8 @@
 #include "app/Wiring.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Viewport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -118,8 +118,7 @@ TEST_F(MenuScreensTest, ScreensLayOutCleanlyAtThreeAspects) {
           {"/Canvas/Select", "/Canvas/Modes/Page1/Sniper"},
           {"/Canvas/Back", "/Canvas/Header/Title"}}},
         {"0_MainMenu",
-         {"/Canvas/Menu/Title", "/Canvas/Menu/Play", "/Canvas/Menu/Exit", "/Canvas/Menu/Sound",
-          "/Canvas/Menu/Privacy"},
+         {"/Canvas/Menu/Title", "/Canvas/Menu/Play", "/Canvas/Menu/Exit", "/Canvas/Menu/Sound", "/Canvas/Menu/Privacy"},
          {{"/Canvas/Menu/Exit", "/Canvas/Menu/Title"}, {"/Canvas/Menu/Play", "/Canvas/Menu/Privacy"}}},
     };
     struct Size {

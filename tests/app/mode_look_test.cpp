@@ -14,8 +14,8 @@
 #include "engine/core/Options.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Viewport.h"
 #include "engine/input/Controls.h"
 #include "engine/render/Camera.h"
 #include "game/flow/GameManager.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
-using engine::SceneObject;
 using engine::Options;
+using engine::SceneObject;
 
 struct Mode {
     const char* scene;
@@ -128,7 +128,8 @@ TEST_P(ModeLookTest, FieldOfViewSettingSetsTheViewButNotTheZoom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeLookTest,
-    ::testing::Values(Mode{"InfantoryMode", 2, "InfantorylevelConditions", "Camera X", HandlerYaw, HandlerZoom, HandlerFov},
+    ::testing::Values(Mode{"InfantoryMode", 2, "InfantorylevelConditions", "Camera X", HandlerYaw, HandlerZoom,
+                           HandlerFov},
                       Mode{"SniperMode", 1, "SniperlevelConditions", "Camera X", HandlerYaw, HandlerZoom, HandlerFov},
                       Mode{"TankMode", 3, "TanklevelConditions", "TCamera X", TurretYaw, GunnerView, TankFov}),
     [](const auto& p) { return std::string(p.param.scene); });

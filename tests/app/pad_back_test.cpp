@@ -11,13 +11,13 @@
 
 #include "ShippedScene.h"
 #include "app/Wiring.h"
-#include "engine/core/SceneObject.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Options.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Viewport.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Clock.h"
+#include "engine/core/Viewport.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Focus.h"
@@ -25,8 +25,8 @@
 
 namespace {
 
-using engine::SceneObject;
 using engine::Controls;
+using engine::SceneObject;
 
 bool Active(const char* path) {
     SceneObject* go = SceneObject::FindByPath(path);
@@ -159,7 +159,8 @@ TEST_F(PadBackTest, StackedControlsShareOneLabelOnThePreview) {
     s->BtnTouchMode(1);
     rt->Frame();
     auto label = [](const char* id) {
-        SceneObject* h = SceneObject::FindByPath(std::string("/Canvas/Settings/Screen/Panel/TouchEditor/Preview/") + id);
+        SceneObject* h =
+            SceneObject::FindByPath(std::string("/Canvas/Settings/Screen/Panel/TouchEditor/Preview/") + id);
         return h ? h->transform()->Find("Label")->Get<engine::Text>() : nullptr;
     };
     engine::Text* fire = label("sniper.fire");

@@ -65,9 +65,9 @@ TEST_F(ScriptTest, TimesMustBeFiniteAndInRange) {
         bool ok;
     };
     // nan, inf and 1e308 would keep a run without --frames going for ever.
-    const Case cases[] = {{"0", true},    {"2.5", true},   {"1000000", true}, {"nan", false},  {"inf", false},
-                          {"-inf", false}, {"1e308", false}, {"1e400", false},  {"1000001", false}, {"-1", false},
-                          {"1s", false},  {"0x10", false}};
+    const Case cases[] = {{"0", true},        {"2.5", true},   {"1000000", true}, {"nan", false},
+                          {"inf", false},     {"-inf", false}, {"1e308", false},  {"1e400", false},
+                          {"1000001", false}, {"-1", false},   {"1s", false},     {"0x10", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         std::string err = ParseError("# a comment\nat " + std::string(c.time) + " key A tap\n");
@@ -134,10 +134,8 @@ TEST_F(VerbTest, DamageReachesTheObjectsReceivers) {
         const char* says;
     };
     const Bad bad[] = {
-        {"damage /Nobody 10", "no object at /Nobody"},
-        {"damage /Crate 10", "nothing on /Crate takes damage"},
-        {"damage /Soldier nan", "bad damage amount"},
-        {"damage /Soldier -5", "bad damage amount"},
+        {"damage /Nobody 10", "no object at /Nobody"}, {"damage /Crate 10", "nothing on /Crate takes damage"},
+        {"damage /Soldier nan", "bad damage amount"},  {"damage /Soldier -5", "bad damage amount"},
         {"damage /Soldier", "usage: damage"},
     };
     for (const Bad& b : bad) {
@@ -176,7 +174,8 @@ TEST_F(VerbTest, PressAndTapAreTouchesAtScreenPoints) {
     ASSERT_EQ(engine::Controls::touchCount(), 1);
     EXPECT_EQ(engine::Controls::TouchAt(0).phase, engine::TouchPhase::Ended);
 
-    for (const char* line : {"press 1 2", "press x 2 down", "press 1 inf down", "press 1 2 down 10", "press 1 2 sideways"})
+    for (const char* line :
+         {"press 1 2", "press x 2 down", "press 1 inf down", "press 1 2 down 10", "press 1 2 sideways"})
         EXPECT_NE(Run(line).find("usage: press"), std::string::npos) << line;
     EXPECT_NE(Run("tap nan 1").find("usage: tap"), std::string::npos);
 }

@@ -6,12 +6,12 @@
 #include <SDL2/SDL.h>
 
 #include "app/Wiring.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Options.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Viewport.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Viewport.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"

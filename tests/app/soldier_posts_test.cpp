@@ -78,8 +78,7 @@ std::vector<Post> AllPosts() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SoldierPostsTest, ::testing::ValuesIn(AllPosts()), [](const auto& p) {
-    return std::get<1>(p.param) + std::to_string(std::get<3>(p.param));
-});
+INSTANTIATE_TEST_SUITE_P(Levels, SoldierPostsTest, ::testing::ValuesIn(AllPosts()),
+                         [](const auto& p) { return std::get<1>(p.param) + std::to_string(std::get<3>(p.param)); });
 
 }  // namespace

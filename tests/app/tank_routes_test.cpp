@@ -13,8 +13,8 @@
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Viewport.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/flow/GameManager.h"
@@ -71,8 +71,8 @@ TEST_P(TankRoutesTest, EnemyTanksNeverStandInsideTheLevelsWalls) {
                 // A little above the hull's base: standing on the ground is not being in it.
                 Vector3 at = ai->transform()->position() + Vector3(0, 0.5f, 0);
                 std::string wall = WallAt(level, at);
-                ASSERT_EQ(wall, "") << ai->sceneObject()->Path() << " is inside it at frame " << f << " ("
-                                    << at.x << ", " << at.y << ", " << at.z << ")";
+                ASSERT_EQ(wall, "") << ai->sceneObject()->Path() << " is inside it at frame " << f << " (" << at.x
+                                    << ", " << at.y << ", " << at.z << ")";
             }
         enemiesSeen = std::max(enemiesSeen, live);
         framesWithEnemies += live > 0;

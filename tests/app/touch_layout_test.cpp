@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ShippedScene.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Options.h"
 #include "engine/core/PrefsStore.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "game/flow/GameSettings.h"
 #include "packages/controls/Controls.h"
@@ -20,9 +20,9 @@
 
 namespace {
 
-using engine::SceneObject;
 using engine::Options;
 using engine::Rect;
+using engine::SceneObject;
 using engine::UiRect;
 using engine::Vector2;
 
@@ -38,8 +38,7 @@ void PrintTo(const LaidOutMode& m, std::ostream* os) { *os << m.scene; }
 std::map<std::string, controls::TouchLayout*> LaidOut() {
     std::map<std::string, controls::TouchLayout*> out;
     SceneObject* root = SceneObject::FindByPath("/GamePlay");
-    if (!root)
-        return out;
+    if (!root) return out;
     for (auto* l : root->AllInChildren<controls::TouchLayout>(true))
         if (!l->id.empty()) out[l->id] = l;
     return out;
@@ -139,7 +138,8 @@ TEST_P(TouchLayoutTest, WildestLayoutKeepsEveryControlOnScreenAtEveryShape) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, TouchLayoutTest,
                          ::testing::Values(LaidOutMode{"SniperMode", 1, "SniperlevelConditions", "sniper.switch"},
-                                           LaidOutMode{"InfantoryMode", 2, "InfantorylevelConditions", "infantry.grenade"},
+                                           LaidOutMode{"InfantoryMode", 2, "InfantorylevelConditions",
+                                                       "infantry.grenade"},
                                            LaidOutMode{"TankMode", 3, "TanklevelConditions", "tank.view"}),
                          [](const auto& p) { return std::string(p.param.scene); });
 

@@ -41,7 +41,8 @@ std::vector<Start> Starts() {
         out.push_back({"SniperMode", 1, {{"SniperLevel", 5}, {"SniperlevelConditions", level}}});
         out.push_back({"InfantoryMode", 2, {{"InfantoryLevel", 5}, {"InfantorylevelConditions", level}}});
         for (int tutorial : {0, 1})
-            out.push_back({"TankMode", 3, {{"TankLevel", 5}, {"TanklevelConditions", level}, {"TankTutorial", tutorial}}});
+            out.push_back(
+                {"TankMode", 3, {{"TankLevel", 5}, {"TanklevelConditions", level}, {"TankTutorial", tutorial}}});
     }
     return out;
 }
@@ -82,7 +83,8 @@ TEST_P(TriggersAtLoadTest, ABodyInsideEveryTriggerAtLoadIsHandled) {
 std::string StartName(const ::testing::TestParamInfo<Start>& info) {
     std::string name = std::get<0>(info.param);
     for (const auto& [key, value] : std::get<2>(info.param))
-        if (key.find("levelConditions") != std::string::npos || key == "TankTutorial") name += "_" + key + std::to_string(value);
+        if (key.find("levelConditions") != std::string::npos || key == "TankTutorial")
+            name += "_" + key + std::to_string(value);
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;

@@ -17,8 +17,7 @@ namespace test_support {
 class VirtualPad {
 public:
     /// `frame` runs one game frame after SDL's queued events reached the input layer.
-    explicit VirtualPad(std::function<void()> frame, const char* name = "test pad",
-                        SDL_VirtualJoystickDesc desc = {})
+    explicit VirtualPad(std::function<void()> frame, const char* name = "test pad", SDL_VirtualJoystickDesc desc = {})
         : frame_(std::move(frame)) {
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;

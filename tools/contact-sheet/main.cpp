@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
                 unsigned sum[3] = {0, 0, 0}, count = 0;
                 for (int sy = y0; sy < std::min(y1, h); ++sy)
                     for (int sx = x0; sx < std::min(x1, w); ++sx, ++count)
-                        for (int c = 0; c < 3; ++c) sum[c] += px[(std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * 3 + std::size_t(c)];
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += px[(std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * 3 + std::size_t(c)];
                 for (int c = 0; c < 3; ++c) out[c] = count ? static_cast<unsigned char>(sum[c] / count) : 0;
             }
         if (!px) std::fprintf(stderr, "contact_sheet: %s could not be read; left grey\n", argv[4 + f]);

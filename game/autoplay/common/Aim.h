@@ -8,21 +8,21 @@
 #include <random>
 #include <string>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 
 namespace autoplay {
 
 class Hands;
 
 struct AimProfile {
-    float turnRate = 220;     ///< degrees per second, at most
-    float reaction = 0.3f;    ///< seconds from first sight to the first turn
-    float settle = 0.5f;      ///< share of the remaining error turned per frame
-    float tolerance = 1.5f;   ///< degrees off the point that still count as on it
-    float aimError = 0;       ///< degrees (one standard deviation) the settled aim strays, at a 60-degree view
-    float drift = 0.5f;       ///< seconds between new draws of that error
-    float confirm = 0;        ///< seconds the crosshair rests on the target before the trigger
+    float turnRate = 220;       ///< degrees per second, at most
+    float reaction = 0.3f;      ///< seconds from first sight to the first turn
+    float settle = 0.5f;        ///< share of the remaining error turned per frame
+    float tolerance = 1.5f;     ///< degrees off the point that still count as on it
+    float aimError = 0;         ///< degrees (one standard deviation) the settled aim strays, at a 60-degree view
+    float drift = 0.5f;         ///< seconds between new draws of that error
+    float confirm = 0;          ///< seconds the crosshair rests on the target before the trigger
     bool screenScaled = false;  ///< turn rate and error shrink with the view's field (a scope)
 };
 

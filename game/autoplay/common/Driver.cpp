@@ -269,8 +269,7 @@ void Driver::StartLevel(engine::Runtime& rt, double now) {
     if (!bot_ && options_.makeBot) bot_ = options_.makeBot(g.mode, g.level);
     phase_ = Phase::Playing;
     waitingSince_ = now;
-    if (options_.progress)
-        std::fprintf(stderr, "autoplay: %s level %d: playing\n", ModeName(g.mode), g.level);
+    if (options_.progress) std::fprintf(stderr, "autoplay: %s level %d: playing\n", ModeName(g.mode), g.level);
 }
 
 void Driver::EndLevel(engine::Runtime& rt, const std::string& result, const std::string& note) {
@@ -280,8 +279,7 @@ void Driver::EndLevel(engine::Runtime& rt, const std::string& result, const std:
     current_.gameSeconds = rt.time() - levelGameStart_;
     current_.realSeconds = rt.realTime() - levelRealStart_;
     current_.frames = frame_ - levelFrameStart_;
-    current_.wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    current_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     if (bot_) {
         Tally t = bot_->Counted();
         current_.shots = t.shots;
@@ -415,8 +413,9 @@ void Driver::Gameplay(engine::Runtime& rt, double now, float dt, float gameDt) {
             return;
         }
         const Goal& n = goals_[next];
-        std::string popup = won ? (Eyes::Shows(Popup("LevelComplete")) ? Popup("LevelComplete") : Popup("AllLevelsComplete"))
-                                : Popup("LevelFailed");
+        std::string popup =
+            won ? (Eyes::Shows(Popup("LevelComplete")) ? Popup("LevelComplete") : Popup("AllLevelsComplete"))
+                : Popup("LevelFailed");
         bool sameMode = n.mode == g.mode;
         if (sameMode && won && Eyes::Shows(popup + "/Panel/Next")) {
             if (Act(now, popup + "/Panel/Next", 1.0)) {

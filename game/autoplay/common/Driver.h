@@ -26,11 +26,11 @@ struct DriverOptions {
     std::vector<int> modes{kInfantry};  ///< in the order played
     std::vector<int> levels{1};         ///< of each mode, in the order played
     unsigned seed = 1;
-    double levelTimeout = 900;          ///< game seconds before a level counts as not won
-    double menuTimeout = 60;            ///< real seconds on the menus with no way on
-    int tries = 1;                      ///< plays of a level before giving up on it
-    bool progress = true;               ///< a progress line on stderr while playing
-    bool keysOnly = false;              ///< the keyboard alone (Hands::KeysOnly)
+    double levelTimeout = 900;  ///< game seconds before a level counts as not won
+    double menuTimeout = 60;    ///< real seconds on the menus with no way on
+    int tries = 1;              ///< plays of a level before giving up on it
+    bool progress = true;       ///< a progress line on stderr while playing
+    bool keysOnly = false;      ///< the keyboard alone (Hands::KeysOnly)
     /// With keysOnly: where the keys pressed are written as script lines (nullptr: nowhere).
     std::shared_ptr<std::ostream> recordKeys;
     /// The bot for a mode's level, or nullptr when the mode has none (MakeModeBot, the
@@ -84,17 +84,17 @@ private:
     LevelRecord current_;
 
     std::string scene_;
-    double sceneSince_ = 0;     ///< real time the scene on screen became active
-    double nextAct_ = 0;        ///< real time of the next click at the earliest
-    double adSince_ = -1;       ///< real time an ad came on screen
-    bool wantReward_ = false;   ///< the health offer was taken: the video is watched to its end
+    double sceneSince_ = 0;    ///< real time the scene on screen became active
+    double nextAct_ = 0;       ///< real time of the next click at the earliest
+    double adSince_ = -1;      ///< real time an ad came on screen
+    bool wantReward_ = false;  ///< the health offer was taken: the video is watched to its end
     bool offerTaken_ = false;
     double lastReal_ = 0;
     double lastGame_ = 0;
     double levelRealStart_ = 0, levelGameStart_ = 0;
     long levelFrameStart_ = 0;
     long frame_ = 0;
-    double waitingSince_ = 0;   ///< real time the menus last moved on
+    double waitingSince_ = 0;  ///< real time the menus last moved on
     double nextProgress_ = 0;
     std::chrono::steady_clock::time_point wallStart_;
 };

@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <chrono>
-#include <unordered_map>
 #include <cmath>
+#include <unordered_map>
 
-#include "engine/core/Scene.h"
-#include "engine/core/Viewport.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Viewport.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -282,7 +282,8 @@ bool Eyes::OnScreen(const Vector3& p) {
     engine::Camera* cam = ViewCamera();
     if (!cam) return false;
     Vector3 s = cam->WorldToScreenPoint(p);
-    return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x < float(engine::Viewport::width) && s.y < float(engine::Viewport::height);
+    return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x < float(engine::Viewport::width) &&
+           s.y < float(engine::Viewport::height);
 }
 
 SceneObject* Eyes::Beacon() {

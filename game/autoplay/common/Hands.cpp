@@ -1,10 +1,10 @@
 #include "game/autoplay/common/Hands.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Focus.h"
@@ -16,7 +16,8 @@ namespace {
 
 /// The look axes: their keys are pulsed, so a part-way value turns at that share of full speed.
 bool IsLookAxis(const std::string& name) {
-    for (const char* look : {"Camera X", "Camera Y", "TCamera X", "TCamera Y", "Mouse X", "Mouse Y", "TMouse X", "TMouse Y"})
+    for (const char* look :
+         {"Camera X", "Camera Y", "TCamera X", "TCamera Y", "Mouse X", "Mouse Y", "TMouse X", "TMouse Y"})
         if (name == look) return true;
     return false;
 }

@@ -65,12 +65,12 @@ private:
     double now_ = 0;
     std::set<std::string> keysDown_;
     std::set<std::string> keysTapped_, keysTappedLast_;  ///< keys tapped for this frame, the one before
-    std::map<std::string, float> pulse_;  ///< look axes: the value asked for, its running sum owed
+    std::map<std::string, float> pulse_;                 ///< look axes: the value asked for, its running sum owed
     std::map<std::string, float> owed_;
     std::map<std::string, float> axes_;
     std::set<std::string> held_;
-    std::set<std::string> tapped_;    ///< pressed this frame, released at the next BeginFrame
-    std::set<std::string> releasing_; ///< released at the next BeginFrame after that
+    std::set<std::string> tapped_;     ///< pressed this frame, released at the next BeginFrame
+    std::set<std::string> releasing_;  ///< released at the next BeginFrame after that
     std::map<std::string, int> presses_;
 };
 

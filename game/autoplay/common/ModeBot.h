@@ -20,7 +20,7 @@ struct BotFrame {
     float dt = 0;        ///< real seconds since the last frame
     float gameDt = 0;    ///< game seconds since the last frame (0 while paused, small in slow motion)
     int level = 1;
-    std::mt19937& rng;   ///< the bot's own generator, seeded from --seed
+    std::mt19937& rng;  ///< the bot's own generator, seeded from --seed
 };
 
 /// What a bot counts for the report; a negative number reads as "not counted".

@@ -41,18 +41,18 @@ void EmitRecord(const LevelRecord& r) {
 }
 
 std::string Table(const std::vector<LevelRecord>& records) {
-    std::string out = fmt::format("{:<9} {:>5} {:<8} {:>9} {:>9} {:>9} {:>8} {:>5} {:>6} {:>5} {:>7} {:>6}\n", "mode",
-                                  "level", "result", "game s", "real s", "wall s", "fps", "kills", "shots", "hits",
-                                  "damage", "health");
+    std::string out =
+        fmt::format("{:<9} {:>5} {:<8} {:>9} {:>9} {:>9} {:>8} {:>5} {:>6} {:>5} {:>7} {:>6}\n", "mode", "level",
+                    "result", "game s", "real s", "wall s", "fps", "kills", "shots", "hits", "damage", "health");
     int won = 0;
     double game = 0, wall = 0;
     long frames = 0;
     for (const LevelRecord& r : records) {
         double fps = r.wallSeconds > 0 ? double(r.frames) / r.wallSeconds : 0;
-        out += fmt::format("{:<9} {:>5} {:<8} {:>9.1f} {:>9.1f} {:>9.1f} {:>8.0f} {:>5} {:>6} {:>5} {:>7} {:>6}", ModeName(r.mode),
-                           r.level, r.result, r.gameSeconds, r.realSeconds, r.wallSeconds, fps, r.kills, Count(r.shots),
-                           Count(r.hits), r.damageTaken < 0 ? std::string("-") : fmt::format("{:.0f}", r.damageTaken),
-                           r.healthOffers);
+        out += fmt::format("{:<9} {:>5} {:<8} {:>9.1f} {:>9.1f} {:>9.1f} {:>8.0f} {:>5} {:>6} {:>5} {:>7} {:>6}",
+                           ModeName(r.mode), r.level, r.result, r.gameSeconds, r.realSeconds, r.wallSeconds, fps,
+                           r.kills, Count(r.shots), Count(r.hits),
+                           r.damageTaken < 0 ? std::string("-") : fmt::format("{:.0f}", r.damageTaken), r.healthOffers);
         if (!r.note.empty()) out += "  " + r.note;
         out += '\n';
         won += r.result == "won";
@@ -60,8 +60,8 @@ std::string Table(const std::vector<LevelRecord>& records) {
         wall += r.wallSeconds;
         frames += r.frames;
     }
-    out += fmt::format("{} of {} levels won; {:.0f} game seconds in {:.1f} wall seconds ({:.0f} frames a second)\n", won,
-                       records.size(), game, wall, wall > 0 ? double(frames) / wall : 0.0);
+    out += fmt::format("{} of {} levels won; {:.0f} game seconds in {:.1f} wall seconds ({:.0f} frames a second)\n",
+                       won, records.size(), game, wall, wall > 0 ? double(frames) / wall : 0.0);
     return out;
 }
 

@@ -10,11 +10,11 @@ namespace autoplay {
 struct LevelRecord {
     int mode = 0;
     int level = 0;
-    std::string result;         ///< "won", "lost", "timeout", "locked", "no bot"
-    std::string note;           ///< why, for anything but a win
-    double gameSeconds = 0;     ///< game time in the level
-    double realSeconds = 0;     ///< the run's clock in the level (deterministic headless)
-    double wallSeconds = 0;     ///< the machine's clock (table only: it differs run to run)
+    std::string result;      ///< "won", "lost", "timeout", "locked", "no bot"
+    std::string note;        ///< why, for anything but a win
+    double gameSeconds = 0;  ///< game time in the level
+    double realSeconds = 0;  ///< the run's clock in the level (deterministic headless)
+    double wallSeconds = 0;  ///< the machine's clock (table only: it differs run to run)
     long frames = 0;
     int kills = 0;
     int shots = -1, hits = -1;  ///< -1: not counted by the mode's bot

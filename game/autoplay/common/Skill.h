@@ -25,11 +25,11 @@ namespace autoplay {
 enum class Skill { Machine, Human };
 
 struct HumanLimits {
-    static constexpr float kReaction = 0.4f;   ///< s, first sight to first move
-    static constexpr float kConfirm = 0.25f;   ///< s on the target before the trigger
-    static constexpr float kTurnRate = 160;    ///< degrees a second at a 60-degree view
-    static constexpr float kAimError = 0.5f;   ///< degrees, one standard deviation, at a 60-degree view
-    static constexpr float kDrift = 0.5f;      ///< s between new draws of the error
+    static constexpr float kReaction = 0.4f;  ///< s, first sight to first move
+    static constexpr float kConfirm = 0.25f;  ///< s on the target before the trigger
+    static constexpr float kTurnRate = 160;   ///< degrees a second at a 60-degree view
+    static constexpr float kAimError = 0.5f;  ///< degrees, one standard deviation, at a 60-degree view
+    static constexpr float kDrift = 0.5f;     ///< s between new draws of the error
 };
 
 /// "machine" or "human"; false for anything else.

@@ -54,7 +54,8 @@ bool Corners(const Vector3& from, const Vector3& to, std::vector<Vector3>& out) 
     }
     float straight[kMaxCorners * 3];
     int count = 0;
-    if (dtStatusFailed(mesh->query()->findStraightPath(s, e, polys, n, straight, nullptr, nullptr, &count, kMaxCorners)))
+    if (dtStatusFailed(
+            mesh->query()->findStraightPath(s, e, polys, n, straight, nullptr, nullptr, &count, kMaxCorners)))
         return false;
     for (int i = 0; i < count; ++i) out.push_back({straight[3 * i], straight[3 * i + 1], straight[3 * i + 2]});
     return !out.empty();

@@ -44,7 +44,7 @@ private:
     // Headway: how close the body came to the next corner in the last while.
     float bestDistance_ = 1e9f;
     float sinceProgress_ = 0;
-    float sidestep_ = 0;      ///< seconds left of a step aside
+    float sidestep_ = 0;  ///< seconds left of a step aside
     float sidestepSign_ = 1;
 };
 

@@ -29,8 +29,7 @@ constexpr float kEyeHeight = 1.5f;  ///< m: where the view looks while walking
 
 class InfantryBot : public ModeBot {
 public:
-    InfantryBot(int level, Skill skill)
-        : aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
+    InfantryBot(int level, Skill skill) : aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
 
     static AimProfile Profile() {
         AimProfile p;
@@ -92,9 +91,7 @@ public:
         Advance(f);
     }
 
-    Tally Counted() const override {
-        return {record_.shots(), record_.hits(), record_.damageTaken()};
-    }
+    Tally Counted() const override { return {record_.shots(), record_.hits(), record_.damageTaken()}; }
 
     bool WantsHealth() const override { return health_ < 0.5f; }
 

@@ -34,8 +34,7 @@ constexpr float kLockKept = 1.2f;    ///< s a lock is trusted once the aim moves
 
 class SniperBot : public ModeBot {
 public:
-    SniperBot(int level, Skill skill)
-        : aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
+    SniperBot(int level, Skill skill) : aim_("Camera X", "Camera Y", Limited(Profile(), skill == Skill::Human)) {}
 
     static AimProfile Profile() {
         AimProfile p;
@@ -105,9 +104,7 @@ public:
         Shoot(f, seen);
     }
 
-    Tally Counted() const override {
-        return {record_.shots(), hits_, record_.damageTaken()};
-    }
+    Tally Counted() const override { return {record_.shots(), hits_, record_.damageTaken()}; }
 
     bool WantsHealth() const override { return health_ < 0.5f; }
     std::string Status() const override { return status_; }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Type.h"
 #include "engine/physics/Collider.h"
@@ -251,7 +251,8 @@ bool TankBot::PickTarget(const Own&, Target& out) {
     const Target* best = nullptr;
     for (const Target& t : targets_) {
         if (Ignored(t)) continue;
-        bool same = hasCurrent_ && ((current_ && t.object == current_) || (!current_ && m::Distance(t.position, currentPos_) < 8));
+        bool same = hasCurrent_ &&
+                    ((current_ && t.object == current_) || (!current_ && m::Distance(t.position, currentPos_) < 8));
         if (same) keep = &t;
         // The nearest first, one only on the radar counted farther: it may sit behind cover.
         if (!best || Priority(t) < Priority(*best)) best = &t;
@@ -259,8 +260,8 @@ bool TankBot::PickTarget(const Own&, Target& out) {
     // Stay on the one being fought unless another is much nearer, or it is only a blip and one
     // in sight is about as near.
     const Target* pick = keep;
-    if (!pick || (best && Priority(*best) < Priority(*keep) * 0.6f) || (best && best->onScreen && !keep->onScreen &&
-                                                                       Priority(*best) < Priority(*keep)))
+    if (!pick || (best && Priority(*best) < Priority(*keep) * 0.6f) ||
+        (best && best->onScreen && !keep->onScreen && Priority(*best) < Priority(*keep)))
         pick = best;
     if (!pick) {
         hasCurrent_ = false;
@@ -312,7 +313,8 @@ bool TankBot::AimAt(const Own& own, const Target& t, float dt) {
     const float d = std::max(t.distance, 1.f);
     const float yawTol = std::max(0.35f, std::atan(1.2f / d) * kRad);
     const float pitchTol = std::max(0.3f, std::atan(0.7f / d) * kRad);
-    if (reaction_ > 0 || t.distance > config_.fireRange || std::fabs(yawErr) > yawTol || std::fabs(pitchErr) > pitchTol) {
+    if (reaction_ > 0 || t.distance > config_.fireRange || std::fabs(yawErr) > yawTol ||
+        std::fabs(pitchErr) > pitchTol) {
         onTargetClock_ = 0;
         return false;
     }
@@ -496,35 +498,35 @@ void TankBot::TutorialStep(const Own& own, float dt) {
     else if (tutorial_ != Tutorial::Fire) tutorial_ = Tutorial::Waiting;
 
     switch (tutorial_) {
-    case Tutorial::Waiting:
-        phase_ = "tutorial: reading";
-        Halt();
-        Fire(false);
-        Axis("TCamera X", 0);
-        Axis("TCamera Y", 0);
-        return;
-    case Tutorial::Drive: {
-        phase_ = "tutorial: drive";
-        SceneObject* mark = FindMarked("TL1Collider");
-        if (mark) Drive(own, mark->transform()->position(), 0, dt);
-        else Halt();
-        return;
-    }
-    case Tutorial::Swipe:
-        phase_ = "tutorial: swipe";
-        Halt();
-        Swipe(dt);
-        return;
-    case Tutorial::Fire:
-    case Tutorial::Off: {
-        phase_ = "tutorial: fire";
-        Halt();
-        Target t;
-        bool aimed = PickTarget(own, t) && AimAt(own, t, dt);
-        if (!hasCurrent_) AimHome(own, dt);
-        Fire(aimed);
-        return;
-    }
+        case Tutorial::Waiting:
+            phase_ = "tutorial: reading";
+            Halt();
+            Fire(false);
+            Axis("TCamera X", 0);
+            Axis("TCamera Y", 0);
+            return;
+        case Tutorial::Drive: {
+            phase_ = "tutorial: drive";
+            SceneObject* mark = FindMarked("TL1Collider");
+            if (mark) Drive(own, mark->transform()->position(), 0, dt);
+            else Halt();
+            return;
+        }
+        case Tutorial::Swipe:
+            phase_ = "tutorial: swipe";
+            Halt();
+            Swipe(dt);
+            return;
+        case Tutorial::Fire:
+        case Tutorial::Off: {
+            phase_ = "tutorial: fire";
+            Halt();
+            Target t;
+            bool aimed = PickTarget(own, t) && AimAt(own, t, dt);
+            if (!hasCurrent_) AimHome(own, dt);
+            Fire(aimed);
+            return;
+        }
     }
 }
 

@@ -86,8 +86,8 @@ private:
     void Axis(const char* name, float value);
 
     TankBotConfig config_;
-    Hands* hands_ = nullptr;      ///< this frame's
-    std::mt19937* rng_ = nullptr; ///< this frame's: the bot's own stream, never the game's
+    Hands* hands_ = nullptr;       ///< this frame's
+    std::mt19937* rng_ = nullptr;  ///< this frame's: the bot's own stream, never the game's
     Tally tally_{0, 0, 0};
     std::string phase_ = "waiting";
     bool wantsHealth_ = false;
@@ -100,20 +100,20 @@ private:
     engine::Ref<engine::SceneObject> current_;
     engine::Vector3 currentPos_{0};
     bool hasCurrent_ = false;
-    float reaction_ = 0;  ///< seconds before the bot acts on its current target
+    float reaction_ = 0;       ///< seconds before the bot acts on its current target
     float onTargetClock_ = 0;  ///< seconds the aim has been on the current target
     engine::Vector2 jitter_{0};
     float jitterClock_ = 0;
 
-    float viewClock_ = 0;  ///< seconds since the last switch of view
-    float stuckClock_ = 0;       ///< seconds pushing since the last headway check
-    float reverseClock_ = 0;     ///< seconds left backing away from what stopped the tank
-    float reverseTurn_ = 0;      ///< the turn held while backing away
+    float viewClock_ = 0;     ///< seconds since the last switch of view
+    float stuckClock_ = 0;    ///< seconds pushing since the last headway check
+    float reverseClock_ = 0;  ///< seconds left backing away from what stopped the tank
+    float reverseTurn_ = 0;   ///< the turn held while backing away
     engine::Vector3 stuckFrom_{0};
-    float idleClock_ = 0;        ///< seconds with nothing in sight
+    float idleClock_ = 0;                        ///< seconds with nothing in sight
     engine::Ref<engine::SceneObject> tankSeen_;  ///< the player's tank of the level being played
     std::vector<std::pair<engine::Ref<engine::SceneObject>, float>> healthBars_;  ///< last seen fills
-    float blockedClock_ = 0;  ///< seconds the aimed shot has been blocked by cover
+    float blockedClock_ = 0;                                  ///< seconds the aimed shot has been blocked by cover
     std::vector<std::pair<engine::Vector3, float>> ignored_;  ///< targets behind cover, seconds left
 
     int lastAmmo_ = -1;

@@ -9,15 +9,15 @@
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Viewport.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Viewport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshView.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/SceneLook.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneLook.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
@@ -70,7 +70,7 @@ protected:
     }
 
     MeshView* Model(const char* name, const char* mesh, Vector3 pos, Vector3 euler = {}, Vector3 scale = {1, 1, 1},
-                        Material* mat = nullptr) {
+                    Material* mat = nullptr) {
         SceneObject* go = SceneObject::Create(name);
         go->transform()->SetPosition(pos);
         go->transform()->SetEulerAngles(euler);
@@ -234,7 +234,9 @@ TEST_F(RenderE2E, CoveredUiIsLeftOutWithoutChangingAPixel) {
     ui.screenWidth = 1280;
     ui.screenHeight = 720;
     for (int i = 0; i < 12; ++i)
-        ui.AddQuad({{40.f + 100 * float(i), 500}, {130.f + 100 * float(i), 700}, {0, 0, 1, 1},
+        ui.AddQuad({{40.f + 100 * float(i), 500},
+                    {130.f + 100 * float(i), 700},
+                    {0, 0, 1, 1},
                     {0.1f * float(i % 5), 0.6f, 0.9f - 0.07f * float(i), 1}});
     ui.AddQuad({{0, 0}, {1280, 720}, {0, 0, 1, 1}, {0, 0, 0, 0.62f}});
     ui.AddQuad({{-300.5f, 80}, {400.25f, 460}, {0, 0, 1, 1}, {0.3f, 0.3f, 0.35f, 1}});  // sliding, partly covered
@@ -247,7 +249,8 @@ TEST_F(RenderE2E, CoveredUiIsLeftOutWithoutChangingAPixel) {
         }
     // Under the dialog: its shadow, labels, an icon, a radial fill and a clipped bar.
     ui.AddQuad({{306, 158}, {1012.5f, 568.5f}, {0, 0, 1, 1}, {0, 0, 0, 0.5f}});
-    for (int i = 0; i < 8; ++i) ui.AddQuad({{320.f + 40 * float(i), 200}, {350.f + 40 * float(i), 240}, {0, 0, 1, 1}, {1, 1, 1, 0.9f}});
+    for (int i = 0; i < 8; ++i)
+        ui.AddQuad({{320.f + 40 * float(i), 200}, {350.f + 40 * float(i), 240}, {0, 0, 1, 1}, {1, 1, 1, 0.9f}});
     ui.AddQuad({{700, 300}, {780, 380}, {0, 0, 1, 1}, Color::white(), icon.get()});
     DrawFan fan;
     fan.points = {{850, 400}, {900, 400}, {850, 350}, {800, 400}};
@@ -260,7 +263,7 @@ TEST_F(RenderE2E, CoveredUiIsLeftOutWithoutChangingAPixel) {
     ui.AddQuad({{300.5f, 150.5f}, {1000.5f, 560.5f}, {0, 0, 1, 1}, {0.13f, 0.16f, 0.11f, 1}});  // the dialog
     ui.AddQuad({{340, 180}, {960, 540}, {4 / 16.f, 4 / 16.f, 12 / 16.f, 12 / 16.f}, Color::white(), &rounded});
     ui.AddQuad({{400, 250}, {600, 300}, {0, 0, 1, 1}, {0.9f, 0.8f, 0.2f, 1}});  // on top: drawn
-    ui.AddQuad({{0, 0}, {1280, 60}, {0, 0, 1, 1}, {0.2f, 0.5f, 1, 1}});       // a banner
+    ui.AddQuad({{0, 0}, {1280, 60}, {0, 0, 1, 1}, {0.2f, 0.5f, 1, 1}});         // a banner
 
     auto shoot = [&](bool skip, const char* name, Renderer::Stats& stats) {
         Renderer::skipCoveredUi = skip;
@@ -478,7 +481,8 @@ TEST_F(ParticlesE2E, ParticlesAreSoftRoundSpritesBlendedInDepthAndSortingOrder) 
     EXPECT_TRUE(Near(blended, {0.5f, 0.5f, 0}, 0.06f)) << "half red over green: " << Text(blended);
 
     EXPECT_TRUE(Near(At(*img, {3, 1, -3}), {1, 0, 1}, 0.03f)) << "far first: " << Text(At(*img, {3, 1, -3}));
-    EXPECT_TRUE(Near(At(*img, {-1, 1, -4}), Color::yellow(), 0.03f)) << "sorting order first: " << Text(At(*img, {-1, 1, -4}));
+    EXPECT_TRUE(Near(At(*img, {-1, 1, -4}), Color::yellow(), 0.03f))
+        << "sorting order first: " << Text(At(*img, {-1, 1, -4}));
 }
 
 TEST_F(ParticlesE2E, TheShadowsSettingTurnsTheSunsShadowOff) {

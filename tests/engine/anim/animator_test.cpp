@@ -57,7 +57,8 @@ protected:
     void SetUp() override {
         rt.AddSubsystem(std::make_unique<AnimationSystem>());
         rt.NewEmptyScene();
-        controller = Assets::Add(typeid(AnimatorController), "test_soldier", AnimatorController::FromJson(kController, "test.json"));
+        controller = Assets::Add(typeid(AnimatorController), "test_soldier",
+                                 AnimatorController::FromJson(kController, "test.json"));
         soldier = SceneObject::Create("Soldier");
         SceneObject* body = SceneObject::Create("Body", soldier->transform());
         arm = SceneObject::Create("RightArm", body->transform())->transform();
@@ -174,11 +175,13 @@ TEST(AnimatorController, BadDataNamesFileAndPath) {
         {R"({"defaultState": "C", "states": {"A": {}}})", "defaultState", "no state \"C\""},
         {R"({"states": {"A": {"pose": {"Arm": {"rotation": [1, 2]}}}}})", "states.A.pose.Arm.rotation", "[x, y, z]"},
         {R"({"states": {"A": {"pose": {"Arm": {"twist": 1}}}}})", "states.A.pose.Arm.twist", "unknown key \"twist\""},
-        {R"({"states": {"A": {"motion": [{"bone": "Leg", "channel": "colour"}]}}})", "states.A.motion[0].channel", "one of position, rotation, scale"},
+        {R"({"states": {"A": {"motion": [{"bone": "Leg", "channel": "colour"}]}}})", "states.A.motion[0].channel",
+         "one of position, rotation, scale"},
         {R"({"states": {"A": {"length": 0}}})", "states.A.length", "above 0"},
         {R"({"parameters": {"P": "maybe"}, "states": {"A": {}}})", "parameters.P", "\"trigger\""},
         {R"({"states": {"A": {}}, "transitions": [{"from": "A", "to": "B"}]})", "transitions[0].to", "no state \"B\""},
-        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": {"Q": true}}]})", "transitions[0].when.Q", "no parameter"},
+        {R"({"states": {"A": {}}, "transitions": [{"to": "A", "when": {"Q": true}}]})", "transitions[0].when.Q",
+         "no parameter"},
         {R"({"parameters": {"P": false}, "states": {"A": {}}, "transitions": [{"to": "A", "when": {"P": 1}}]})",
          "transitions[0].when.P", "true or false"},
         {R"({"parameters": {"S": 0}, "states": {"A": {}}, "transitions": [{"to": "A", "when": {"S": {"above": 1}}}]})",
@@ -189,7 +192,8 @@ TEST(AnimatorController, BadDataNamesFileAndPath) {
          "after the clip's length"},
         {R"({"states": {"A": {"clip": {"keys": [{"at": 0.5, "pose": {}}, {"at": 0.5, "pose": {}}]}}}})",
          "states.A.clip.keys[1].at", "rising"},
-        {R"({"states": {"A": {"clip": {"stride": 0, "keys": [{"at": 0, "pose": {}}]}}}})", "states.A.clip.stride", "above 0"},
+        {R"({"states": {"A": {"clip": {"stride": 0, "keys": [{"at": 0, "pose": {}}]}}}})", "states.A.clip.stride",
+         "above 0"},
         {R"({"states": {"A": {"clip": {"keys": [{"pose": {}}]}}}})", "states.A.clip.keys[0].at", "missing"},
     };
     for (const Case& c : cases) {
@@ -211,7 +215,9 @@ TEST(AnimatorController, ShippedControllersLoadWithTheNamesTheGameUses) {
         const char* controller;
         std::vector<const char*> states, flags;
     } needs[] = {
-        {"soldier", {"Idle", "Walk", "WalkShoot", "StandShoot", "Sit", "Stand", "Shoot", "MyGernadeThrow", "Dead"}, {"Shoot", "Sit", "Stand"}},
+        {"soldier",
+         {"Idle", "Walk", "WalkShoot", "StandShoot", "Sit", "Stand", "Shoot", "MyGernadeThrow", "Dead"},
+         {"Shoot", "Sit", "Stand"}},
         {"player", {"Idle", "Walk", "MyGernadeThrow"}, {}},
         {"friend_soldier", {"Sit", "Stand", "Shoot"}, {"Sit", "Stand", "Shoot"}},
         {"guard_soldier", {"Idle", "Shoot"}, {"Shoot"}},
@@ -254,7 +260,8 @@ const char* kBase = R"({
 }  // namespace
 
 TEST(AnimatorController, InheritsByNameAndOverrides) {
-    auto c = AnimatorController::FromJson(R"({
+    auto c = AnimatorController::FromJson(
+        R"({
       "base": "middle",
       "parameters": {"Speed": 0, "Sit": null},
       "states": {"Idle": {"length": 4}, "Sit": null, "Walk": {}},
@@ -262,7 +269,8 @@ TEST(AnimatorController, InheritsByNameAndOverrides) {
         {"remove": "Idle -> Sit"},
         {"from": "Idle", "to": "Walk", "when": {"Speed": {"greater": 0.1}}},
         {"from": "Shoot", "to": "Idle", "when": {"Shoot": false}, "duration": 0.4}
-      ]})"_json, "top.json", Lookup({{"base", kBase}, {"middle", R"({"base": "base", "parameters": {"Dead": false}})"}}));
+      ]})"_json,
+        "top.json", Lookup({{"base", kBase}, {"middle", R"({"base": "base", "parameters": {"Dead": false}})"}}));
     std::vector<std::string> params, states;
     for (auto& p : c->parameters()) params.push_back(p.name);
     for (auto& s : c->states()) states.push_back(s.name);
@@ -292,15 +300,17 @@ TEST(AnimatorController, BadInheritanceNamesFileAndPath) {
         {R"({"base": "self"})", "self.json", "base", "cycle: self -> self"},
         {R"({"base": "base", "parameters": {"Crouch": null}})", "top.json", "parameters.Crouch", "does not have"},
         {R"({"base": "base", "states": {"Run": null}})", "top.json", "states.Run", "the base \"base\" does not have"},
-        {R"({"base": "base", "transitions": [{"remove": "Idle -> Run"}]})", "top.json", "transitions[0].remove", "does not have"},
-        {R"({"base": "base", "transitions": [{"remove": "Idle -> Sit", "to": "Idle"}]})", "top.json", "transitions[0].remove",
-         "only \"remove\""},
+        {R"({"base": "base", "transitions": [{"remove": "Idle -> Run"}]})", "top.json", "transitions[0].remove",
+         "does not have"},
+        {R"({"base": "base", "transitions": [{"remove": "Idle -> Sit", "to": "Idle"}]})", "top.json",
+         "transitions[0].remove", "only \"remove\""},
         {R"({"states": {"A": {}, "B": null}, "defaultState": "A"})", "top.json", "states.B", "no \"base\""},
-        {R"({"base": "base", "transitions": [{"from": "Sit", "to": "Idle"}, {"from": "Sit", "to": "Idle"}]})", "top.json",
-         "transitions[1]", "a second transition named \"Sit -> Idle\""},
+        {R"({"base": "base", "transitions": [{"from": "Sit", "to": "Idle"}, {"from": "Sit", "to": "Idle"}]})",
+         "top.json", "transitions[1]", "a second transition named \"Sit -> Idle\""},
         // Removing what an inherited transition needs: the fault shows where that transition is.
         {R"({"base": "base", "states": {"Sit": null}})", "base.json", "transitions[2].to", "inherited by top.json"},
-        {R"({"base": "base", "parameters": {"Shoot": 0}})", "base.json", "transitions[0].when.Shoot", "expected an object"},
+        {R"({"base": "base", "parameters": {"Shoot": 0}})", "base.json", "transitions[0].when.Shoot",
+         "expected an object"},
         {R"({"base": "broken"})", "broken.json", "states.A.length", "above 0"},
     };
     auto lookup = Lookup({{"base", kBase},
@@ -353,8 +363,10 @@ TEST_F(AnimatorTest, ClipsCurveThroughTheirKeysLoopOrHoldAndStepWithTheGround) {
         "Step": {"clip": {"length": 1, "stride": 2, "keys": [
           {"at": 0, "pose": {"RightArm": {"rotation": [0, 0, 0]}}},
           {"at": 0.5, "pose": {"RightArm": {"rotation": [-40, 0, 0]}}}]}}
-      }})"_json, "clips.json");
-    anim->controller = static_cast<AnimatorController*>(Assets::Add(typeid(AnimatorController), "clips", std::move(clips)));
+      }})"_json,
+                                              "clips.json");
+    anim->controller =
+        static_cast<AnimatorController*>(Assets::Add(typeid(AnimatorController), "clips", std::move(clips)));
     rt.RunFrames(30);  // 0.5 s: on the second key
     EXPECT_NEAR(armPitch(), 60, 0.5);
     rt.RunFrames(15);  // 0.75 s: between the keys, on the way back
@@ -386,7 +398,8 @@ TEST(TwoBoneIk, PutsTheEndOnTargetsInReachAndBendsTheWayThePoseDoes) {
         arm.lower->SetLocalRotation(math::Euler({-20, 0, 0}));  // the elbow bent a little: it points back
         SolveTwoBone(arm.upper, arm.lower, arm.hand, target, 1);
         EXPECT_LT(math::Magnitude(arm.hand->position() - target), 1e-3f);
-        EXPECT_NEAR(math::Magnitude(arm.lower->position() - arm.upper->position()), 0.3f, 1e-4f) << "bones keep their length";
+        EXPECT_NEAR(math::Magnitude(arm.lower->position() - arm.upper->position()), 0.3f, 1e-4f)
+            << "bones keep their length";
         EXPECT_LT(arm.lower->position().z, target.z) << "the elbow stays behind the hand";
     }
     // Out of reach: the arm points straight at the target.

@@ -170,7 +170,8 @@ TEST(AudioClips, WavFilesLoadAndBadOnesAreReported) {
         auto u16 = [&](uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
         uint32_t data = uint32_t(frames * channels * 2);
         o.write("RIFF", 4), u32(36 + data), o.write("WAVE", 4);
-        o.write("fmt ", 4), u32(16), u16(format), u16(channels), u32(8000), u32(8000 * channels * 2), u16(channels * 2), u16(bits);
+        o.write("fmt ", 4), u32(16), u16(format), u16(channels), u32(8000), u32(8000 * channels * 2), u16(channels * 2),
+            u16(bits);
         o.write("data", 4), u32(data);
         for (uint32_t i = 0; i < data / 2; ++i) u16(uint16_t(i * 100));
     };

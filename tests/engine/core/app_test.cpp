@@ -60,10 +60,11 @@ protected:
     // path because PATH holds only the test folder.
     void InstallRecordingOpener(const fs::path& out) {
         fs::path script = dir_ / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\n"
-                              << "{ echo \"$#\"; printf '%s\\n' \"$1\"; echo \"$$\"; /usr/bin/readlink /proc/$$/fd/0; } > '"
-                              << out.string() << ".part'\n"
-                              << "/bin/mv '" << out.string() << ".part' '" << out.string() << "'\n";
+        std::ofstream(script)
+            << "#!/bin/sh\n"
+            << "{ echo \"$#\"; printf '%s\\n' \"$1\"; echo \"$$\"; /usr/bin/readlink /proc/$$/fd/0; } > '"
+            << out.string() << ".part'\n"
+            << "/bin/mv '" << out.string() << ".part' '" << out.string() << "'\n";
         fs::permissions(script, fs::perms::owner_all);
     }
 
@@ -124,8 +125,8 @@ TEST_F(OpenerTest, WindowedPassesTheAddressAsOneArgumentAndReapsTheOpener) {
     const fs::path out = dir_ / "opened.txt", pwned = dir_ / "pwned";
     InstallRecordingOpener(out);
     // Every character a shell would act on; none may be interpreted.
-    const std::string url = "https://example.com/a b?q=1;touch '" + pwned.string() + "'&x=$(id)`id`|cat>" +
-                            pwned.string() + "\"";
+    const std::string url =
+        "https://example.com/a b?q=1;touch '" + pwned.string() + "'&x=$(id)`id`|cat>" + pwned.string() + "\"";
     App::SetHeadless(false);
     Log::Capture cap;
     App::OpenAddress(url);
@@ -166,7 +167,8 @@ TEST_F(OpenerTest, AnOpenerThatFailsOrIsMissingReportsTheLink) {
         SCOPED_TRACE("the opener exits " + std::to_string(code));
         const fs::path done = dir_ / ("done" + std::to_string(code));
         fs::path script = dir_ / "xdg-open";
-        std::ofstream(script, std::ios::trunc) << "#!/bin/sh\n/usr/bin/touch '" << done.string() << "'\nexit " << code << "\n";
+        std::ofstream(script, std::ios::trunc)
+            << "#!/bin/sh\n/usr/bin/touch '" << done.string() << "'\nexit " << code << "\n";
         fs::permissions(script, fs::perms::owner_all);
         App::OpenAddress("market://details?id=x", "the store page");
         ASSERT_TRUE(WaitFor([&] { return fs::exists(done); }));
@@ -204,8 +206,7 @@ TEST(App, ParsesReachabilityNames) {
         {"carrier\n", false, {}},
     };
     for (const Case& c : cases)
-        for (NetworkState before :
-             {NetworkState::Offline, NetworkState::Lan}) {
+        for (NetworkState before : {NetworkState::Offline, NetworkState::Lan}) {
             NetworkState out = before;
             EXPECT_EQ(App::ParseNetwork(c.text, out), c.ok) << '"' << c.text << '"';
             EXPECT_EQ(out, c.ok ? c.value : before) << '"' << c.text << '"';

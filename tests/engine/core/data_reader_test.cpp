@@ -31,7 +31,10 @@ struct Part {
     Shape shape = Shape::Box;
     float size = 1;
     static void Describe(Describer<Part>& d) {
-        d.Field("name", &Part::name).Required().Field("shape", &Part::shape).Field("size", &Part::size, Range::Above(0).In("m"));
+        d.Field("name", &Part::name)
+            .Required()
+            .Field("shape", &Part::shape)
+            .Field("size", &Part::size, Range::Above(0).In("m"));
     }
 };
 
@@ -152,7 +155,8 @@ TEST(DescribedStructs, ReadTheirFieldsAndRefuseBadValuesWithThePath) {
         {R"({"parts": [{"name": "a", "size": 0}]})", "parts[0].size", "0 is out of range: must be above 0 (m)"},
         {R"({"parts": [{"name": "a", "shape": 3}]})", "parts[0].shape", "value 3 is out of range: must be 0 to 2"},
         {R"({"parts": [{"name": "a", "shape": -1}]})", "parts[0].shape", "out of range"},
-        {R"({"parts": [{"name": "a", "shape": "Pyramid"}]})", "parts[0].shape", "unknown value \"Pyramid\" (one of Box, Ball, Cone)"},
+        {R"({"parts": [{"name": "a", "shape": "Pyramid"}]})", "parts[0].shape",
+         "unknown value \"Pyramid\" (one of Box, Ball, Cone)"},
         {R"({"parts": [{"name": "a", "size": 1e39}]})", "parts[0].size", "beyond the range of a decimal number"},
         {R"({"count": 3000000000})", "count", "out of range"},
         {R"({"count": 18446744073709551615})", "count", "out of range"},
@@ -212,7 +216,8 @@ TEST_F(DataFiles, SettingsFileErrorsNameTheFileAndTheDottedPath) {
         const char* fragment;
     } cases[] = {
         {[] { Settings::Get<std::string>("ads.banner", ""); }, "ads.banner", "expected a string, found a number"},
-        {[] { Settings::Get<double>("ads.fill", 0, Range::Between(0, 1)); }, "ads.fill", "1.5 is out of range: must be 0 to 1"},
+        {[] { Settings::Get<double>("ads.fill", 0, Range::Between(0, 1)); }, "ads.fill",
+         "1.5 is out of range: must be 0 to 1"},
         {[] { Settings::Get<int>("ads.list", 0); }, "ads.list", "expected a whole number"},
     };
     for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 
 #include <stdexcept>
 
-#include "engine/core/Log.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "support/LogWatch.h"
 
@@ -84,7 +84,8 @@ TEST(ErrorTiers, AnyOtherExceptionIsABugThatSwitchesItsComponentOff) {
         auto* healthy = SceneObject::Create("G")->Add<Faulty>();
         f->fault = c.fault;
         {
-            ExpectLog bug(std::string("/F#Faulty: OnFrame failed with an unexpected error: ") + c.logged, LogLevel::Bug, 1);
+            ExpectLog bug(std::string("/F#Faulty: OnFrame failed with an unexpected error: ") + c.logged, LogLevel::Bug,
+                          1);
             rt.RunFrames(5);
         }
         EXPECT_EQ(f->updates, 1);

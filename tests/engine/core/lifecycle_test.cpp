@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "engine/core/Log.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 using namespace engine;

@@ -95,9 +95,9 @@ TEST_F(OptionsTest, CommandLineBeatsTheStoredChoiceWhichBeatsTheFileWhichBeatsTh
 TEST_F(OptionsTest, UnusableValuesFallBackWithALineNamingTheOptionAndTheirSource) {
     struct Case {
         const char* what;
-        nlohmann::json file;         // the settings file
-        const char* argument;        // a --set, or nullptr
-        int stored;                  // prefs value, or INT_MIN for none
+        nlohmann::json file;   // the settings file
+        const char* argument;  // a --set, or nullptr
+        int stored;            // prefs value, or INT_MIN for none
         const char* path;
         double expected;
         const char* logged;
@@ -116,7 +116,9 @@ TEST_F(OptionsTest, UnusableValuesFallBackWithALineNamingTheOptionAndTheirSource
          "setting display.vsync = \"maybe\" from the command line: expected true or false"},
         // A large value is shown cut short, never whole.
         {"a large value", nlohmann::json{{"display", {{"vsync", std::vector<int>(5000, 1)}}}}, nullptr, INT_MIN,
-         "display.vsync", 1, "setting display.vsync = [1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1... (10001 characters) from"},
+         "display.vsync", 1,
+         "setting display.vsync = [1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1... (10001 characters) "
+         "from"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

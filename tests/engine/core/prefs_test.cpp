@@ -81,8 +81,7 @@ protected:
             std::string failures;
             if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
                 failures = "could not drop root";
-            else
-                body(failures);
+            else body(failures);
             PrefsStore::Close();
             if (!failures.empty() && write(fds[1], failures.data(), failures.size()) < 0) _exit(3);
             _exit(0);
@@ -102,9 +101,9 @@ protected:
 };
 
 // Collects failed conditions inside an unprivileged child.
-#define CHILD_CHECK(cond)                                      \
-    do {                                                       \
-        if (!(cond)) failures += "failed: " #cond "; ";        \
+#define CHILD_CHECK(cond)                               \
+    do {                                                \
+        if (!(cond)) failures += "failed: " #cond "; "; \
     } while (false)
 
 TEST_F(PrefsTest, ValuesSurviveReopenWithAnyKey) {
@@ -113,10 +112,10 @@ TEST_F(PrefsTest, ValuesSurviveReopenWithAnyKey) {
         {"Negative", -42},
         {"Max", INT_MAX},
         {"Min", INT_MIN},
-        {"", 7},                                      // the empty key is a key
-        {"x'); DROP TABLE prefs; --", 1},             // keys are bound, never spliced into SQL
+        {"", 7},                           // the empty key is a key
+        {"x'); DROP TABLE prefs; --", 1},  // keys are bound, never spliced into SQL
         {"Ünïcode ключ 🎯", 9},
-        {std::string("nul\0inside", 10), 11},         // differs from "nul"
+        {std::string("nul\0inside", 10), 11},  // differs from "nul"
     };
     PrefsStore::Open(dir_);
     EXPECT_EQ(PrefsStore::path(), file_);
@@ -187,13 +186,15 @@ TEST_F(PrefsTest, DamagedStoresAreSetAsideAndReplaced) {
              WriteAll(f, "junk junk junk");
              WriteAll(fs::path(f) += "-wal", "stale wal");
          }},
-        {"wrong column types", [](const fs::path& f) { Sql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT)"); }},
+        {"wrong column types",
+         [](const fs::path& f) { Sql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT)"); }},
         {"no primary key", [](const fs::path& f) { Sql(f, "CREATE TABLE prefs(key TEXT, value INTEGER)"); }},
         {"another program's tables", [](const fs::path& f) { Sql(f, "CREATE TABLE scores(name TEXT, points INT)"); }},
         {"damaged pages",
          [](const fs::path& f) {
-             Sql(f, "PRAGMA page_size=4096; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
-                    "INSERT INTO prefs VALUES('a', 1), ('b', 2);");
+             Sql(f,
+                 "PRAGMA page_size=4096; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                 "INSERT INTO prefs VALUES('a', 1), ('b', 2);");
              std::string bytes = ReadAll(f);
              ASSERT_GE(bytes.size(), 3u * 4096);
              for (std::size_t i = 4096 + 8; i < 3 * 4096; i += 7) bytes[i] = char(0xA5 ^ i);
@@ -410,9 +411,10 @@ TEST_F(PrefsTest, UnreadableStoreStopsTheRunAndIsKept) {
 // as unset and left in the file as they are.
 TEST_F(PrefsTest, WrongTypedValuesAreReportedOnceAndKept) {
     fs::create_directories(dir_);
-    Sql(file_, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
-               "INSERT INTO prefs VALUES('SniperLevel', 'two'), ('TankLevel', NULL), ('Coins', x'0102'),"
-               "('InfantoryLevel', 3);");
+    Sql(file_,
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+        "INSERT INTO prefs VALUES('SniperLevel', 'two'), ('TankLevel', NULL), ('Coins', x'0102'),"
+        "('InfantoryLevel', 3);");
     for (int round = 0; round < 2; ++round) {
         Log::Capture cap;
         PrefsStore::Open(dir_);
@@ -483,8 +485,9 @@ TEST_F(PrefsTest, ReadOnlyRollbackJournalStoreLoads) {
     const fs::path dir = dir_, file = file_;
     std::string report = Unprivileged([&](std::string& failures) {
         fs::create_directories(dir);
-        Sql(file, "PRAGMA journal_mode=DELETE; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
-                  "INSERT INTO prefs VALUES('SniperLevel', 3);");
+        Sql(file,
+            "PRAGMA journal_mode=DELETE; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+            "INSERT INTO prefs VALUES('SniperLevel', 3);");
         chmod(file.c_str(), 0444);
         Log::Capture cap;
         PrefsStore::Open(dir);
@@ -555,21 +558,15 @@ TEST(PrefsStore, DefaultFolderFollowsXdg) {
         {"relative/dir", "/home/p", "/home/p/.local/share/triad-ops"},  // relative values are invalid
     };
     for (const Case& c : cases) {
-        if (c.xdg)
-            setenv("XDG_DATA_HOME", c.xdg, 1);
-        else
-            unsetenv("XDG_DATA_HOME");
+        if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
+        else unsetenv("XDG_DATA_HOME");
         setenv("HOME", c.home, 1);
         EXPECT_EQ(PrefsStore::DefaultFolder(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
     }
-    if (savedXdg)
-        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
-    if (savedHome)
-        setenv("HOME", home.c_str(), 1);
-    else
-        unsetenv("HOME");
+    if (savedXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    if (savedHome) setenv("HOME", home.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ TEST(Random, IntegerRangesStayInsideAndCoverEveryValue) {
         {0, 10, 0, 9, true},
         {-5, 5, -5, 4, true},
         {3, 4, 3, 3, true},
-        {5, 5, 5, 5, true},          // empty range: min
-        {7, 3, 7, 7, true},          // reversed: min
+        {5, 5, 5, 5, true},  // empty range: min
+        {7, 3, 7, 7, true},  // reversed: min
         {0, 0, 0, 0, true},
         {-3, -8, -3, -3, true},
         {INT_MAX - 2, INT_MAX, INT_MAX - 2, INT_MAX - 1, true},
@@ -108,7 +108,12 @@ TEST(Random, FloatRangesIncludeBothEnds) {
         float min, max, lo, hi;
     };
     const Case cases[] = {
-        {0, 1, 0, 1}, {-2, 3, -2, 3}, {5, 5, 5, 5}, {3, -1, -1, 3}, {1e-7f, 2e-7f, 1e-7f, 2e-7f}, {-1e9f, 1e9f, -1e9f, 1e9f},
+        {0, 1, 0, 1},
+        {-2, 3, -2, 3},
+        {5, 5, 5, 5},
+        {3, -1, -1, 3},
+        {1e-7f, 2e-7f, 1e-7f, 2e-7f},
+        {-1e9f, 1e9f, -1e9f, 1e9f},
     };
     Random::InitState(11);
     for (const Case& c : cases)

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "engine/core/Log.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/SettingSwitch.h"
@@ -48,7 +48,9 @@ public:
             .Field("onShow", &Probe::onShow)
             .Op("Press", &Probe::Press);
     }
-    void OnCreate() override { calls.push_back("OnCreate " + sceneObject()->name() + " count=" + std::to_string(count)); }
+    void OnCreate() override {
+        calls.push_back("OnCreate " + sceneObject()->name() + " count=" + std::to_string(count));
+    }
     void Press(int n) { calls.push_back("Press " + std::to_string(n)); }
 
     int count = 1;
@@ -82,9 +84,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    void Write(const std::string& rel, const std::string& text) {
-        std::ofstream(dir / rel) << text;
-    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
 
     /// "Button": a Probe whose click presses itself, and a "Label". "Popup": a "Panel" with a
     /// "Title" and a "Body", and an "Ok" button (a template inside the template) whose label it
@@ -93,7 +93,8 @@ protected:
         Write("templates/Button.json", R"({"name": "Button",
             "components": [{"type": "Probe", "onClick": {"target": "/Button#Probe", "call": "Press", "arg": 1}}],
             "children": [{"name": "Label", "components": [{"type": "Probe", "label": "Button"}]}]})");
-        Write("templates/Popup.json", R"({"name": "Popup", "components": [{"type": "Probe", "other": "/Popup/Panel/Title"}],
+        Write("templates/Popup.json",
+              R"({"name": "Popup", "components": [{"type": "Probe", "other": "/Popup/Panel/Title"}],
             "children": [
               {"name": "Panel", "children": [
                 {"name": "Title", "components": [{"type": "Probe", "label": "Title", "peer": "/Popup#Probe"}]},
@@ -236,8 +237,7 @@ TEST_F(LoaderTest, InstancesChangePartsBelowTheRootAndMergeChildrenByName) {
     EXPECT_EQ(ChildNames(b), "Panel Ok");
     SceneObject::FindByPath("/Caller")->Get<Probe>()->onClick.Fire();
     EXPECT_EQ(calls.back(), "Press 2");
-    EXPECT_EQ(SceneObject::FindByPath("/B/Ok")->Get<Probe>()->onShow.object.get(),
-              SceneObject::FindByPath("/B/Panel"));
+    EXPECT_EQ(SceneObject::FindByPath("/B/Ok")->Get<Probe>()->onShow.object.get(), SceneObject::FindByPath("/B/Panel"));
 
     // The templates themselves are unchanged by what their instances did.
     SceneObject* popup = SceneFiles::Template("Popup");
@@ -283,11 +283,14 @@ TEST_F(LoaderTest, NestingPastTheLimitIsAnErrorNotACrash) {
     Write("templates/Tall.json", Chain(100));
     std::string placed = Chain(30);
     placed.replace(placed.find(R"({"name": "Leaf"})"), 16, R"({"template": "Tall"})");
-    expectError(R"({"objects": [)" + placed + "]}", "Deep.json", std::string("objects[0]") + [] {
-        std::string p;
-        for (int i = 1; i < 30; ++i) p += ".children[0]";
-        return p;
-    }(), "template \"Tall\" placed here nests objects deeper than 128 levels");
+    expectError(R"({"objects": [)" + placed + "]}", "Deep.json",
+                std::string("objects[0]") +
+                    [] {
+                        std::string p;
+                        for (int i = 1; i < 30; ++i) p += ".children[0]";
+                        return p;
+                    }(),
+                "template \"Tall\" placed here nests objects deeper than 128 levels");
 
     // At the limit it loads.
     Write("scenes/Deep.json", R"({"objects": [)" + Chain(128) + "]}");
@@ -313,7 +316,8 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
         {"not json", "{ \"objects\": [", "not valid JSON"},
         {"not an object", "[1, 2]", "must be a JSON object"},
         {"unknown top key", R"({"objets": []})", "unknown key \"objets\""},
-        {"unknown object key", R"({"objects": [{"name": "A", "postion": [0,0,0]}]})", "objects[0]: unknown key \"postion\""},
+        {"unknown object key", R"({"objects": [{"name": "A", "postion": [0,0,0]}]})",
+         "objects[0]: unknown key \"postion\""},
         {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          "objects[0].components[0]: unknown component type \"Nope\""},
         {"missing type", R"({"objects": [{"name": "A", "components": [{"count": 1}]}]})", "needs \"type\""},
@@ -333,9 +337,11 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
          "points[1]: expected a reference"},
         {"missing template", R"({"objects": [{"template": "Ghost"}]})", "no template called \"Ghost\""},
         {"binding without operation", R"({"objects": [{"name": "A", "components": [{"type": "Probe",
-            "onClick": {"target": "/A#Probe", "call": "Fly"}}]}]})", "has no operation \"Fly\""},
+            "onClick": {"target": "/A#Probe", "call": "Fly"}}]}]})",
+         "has no operation \"Fly\""},
         {"Activate with a bad flag", R"({"objects": [{"name": "A", "components": [{"type": "Probe",
-            "onClick": {"target": "/A", "call": "Activate", "arg": 5}}]}]})", "Activate takes 0 or 1"},
+            "onClick": {"target": "/A", "call": "Activate", "arg": 5}}]}]})",
+         "Activate takes 0 or 1"},
         {"layer out of range", R"({"objects": [{"layer": 40}]})", "layer must be 0..31"},
         {"unresolved asset", R"({"objects": [{"components": [{"type": "Probe", "other": "rock"}]}]})",
          "reference \"rock\" does not resolve"},
@@ -360,22 +366,27 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
          "objects[0][\"Ok#Probe\"]: expected the fields to set"},
         {"override of an object that is no object", R"({"objects": [{"template": "Popup", "Panel/Title": [1]}]})",
          "objects[0][\"Panel/Title\"]: expected an object description"},
-        {"override that sets a template", R"({"objects": [{"template": "Popup", "Panel/Title": {"template": "Button"}}]})",
+        {"override that sets a template",
+         R"({"objects": [{"template": "Popup", "Panel/Title": {"template": "Button"}}]})",
          "\"template\" cannot change on a part of a template"},
         {"override path with an empty name", R"({"objects": [{"template": "Popup", "Panel//Title#Probe": {}}]})",
          "bad path \"Panel//Title\": an empty name between slashes"},
         {"override key on a plain object", R"({"objects": [{"name": "A", "B#Probe": {"count": 1}}]})",
          "objects[0]: \"B#Probe\" changes a part of a template; only a template instance takes such keys"},
-        {"bad key in a merged child", R"({"objects": [{"template": "Popup", "children": [{"name": "Panel", "postion": [0, 0, 0]}]}]})",
+        {"bad key in a merged child",
+         R"({"objects": [{"template": "Popup", "children": [{"name": "Panel", "postion": [0, 0, 0]}]}]})",
          "objects[0].children[0]: unknown key \"postion\""},
         {"bad value in a merged grandchild", R"({"objects": [{"template": "Popup",
             "children": [{"name": "Panel", "children": [{"name": "Title", "components": [{"type": "Probe", "count": 0.5}]}]}]}]})",
          "objects[0].children[0].children[0].components[0].count: expected a whole number"},
-        {"merged child given a template", R"({"objects": [{"template": "Popup", "children": [{"name": "Ok", "template": "Button"}]}]})",
+        {"merged child given a template",
+         R"({"objects": [{"template": "Popup", "children": [{"name": "Ok", "template": "Button"}]}]})",
          "objects[0].children[0]: the template already has a child called \"Ok\""},
-        {"dangling reference in an override", R"({"objects": [{"template": "Popup", "name": "P", "Panel/Title#Probe": {"other": "/P/Nope"}}]})",
+        {"dangling reference in an override",
+         R"({"objects": [{"template": "Popup", "name": "P", "Panel/Title#Probe": {"other": "/P/Nope"}}]})",
          "objects[0][\"Panel/Title#Probe\"].other: no object at \"/P/Nope\""},
-        {"number beyond double range", R"({"objects": [{"name": "A"}, {"components": [{"type": "Probe", "speed": 1e400}]}]})",
+        {"number beyond double range",
+         R"({"objects": [{"name": "A"}, {"components": [{"type": "Probe", "speed": 1e400}]}]})",
          "objects[1].components[0].speed: a number is beyond the range of a decimal number"},
         {"number beyond float range", R"({"objects": [{"components": [{"type": "Probe", "speed": -1e39}]}]})",
          "objects[0].components[0].speed: number -1e+39 is beyond the range"},
@@ -386,11 +397,14 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
         {"position beyond double range", R"({"objects": [{"position": [0, 1e400, 0]}]})", "objects[0].position[1]"},
         {"position beyond float range", R"({"objects": [{"position": [0, 0, 1e39]}]})",
          "objects[0].position: number 1e+39 at [2] is beyond the range"},
-        {"a key twice", R"({"objects": [{"name": "A", "layer": 1, "layer": 2}]})", "objects[0].layer: the key \"layer\" comes twice"},
-        {"a name with a slash", R"({"objects": [{"name": "A/B"}]})", "objects[0].name: the name \"A/B\" holds '/' or '#'"},
+        {"a key twice", R"({"objects": [{"name": "A", "layer": 1, "layer": 2}]})",
+         "objects[0].layer: the key \"layer\" comes twice"},
+        {"a name with a slash", R"({"objects": [{"name": "A/B"}]})",
+         "objects[0].name: the name \"A/B\" holds '/' or '#'"},
         {"a name with a hash", R"({"objects": [{"name": "Ok", "children": [{"name": "C#2"}]}]})",
          "objects[0].children[0].name: the name \"C#2\""},
-        {"an instance renamed with a slash", R"({"objects": [{"template": "Popup", "name": "P/Q"}]})", "holds '/' or '#'"},
+        {"an instance renamed with a slash", R"({"objects": [{"template": "Popup", "name": "P/Q"}]})",
+         "holds '/' or '#'"},
     };
     WritePopupTemplates();
     SceneObject::Create("Survivor");
@@ -418,8 +432,8 @@ TEST_F(LoaderTest, TemplatesThatMultiplyPastTheObjectCapAreRefused) {
     for (int level = 1; level <= 6; ++level) {
         std::string children;
         for (int i = 0; i < 10; ++i)
-            children += std::string(i ? ", " : "") + R"({"template": "T)" + std::to_string(level - 1) + R"(", "name": "C)" +
-                        std::to_string(i) + "\"}";
+            children += std::string(i ? ", " : "") + R"({"template": "T)" + std::to_string(level - 1) +
+                        R"(", "name": "C)" + std::to_string(i) + "\"}";
         Write("templates/T" + std::to_string(level) + ".json", R"({"name": "N", "children": [)" + children + "]}");
     }
     Write("scenes/Many.json", R"({"objects": [{"template": "T6"}]})");
@@ -460,7 +474,8 @@ TEST_F(LoaderTest, MissingSceneNamesTheFile) {
 TEST_F(LoaderTest, OverLongNamesAreMissingScenesAndTemplates) {
     const std::string longName(300, 'x');
     Write("scenes/Long.json", R"({"objects": [{"template": ")" + longName + R"("}]})");
-    for (const auto& [scene, message] : {std::pair{longName, "no scene called"}, std::pair{std::string("Long"), "no template called"}}) {
+    for (const auto& [scene, message] :
+         {std::pair{longName, "no scene called"}, std::pair{std::string("Long"), "no template called"}}) {
         try {
             rt.LoadSceneNow(scene);
             ADD_FAILURE() << "loaded";

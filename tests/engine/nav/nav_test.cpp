@@ -13,8 +13,8 @@
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsWorld.h"
 
 using namespace engine;

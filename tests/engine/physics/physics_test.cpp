@@ -6,9 +6,9 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
-#include "engine/core/Behaviour.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -115,7 +115,8 @@ TEST_F(PhysicsFixture, LeavingTheWorldEndsTriggerContactsAtOnce) {
     std::vector<Case> cases = {
         {"collider disabled", [](SceneObject* b, Runtime&) { b->Get<SphereCollider>()->SetEnabled(false); }},
         {"object deactivated", [](SceneObject* b, Runtime&) { b->Activate(false); }},
-        {"object destroyed", [](SceneObject* b, Runtime& r) {
+        {"object destroyed",
+         [](SceneObject* b, Runtime& r) {
              Object::Destroy(b);
              r.Frame();
          }},
@@ -381,8 +382,8 @@ TEST_F(PhysicsFixture, ForceModesChangeVelocityAsDocumented) {
     const Case cases[] = {
         {ForceMode::VelocityChange, 5, 5},
         {ForceMode::Impulse, 10, 5},
-        {ForceMode::Force, 100, 1},         // 100 N / 2 kg * 0.02 s
-        {ForceMode::Acceleration, 50, 1},   // 50 m/s² * 0.02 s
+        {ForceMode::Force, 100, 1},        // 100 N / 2 kg * 0.02 s
+        {ForceMode::Acceleration, 50, 1},  // 50 m/s² * 0.02 s
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
@@ -474,7 +475,8 @@ std::vector<float> DropPile() {
         SceneObject* b = SceneObject::Create("B" + std::to_string(i));
         b->transform()->SetPosition({0.3f * float(i % 3), 1.f + 1.1f * float(i), 0.2f * float(i % 2)});
         b->transform()->SetRotation(math::Euler(float(i) * 7, float(i) * 13, 0));
-        if (i % 2) b->Add<SphereCollider>(); else b->Add<BoxCollider>();
+        if (i % 2) b->Add<SphereCollider>();
+        else b->Add<BoxCollider>();
         bodies.push_back(b->Add<Rigidbody>());
     }
     rt.RunFor(4);
@@ -504,14 +506,32 @@ TEST(PhysicsSleep, RestingBodiesSleepAndWakeWhenDisturbed) {
     auto fell = [](SceneObject* b, ContactLog*) { return b->transform()->position().y < 0.3f; };
     auto rolled = [](SceneObject* b, ContactLog*) { return std::fabs(b->transform()->position().x) > 0.2f; };
     const Case cases[] = {
-        {"velocity", [](SceneObject*, SceneObject* b) { b->Get<Rigidbody>()->SetVelocity({0, 3, 0}); }, rose},
+        {"velocity",
+         [](SceneObject*, SceneObject* b) {
+             b->Get<Rigidbody>()->SetVelocity({0, 3, 0});
+         },
+         rose},
         {"impulse",
-         [](SceneObject*, SceneObject* b) { b->Get<Rigidbody>()->AddForce({0, 3, 0}, ForceMode::Impulse); }, rose},
-        {"teleport", [](SceneObject*, SceneObject* b) { b->transform()->SetPosition({0, 3, 0}); },
+         [](SceneObject*, SceneObject* b) {
+             b->Get<Rigidbody>()->AddForce({0, 3, 0}, ForceMode::Impulse);
+         },
+         rose},
+        {"teleport",
+         [](SceneObject*, SceneObject* b) {
+             b->transform()->SetPosition({0, 3, 0});
+         },
          [](SceneObject* b, ContactLog*) { return b->transform()->position().y < 2.9f; }},
         {"ground gone", [](SceneObject* g, SceneObject*) { g->Get<BoxCollider>()->SetEnabled(false); }, fell},
-        {"ground moved away", [](SceneObject* g, SceneObject*) { g->transform()->SetPosition({0, -5, 0}); }, fell},
-        {"gravity", [](SceneObject*, SceneObject*) { Physics::gravity = {3, -9.81f, 0}; }, rolled},
+        {"ground moved away",
+         [](SceneObject* g, SceneObject*) {
+             g->transform()->SetPosition({0, -5, 0});
+         },
+         fell},
+        {"gravity",
+         [](SceneObject*, SceneObject*) {
+             Physics::gravity = {3, -9.81f, 0};
+         },
+         rolled},
         {"trigger moved onto it",
          [](SceneObject*, SceneObject*) {
              SceneObject* zone = SceneObject::Create("Zone");

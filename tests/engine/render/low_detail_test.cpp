@@ -10,7 +10,8 @@ using namespace engine;
 namespace {
 
 TEST(LowDetailMeshTest, RoundShapesKeepTheirBoundsAndWindingWithFewerTriangles) {
-    for (Primitive p : {Primitive::Sphere, Primitive::Capsule, Primitive::Cylinder, Primitive::Cone, Primitive::RoundedBox}) {
+    for (Primitive p :
+         {Primitive::Sphere, Primitive::Capsule, Primitive::Cylinder, Primitive::Cone, Primitive::RoundedBox}) {
         SCOPED_TRACE(int(p));
         const MeshData& full = PrimitiveMesh(p);
         const MeshData* low = LowDetailMesh(p);
@@ -25,8 +26,9 @@ TEST(LowDetailMeshTest, RoundShapesKeepTheirBoundsAndWindingWithFewerTriangles) 
             ASSERT_LT(std::max({low->indices[t], low->indices[t + 1], low->indices[t + 2]}), low->vertices.size());
             const Vertex &a = low->vertices[low->indices[t]], &b = low->vertices[low->indices[t + 1]],
                          &c = low->vertices[low->indices[t + 2]];
-            EXPECT_GE(glm::dot(glm::cross(b.position - a.position, c.position - a.position), a.normal + b.normal + c.normal),
-                      0.f)
+            EXPECT_GE(
+                glm::dot(glm::cross(b.position - a.position, c.position - a.position), a.normal + b.normal + c.normal),
+                0.f)
                 << "triangle " << t / 3 << " winds inwards";
         }
     }

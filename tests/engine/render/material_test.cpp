@@ -13,8 +13,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshView.h"
-#include "engine/render/SceneLook.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/SceneLook.h"
 
 using namespace engine;
 

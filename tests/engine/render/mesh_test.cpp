@@ -18,8 +18,9 @@ TEST(Meshes, PrimitivesAreClosedOutwardWoundAndSizedAsUsual) {
         Primitive p;
         Vector3 size;
     };
-    const Case cases[] = {{Primitive::Box, {1, 1, 1}},      {Primitive::Sphere, {1, 1, 1}}, {Primitive::Capsule, {1, 2, 1}},
-                          {Primitive::Cylinder, {1, 2, 1}}, {Primitive::Plane, {10, 0, 10}}, {Primitive::Cone, {1, 1, 1}},
+    const Case cases[] = {{Primitive::Box, {1, 1, 1}},       {Primitive::Sphere, {1, 1, 1}},
+                          {Primitive::Capsule, {1, 2, 1}},   {Primitive::Cylinder, {1, 2, 1}},
+                          {Primitive::Plane, {10, 0, 10}},   {Primitive::Cone, {1, 1, 1}},
                           {Primitive::RoundedBox, {1, 1, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.p));
@@ -32,7 +33,8 @@ TEST(Meshes, PrimitivesAreClosedOutwardWoundAndSizedAsUsual) {
         for (const Vertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1, 1e-4f);
         for (std::size_t t = 0; t < m.indices.size(); t += 3) {
             ASSERT_LT(std::max({m.indices[t], m.indices[t + 1], m.indices[t + 2]}), m.vertices.size());
-            const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &d = m.vertices[m.indices[t + 2]];
+            const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                         &d = m.vertices[m.indices[t + 2]];
             Vector3 n = glm::cross(b.position - a.position, d.position - a.position);
             if (glm::length(n) < 1e-7f) continue;  // pole slivers
             EXPECT_GT(glm::dot(n, a.normal + b.normal + d.normal), 0) << "triangle " << t / 3;
@@ -55,10 +57,10 @@ TEST(Meshes, EveryModelTheGameNamesExistsAndStandsOnTheGround) {
         const char* name;
         float minHeight, maxHeight;
     };
-    const Case composites[] = {{"soldier", 1.6f, 2.0f}, {"sniper", 1.6f, 2.0f},   {"tank", 2.0f, 3.5f},
-                               {"building", 5, 8},       {"tree", 3, 8},          {"rock", 0.5f, 2},
-                               {"crate", 0.9f, 1.1f},    {"barrel", 1.0f, 1.4f},  {"wall", 1.5f, 3},
-                               {"car", 1.2f, 2},         {"helicopter", 2.5f, 4}};
+    const Case composites[] = {{"soldier", 1.6f, 2.0f}, {"sniper", 1.6f, 2.0f}, {"tank", 2.0f, 3.5f},
+                               {"building", 5, 8},      {"tree", 3, 8},         {"rock", 0.5f, 2},
+                               {"crate", 0.9f, 1.1f},   {"barrel", 1.0f, 1.4f}, {"wall", 1.5f, 3},
+                               {"car", 1.2f, 2},        {"helicopter", 2.5f, 4}};
     for (const Case& c : composites) {
         SCOPED_TRACE(c.name);
         const Model* m = FindModel(c.name);
@@ -76,12 +78,13 @@ TEST(Meshes, EveryModelTheGameNamesExistsAndStandsOnTheGround) {
     }
     // Parts placed by their own object (a figure's bones, a tank's wheels): about their pivot, not
     // on the ground, and no bigger than the part they stand for.
-    const Case parts[] = {{"figure_pelvis", 0.15f, 0.3f},      {"figure_torso", 0.5f, 0.7f},    {"figure_head", 0.25f, 0.4f},
-                          {"figure_upper_arm", 0.3f, 0.4f},    {"figure_forearm", 0.25f, 0.35f}, {"figure_hand", 0.08f, 0.15f},
-                          {"figure_thigh", 0.4f, 0.55f},       {"figure_shin", 0.35f, 0.45f},   {"figure_foot", 0.1f, 0.16f},
-                          {"figure_rifle", 0.15f, 0.3f},       {"figure_rifle_scoped", 0.2f, 0.35f},
-                          {"road_wheel", 0.15f, 0.3f},         {"sprocket", 0.2f, 0.3f},        {"muzzle_brake", 0.3f, 0.5f},
-                          {"cupola", 0.2f, 0.35f},             {"turret_stowage", 1.5f, 2.0f}};
+    const Case parts[] = {
+        {"figure_pelvis", 0.15f, 0.3f},   {"figure_torso", 0.5f, 0.7f},         {"figure_head", 0.25f, 0.4f},
+        {"figure_upper_arm", 0.3f, 0.4f}, {"figure_forearm", 0.25f, 0.35f},     {"figure_hand", 0.08f, 0.15f},
+        {"figure_thigh", 0.4f, 0.55f},    {"figure_shin", 0.35f, 0.45f},        {"figure_foot", 0.1f, 0.16f},
+        {"figure_rifle", 0.15f, 0.3f},    {"figure_rifle_scoped", 0.2f, 0.35f}, {"road_wheel", 0.15f, 0.3f},
+        {"sprocket", 0.2f, 0.3f},         {"muzzle_brake", 0.3f, 0.5f},         {"cupola", 0.2f, 0.35f},
+        {"turret_stowage", 1.5f, 2.0f}};
     for (const Case& c : parts) {
         SCOPED_TRACE(c.name);
         const Model* m = FindModel(c.name);

@@ -32,7 +32,7 @@ TEST_F(ParticleTest, EmitsAtItsRateAndParticlesDieAfterTheirLifetime) {
     rt.RunFor(0.25);
     EXPECT_NEAR(ps->particleCount(), 7, 1);  // 30 a second
     rt.RunFor(1);
-    EXPECT_NEAR(ps->particleCount(), 15, 1);  // steady: rate x lifetime
+    EXPECT_NEAR(ps->particleCount(), 15, 1);                                 // steady: rate x lifetime
     for (const Particle& p : ps->particles()) EXPECT_GT(p.position.y, 0.f);  // the cone points up
 
     ps->Stop();

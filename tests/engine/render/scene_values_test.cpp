@@ -51,7 +51,8 @@ TEST_F(SceneValues, OutOfRangeEnumsAndAbsurdValuesAreRefused) {
         const char* path;  ///< under objects[0].components[0]
         const char* fragment;
     } cases[] = {
-        {R"({"type": "Light", "lightType": 4})", "lightType", "value 4 is out of range: must be 0 to 2 (Directional, Point, Spot)"},
+        {R"({"type": "Light", "lightType": 4})", "lightType",
+         "value 4 is out of range: must be 0 to 2 (Directional, Point, Spot)"},
         {R"({"type": "Light", "shadows": -1})", "shadows", "out of range"},
         {R"({"type": "Light", "intensity": -2})", "intensity", "must not be negative"},
         {R"({"type": "Text", "alignment": 99})", "alignment", "value 99 is out of range: must be 0 to 8"},

@@ -44,9 +44,9 @@ public:
 private:
     void leg(float dx) {
         ++legs;
-        Tweens::MoveTo(sceneObject(), Tweens::Args("x", transform()->position().x + dx, "speed", 1.f, "ease",
-                                                  Tweens::Ease::linear, "done",
-                                                  dx > 0 ? "MoveSoldier" : "ChangeRotation"));
+        Tweens::MoveTo(sceneObject(),
+                       Tweens::Args("x", transform()->position().x + dx, "speed", 1.f, "ease", Tweens::Ease::linear,
+                                    "done", dx > 0 ? "MoveSoldier" : "ChangeRotation"));
     }
 };
 
@@ -63,10 +63,15 @@ TEST_F(TweenTest, PositionsAtGivenTimes) {
         {"duration", H("x", 10.f, "time", 2.f, "ease", linear), {{0.5, 2.5f}, {1.0, 5.f}, {2.0, 10.f}, {3.0, 10.f}}},
         {"speed", H("x", 10.f, "speed", 4.f, "ease", linear), {{1.0, 4.f}, {2.5, 10.f}}},
         {"delay", H("x", 10.f, "time", 1.f, "delay", 1.f, "ease", linear), {{0.5, 0.f}, {1.5, 5.f}, {2.0, 10.f}}},
-        {"back and forth", H("x", 10.f, "time", 1.f, "ease", linear, "loop", Tweens::Loop::pingPong),
+        {"back and forth",
+         H("x", 10.f, "time", 1.f, "ease", linear, "loop", Tweens::Loop::pingPong),
          {{0.5, 5.f}, {1.25, 7.5f}, {2.0, 0.f}, {2.5, 5.f}}},
-        {"restart", H("x", 10.f, "time", 1.f, "ease", linear, "loop", "loop"), {{0.5, 5.f}, {1.25, 2.5f}, {3.75, 7.5f}}},
-        {"ease out sine", H("x", 10.f, "time", 1.f, "ease", "easeOutSine"), {{0.5, 10 * std::sin(0.25f * 3.14159265f)}, {1.0, 10.f}}},
+        {"restart",
+         H("x", 10.f, "time", 1.f, "ease", linear, "loop", "loop"),
+         {{0.5, 5.f}, {1.25, 2.5f}, {3.75, 7.5f}}},
+        {"ease out sine",
+         H("x", 10.f, "time", 1.f, "ease", "easeOutSine"),
+         {{0.5, 10 * std::sin(0.25f * 3.14159265f)}, {1.0, 10.f}}},
         {"default ease is easeOutExpo", H("x", 10.f), {{0.5, 10 * (1 - std::pow(2.f, -5.f))}, {1.0, 10.f}}},
     };
     for (Case& c : cases) {
@@ -127,8 +132,7 @@ TEST_F(TweenTest, StartValuesAreTakenWhenTheDelayEnds) {
 }
 
 TEST_F(TweenTest, FarEulerTargetsSpinLinearlyNearOnesTakeTheShortWay) {
-    Tweens::RotateTo(box, Tweens::Args("y", -150000.f, "speed", 90.f, "local", true, "ease", "linear",
-                                       "loop", "loop"));
+    Tweens::RotateTo(box, Tweens::Args("y", -150000.f, "speed", 90.f, "local", true, "ease", "linear", "loop", "loop"));
     SceneObject* near = SceneObject::Create("Near");
     near->transform()->SetEulerAngles({0, 0, 350});
     Tweens::RotateTo(near, Tweens::Args("z", 10.f, "time", 1.f, "ease", "linear"));
@@ -154,9 +158,9 @@ TEST_F(TweenTest, RotateByAndRotateAroundRestartFromTheStart) {
 
 TEST_F(TweenTest, ALimitedPingPongWaitsTheDelayEachWayAndEnds) {
     int done = 0;
-    Tweens::MoveTo(box, Tweens::Args("position", Vector3(8, 0, 0), "time", 1.f, "ease", Ease::linear, "local", true,
-                                     "delay", 1.f, "loop", Loop::pingPong, "runs", 2,
-                                     "done", std::function<void()>([&] { ++done; })));
+    Tweens::MoveTo(
+        box, Tweens::Args("position", Vector3(8, 0, 0), "time", 1.f, "ease", Ease::linear, "local", true, "delay", 1.f,
+                          "loop", Loop::pingPong, "runs", 2, "done", std::function<void()>([&] { ++done; })));
     RunTo(1.5);
     EXPECT_NEAR(X(), 4, 1e-3);
     RunTo(2.5);
@@ -201,7 +205,7 @@ TEST_F(TweenTest, NewTweenReplacesARunningOneOfItsKind) {
     RunTo(0.5);
     Tweens::MoveTo(box, Tweens::Args("x", -5.f, "time", 1.f, "ease", "linear"));
     RunTo(1.0);
-    EXPECT_NEAR(X(), 0, 1e-3);                                // 5 -> -5, half way
+    EXPECT_NEAR(X(), 0, 1e-3);                               // 5 -> -5, half way
     EXPECT_NEAR(box->transform()->localScale().x, 3, 1e-3);  // other kinds untouched
     EXPECT_EQ(Tweens::Count(box), 1);
 }

@@ -73,7 +73,8 @@ protected:
     }
     /// An element with a UiRect; centred anchors and pivot unless given.
     SceneObject* MakeRect(const std::string& name, SceneObject* parent, Vector2 pos, Vector2 size,
-                         Vector2 anchorMin = {0.5f, 0.5f}, Vector2 anchorMax = {0.5f, 0.5f}, Vector2 pivot = {0.5f, 0.5f}) {
+                          Vector2 anchorMin = {0.5f, 0.5f}, Vector2 anchorMax = {0.5f, 0.5f},
+                          Vector2 pivot = {0.5f, 0.5f}) {
         SceneObject* go = SceneObject::Create(name, parent->transform());
         auto* rt_ = go->Add<UiRect>();
         rt_->anchorMin = anchorMin;
@@ -84,7 +85,8 @@ protected:
         return go;
     }
     /// A raycast-target image that records its events.
-    SceneObject* MakeTarget(const std::string& name, SceneObject* parent, Vector2 pos = {0, 0}, Vector2 size = {200, 100}) {
+    SceneObject* MakeTarget(const std::string& name, SceneObject* parent, Vector2 pos = {0, 0},
+                            Vector2 size = {200, 100}) {
         SceneObject* go = MakeRect(name, parent, pos, size);
         go->Add<Image>();
         go->Add<Recorder>();

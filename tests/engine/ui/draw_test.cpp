@@ -10,14 +10,16 @@ namespace {
 
 class DrawTest : public UiTest {
 protected:
-    Image* MakeImage(const std::string& name, SceneObject* parent, Color c, Vector2 pos = {0, 0}, Vector2 size = {100, 100}) {
+    Image* MakeImage(const std::string& name, SceneObject* parent, Color c, Vector2 pos = {0, 0},
+                     Vector2 size = {100, 100}) {
         auto* img = MakeRect(name, parent, pos, size)->Add<Image>();
         img->color = c;
         return img;
     }
     std::vector<Color> Colors() const {
         std::vector<Color> out;
-        for (const DrawItem& i : ui->drawList().items) out.push_back(i.kind == DrawItem::Kind::Quad ? i.quad.color : i.fan.color);
+        for (const DrawItem& i : ui->drawList().items)
+            out.push_back(i.kind == DrawItem::Kind::Quad ? i.quad.color : i.fan.color);
         return out;
     }
 };
@@ -136,7 +138,8 @@ TEST_F(DrawTest, FieldsReadFromSceneDataByName) {
     SetField(*image, "fillMethod", "Radial360", "test");
     SetField(*text, "alignment", "LowerRight", "test");
     SetField(*button, "colors", {{"pressedColor", "#ff000080"}}, "test");
-    SetField(*button, "onClick", nlohmann::json::array({{{"target", "/Canvas/Btn#Button"}, {"call", "Press"}}}), "test");
+    SetField(*button, "onClick", nlohmann::json::array({{{"target", "/Canvas/Btn#Button"}, {"call", "Press"}}}),
+             "test");
     EXPECT_EQ(image->sprite.get(), Assets::Find<Sprite>("lock"));
     EXPECT_EQ(image->type, ImageType::Filled);
     EXPECT_EQ(text->alignment, TextAnchor::LowerRight);

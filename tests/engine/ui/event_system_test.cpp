@@ -50,7 +50,11 @@ TEST_F(EventSystemTest, WhatLetsThePointerThrough) {
          false},
         {"image disabled", [](SceneObject* c) { c->Get<Image>()->SetEnabled(false); }, true},
         {"object inactive", [](SceneObject* c) { c->Activate(false); }, true},
-        {"scaled to nothing", [](SceneObject* c) { c->transform()->SetLocalScale({0, 0, 0}); }, true},
+        {"scaled to nothing",
+         [](SceneObject* c) {
+             c->transform()->SetLocalScale({0, 0, 0});
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +137,7 @@ TEST_F(EventSystemTest, DragBeginsPastTheThresholdAndEndsOnRelease) {
     rt.Frame();
     // The pressed object is the dragged one, so it still gets its click.
     EXPECT_EQ(Take(), (std::vector<std::string>{"Stick.BeginDrag", "Stick.Drag", "Stick.Drag", "Stick.Up",
-                                                 "Stick.Click", "Stick.EndDrag"}));
+                                                "Stick.Click", "Stick.EndDrag"}));
     EXPECT_EQ(Recorder::dragged, Vector2(26, -20));
 }
 

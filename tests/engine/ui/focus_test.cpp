@@ -68,9 +68,16 @@ TEST_F(FocusTest, KeysMoveThroughAndPressTheButtons) {
         const char* key;
         const char* then;
     };
-    for (Case c : std::initializer_list<Case>{{"UpArrow", "B"}, {"UpArrow", "B"}, {"LeftArrow", "A"},
-                                              {"LeftArrow", "A"}, {"DownArrow", "C"}, {"DownArrow", "Wide"},
-                                              {"UpArrow", "C"}, {"RightArrow", "D"}, {"Tab", "Wide"}, {"Tab", "A"}}) {
+    for (Case c : std::initializer_list<Case>{{"UpArrow", "B"},
+                                              {"UpArrow", "B"},
+                                              {"LeftArrow", "A"},
+                                              {"LeftArrow", "A"},
+                                              {"DownArrow", "C"},
+                                              {"DownArrow", "Wide"},
+                                              {"UpArrow", "C"},
+                                              {"RightArrow", "D"},
+                                              {"Tab", "Wide"},
+                                              {"Tab", "A"}}) {
         Key(c.key);
         EXPECT_EQ(Focused(), c.then) << "after " << c.key;
     }

@@ -57,7 +57,7 @@ TEST(HiddenItems, OnlyWhatAnOpaqueQuadAboveSpansWholeIsLeftOut) {
 TEST(HiddenItems, TranslucentDepthTestedClippedOrEarlierQuadsCoverNothing) {
     const DrawQuad small = Quad({150, 150}, {300, 300});
     DrawList list;
-    list.AddQuad(Quad({100, 100}, {500, 400}));        // drawn before: covers nothing
+    list.AddQuad(Quad({100, 100}, {500, 400}));         // drawn before: covers nothing
     list.AddQuad(small);                                // over the first: stays
     list.AddQuad(Quad({100, 100}, {500, 400}, 0.99f));  // not opaque
     DrawQuad deep = Quad({100, 100}, {500, 400});

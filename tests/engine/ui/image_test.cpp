@@ -38,8 +38,8 @@ TEST_F(ImageTest, LinearFillsClipTheQuadAndItsUv) {
         FillMethod method;
         int origin;
         float amount;
-        Rect rect;     // expected quad
-        Vector4 uv;    // (u0, vTop, u1, vBottom)
+        Rect rect;   // expected quad
+        Vector4 uv;  // (u0, vTop, u1, vBottom)
     };
     const Case cases[] = {
         {FillMethod::Horizontal, 0, 0.25f, {-100, -50, 50, 100}, {0, 0, 0.25f, 1}},
@@ -88,8 +88,8 @@ TEST_F(ImageTest, RadialFillPolygons) {
         {FillMethod::Radial180, 0, true, 0.5f, {{0.5f, 0}, {0, 0}, {0, 1}, {0.5f, 1}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << int(c.method) << " origin " << c.origin << " cw " << c.clockwise << " "
-                                          << c.amount);
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.method) << " origin " << c.origin << " cw " << c.clockwise << " " << c.amount);
         auto got = RadialFillPolygon(c.method, c.origin, c.clockwise, c.amount);
         ASSERT_EQ(got.size(), c.points.size());
         for (std::size_t i = 0; i < got.size(); ++i) {

@@ -1,8 +1,8 @@
 // Rectangle layout: anchors, pivot, offsets and the canvas scale on several screen sizes, the
 // Transform's scale and rotation on top, and a panel drawn larger on a tall screen.
 
-#include "tests/engine/ui/UiFixture.h"
 #include "engine/ui/PortraitScale.h"
+#include "tests/engine/ui/UiFixture.h"
 
 using namespace ui_test;
 
@@ -23,8 +23,8 @@ TEST_F(LayoutTest, CanvasScaleMatchesWidthAndHeightHalfway) {
         float match, scale;
     };
     const Case cases[] = {
-        {1280, 720, 0.5f, 1.f},  {1920, 1080, 0.5f, 1.5f},     {1024, 768, 0.5f, 0.923760f},
-        {1024, 768, 0.f, 0.8f},  {1024, 768, 1.f, 1.0666667f}, {640, 360, 0.5f, 0.5f},
+        {1280, 720, 0.5f, 1.f}, {1920, 1080, 0.5f, 1.5f},     {1024, 768, 0.5f, 0.923760f},
+        {1024, 768, 0.f, 0.8f}, {1024, 768, 1.f, 1.0666667f}, {640, 360, 0.5f, 0.5f},
     };
     SceneObject* go = MakeCanvas("Canvas");
     auto* canvas = go->Get<Canvas>();
@@ -51,9 +51,22 @@ TEST_F(LayoutTest, AnchorsAndPivotOnThreeScreens) {
     };
     const float s = 0.923760f;  // 1024x768 scale
     const Case cases[] = {
-        {1280, 720, {1160, 650, 100, 50}, {540, 310, 200, 100}, {10, 10, 64, 64}, {20, 20, 1240, 680}, {0, 0, 1280, 60}},
-        {1920, 1080, {1740, 975, 150, 75}, {810, 465, 300, 150}, {15, 15, 96, 96}, {30, 30, 1860, 1020}, {0, 0, 1920, 90}},
-        {1024, 768,
+        {1280,
+         720,
+         {1160, 650, 100, 50},
+         {540, 310, 200, 100},
+         {10, 10, 64, 64},
+         {20, 20, 1240, 680},
+         {0, 0, 1280, 60}},
+        {1920,
+         1080,
+         {1740, 975, 150, 75},
+         {810, 465, 300, 150},
+         {15, 15, 96, 96},
+         {30, 30, 1860, 1020},
+         {0, 0, 1920, 90}},
+        {1024,
+         768,
          {1024 - 120 * s, 768 - 70 * s, 100 * s, 50 * s},
          {512 - 100 * s, 384 - 50 * s, 200 * s, 100 * s},
          {10 * s, 10 * s, 64 * s, 64 * s},

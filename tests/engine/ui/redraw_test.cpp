@@ -71,7 +71,10 @@ TEST_F(RedrawTest, EveryChangeShowsInTheNextFrameAsAFullLayoutWouldDrawIt) {
         {"text", [this] { text->text = "SCORE 11"; }},
         {"font size", [this] { text->fontSize = 31; }},
         {"colour", [this] { okImage->color = Color::red(); }},
-        {"button tint", [this] { okImage->CrossFadeColor({0.8f, 0.8f, 0.8f, 1}); }},
+        {"button tint",
+         [this] {
+             okImage->CrossFadeColor({0.8f, 0.8f, 0.8f, 1});
+         }},
         {"fill amount", [this] { fill->fillAmount = 0.75f; }},
         {"image type", [this] { fill->type = ImageType::Simple; }},
         {"sprite", [this] { okImage->sprite = Assets::Find<Sprite>("rounded"); }},
@@ -79,15 +82,30 @@ TEST_F(RedrawTest, EveryChangeShowsInTheNextFrameAsAFullLayoutWouldDrawIt) {
         {"object switched off", [this] { fill->sceneObject()->Activate(false); }},
         {"group alpha", [this] { group->alpha = 0.5f; }},
         {"group switched off", [this] { group->SetEnabled(false); }},
-        {"shadow distance", [this] { shadow->effectDistance = {4, -4}; }},
+        {"shadow distance",
+         [this] {
+             shadow->effectDistance = {4, -4};
+         }},
         {"parent slides", [this] { dialog->Get<UiRect>()->offset.y = 90; }},
-        {"parent moves by its transform", [this] { dialog->transform()->SetLocalPosition({0, -200, 0}); }},
-        {"parent pulses", [this] { dialog->transform()->SetLocalScale({1.05f, 1.05f, 1}); }},
+        {"parent moves by its transform",
+         [this] {
+             dialog->transform()->SetLocalPosition({0, -200, 0});
+         }},
+        {"parent pulses",
+         [this] {
+             dialog->transform()->SetLocalScale({1.05f, 1.05f, 1});
+         }},
         {"child resized", [this] { okImage->Get<UiRect>()->size.x = 260; }},
         {"sibling order", [this] { fill->transform()->SetSiblingIndex(0); }},
-        {"new element", [this] { MakeRect("New", dialog, {0, 0}, {50, 50})->Add<Image>(); }},
+        {"new element",
+         [this] {
+             MakeRect("New", dialog, {0, 0}, {50, 50})->Add<Image>();
+         }},
         {"screen size (canvas scale)", [] { SetScreen(1920, 1080); }},
-        {"canvas reference size", [this] { canvas->Get<Canvas>()->referenceResolution = {640, 360}; }},
+        {"canvas reference size",
+         [this] {
+             canvas->Get<Canvas>()->referenceResolution = {640, 360};
+         }},
         {"canvas switched off", [this] { canvas->Get<Canvas>()->SetEnabled(false); }},
     };
     for (const Case& c : cases) {

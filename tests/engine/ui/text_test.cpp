@@ -127,7 +127,9 @@ TEST_F(TextTest, ComponentLaysOutItsRectWithBestFit) {
 
 TEST_F(TextTest, MalformedUtf8AndMissingGlyphsDoNotBreakLayout) {
     EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xE2\x80\xA6"), (std::vector<uint32_t>{'a', 0xE9, 0x2026}));
-    EXPECT_EQ(DecodeUtf8("\xFF" "b\xE2\x80"), (std::vector<uint32_t>{0xFFFD, 'b', 0xFFFD, 0xFFFD}));
+    EXPECT_EQ(DecodeUtf8("\xFF"
+                         "b\xE2\x80"),
+              (std::vector<uint32_t>{0xFFFD, 'b', 0xFFFD, 0xFFFD}));
     TextSettings s;
     TextLayout l = font->Layout("\xF0\x9F\x98\x80 ok", Rect(0, 0, 300, 100), s);  // an emoji the atlas lacks
     EXPECT_EQ(l.lines.size(), 1u);

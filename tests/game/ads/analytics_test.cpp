@@ -126,10 +126,16 @@ TEST_F(AnalyticsFacadeTest, ScreenAndRewardedVideoEventsAndTheSessionEnd) {
     Analytics::GameOver();
     std::vector<json> expect = {
         Design("screenName:MainMenu"),
-        {{"kind", "ad"}, {"action", "failed_show"}, {"type", "rewarded_video"},
-         {"network", "GamePlay"}, {"placement", "2"}},
-        {{"kind", "ad"}, {"action", "reward_received"}, {"type", "rewarded_video"},
-         {"network", "GamePlay"}, {"placement", "14"}},
+        {{"kind", "ad"},
+         {"action", "failed_show"},
+         {"type", "rewarded_video"},
+         {"network", "GamePlay"},
+         {"placement", "2"}},
+        {{"kind", "ad"},
+         {"action", "reward_received"},
+         {"type", "rewarded_video"},
+         {"network", "GamePlay"},
+         {"placement", "14"}},
     };
     EXPECT_EQ(sent, expect);
     auto recent = Sdk::RecentEvents();

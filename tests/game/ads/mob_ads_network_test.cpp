@@ -20,8 +20,8 @@
 #include "engine/data/SceneLoader.h"
 #include "game/ads/AdsTypes.h"
 #include "game/ads/MobAdsNetwork.h"
-#include "packages/adsdk/AdsSystem.h"
 #include "packages/adsdk/AdsSdk.h"
+#include "packages/adsdk/AdsSystem.h"
 
 namespace {
 
@@ -60,7 +60,10 @@ protected:
         return c;
     }
     static json Ads(json p1 = {"triad-ads:1/301"}, json p2 = {"triad-ads:1/302"}, json p3 = {"triad-ads:1/303"}) {
-        return {{"banner", kBanner}, {"rewarded", kRewarded}, {"interstitialP1", p1}, {"interstitialP2", p2},
+        return {{"banner", kBanner},
+                {"rewarded", kRewarded},
+                {"interstitialP1", p1},
+                {"interstitialP2", p2},
                 {"interstitialP3", p3}};
     }
     // A new run with these settings; one Runtime at a time, so the last one goes first.
@@ -88,10 +91,7 @@ protected:
         rt->RunFrames(2);  // the completion, then the loads' answers
         return m;
     }
-    static void SetOnline(bool online) {
-        App::SetNetwork(online ? NetworkState::Carrier
-                                                    : NetworkState::Offline);
-    }
+    static void SetOnline(bool online) { App::SetNetwork(online ? NetworkState::Carrier : NetworkState::Offline); }
 
     int Count(const std::string& call) const {
         return int(std::count_if(sdk.begin(), sdk.end(), [&](const json& e) { return e["call"] == call; }));
@@ -282,10 +282,18 @@ TEST_F(AdManagerTest, InterstitialSlotsCycleThroughTheirFirstThreeUnitsOnFailure
           "triad-ads:1/11", "triad-ads:1/12", "triad-ads:1/13"},
          false,
          2},
-        {2, {"triad-ads:1/21"}, {{"triad-ads:1/21", 2}},
-         {"triad-ads:1/21", "triad-ads:1/21", "triad-ads:1/21"}, true, 0},
-        {3, {"triad-ads:1/31", "triad-ads:1/32"}, {{"triad-ads:1/31", 1}},
-         {"triad-ads:1/31", "triad-ads:1/32"}, true, 0},
+        {2,
+         {"triad-ads:1/21"},
+         {{"triad-ads:1/21", 2}},
+         {"triad-ads:1/21", "triad-ads:1/21", "triad-ads:1/21"},
+         true,
+         0},
+        {3,
+         {"triad-ads:1/31", "triad-ads:1/32"},
+         {{"triad-ads:1/31", 1}},
+         {"triad-ads:1/31", "triad-ads:1/32"},
+         true,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("slot " + std::to_string(c.slot));
@@ -385,7 +393,8 @@ TEST_F(AdManagerTest, RewardedVideoCallsSuccessOnTheRewardAndFailWhenItFailsToSh
         {"watched to the end", 1, "reward", 1, 0, "RewardedAdClosed event received"},
         {"countdown ran down, then closed", 15.1, "close", 1, 0, "RewardedAdClosed event received"},
         {"closed early", 3, "close", 0, 0, "RewardedAdClosed event received"},
-        {"failed to show", 1, "fail", 0, 1, "RewardedAdFailedToShow event received with message: The ad failed to show."},
+        {"failed to show", 1, "fail", 0, 1,
+         "RewardedAdFailedToShow event received with message: The ad failed to show."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -563,8 +572,7 @@ TEST_F(AdManagerTest, ASecondCopyDestroysItselfAndTheFirstKeepsItsAds) {
     }
     int managers = 0;
     for (engine::Scene* s : rt->LoadedScenes())
-        for (engine::SceneObject* root : s->roots())
-            managers += int(root->GetAll<MobAdsNetwork>().size());
+        for (engine::SceneObject* root : s->roots()) managers += int(root->GetAll<MobAdsNetwork>().size());
     EXPECT_EQ(managers, 1);
     EXPECT_TRUE(first->initialized);
     EXPECT_EQ(MobAdsNetwork::interstitial1, slot1);

@@ -24,8 +24,8 @@ inline ::testing::AssertionResult SameRotation(const Quaternion& a, const Quater
     float angle = math::Angle(a, b);
     if (angle < 0.05f) return ::testing::AssertionSuccess();
     Vector3 ea = math::EulerAngles(a), eb = math::EulerAngles(b);
-    return ::testing::AssertionFailure() << "off by " << angle << " degrees: (" << ea.x << ", " << ea.y << ", "
-                                         << ea.z << ") vs (" << eb.x << ", " << eb.y << ", " << eb.z << ")";
+    return ::testing::AssertionFailure() << "off by " << angle << " degrees: (" << ea.x << ", " << ea.y << ", " << ea.z
+                                         << ") vs (" << eb.x << ", " << eb.y << ", " << eb.z << ")";
 }
 
 class EffectsTest : public ::testing::Test {

@@ -1,10 +1,10 @@
 // The effects as scene data: defaults by name, the sample UI templates working in a scene, and
 // bad values rejected with the file and the JSON path.
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "EffectsFixture.h"
 #include "engine/data/SceneLoader.h"
@@ -44,19 +44,32 @@ TEST_F(EffectsLoadTest, EveryComponentIsFoundByNameWithItsDefaults) {
         const char* field;
         json value;
     } cases[] = {
-        {"LoopRotate", "movement", "xRotate"},      {"boatEffect", "time", 1},
-        {"boatEffect", "movement", "xMove"},        {"OpenBoatGate", "delay", 5},
-        {"ArrowAnimation", "speed", 1},             {"ArrowAnimation", "attractorMode", false},
-        {"AxisRotator", "smooth", 1},               {"ScrollScript", "speed", {3, 0}},
-        {"ScrollScript", "direction", {-1, 0}},     {"UISlideIn", "slideType", "FromBottom"},
-        {"UpdateRotation", "count", 0},             {"RotationHelper", "rotation", 0},
-        {"AS_rotation", "Speed", {0, 0, 0}},        {"GlowObject", "firstDelay", 1},
-        {"GlowObject", "secondDelay", 1},           {"EmissionM", "firstDelay", 1},
-        {"EmissionM", "secondDelay", 1},            {"FpsDisplay", "interval", 0.2f},
-        {"Look_At", "speed", 0},                    {"SpriteChanger", "clicked", false},
-        {"DestroyObject", "time", 1},               {"DisableObject", "time", 1},
-        {"InvokeSoundController", "time", 3},       {"WaypointManagerWS", "Waypoints", json::array()},
-        {"BlinkEffect", "time", 0},                 {"bgScrollling", "speed", 0},
+        {"LoopRotate", "movement", "xRotate"},
+        {"boatEffect", "time", 1},
+        {"boatEffect", "movement", "xMove"},
+        {"OpenBoatGate", "delay", 5},
+        {"ArrowAnimation", "speed", 1},
+        {"ArrowAnimation", "attractorMode", false},
+        {"AxisRotator", "smooth", 1},
+        {"ScrollScript", "speed", {3, 0}},
+        {"ScrollScript", "direction", {-1, 0}},
+        {"UISlideIn", "slideType", "FromBottom"},
+        {"UpdateRotation", "count", 0},
+        {"RotationHelper", "rotation", 0},
+        {"AS_rotation", "Speed", {0, 0, 0}},
+        {"GlowObject", "firstDelay", 1},
+        {"GlowObject", "secondDelay", 1},
+        {"EmissionM", "firstDelay", 1},
+        {"EmissionM", "secondDelay", 1},
+        {"FpsDisplay", "interval", 0.2f},
+        {"Look_At", "speed", 0},
+        {"SpriteChanger", "clicked", false},
+        {"DestroyObject", "time", 1},
+        {"DisableObject", "time", 1},
+        {"InvokeSoundController", "time", 3},
+        {"WaypointManagerWS", "Waypoints", json::array()},
+        {"BlinkEffect", "time", 0},
+        {"bgScrollling", "speed", 0},
         {"BillboardBar", "m_Camera", nullptr},
     };
     for (const Case& c : cases) {
@@ -68,9 +81,9 @@ TEST_F(EffectsLoadTest, EveryComponentIsFoundByNameWithItsDefaults) {
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->write(*component), c.value);
     }
-    for (const char* name : {"Rotation", "StartCameraMover", "ArrowEffect", "ButtonEffect", "DownArrowEffect",
-                             "LeftArrowEffect", "ScaleBtnEffect", "ArrowLookAt", "TargetLookat", "Waypoint",
-                             "CollisionScript", "ObjectSpawner"})
+    for (const char* name :
+         {"Rotation", "StartCameraMover", "ArrowEffect", "ButtonEffect", "DownArrowEffect", "LeftArrowEffect",
+          "ScaleBtnEffect", "ArrowLookAt", "TargetLookat", "Waypoint", "CollisionScript", "ObjectSpawner"})
         EXPECT_NE(TypeRegistry::Find(name), nullptr) << name;
 }
 

@@ -68,14 +68,28 @@ TEST_F(EffectsTest, PerFrameSpinsAndScrolls) {
              c->Axis = {0, 90, 0};
              c->smooth = 0.5f;
          },
-         1, math::Euler(0, 45, 0), {0, 0, 0}},
+         1,
+         math::Euler(0, 45, 0),
+         {0, 0, 0}},
         {"AxisRotator stands still at time scale 0",
-         [](SceneObject* go) { go->Add<triad::AxisRotator>()->Axis = {0, 90, 0}; }, 0, math::identity, {0, 0, 0}},
+         [](SceneObject* go) {
+             go->Add<triad::AxisRotator>()->Axis = {0, 90, 0};
+         },
+         0,
+         math::identity,
+         {0, 0, 0}},
         {"AS_rotation: degrees a frame, whatever the time scale",
-         [](SceneObject* go) { go->Add<triad::AS_rotation>()->Speed = {0, 0, 1.5f}; }, 0,
-         math::Euler(0, 0, 90), {0, 0, 0}},
+         [](SceneObject* go) {
+             go->Add<triad::AS_rotation>()->Speed = {0, 0, 1.5f};
+         },
+         0,
+         math::Euler(0, 0, 90),
+         {0, 0, 0}},
         {"ScrollScript defaults: 3 a second towards negative x",
-         [](SceneObject* go) { go->Add<triad::ScrollScript>(); }, 1, math::identity, {-3, 0, 0}},
+         [](SceneObject* go) { go->Add<triad::ScrollScript>(); },
+         1,
+         math::identity,
+         {-3, 0, 0}},
         {"ScrollScript moves along its own axes: turned a quarter, its x is the world's y",
          [](SceneObject* go) {
              go->transform()->SetEulerAngles({0, 0, 90});
@@ -83,7 +97,9 @@ TEST_F(EffectsTest, PerFrameSpinsAndScrolls) {
              c->speed = {2, 4};
              c->direction = {1, -0.5f};
          },
-         1, math::Euler(0, 0, 90), {2, 2, 0}},
+         1,
+         math::Euler(0, 0, 90),
+         {2, 2, 0}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +145,8 @@ TEST_F(EffectsTest, UISlideInComesInFromOneScreenOffEachTimeItIsShown) {
             EXPECT_EQ(slide->rectObject.get(), rect);
             EXPECT_EQ(slide->anchoredPosition, Vector2(100, 50));
             Vector2 off = rect->offset - Vector2(100, 50);
-            EXPECT_EQ(std::abs(off.x) + std::abs(off.y), c.type == SlideType::FromLeft || c.type == SlideType::FromRight ? 1280.f : 720.f);
+            EXPECT_EQ(std::abs(off.x) + std::abs(off.y),
+                      c.type == SlideType::FromLeft || c.type == SlideType::FromRight ? 1280.f : 720.f);
             rt.Frame();
             EXPECT_NEAR(rect->offset.x, c.firstFrame.x, 1e-3);
             EXPECT_NEAR(rect->offset.y, c.firstFrame.y, 1e-3);

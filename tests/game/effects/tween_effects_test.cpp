@@ -17,7 +17,7 @@ using triad::moveType;
 using triad::rotateType;
 
 struct Sample {
-    double t;                           ///< seconds since the first frame began
+    double t;  ///< seconds since the first frame began
     std::function<void(SceneObject*)> check;
 };
 
@@ -28,7 +28,8 @@ struct Case {
 };
 
 std::function<void(SceneObject*)> LocalRotation(Vector3 euler) {
-    return [euler](SceneObject* go) { EXPECT_TRUE(SameRotation(go->transform()->localRotation(), math::Euler(euler))); };
+    return
+        [euler](SceneObject* go) { EXPECT_TRUE(SameRotation(go->transform()->localRotation(), math::Euler(euler))); };
 }
 std::function<void(SceneObject*)> WorldRotation(Vector3 euler) {
     return [euler](SceneObject* go) { EXPECT_TRUE(SameRotation(go->transform()->rotation(), math::Euler(euler))); };
@@ -87,7 +88,9 @@ TEST_F(EffectsTest, TweenedMotionsFollowTheirRequests) {
              auto* c = go->Add<triad::boatEffect>();
              c->movement = moveType::yMove;
          },
-         {{0.5, LocalPosition({1, 2.05f, 3})}, {1, LocalPosition({1, 2.1f, 3})}, {1.5, LocalPosition({1, 2.05f, 3})},
+         {{0.5, LocalPosition({1, 2.05f, 3})},
+          {1, LocalPosition({1, 2.1f, 3})},
+          {1.5, LocalPosition({1, 2.05f, 3})},
           {2, LocalPosition({1, 2, 3})}}},
         {"boatEffect zMove bobs 0.07 over `time`",
          [](SceneObject* go) {
@@ -99,11 +102,16 @@ TEST_F(EffectsTest, TweenedMotionsFollowTheirRequests) {
          {{0.5, LocalPosition({1, 2, 3.07f})}, {1, LocalPosition({1, 2, 3})}}},
         {"OpenBoatGate waits its delay, then opens to -20 over 6 s and stays",
          [](SceneObject* go) { go->Add<triad::OpenBoatGate>(); },
-         {{4.9, LocalRotation({0, 0, 0})}, {8, LocalRotation({-10, 0, 0})}, {11, LocalRotation({-20, 0, 0})},
+         {{4.9, LocalRotation({0, 0, 0})},
+          {8, LocalRotation({-10, 0, 0})},
+          {11, LocalRotation({-20, 0, 0})},
           {14, LocalRotation({-20, 0, 0})}}},
         {"ArrowEffect breathes on x at 0.1 a second",
          [](SceneObject* go) { go->Add<triad::ArrowEffect>(); },
-         {{0.1, Scale({0.99f, 1, 1})}, {0.2, Scale({0.98f, 1, 1})}, {0.3, Scale({0.99f, 1, 1})}, {0.4, Scale({1, 1, 1})}}},
+         {{0.1, Scale({0.99f, 1, 1})},
+          {0.2, Scale({0.98f, 1, 1})},
+          {0.3, Scale({0.99f, 1, 1})},
+          {0.4, Scale({1, 1, 1})}}},
         {"ButtonEffect tilts 5, then wobbles to -5 and back at 45 a second",
          [](SceneObject* go) { go->Add<triad::ButtonEffect>(); },
          {{0.2, WorldRotation({0, 0, -4})}, {0.4, WorldRotation({0, 0, 3})}}},
@@ -112,7 +120,8 @@ TEST_F(EffectsTest, TweenedMotionsFollowTheirRequests) {
              go->transform()->SetPosition({3, 4, 7});
              go->Add<triad::DownArrowEffect>();
          },
-         {{0.25, LocalPosition({3, 4 - 0.2f * sine, 7 - 7 * sine})}, {0.5, LocalPosition({3, 3.8f, 0})},
+         {{0.25, LocalPosition({3, 4 - 0.2f * sine, 7 - 7 * sine})},
+          {0.5, LocalPosition({3, 3.8f, 0})},
           {1, LocalPosition({3, 4, 7})}}},
         {"LeftArrowEffect nudges 0.2 right and comes back",
          [](SceneObject* go) {
@@ -122,7 +131,9 @@ TEST_F(EffectsTest, TweenedMotionsFollowTheirRequests) {
          {{0.5, LocalPosition({3.2f, 4, 0})}, {1, LocalPosition({3, 4, 7})}}},
         {"ScaleBtnEffect pulses x and y to 1.1 with an elastic ease",
          [](SceneObject* go) { go->Add<triad::ScaleBtnEffect>(); },
-         {{0.25, Scale({1 + 0.1f * elastic, 1 + 0.1f * elastic, 1})}, {0.5, Scale({1.1f, 1.1f, 1})}, {1, Scale({1, 1, 1})}}},
+         {{0.25, Scale({1 + 0.1f * elastic, 1 + 0.1f * elastic, 1})},
+          {0.5, Scale({1.1f, 1.1f, 1})},
+          {1, Scale({1, 1, 1})}}},
         {"RotationHelper adds its degrees about local x, restarting each turn",
          [](SceneObject* go) {
              auto* c = go->Add<triad::RotationHelper>();

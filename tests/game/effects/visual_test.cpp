@@ -72,7 +72,7 @@ TEST_F(EffectsTest, FpsDisplayRefreshesAtMostFiveTimesASecondAndDrawsAlongTheBot
         EXPECT_LE(i.quad.max.y, 720.f);
         EXPECT_EQ(i.quad.color, Color::white());
     }
-    EXPECT_LT(items.front().quad.min.x, 20.f);  // anchored left
+    EXPECT_LT(items.front().quad.min.x, 20.f);                             // anchored left
     EXPECT_GT(items.front().quad.max.y - items.front().quad.min.y, 30.f);  // font size 72
 }
 

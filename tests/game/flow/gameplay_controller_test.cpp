@@ -17,11 +17,11 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/App.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Clock.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -36,8 +36,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine::SceneObject;
 using engine::Clock;
+using engine::SceneObject;
 using nlohmann::json;
 using triad::GameManager;
 using triad::GamePlayScript;
@@ -72,9 +72,10 @@ protected:
         engine::App::SetDataFolder(dir_);
         engine::PrefsStore::Open(dir_);
         engine::Settings::Set({{"store", {{"packageName", "com.triadops.game"}}},
-                               {"ads", {{"interstitialP1", {"triad-ads:1/301"}},
-                                        {"interstitialP2", {"triad-ads:1/302"}},
-                                        {"interstitialP3", {"triad-ads:1/303"}}}}});
+                               {"ads",
+                                {{"interstitialP1", {"triad-ads:1/301"}},
+                                 {"interstitialP2", {"triad-ads:1/302"}},
+                                 {"interstitialP3", {"triad-ads:1/303"}}}}});
         // Several tests play a few runs: each starts from nothing.
         popups.clear();
         stories.clear();
@@ -174,7 +175,7 @@ protected:
         }
     }
     static int Unlocked(int mode) {
-        return mode == 1 ? ProgressPrefs::GetSniperLevelNumber()
+        return mode == 1   ? ProgressPrefs::GetSniperLevelNumber()
                : mode == 2 ? ProgressPrefs::GetInfantoryLevelNumber()
                            : ProgressPrefs::GetTankLevelNumber();
     }
@@ -402,10 +403,8 @@ TEST_F(GamePlayTest, PauseAndHealthOfferShowNothingOnceDecidedButStillPause) {
             GameManager& gm = GameManager::Instance();
             gm.gameover = std::string(decidedBy) == "gameover";
             gm.win = std::string(decidedBy) == "win";
-            if (c.pause)
-                gp->BtnPause();
-            else
-                gp->BtnHealth();
+            if (c.pause) gp->BtnPause();
+            else gp->BtnHealth();
             EXPECT_EQ(Clock::scale, 0.f);
             EXPECT_TRUE(engine::AudioListener::pause);
             rt->RunFor(0.6);
@@ -564,8 +563,7 @@ TEST_F(GamePlayTest, MenuShowsTheLoadingPanelForTheNetworkAndLeavesAfterFourReal
         SetUp();
         MobAdsNetwork* ads = AdsUp();
         ads->HideBanner();
-        engine::App::SetNetwork(online ? engine::NetworkState::Carrier
-                                                            : engine::NetworkState::Offline);
+        engine::App::SetNetwork(online ? engine::NetworkState::Carrier : engine::NetworkState::Offline);
         gp->BtnPause();
         gp->BtnMenu();
         EXPECT_EQ(Clock::scale, 1.f);
@@ -630,8 +628,13 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
         Trigger trigger;
         bool pauses;
     } cases[] = {
-        {"P", [](engine::Runtime& r) { engine::Controls::ScriptKey("P", true), r.Frame(), engine::Controls::ScriptKey("P", false); }, true},
-        {"pad Start", [](engine::Runtime& r) {
+        {"P",
+         [](engine::Runtime& r) {
+             engine::Controls::ScriptKey("P", true), r.Frame(), engine::Controls::ScriptKey("P", false);
+         },
+         true},
+        {"pad Start",
+         [](engine::Runtime& r) {
              SDL_Event e{};
              e.type = SDL_CONTROLLERBUTTONDOWN;
              e.cbutton.button = SDL_CONTROLLER_BUTTON_START;
@@ -639,10 +642,16 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
              r.Frame();
              e.type = SDL_CONTROLLERBUTTONUP;
              engine::Controls::HandleEvent(e);
-         }, true},
+         },
+         true},
         {"focus lost", [](engine::Runtime& r) { r.SetFocused(false), r.Frame(), r.SetFocused(true); }, true},
-        {"Escape", [](engine::Runtime& r) { engine::Controls::ScriptKey("Escape", true), r.Frame(), engine::Controls::ScriptKey("Escape", false); }, true},
-        {"the device's back key", [](engine::Runtime& r) {
+        {"Escape",
+         [](engine::Runtime& r) {
+             engine::Controls::ScriptKey("Escape", true), r.Frame(), engine::Controls::ScriptKey("Escape", false);
+         },
+         true},
+        {"the device's back key",
+         [](engine::Runtime& r) {
              SDL_Event e{};
              e.type = SDL_KEYDOWN;
              e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
@@ -650,7 +659,8 @@ TEST_F(GamePlayTest, PStartAndFocusLossPauseOnlyALevelInPlay) {
              r.Frame();
              e.type = SDL_KEYUP;
              engine::Controls::HandleEvent(e);
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases)
         for (const char* before : {"", "won", "paused", "in a cut scene"}) {
@@ -696,7 +706,8 @@ TEST_F(GamePlayTest, TheBlockerPopupsAndLoadingPanelsLieAboveTheScenesControls) 
     Strings order;
     for (engine::Transform* child : hud->transform()->children()) order.push_back(child->sceneObject()->name());
     ASSERT_GE(order.size(), 5u);
-    EXPECT_EQ(Strings(order.end() - 5, order.end()), (Strings{"Pad", "ZeroAlphaImage", "Popups", "Loading", "LoadingAd"}));
+    EXPECT_EQ(Strings(order.end() - 5, order.end()),
+              (Strings{"Pad", "ZeroAlphaImage", "Popups", "Loading", "LoadingAd"}));
 }
 
 TEST_F(GamePlayTest, HoldingTheKeyOPressesOkEveryFrame) {
@@ -722,8 +733,9 @@ TEST_F(GamePlayTest, AHudWithoutItsPopupsStillDecidesTheLevel) {
     EXPECT_EQ(ProgressPrefs::GetSniperLevelNumber(), 2) << "the unlock does not hang on the HUD";
     ASSERT_EQ(progression.size(), 1u);
     EXPECT_EQ(progression[0]["status"], "complete");
-    int popupErrors = int(std::count_if(cap.errors.begin(), cap.errors.end(),
-                                        [](const std::string& e) { return e.find("hiding a popup") != std::string::npos; }));
+    int popupErrors = int(std::count_if(cap.errors.begin(), cap.errors.end(), [](const std::string& e) {
+        return e.find("hiding a popup") != std::string::npos;
+    }));
     EXPECT_EQ(popupErrors, 1) << "reported once, with the object's path";
     EXPECT_TRUE(cap.Contains("/GamePlay#GamePlayScript"));
 }

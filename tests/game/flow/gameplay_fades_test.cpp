@@ -11,11 +11,11 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/App.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Clock.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/flow/CheckLevelCompletion.h"
@@ -30,8 +30,8 @@
 
 namespace {
 
-using engine::SceneObject;
 using engine::Clock;
+using engine::SceneObject;
 using triad::FadeScript;
 using triad::GameManager;
 
@@ -167,9 +167,8 @@ TEST_F(CutSceneTest, FourShotsOverFortyOneSecondsThenPlayStarts) {
         double t;
         int shot;
         bool swipe, justSwitched;
-    } steps[] = {{0.1, 0, false, true},  {5.9, 0, false, false}, {6.1, 1, false, true},
-                 {16.9, 1, false, false}, {17.1, 2, true, true},  {23.1, 3, true, true},
-                 {40.9, 3, true, false}};
+    } steps[] = {{0.1, 0, false, true}, {5.9, 0, false, false}, {6.1, 1, false, true}, {16.9, 1, false, false},
+                 {17.1, 2, true, true}, {23.1, 3, true, true},  {40.9, 3, true, false}};
     for (const Step& s : steps) {
         RunTo(s.t);
         SCOPED_TRACE(testing::Message() << "t " << s.t);

@@ -30,7 +30,8 @@ protected:
         m->soundButton = Make("Sound");
         picture = m->soundButton->Add<engine::Image>();
         picture->sprite = engine::Assets::Find<engine::Sprite>(startPicture);
-        m->sprite = {engine::Assets::Find<engine::Sprite>("sound_on"), engine::Assets::Find<engine::Sprite>("sound_off")};
+        m->sprite = {engine::Assets::Find<engine::Sprite>("sound_on"),
+                     engine::Assets::Find<engine::Sprite>("sound_off")};
         m->click = Click();
         return m;
     }
@@ -208,8 +209,13 @@ TEST_F(MainMenuTest, PrivacyLinkOpensOnlyAWebAddressFromTheSettings) {
     m->BtnSiteLink();
     EXPECT_EQ(urls, (std::vector<std::string>{"https://triadops.example/privacy"}));
 
-    const json bad[] = {"", "file:///etc/passwd", "-https://x.example", "https://x.example/a b",
-                        "https://x.example/\n--help", "javascript:alert(1)", 42};
+    const json bad[] = {"",
+                        "file:///etc/passwd",
+                        "-https://x.example",
+                        "https://x.example/a b",
+                        "https://x.example/\n--help",
+                        "javascript:alert(1)",
+                        42};
     for (const json& url : bad) {
         SCOPED_TRACE(url.dump());
         json settings = engine::Settings::Root();

@@ -60,9 +60,10 @@ protected:
         }();
         (void)assets;
         engine::PrefsStore::Clear();
-        engine::Settings::Set({{"store", {{"packageName", "com.triadops.game"}}},
-                               {"privacyPolicyUrl", "https://triadops.example/privacy"},
-                               {"ads", {{"interstitialP1", {"triad-ads:1/301"}}, {"interstitialP2", {"triad-ads:1/302"}}}}});
+        engine::Settings::Set(
+            {{"store", {{"packageName", "com.triadops.game"}}},
+             {"privacyPolicyUrl", "https://triadops.example/privacy"},
+             {"ads", {{"interstitialP1", {"triad-ads:1/301"}}, {"interstitialP2", {"triad-ads:1/302"}}}}});
         opened.clear();
         designs.clear();
         urls.clear();
@@ -113,9 +114,7 @@ protected:
         a->volume = 0;
         return a;
     }
-    static triad::MobAdsNetwork* AdManager() {
-        return Make("AdManager")->Add<triad::MobAdsNetwork>();
-    }
+    static triad::MobAdsNetwork* AdManager() { return Make("AdManager")->Add<triad::MobAdsNetwork>(); }
     static engine::Image* FillImage(const std::string& name) {
         auto* img = Make(name)->Add<engine::Image>();
         img->type = engine::ImageType::Filled;

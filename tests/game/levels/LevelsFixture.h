@@ -83,8 +83,10 @@ public:
 
     static void Level(int mode, int current) {
         GameManager::Instance().Mode = mode;
-        if (mode == 1) ProgressPrefs::SetSniperCurrentLevelNumber(current), ProgressPrefs::SetSniperLevelNumber(current);
-        if (mode == 2) ProgressPrefs::SetInfantoryCurrentLevelNumber(current), ProgressPrefs::SetInfantoryLevelNumber(current);
+        if (mode == 1)
+            ProgressPrefs::SetSniperCurrentLevelNumber(current), ProgressPrefs::SetSniperLevelNumber(current);
+        if (mode == 2)
+            ProgressPrefs::SetInfantoryCurrentLevelNumber(current), ProgressPrefs::SetInfantoryLevelNumber(current);
         if (mode == 3) ProgressPrefs::SetTankCurrentLevelNumber(current), ProgressPrefs::SetTankLevelNumber(current);
     }
 
@@ -113,7 +115,8 @@ public:
         gp->crosshair = Panel("Crosshair", hud->transform(), true);
         gp->enemyCounter = Panel("EnemyCounter", hud->transform(), true);
         gp->tutorial = Panel("TankTutorial", hud->transform());
-        for (int i = 0; i < 2; ++i) gp->controls.push_back(Panel("Controls" + std::to_string(i), hud->transform(), true));
+        for (int i = 0; i < 2; ++i)
+            gp->controls.push_back(Panel("Controls" + std::to_string(i), hud->transform(), true));
         SceneObject* counter = Panel("Counter", hud->transform(), true);
         gp->enemyCounterText = counter->Add<Text>();
 

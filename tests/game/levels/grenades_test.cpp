@@ -1,7 +1,7 @@
 // The grenade button's fuse and the grenades' contact fuse.
 
-#include "LevelsFixture.h"
 #include "game/levels/Grenades.h"
+#include "LevelsFixture.h"
 
 namespace levels_test {
 namespace {

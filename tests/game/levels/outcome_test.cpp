@@ -306,9 +306,7 @@ TEST_F(LevelsTest, RandomBlastGoesOffEveryIntervalAtOneOfItsPlaces) {
         p->transform()->SetPosition({float(i) * 7, 0, 0});
         rb->positions.push_back(p);
     }
-    auto count = [] {
-        return int(SceneObject::AllWithTag("Boom").size());
-    };
+    auto count = [] { return int(SceneObject::AllWithTag("Boom").size()); };
     Run(1.95);
     EXPECT_EQ(count(), 0);
     Run(0.1);

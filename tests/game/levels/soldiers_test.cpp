@@ -5,10 +5,10 @@
 
 #include "LevelsFixture.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/nav/NavAgent.h"
 #include "game/levels/CombatFeedback.h"
 #include "game/levels/EnemyAI.h"
 #include "game/levels/FriendlySoldiers.h"
@@ -87,7 +87,8 @@ TEST_F(SoldierTest, FollowerFollowsInsideItsBandAndHoldsOutsideIt) {
         float z;
         bool following;
         const char* state;
-    } steps[] = {{20, true, "StandShoot"}, {5, false, "StandShoot"}, {20, true, "StandShoot"}, {26, false, "StandShoot"}};
+    } steps[] = {
+        {20, true, "StandShoot"}, {5, false, "StandShoot"}, {20, true, "StandShoot"}, {26, false, "StandShoot"}};
     rt->Frame();
     EXPECT_EQ(State(s), "Idle");
     EXPECT_EQ(s->tag(), "Enemy");
@@ -129,8 +130,8 @@ TEST_F(SoldierTest, CoverShooterIsExposedForThreeSecondsOfEachCycle) {
         double at;
         bool exposed;
         const char* state;
-    } samples[] = {{0.5, false, "Sit"}, {2.05, false, "Stand"}, {2.2, false, "Shoot"}, {3.35, false, "Shoot"},
-                   {3.45, true, "Shoot"}, {6.35, true, "Shoot"}, {6.45, false, "Sit"}, {9.85, true, "Shoot"}};
+    } samples[] = {{0.5, false, "Sit"},   {2.05, false, "Stand"}, {2.2, false, "Shoot"}, {3.35, false, "Shoot"},
+                   {3.45, true, "Shoot"}, {6.35, true, "Shoot"},  {6.45, false, "Sit"},  {9.85, true, "Shoot"}};
     for (const Sample& smp : samples) {
         RunTo(start + smp.at);
         SCOPED_TRACE(smp.at);
@@ -339,11 +340,12 @@ TEST_F(SoldierTest, DamageHintPointsAtTheShooterFromTheCamerasHeading) {
     struct Case {
         Vector3 source;
         float cameraYaw, angle;
-    } cases[] = {{{0, 0, 10}, 0, 0}, {{10, 0, 0}, 0, 90}, {{-10, 0, 0}, 0, -90}, {{0, 0, -10}, 0, 180},
-                 {{10, 0, 0}, 90, 0}, {{0, 0, 10}, 90, -90}};
+    } cases[] = {{{0, 0, 10}, 0, 0},    {{10, 0, 0}, 0, 90}, {{-10, 0, 0}, 0, -90},
+                 {{0, 0, -10}, 0, 180}, {{10, 0, 0}, 90, 0}, {{0, 0, 10}, 90, -90}};
     for (const Case& c : cases) {
         Vector3 fwd = math::Euler(0, c.cameraYaw, 0) * Vector3(0, 0, 1);
-        EXPECT_NEAR(std::fabs(math::DeltaAngle(triad::DamageIndicator::ScreenAngle({0, 0, 0}, fwd, c.source), c.angle)), 0, 0.01f)
+        EXPECT_NEAR(std::fabs(math::DeltaAngle(triad::DamageIndicator::ScreenAngle({0, 0, 0}, fwd, c.source), c.angle)),
+                    0, 0.01f)
             << c.source.x << "," << c.source.z << " yaw " << c.cameraYaw;
     }
     SceneObject* hint = SceneObject::Create("DamageHint");

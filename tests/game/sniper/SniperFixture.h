@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Viewport.h"
-#include "engine/core/Clock.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/Tween.h"
@@ -37,8 +37,8 @@
 
 namespace sniper_test {
 
-using engine::SceneObject;
 using engine::Clock;
+using engine::SceneObject;
 using triad::GameManager;
 
 class SniperTest : public ::testing::Test {

@@ -68,7 +68,7 @@ TEST_F(BulletCameraTest, TheImpactViewLastsItsTimeThenTheHudAndOverlayReturn) {
     engine::Ref<SceneObject> handle = cam;
     hudCanvas->SetEnabled(false);
     scope->SetEnabled(false);
-    GameManager::Instance().isZoom = false;  // the overlay comes back whatever the zoom says
+    GameManager::Instance().isZoom = false;      // the overlay comes back whatever the zoom says
     cam->Get<FollowEffect>()->SetEnabled(true);  // the impact
     RunTo(1.95);
     EXPECT_FALSE(hudCanvas->enabled());
@@ -172,11 +172,11 @@ TEST_F(BulletCameraTest, FovNarrowsDownToItsTargetAndLeavesANarrowerViewAlone) {
         float expected;  // field of view after `seconds` of game time
         float tolerance;
     } cases[] = {
-        {70, 60, 2, 1, 68, 0.05f},          // 2 degrees a second
-        {70, 60, 2, 10, 60, 0.05f},         // reached: may end a hair below, never far
-        {60, 60, 2, 1, 60, 0},              // at the target
-        {45, 60, 2, 1, 45, 0},              // below it
-        {90, 30, 20, 1.5f, 60, 0.4f},       // custom values
+        {70, 60, 2, 1, 68, 0.05f},     // 2 degrees a second
+        {70, 60, 2, 10, 60, 0.05f},    // reached: may end a hair below, never far
+        {60, 60, 2, 1, 60, 0},         // at the target
+        {45, 60, 2, 1, 45, 0},         // below it
+        {90, 30, 20, 1.5f, 60, 0.4f},  // custom values
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " -> " << c.target);

@@ -22,7 +22,7 @@ TEST_F(SniperControllerTest, EachSwitchOffersTheOtherWeaponsButtons) {
 
     struct Switch {
         const char* what;
-        bool zoomIn;  // the player zooms the view in before this switch
+        bool zoomIn;       // the player zooms the view in before this switch
         bool staleShared;  // the shared flag reads zoomed although the view is not
         bool zoomShown, shootShown, scopeOn;
     } switches[] = {

@@ -278,8 +278,7 @@ class Level5Test : public SniperLevelsTest {
 protected:
     void SetUp() override {
         SniperLevelsTest::SetUp();
-        for (auto* p : {&enemies1, &enemies2, &enemies3, &text1, &text2, &point, &arrow})
-            *p = Inactive("Part");
+        for (auto* p : {&enemies1, &enemies2, &enemies3, &text1, &text2, &point, &arrow}) *p = Inactive("Part");
         script = SceneObject::Create("Level5")->Add<SL5Script>();
         script->enemies1 = enemies1;
         script->enemies2 = enemies2;
@@ -303,7 +302,7 @@ protected:
         return *body->Add<engine::SphereCollider>();
     }
     SceneObject *enemies1 = nullptr, *enemies2 = nullptr, *enemies3 = nullptr, *text1 = nullptr, *text2 = nullptr,
-               *point = nullptr, *arrow = nullptr;
+                *point = nullptr, *arrow = nullptr;
     engine::Ref<SL5Script> script;
 };
 
@@ -316,10 +315,8 @@ TEST_F(Level5Test, WavesFollowTheKillCounterThroughExactlyFourAndSeven) {
         int kills;
         bool wave1, wave2, wave3, text1, point, arrow;
     } steps[] = {
-        {3, true, false, false, true, false, false},
-        {4, false, true, false, false, true, true},
-        {5, false, true, false, false, true, true},
-        {7, false, false, true, false, true, true},
+        {3, true, false, false, true, false, false}, {4, false, true, false, false, true, true},
+        {5, false, true, false, false, true, true},  {7, false, false, true, false, true, true},
         {8, false, false, true, false, true, true},
     };
     double t = 0.05;

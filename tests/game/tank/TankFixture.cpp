@@ -19,14 +19,13 @@ void TankFixture::SetUp() {
     rt->AddSubsystem(std::make_unique<engine::PhysicsWorld>());
     rt->NewEmptyScene();
     // The tank controls' names, as the content's input definitions give them.
-    engine::Controls::LoadAxesJson(
-        nlohmann::json::parse(R"({"axes": [
+    engine::Controls::LoadAxesJson(nlohmann::json::parse(R"({"axes": [
             {"name": "Fire1", "positive": ["Mouse0"]}, {"name": "Fire2", "positive": ["Mouse1"]},
             {"name": "THorizontal", "negative": ["A"], "positive": ["D"]},
             {"name": "TVertical", "negative": ["S"], "positive": ["W"]},
             {"name": "TMouse X", "mouse": "X"}, {"name": "TMouse Y", "mouse": "Y"},
             {"name": "TCamera X", "mouse": "X"}, {"name": "TCamera Y", "mouse": "Y"}]})"),
-        "test axes");
+                                   "test axes");
     // A test may start a second run: nothing of the first one's scene is kept.
     shell = nullptr;
     hud = nullptr;

@@ -14,10 +14,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/App.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Clock.h"
 #include "engine/input/Controls.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -31,8 +31,8 @@
 #include "game/tank/TankTypes.h"
 #include "packages/analytics/AnalyticsSdk.h"
 #include "packages/tankkit/TrackScroller.h"
-#include "packages/weapons/WeaponProjectile.h"
 #include "packages/weapons/WeaponController.h"
+#include "packages/weapons/WeaponProjectile.h"
 
 namespace tanktest {
 

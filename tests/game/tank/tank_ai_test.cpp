@@ -9,8 +9,8 @@
 
 #include "engine/core/Options.h"
 #include "engine/core/Random.h"
-#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/flow/Difficulty.h"
 #include "game/tank/TankAI.h"
@@ -82,7 +82,7 @@ TEST_F(AiTest, TheNearestObjectOfTheLastTagWithCandidatesIsAttacked) {
 TEST_F(AiTest, BurstsLastUpToFiveSecondsPausesUpToTenAndAboutHalfSwitchWeapons) {
     struct Case {
         float chance;
-        float delay;     // FiringDelay; short pauses make many bursts
+        float delay;                 // FiringDelay; short pauses make many bursts
         double lowShare, highShare;  // share of bursts that switched
     };
     for (Case c : {Case{49, 0.05f, 0.38, 0.58}, Case{0, 0.05f, 0, 0}, Case{100, 0.05f, 0.95, 1}, Case{49, 10, 0, 1}}) {
@@ -171,8 +171,8 @@ TEST_F(AiTest, ATargetBeyondTheFireDistanceIsChasedButNeverFiredAt) {
     int shots = 0;
     for (int f = 0; f < 60 * 4; ++f) {
         rt->RunFrames(1);
-        EXPECT_FALSE(Ai(e)->SeesTarget() && engine::math::Distance(e.go()->transform()->position(),
-                                                                   target->transform()->position()) > 20);
+        EXPECT_FALSE(Ai(e)->SeesTarget() &&
+                     engine::math::Distance(e.go()->transform()->position(), target->transform()->position()) > 20);
         shots += SceneObject::Find("Shell(Clone)") != nullptr;
         target->transform()->SetPosition(e.go()->transform()->position() + Vector3(0, 0.75f, 25));
     }

@@ -70,14 +70,12 @@ TEST_F(HealthTest, TheBarShowsHitPointsOverItsMaximumOffersHealthBelowHalfAndCol
     };
     const engine::Color G = engine::Color::green(), Y = engine::Color::yellow(), R = engine::Color::red();
     const Case cases[] = {
-        {150, false, G, 1.5f, false, G},  // more than full: 1.5, drawn full
-        {50, false, G, 0.5f, false, Y},   // exactly half: not offered...
-        {50, true, G, 0.5f, true, Y},     // ...and not withdrawn
-        {45, false, G, 0.45f, true, Y},
-        {70, true, Y, 0.7f, false, Y},    // above 0.6 a yellow bar stays yellow
-        {60, false, G, 0.6f, false, G},   // exactly 0.6 and 0.3: no change
-        {30, true, Y, 0.3f, true, Y},
-        {29, true, Y, 0.29f, true, R},
+        {150, false, G, 1.5f, false, G},                                 // more than full: 1.5, drawn full
+        {50, false, G, 0.5f, false, Y},                                  // exactly half: not offered...
+        {50, true, G, 0.5f, true, Y},                                    // ...and not withdrawn
+        {45, false, G, 0.45f, true, Y},  {70, true, Y, 0.7f, false, Y},  // above 0.6 a yellow bar stays yellow
+        {60, false, G, 0.6f, false, G},                                  // exactly 0.6 and 0.3: no change
+        {30, true, Y, 0.3f, true, Y},    {29, true, Y, 0.29f, true, R},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "HP " << c.hp << " offered before " << c.offerBefore);

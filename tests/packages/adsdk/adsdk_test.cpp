@@ -10,8 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
-#include "packages/adsdk/AdsSystem.h"
 #include "packages/adsdk/AdsSdk.h"
+#include "packages/adsdk/AdsSystem.h"
 
 using namespace adsdk;
 
@@ -51,11 +51,13 @@ protected:
     template <typename T>
     void Record(T& ad) {
         ad.OnAdLoaded += [this] { got.push_back("loaded"); };
-        ad.OnAdFailedToLoad += [this](const AdError& e) { got.push_back("failedToLoad " + std::to_string(e.GetCode())); };
+        ad.OnAdFailedToLoad +=
+            [this](const AdError& e) { got.push_back("failedToLoad " + std::to_string(e.GetCode())); };
         ad.OnAdOpening += [this] { got.push_back("opening"); };
         ad.OnAdClosed += [this] { got.push_back("closed"); };
         if constexpr (std::is_base_of_v<FullScreenAd, T>)
-            ad.OnAdFailedToShow += [this](const AdError& e) { got.push_back("failedToShow " + std::to_string(e.GetCode())); };
+            ad.OnAdFailedToShow +=
+                [this](const AdError& e) { got.push_back("failedToShow " + std::to_string(e.GetCode())); };
         if constexpr (std::is_same_v<T, RewardedVideo>)
             ad.OnUserEarnedReward += [this](const Reward& r) { got.push_back("reward " + r.type); };
     }
@@ -155,10 +157,10 @@ TEST(AdSizeTest, SmartBannerSpansTheScreenWithItsHeightByScreenHeight) {
     struct Case {
         int w, h, expectW, expectH;
     } cases[] = {
-        {1280, 720, 1280, 64},   // 360 dp tall: 32 dp at density 2
-        {640, 360, 640, 32},     // density 1
-        {720, 1280, 720, 100},   // portrait, 640 dp tall: 50 dp
-        {1080, 2400, 1080, 270}, // 800 dp tall: 90 dp at density 3
+        {1280, 720, 1280, 64},    // 360 dp tall: 32 dp at density 2
+        {640, 360, 640, 32},      // density 1
+        {720, 1280, 720, 100},    // portrait, 640 dp tall: 50 dp
+        {1080, 2400, 1080, 270},  // 800 dp tall: 90 dp at density 3
     };
     for (auto& c : cases) {
         auto px = AdSize::SmartBanner.Resolve(c.w, c.h);
@@ -304,8 +306,7 @@ TEST_F(AdsTest, LoadFailuresByCause) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start(c.config);
-        engine::App::SetNetwork(c.reachable ? engine::NetworkState::Carrier
-                                                                 : engine::NetworkState::Offline);
+        engine::App::SetNetwork(c.reachable ? engine::NetworkState::Carrier : engine::NetworkState::Offline);
         auto ad = RewardedVideo::Create(c.unit);
         std::vector<AdError> errors;
         ad->OnAdFailedToLoad += [&](const AdError& e) { errors.push_back(e); };

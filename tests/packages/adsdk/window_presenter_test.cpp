@@ -142,9 +142,9 @@ TEST(WindowAdLayout, RewardedCountsDownThenOffersClose) {
         bool close;
     };
     const Case cases[] = {
-        {0, "Reward in 15 s", 0, false},       {3.5, "Reward in 12 s", 3.5f / 15, false},
-        {7.5, "Reward in 8 s", 0.5f, false},   {14.99, "Reward in 1 s", 14.99f / 15, false},
-        {15, "Reward earned", 1, true},        {20, "Reward earned", 1, true},
+        {0, "Reward in 15 s", 0, false},     {3.5, "Reward in 12 s", 3.5f / 15, false},
+        {7.5, "Reward in 8 s", 0.5f, false}, {14.99, "Reward in 1 s", 14.99f / 15, false},
+        {15, "Reward earned", 1, true},      {20, "Reward earned", 1, true},
     };
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
         const Rect screen(0, 0, float(w), float(h));

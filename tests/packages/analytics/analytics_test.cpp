@@ -97,7 +97,11 @@ TEST_F(AnalyticsTest, EventsAreWrittenAsLinesAndEmittedToTheStream) {
         {{"kind", "design"}, {"id", "Shop:Coins"}, {"value", 2.5}},
         {{"kind", "progression"}, {"status", "complete"}, {"p1", "GamePlay"}, {"p2", "Level"}, {"score", 5}},
         {{"kind", "progression"}, {"status", "start"}, {"p1", "World1"}},
-        {{"kind", "ad"}, {"action", "reward_received"}, {"type", "rewarded_video"}, {"network", "sim-network"}, {"placement", "3"}},
+        {{"kind", "ad"},
+         {"action", "reward_received"},
+         {"type", "rewarded_video"},
+         {"network", "sim-network"},
+         {"placement", "3"}},
     };
     for (std::size_t i = 0; i < expect.size(); ++i) EXPECT_EQ(Fields(stream[i]), expect[i]) << i;
     EXPECT_NEAR(stream[0]["t"].get<double>(), 1.0, 1e-9);
@@ -118,7 +122,8 @@ TEST_F(AnalyticsTest, ANewSessionAfterTheEndAppendsWithItsOwnIdAndCount) {
     ASSERT_EQ(lines.size(), 5u);
     std::vector<std::pair<std::string, int>> got;
     for (auto& l : lines) got.emplace_back(l["session"] == first ? "first" : "second", l["seq"].get<int>());
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"first", 1}, {"first", 2}, {"first", 3}, {"second", 1}, {"second", 2}}));
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
+                       {"first", 1}, {"first", 2}, {"first", 3}, {"second", 1}, {"second", 2}}));
 }
 
 TEST_F(AnalyticsTest, InvalidEventsAreDroppedWithAnError) {
@@ -134,14 +139,13 @@ TEST_F(AnalyticsTest, InvalidEventsAreDroppedWithAnError) {
         {"long part", [] { Sdk::SendDesign("a:" + std::string(65, 'x')); }, "longer than 64"},
         {"slash", [] { Sdk::SendDesign("a/b"); }, "character '/'"},
         {"control byte", [] { Sdk::SendDesign("a\nb"); }, "\\x0a"},
-        {"infinite value", [] { Sdk::SendDesign("a", std::numeric_limits<double>::infinity()); }, "not a finite number"},
-        {"undefined status", [] { Sdk::SendProgression(Stage::Undefined, "GamePlay"); },
-         "status is undefined"},
+        {"infinite value", [] { Sdk::SendDesign("a", std::numeric_limits<double>::infinity()); },
+         "not a finite number"},
+        {"undefined status", [] { Sdk::SendProgression(Stage::Undefined, "GamePlay"); }, "status is undefined"},
         {"empty p2", [] { Sdk::SendProgression(Stage::Fail, "GamePlay", "", 3); }, "p2 is empty"},
         {"undefined action", [] { Sdk::SendAd(AdAction::Undefined, AdFormat::RewardedVideo, "n", "p"); },
          "action is undefined"},
-        {"undefined type", [] { Sdk::SendAd(AdAction::Show, AdFormat::Undefined, "n", "p"); },
-         "ad type is undefined"},
+        {"undefined type", [] { Sdk::SendAd(AdAction::Show, AdFormat::Undefined, "n", "p"); }, "ad type is undefined"},
         {"empty placement", [] { Sdk::SendAd(AdAction::FailedShow, AdFormat::RewardedVideo, "n", ""); },
          "placement must have 1 to 64"},
     };

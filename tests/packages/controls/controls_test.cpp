@@ -16,8 +16,8 @@ namespace {
 
 using namespace engine;
 using controls::ButtonHandler;
-using controls::OnScreenInput;
 using controls::Joystick;
+using controls::OnScreenInput;
 using controls::TouchPad;
 using In = OnScreenInput;
 
@@ -31,7 +31,8 @@ protected:
             return true;
         }();
         (void)types;
-        rt.AddSubsystem(std::make_unique<InputSystem>(std::filesystem::path(TRIAD_CONTENT_DIR) / "input" / "axes.json"));
+        rt.AddSubsystem(
+            std::make_unique<InputSystem>(std::filesystem::path(TRIAD_CONTENT_DIR) / "input" / "axes.json"));
         events = rt.AddSubsystem(std::make_unique<EventSystem>());
         events->readInput = false;  // pointers are pushed by the tests
         rt.AddSubsystem(std::make_unique<controls::ControlsSystem>());
@@ -104,11 +105,11 @@ TEST_F(ControlsTest, StickRangesAndDeadCentre) {
     };
     const float diag = std::sqrt(0.5f);
     const Case cases[] = {
-        {{0, 0}, {0, 0}, {0, 0}},                          // dead centre
-        {{8, 0}, {0, 0}, {8, 0}},                          // inside the dead zone: the knob moves, the axis does not
-        {{55, 0}, {0.5f, 0}, {55, 0}},                     // (0.55 - 0.1) / 0.9
-        {{-100, 0}, {-1, 0}, {-100, 0}},                   // the rim
-        {{0, -400}, {0, -1}, {0, -100}},                   // beyond the rim: clamped
+        {{0, 0}, {0, 0}, {0, 0}},         // dead centre
+        {{8, 0}, {0, 0}, {8, 0}},         // inside the dead zone: the knob moves, the axis does not
+        {{55, 0}, {0.5f, 0}, {55, 0}},    // (0.55 - 0.1) / 0.9
+        {{-100, 0}, {-1, 0}, {-100, 0}},  // the rim
+        {{0, -400}, {0, -1}, {0, -100}},  // beyond the rim: clamped
         {{300, 300}, {diag, diag}, {100 * diag, 100 * diag}},  // clamped along the diagonal
     };
     int finger = 0;
@@ -218,8 +219,12 @@ TEST_F(ControlsTest, KeyboardMouseAndPadAnswerToTheSameNames) {
         float want;
     };
     const Case cases[] = {
-        {"D", "Horizontal", 1},     {"LeftArrow", "Horizontal", -1}, {"W", "Vertical", 1},
-        {"S", "TVertical", -1},     {"A", "THorizontal", -1},        {"Camera X=0.7", "Camera X", 0.7f},
+        {"D", "Horizontal", 1},
+        {"LeftArrow", "Horizontal", -1},
+        {"W", "Vertical", 1},
+        {"S", "TVertical", -1},
+        {"A", "THorizontal", -1},
+        {"Camera X=0.7", "Camera X", 0.7f},
         {"TCamera Y=-0.4", "TCamera Y", -0.4f},
     };
     for (const Case& c : cases) {
@@ -242,7 +247,8 @@ TEST_F(ControlsTest, KeyboardMouseAndPadAnswerToTheSameNames) {
         const char* key;
         const char* button;
     };
-    for (Press p : {Press{"Mouse0", "Fire1"}, Press{"Mouse1", "Fire2"}, Press{"G", "Grenade"}, Press{"Tab", "SwitchWeapon"}}) {
+    for (Press p :
+         {Press{"Mouse0", "Fire1"}, Press{"Mouse1", "Fire2"}, Press{"G", "Grenade"}, Press{"Tab", "SwitchWeapon"}}) {
         SCOPED_TRACE(p.key);
         Controls::ScriptKey(p.key, true);
         rt.Frame();
@@ -273,11 +279,8 @@ TEST_F(ControlsTest, MouseOnAControlIsNotAlsoTheMouseButton) {
     };
     Element("Pause", stick->transform()->parent()->sceneObject(), {0, 300}, {80, 80});
     const Case cases[] = {
-        {"stick", Stick(0, 0), false},
-        {"fire button", At(500, -250), true},  // its own "Fire1", not the mouse's
-        {"pause", At(0, 300), false},
-        {"look pad", At(300, 0), true},
-        {"empty screen", At(-100, 100), true},
+        {"stick", Stick(0, 0), false}, {"fire button", At(500, -250), true},  // its own "Fire1", not the mouse's
+        {"pause", At(0, 300), false},  {"look pad", At(300, 0), true},       {"empty screen", At(-100, 100), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

@@ -379,9 +379,21 @@ TEST_F(ShooterTest, CharacterWalksClimbsStepsAndStopsAtWalls) {
         float minZ, maxZ, y;
     } cases[] = {
         {"open ground", [](ShooterTest&) {}, 7.5f, 8.5f, 0},
-        {"wall at z 3", [](ShooterTest& t) { t.Box("Wall", {0, 1.5f, 3}, {10, 3, 0.2f}); }, 2.4f, 2.6f, 0},
-        {"0.3 m step", [](ShooterTest& t) { t.Box("Step", {0, 0.15f, 7}, {10, 0.3f, 10}); }, 7.5f, 8.5f, 0.3f},
-        {"1 m ledge", [](ShooterTest& t) { t.Box("Ledge", {0, 0.5f, 7}, {10, 1, 10}); }, 1.4f, 1.65f, 0},
+        {"wall at z 3",
+         [](ShooterTest& t) {
+             t.Box("Wall", {0, 1.5f, 3}, {10, 3, 0.2f});
+         },
+         2.4f, 2.6f, 0},
+        {"0.3 m step",
+         [](ShooterTest& t) {
+             t.Box("Step", {0, 0.15f, 7}, {10, 0.3f, 10});
+         },
+         7.5f, 8.5f, 0.3f},
+        {"1 m ledge",
+         [](ShooterTest& t) {
+             t.Box("Ledge", {0, 0.5f, 7}, {10, 1, 10});
+         },
+         1.4f, 1.65f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -465,9 +477,10 @@ TEST_F(ShooterTest, AHitMakesTheBodyLeanAwayForAMomentAndADeathDoesNot) {
     Transform* body = SceneObject::Create("Body", s->transform())->transform();
     body->SetLocalPosition({0, 1, 0});
     auto* anim = s->Add<Animator>();
-    anim->controller = static_cast<AnimatorController*>(Assets::Add(
-        typeid(AnimatorController), "flinch_test",
-        AnimatorController::FromJson(R"({"states": {"Idle": {"pose": {"Body": {"rotation": [0, 0, 0]}}}}})"_json, "flinch.json")));
+    anim->controller = static_cast<AnimatorController*>(
+        Assets::Add(typeid(AnimatorController), "flinch_test",
+                    AnimatorController::FromJson(
+                        R"({"states": {"Idle": {"pose": {"Body": {"rotation": [0, 0, 0]}}}}})"_json, "flinch.json")));
     s->Add<HitFlinch>();
     s->Get<Health>()->destroyOnDeath = false;
     App::SetHeadless(false);  // as in a window: headless runs draw nothing and leave the pose
@@ -477,7 +490,7 @@ TEST_F(ShooterTest, AHitMakesTheBodyLeanAwayForAMomentAndADeathDoesNot) {
     rt.Frame();
     auto lean = [&] { return body->rotation() * Vector3(0, 1, 0); };
     s->Get<Health>()->ApplyDamage(10, nullptr, {0, 0, 1});  // a shot travelling along +Z
-    rt.RunFrames(10);  // near the height of the flinch
+    rt.RunFrames(10);                                       // near the height of the flinch
     EXPECT_GT(lean().z, 0.15f) << "leans along the shot";
     rt.RunFrames(20);  // over, the pose is the animation's again
     EXPECT_NEAR(lean().z, 0, 1e-4f);

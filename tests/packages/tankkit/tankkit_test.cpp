@@ -135,9 +135,9 @@ TEST_F(KitFixture, TheRadarShowsTaggedObjectsInRangeTurnedWithThePlayersHeading)
         g->SetTag(tag);
         g->transform()->SetPosition(at);
     };
-    place("Ahead", "Enemy", {30, 5, 10});   // 20 m ahead
-    place("Left", "Enemy", {10, 0, 50});    // 40 m to its left (+z when facing +x)
-    place("Far", "Enemy", {10, 0, -100});   // out of range
+    place("Ahead", "Enemy", {30, 5, 10});  // 20 m ahead
+    place("Left", "Enemy", {10, 0, 50});   // 40 m to its left (+z when facing +x)
+    place("Far", "Enemy", {10, 0, -100});  // out of range
     place("Friend", "Untagged", {12, 0, 10});
     SceneObject* ui = SceneObject::Create("Display");
     auto* display = ui->Add<RadarDisplay>();

@@ -15,9 +15,9 @@
 #include "packages/weapons/DamageReceiver.h"
 #include "packages/weapons/GunRecoil.h"
 #include "packages/weapons/ObjectPool.h"
-#include "packages/weapons/WeaponProjectile.h"
 #include "packages/weapons/WeaponController.h"
 #include "packages/weapons/WeaponLauncher.h"
+#include "packages/weapons/WeaponProjectile.h"
 
 using namespace engine;
 using namespace weapons;
@@ -171,8 +171,8 @@ TEST_F(WeaponsFixture, AnExplosionHurtsAroundItLessWithDistanceSparesTheStruckOb
     e->Damage = 40;
     rt.RunFrames(1);  // colliders enter the world
     e->Detonate(owner, struck->sceneObject());
-    EXPECT_EQ(near->HP, 70);   // 40 x (1 - 1/4)
-    EXPECT_EQ(far->HP, 90);    // 40 x (1 - 3/4)
+    EXPECT_EQ(near->HP, 70);  // 40 x (1 - 1/4)
+    EXPECT_EQ(far->HP, 90);   // 40 x (1 - 3/4)
     EXPECT_EQ(outside->HP, 100);
     EXPECT_EQ(struck->HP, 100);
     EXPECT_EQ(near->LatestHit.get(), owner);
