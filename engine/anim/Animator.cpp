@@ -232,7 +232,7 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
         if (std::find(names.begin(), names.end(), base) != names.end()) {
             std::string cycle;
             for (const std::string& n : names) cycle += n + " -> ";
-            r.FailAt("base", "controllers inherit in a cycle: " + cycle + base);
+            r.FailAt("base", "controllers inherit in a cycle: " + cycle.append(base));
         }
         names.push_back(base);
         std::optional<BaseFile> found = bases ? bases(base) : std::nullopt;
@@ -366,7 +366,8 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
                 tr_r.At(".when." + pname, [&] {
                     Condition cond;
                     cond.param = c->FindParam(pname);
-                    if (cond.param < 0) tr_r.Fail("no parameter \"" + pname + "\"" + also);
+                    if (cond.param < 0)
+                        tr_r.Fail(std::string("no parameter \"").append(pname).append("\"").append(also));
                     ParamType type = c->params_[std::size_t(cond.param)].type;
                     if (type == ParamType::Bool) {
                         if (!cv.is_boolean()) tr_r.Fail("a bool parameter takes true or false" + also);

@@ -100,7 +100,7 @@ void App::OpenAddress(const std::string& url, const std::string& what) {
     if (!g_headless) Spawn(url, what);
 }
 
-void App::ReportFailedLink(FailedLink link) { Failed(link.url, link.what); }
+void App::ReportFailedLink(const FailedLink& link) { Failed(link.url, link.what); }
 
 std::vector<App::FailedLink> App::TakeFailedLinks() {
     std::lock_guard lock(g_failedMutex);

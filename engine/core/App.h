@@ -38,7 +38,7 @@ public:
     static std::vector<FailedLink> TakeFailedLinks();
     /// Adds a link that could not be opened for a reason of the caller's own (an address the
     /// settings give that is not one), so the player hears of it as of the opener's failures.
-    static void ReportFailedLink(FailedLink link);
+    static void ReportFailedLink(const FailedLink& link);
 
     /// The network state the game sees; local network until set otherwise.
     static NetworkState network();

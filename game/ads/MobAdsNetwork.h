@@ -165,8 +165,8 @@ private:
     void OnSuccess(const adsdk::Reward& reward);
 
     std::shared_ptr<adsdk::FullScreenAd> rewardedInterstitialAd;  // not used
-    float deltaTime = 0;  // NOLINT(clang-diagnostic-unused-private-field): a field of the ad manager, never read
-    int adCounter = 1;    // slot ShowInterstitialInGame uses next (1 or 2)
+    [[maybe_unused]] float deltaTime = 0;                         // a field of the ad manager, never read
+    int adCounter = 1;                                            // slot ShowInterstitialInGame uses next (1 or 2)
 
     static std::string outputMessage;
     static SlotHandlers slotHandlers[3];
