@@ -55,6 +55,8 @@ enum class GamepadButton : int {
     Count
 };
 std::optional<GamepadButton> GamepadButtonFromName(std::string_view name);
+/// The name scripts and settings use for `button`; "" for Count or out of range.
+std::string_view GamepadButtonName(GamepadButton button);
 
 /// Gamepad analog axes, each -1..1 (sticks: right and up positive) or 0..1 (triggers).
 enum class GamepadAxis : int { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };

@@ -28,6 +28,10 @@ std::string_view KeyCodeName(KeyCode key) {
 std::optional<GamepadButton> GamepadButtonFromName(std::string_view name) {
     return lookup<GamepadButton>(kPadButtonNames, name);
 }
+std::string_view GamepadButtonName(GamepadButton button) {
+    int i = int(button);
+    return i >= 0 && i < int(GamepadButton::Count) ? kPadButtonNames[i] : std::string_view();
+}
 std::optional<GamepadAxis> GamepadAxisFromName(std::string_view name) {
     return lookup<GamepadAxis>(kPadAxisNames, name);
 }

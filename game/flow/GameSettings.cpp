@@ -111,26 +111,12 @@ std::vector<std::string> KeyChoices() {
     for (int k = 0; k < int(KeyCode::Count); ++k) out.emplace_back(engine::KeyCodeName(KeyCode(k)));
     return out;
 }
-const char* const kPadNames[] = {"None",
-                                 "A",
-                                 "B",
-                                 "X",
-                                 "Y",
-                                 "Back",
-                                 "Guide",
-                                 "Start",
-                                 "LeftStick",
-                                 "RightStick",
-                                 "LeftShoulder",
-                                 "RightShoulder",
-                                 "DPadUp",
-                                 "DPadDown",
-                                 "DPadLeft",
-                                 "DPadRight",
-                                 "LeftTrigger",
-                                 "RightTrigger"};
-static_assert(std::size(kPadNames) == std::size_t(GamepadButton::Count) + 1);
-std::vector<std::string> PadChoices() { return {std::begin(kPadNames), std::end(kPadNames)}; }
+std::vector<std::string> PadChoices() {
+    std::vector<std::string> out{"None"};
+    out.reserve(std::size_t(GamepadButton::Count) + 1);
+    for (int b = 0; b < int(GamepadButton::Count); ++b) out.emplace_back(engine::GamepadButtonName(GamepadButton(b)));
+    return out;
+}
 
 /// Keys that stay with the menus and the window, whatever the bindings say.
 constexpr KeyCode kReserved[] = {KeyCode::Escape, KeyCode::F11, KeyCode::F3, KeyCode::Return};
