@@ -25,12 +25,14 @@ namespace controls_state {
 /// before the frame still counts as held for one frame, so quick taps are never lost.
 struct Latch {
     bool live = false;
-    bool pressedSince = false;
-    bool stale = false;  ///< held across a scene change: reads up until released
+    bool pressedSince = false;   ///< went down since the last step
+    bool releasedSince = false;  ///< went up since the last step
+    bool stale = false;          ///< held across a scene change or an interruption: reads up until released
     bool held = false, down = false, up = false;
 
     void Set(bool on) {
         if (on && !live) pressedSince = true;
+        if (!on && live) releasedSince = true;
         live = on;
     }
     void Suppress() {
@@ -40,12 +42,17 @@ struct Latch {
     }
     void Step() {
         bool now = live || pressedSince;
-        if (!now) stale = false;
+        // Let go since (if only for a moment between two events of one frame), a stale key is
+        // fresh again.
+        if (!now || releasedSince) stale = false;
         now = now && !stale;
-        down = now && !held;
-        up = !now && held;
+        // A press since the last step while held means it was let go in between: a second tap
+        // within one frame is a press of its own, and ends the first.
+        const bool again = now && held && pressedSince;
+        down = now && (!held || again);
+        up = held && (!now || again);
         held = now;
-        pressedSince = false;
+        pressedSince = releasedSince = false;
     }
 };
 

@@ -72,6 +72,31 @@ TEST_F(InputTest, PressAndReleaseBetweenFramesIsStillSeenForOneFrame) {
     EXPECT_FALSE(Controls::KeyHeld(KeyCode::Space));
 }
 
+TEST_F(InputTest, ASecondTapWithinOneFrameIsAPressOfItsOwn) {
+    // Held at the last frame, then let go and tapped again before the next one (a fast double
+    // press of Escape: the first closes an ad, the second resumes).
+    Controls::HandleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+    rt.Frame();
+    ASSERT_TRUE(Controls::KeyPressed(KeyCode::Escape));
+    Controls::HandleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+    Controls::HandleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+    Controls::HandleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+    rt.Frame();
+    EXPECT_TRUE(Controls::KeyPressed(KeyCode::Escape));
+    EXPECT_TRUE(Controls::KeyReleased(KeyCode::Escape));
+    rt.Frame();
+    EXPECT_FALSE(Controls::KeyPressed(KeyCode::Escape));
+    EXPECT_TRUE(Controls::KeyReleased(KeyCode::Escape));
+    EXPECT_FALSE(Controls::KeyHeld(KeyCode::Escape));
+    // Two taps in two frames in a row: both are presses.
+    for (int tap = 0; tap < 2; ++tap) {
+        Controls::HandleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
+        Controls::HandleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE));
+        rt.Frame();
+        EXPECT_TRUE(Controls::KeyPressed(KeyCode::Space)) << "tap " << tap;
+    }
+}
+
 TEST_F(InputTest, NamedButtonCombinesItsSources) {
     // Key, scripted button and gamepad trigger all hold "Fire1"; the edge comes once.
     Controls::ScriptKey("LeftControl", true);
@@ -238,6 +263,18 @@ TEST_F(InputTest, AnInterruptionHidesEveryInputFromTheGame) {
     Controls::ScriptKey("D", true);
     rt.Frame();
     EXPECT_TRUE(Controls::KeyPressed(KeyCode::D));
+
+    // The key that closes an ad, let go and pressed again before the next frame, acts at once.
+    rt.SetInterrupted(true);
+    Controls::HandleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+    rt.Frame();
+    ASSERT_TRUE(Controls::PhysicalKeyWentDown(KeyCode::Escape));
+    rt.SetInterrupted(false);
+    Controls::HandleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+    Controls::HandleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+    Controls::HandleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+    rt.Frame();
+    EXPECT_TRUE(Controls::KeyPressed(KeyCode::Escape));
 }
 
 // The desktop's Escape and the touch device's back key arrive as one key; the game can tell them apart.
