@@ -37,7 +37,9 @@ struct Latch {
     }
     void Suppress() {
         if (!live && !pressedSince && !held) return;
-        stale = true;
+        // Only a key still down stays stale; one already let go (a tap within the frame) is free
+        // for its next press.
+        stale = live;
         held = down = up = false;
     }
     void Step() {

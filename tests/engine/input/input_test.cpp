@@ -275,6 +275,21 @@ TEST_F(InputTest, AnInterruptionHidesEveryInputFromTheGame) {
     Controls::HandleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
     rt.Frame();
     EXPECT_TRUE(Controls::KeyPressed(KeyCode::Escape));
+    Controls::HandleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+    rt.Frame();
+
+    // The same when the closing key was a tap within one frame and the next press comes a frame
+    // later.
+    rt.SetInterrupted(true);
+    Controls::HandleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+    Controls::HandleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+    rt.Frame();
+    ASSERT_TRUE(Controls::PhysicalKeyWentDown(KeyCode::Escape));
+    rt.SetInterrupted(false);
+    Controls::HandleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+    rt.Frame();
+    EXPECT_TRUE(Controls::KeyPressed(KeyCode::Escape));
+    EXPECT_FALSE(Controls::KeyReleased(KeyCode::Escape));
 }
 
 // The desktop's Escape and the touch device's back key arrive as one key; the game can tell them apart.
