@@ -154,9 +154,6 @@ constexpr float kStillDistance = 0.2f;
 /// person scanning the distance. m.
 constexpr float kNearSight = 20.f;
 constexpr float kFarGlanceScale = 5.f;
-/// Beyond this only a body's upper points are looked at: from afar they lie within a degree of
-/// each other, and the upper body is what stands out. m.
-constexpr float kUpperBodyOnly = 40.f;
 
 /// The last look at one thing: which of its points was in plain sight (-1: none) and what the
 /// ray met there.
@@ -165,6 +162,7 @@ struct Glance {
     long stillUntil = 0;                   ///< first frame it is stale although nothing moved
     Vector3 eye{0, 0, 0}, base{0, 0, 0};   ///< where the eye and the thing stood for the look
     int point = -1;                        ///< index into the body's points, -1 when hidden
+    bool part = false;                     ///< inside another thing of the tag: looked at as that one
     engine::Ref<engine::Collider> seenBy;  ///< the collider the clear ray met
 };
 
@@ -219,7 +217,6 @@ std::vector<Sighting> Eyes::Visible(std::string_view tag, float maxDistance) {
     // Points of a standing body, chest first: whichever is in plain sight is aimed at.
     constexpr float kHeights[] = {1.25f, 1.5f, 0.95f, 0.6f};
     constexpr int kPoints = int(std::size(kHeights));
-    constexpr int kUpperPoints = 2;
     struct Point {
         Vector3 at, screen;
         float dist = 0;
@@ -249,7 +246,17 @@ std::vector<Sighting> Eyes::Visible(std::string_view tag, float maxDistance) {
         // A kept look stands while it lasts, its point still in view and the collider it met
         // still there (a dead soldier's go at once); a thing kept hidden needs no projection.
         auto kept = sight.glances.find(Key(go));
-        if (kept != sight.glances.end() && Lasts(kept->second, frame, eye, base)) {
+        if (kept == sight.glances.end()) {
+            // A thing of the tag inside another one (a soldier's arm, the levels tag every part
+            // of an enemy) is part of that one: the figure is looked at, not each of its limbs.
+            bool part = false;
+            for (const engine::Transform* t = go->transform()->parent(); t && !part; t = t->parent())
+                part = t->sceneObject()->HasTag(tag);
+            kept = sight.glances.emplace(Key(go), Glance{}).first;
+            kept->second.part = part;
+        }
+        if (kept->second.part) continue;
+        if (Lasts(kept->second, frame, eye, base)) {
             const Glance& g = kept->second;
             if (g.point < 0) continue;
             const Point p = look(base, g.point);
@@ -259,20 +266,19 @@ std::vector<Sighting> Eyes::Visible(std::string_view tag, float maxDistance) {
                 continue;
             }
         }
-        const int tried = far > kUpperBodyOnly ? kUpperPoints : kPoints;
         Point points[kPoints];
         bool any = false;
-        for (int i = 0; i < tried; ++i) {
+        for (int i = 0; i < kPoints; ++i) {
             points[i] = look(base, i);
             any = any || points[i].inView;
         }
         if (!any) continue;
-        Glance& g = sight.glances[Key(go)];
+        Glance& g = kept->second;
         g.point = -1;
         g.seenBy = nullptr;
         g.eye = eye;
         g.base = base;
-        for (int i = 0; i < tried; ++i) {
+        for (int i = 0; i < kPoints; ++i) {
             const Point& p = points[i];
             if (!p.inView) continue;
             engine::RayHit hit;
