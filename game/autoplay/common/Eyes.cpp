@@ -142,12 +142,27 @@ namespace {
 
 /// How many frames a line of sight, once looked along, stays as it was found.
 constexpr long kGlanceFrames = 8;
+/// How long it stays beyond that while neither the eye nor the thing has moved: a line of sight
+/// changes only when one of its ends moves (or something walks across it, which the bound
+/// catches).
+constexpr long kStillGlanceFrames = 30;
+/// How far either end may move before a kept line is looked along again, m. An edge of cover
+/// anywhere along the line moves across it by no more than the farther-moved end.
+constexpr float kStillDistance = 0.2f;
+/// Beyond this a thing found hidden is looked for again less often, the more so the farther it
+/// is (up to kFarGlanceScale times): a far figure stepping out is made out later, as by a
+/// person scanning the distance. m.
+constexpr float kNearSight = 20.f;
+constexpr float kFarGlanceScale = 5.f;
 
 /// The last look at one thing: which of its points was in plain sight (-1: none) and what the
 /// ray met there.
 struct Glance {
-    long until = 0;                        ///< first frame the look is stale
+    long until = 0;                        ///< first frame the look is stale, whatever moved
+    long stillUntil = 0;                   ///< first frame it is stale although nothing moved
+    Vector3 eye{0, 0, 0}, base{0, 0, 0};   ///< where the eye and the thing stood for the look
     int point = -1;                        ///< index into the body's points, -1 when hidden
+    bool part = false;                     ///< inside another thing of the tag: looked at as that one
     engine::Ref<engine::Collider> seenBy;  ///< the collider the clear ray met
 };
 
@@ -164,6 +179,15 @@ Sight& TheSight() {
 }
 
 uint64_t Key(const SceneObject* go) { return uint64_t(go->id().index) << 32 | go->id().generation; }
+
+/// True while the look at a thing now at `base`, seen from `eye`, still stands (the line it
+/// found may have gone since only if the view or the thing moved).
+bool Lasts(const Glance& g, long frame, const Vector3& eye, const Vector3& base) {
+    if (frame < g.until) return true;
+    constexpr float kStill2 = kStillDistance * kStillDistance;
+    return frame < g.stillUntil && glm::dot(eye - g.eye, eye - g.eye) < kStill2 &&
+           glm::dot(base - g.base, base - g.base) < kStill2;
+}
 
 }  // namespace
 
@@ -183,13 +207,33 @@ std::vector<Sighting> Eyes::Visible(std::string_view tag, float maxDistance) {
         sight.scene = scene;
     }
     sight.lastFrame = frame;
-    if (frame % 600 == 0) std::erase_if(sight.glances, [&](const auto& kv) { return kv.second.until < frame; });
+    if (frame % 600 == 0)
+        std::erase_if(sight.glances,
+                      [&](const auto& kv) { return std::max(kv.second.until, kv.second.stillUntil) < frame; });
     const Vector3 eye = cam->transform()->position();
     const Vector3 ahead = glm::normalize(cam->transform()->forward());
     const engine::Transform* self = PlayerTransform();
+    const float width = float(engine::Viewport::width), height = float(engine::Viewport::height);
     // Points of a standing body, chest first: whichever is in plain sight is aimed at.
     constexpr float kHeights[] = {1.25f, 1.5f, 0.95f, 0.6f};
     constexpr int kPoints = int(std::size(kHeights));
+    struct Point {
+        Vector3 at, screen;
+        float dist = 0;
+        bool inView = false;
+    };
+    auto look = [&](const Vector3& base, int i) {
+        Point p;
+        p.at = base + engine::math::up * kHeights[i];
+        p.screen = cam->WorldToScreenPoint(p.at);
+        p.dist = glm::length(p.at - eye);
+        p.inView = p.screen.z > 0 && p.screen.x >= 0 && p.screen.y >= 0 && p.screen.x < width && p.screen.y < height &&
+                   p.dist >= 1e-3f && p.dist <= maxDistance;
+        return p;
+    };
+    auto sighting = [&](SceneObject* go, const Point& p) {
+        seen.push_back({engine::Ref<SceneObject>(go), p.at, Vector2(p.screen.x, p.screen.y), p.dist});
+    };
     // Nothing moves while the eyes look: the world is brought up to date once for all the rays.
     engine::Physics::QueryBatch batch;
     for (SceneObject* go : SceneObject::AllWithTag(tag)) {
@@ -197,54 +241,62 @@ std::vector<Sighting> Eyes::Visible(std::string_view tag, float maxDistance) {
         const Vector3 base = go->transform()->position();
         // Behind the view or beyond the range (with room for the body's height): no look at all.
         const Vector3 toBase = base - eye;
-        if (glm::dot(toBase, ahead) < -2.f || glm::length(toBase) > maxDistance + 2.f) continue;
-        struct Point {
-            Vector3 at, screen;
-            float dist = 0;
-            bool inView = false;
-        } points[kPoints];
+        const float far = glm::length(toBase);
+        if (glm::dot(toBase, ahead) < -2.f || far > maxDistance + 2.f) continue;
+        // A kept look stands while it lasts, its point still in view and the collider it met
+        // still there (a dead soldier's go at once); a thing kept hidden needs no projection.
+        auto kept = sight.glances.find(Key(go));
+        if (kept == sight.glances.end()) {
+            // A thing of the tag inside another one (a soldier's arm, the levels tag every part
+            // of an enemy) is part of that one: the figure is looked at, not each of its limbs.
+            bool part = false;
+            for (const engine::Transform* t = go->transform()->parent(); t && !part; t = t->parent())
+                part = t->sceneObject()->HasTag(tag);
+            kept = sight.glances.emplace(Key(go), Glance{}).first;
+            kept->second.part = part;
+        }
+        if (kept->second.part) continue;
+        if (Lasts(kept->second, frame, eye, base)) {
+            const Glance& g = kept->second;
+            if (g.point < 0) continue;
+            const Point p = look(base, g.point);
+            const engine::Collider* c = g.seenBy.get();
+            if (p.inView && c && c->activeAndEnabled()) {
+                sighting(go, p);
+                continue;
+            }
+        }
+        Point points[kPoints];
         bool any = false;
         for (int i = 0; i < kPoints; ++i) {
-            Point& p = points[i];
-            p.at = base + engine::math::up * kHeights[i];
-            p.screen = cam->WorldToScreenPoint(p.at);
-            p.dist = glm::length(p.at - eye);
-            p.inView = p.screen.z > 0 && p.screen.x >= 0 && p.screen.y >= 0 &&
-                       p.screen.x < float(engine::Viewport::width) && p.screen.y < float(engine::Viewport::height) &&
-                       p.dist >= 1e-3f && p.dist <= maxDistance;
-            any = any || p.inView;
+            points[i] = look(base, i);
+            any = any || points[i].inView;
         }
         if (!any) continue;
-        Glance& g = sight.glances[Key(go)];
-        // A kept look stands while it is fresh, its point still in view and the collider it met
-        // still there (a dead soldier's go at once).
-        bool fresh = frame < g.until;
-        if (fresh && g.point >= 0) {
-            engine::Collider* c = g.seenBy.get();
-            fresh = points[g.point].inView && c && c->activeAndEnabled();
+        Glance& g = kept->second;
+        g.point = -1;
+        g.seenBy = nullptr;
+        g.eye = eye;
+        g.base = base;
+        for (int i = 0; i < kPoints; ++i) {
+            const Point& p = points[i];
+            if (!p.inView) continue;
+            engine::RayHit hit;
+            ++sight.cost.rays;
+            if (!FirstHit(eye, (p.at - eye) / p.dist, p.dist + 0.6f, self, hit)) continue;
+            engine::Collider* c = hit.collider.get();
+            if (!c || !Below(c->transform(), go->transform())) continue;
+            g.point = i;
+            g.seenBy = c;
+            break;
         }
-        if (!fresh) {
-            g.point = -1;
-            g.seenBy = nullptr;
-            for (int i = 0; i < kPoints; ++i) {
-                const Point& p = points[i];
-                if (!p.inView) continue;
-                engine::RayHit hit;
-                ++sight.cost.rays;
-                if (!FirstHit(eye, (p.at - eye) / p.dist, p.dist + 0.6f, self, hit)) continue;
-                engine::Collider* c = hit.collider.get();
-                if (!c || !Below(c->transform(), go->transform())) continue;
-                g.point = i;
-                g.seenBy = c;
-                break;
-            }
-            // Spread over the frames, so the looks of things first seen together do not all fall
-            // due on one frame again.
-            g.until = frame + kGlanceFrames - long(go->id().index % 3);
-        }
-        if (g.point < 0) continue;
-        const Point& p = points[g.point];
-        seen.push_back({engine::Ref<SceneObject>(go), p.at, Vector2(p.screen.x, p.screen.y), p.dist});
+        // Spread over the frames, so the looks of things first seen together do not all fall
+        // due on one frame again.
+        const long spread = long(go->id().index % 3);
+        const float scale = g.point < 0 ? std::clamp(far / kNearSight, 1.f, kFarGlanceScale) : 1.f;
+        g.until = frame + long(float(kGlanceFrames) * scale) - spread;
+        g.stillUntil = std::max(g.until, frame + kStillGlanceFrames - spread);
+        if (g.point >= 0) sighting(go, points[g.point]);
     }
     std::sort(seen.begin(), seen.end(), [](const Sighting& a, const Sighting& b) { return a.distance < b.distance; });
     sight.cost.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -72,10 +72,12 @@ public:
     /// True when the crosshair's ray meets a collider of `object` (or below it) first.
     static bool CrosshairOn(const engine::SceneObject* object, float maxDistance = 500);
     /// Things tagged `tag` on screen, in front of the camera, nearer than `maxDistance`, with a
-    /// clear line from the camera to a point of theirs; nearest first. A dead soldier, whose
-    /// colliders are gone, is never seen. A line found clear or blocked is kept for a few frames
-    /// (as long as the thing stays on screen and in range), as a player's glance lasts: a thing
-    /// stepping out from cover is seen up to that many frames later.
+    /// clear line from the camera to a point of theirs; nearest first. A tagged thing inside
+    /// another of the tag is part of that one (a soldier's arm), not a thing of its own. A dead
+    /// soldier, whose colliders are gone, is never seen. A line found clear or blocked is kept for
+    /// a few frames (as long as the thing stays on screen and in range), as a player's glance
+    /// lasts, and for longer while neither the eye nor the thing moves: a thing stepping out from
+    /// cover is seen up to that many frames later, one far off later still.
     static std::vector<Sighting> Visible(std::string_view tag, float maxDistance = 300);
     static SightCost SightSpent();
     /// The world places of the mini-map's or radar's contacts of `kind` ("Enemy") within the
