@@ -672,9 +672,11 @@ Vector3 SampleTrack(const AnimatorController::Clip& clip, const std::vector<Vect
 
 }  // namespace
 
-void Animator::evaluate(int state, float time, float clipTime, std::vector<Offsets>& out) const {
+void Animator::evaluate(int state, float time, float clipTime, bool all, std::vector<Offsets>& out) const {
     const auto& s = bound_->states()[std::size_t(state)];
     out.assign(bound_->bones().size(), Offsets{});
+    // Only the bones that will be posed: the rest keep the identity offsets, which are not written.
+    auto skipped = [&](std::size_t bone) { return !all && bone < bones_.size() && bones_[bone].drawnOnly == 1; };
     for (std::size_t b = 0; b < out.size() && b < s.poseByBone.size(); ++b) {
         const AnimatorController::BonePose& p = s.poseByBone[b];
         if (p.position) out[b].position = *p.position;
@@ -684,6 +686,7 @@ void Animator::evaluate(int state, float time, float clipTime, std::vector<Offse
     if (!s.clip.empty()) {
         const Segment seg = FindSegment(s.clip, clipTime);
         for (const auto& track : s.clip.tracks) {
+            if (skipped(track.bone)) continue;
             Offsets& o = out[track.bone];
             Vector3 v = SampleTrack(s.clip, track.values, seg);
             switch (track.channel) {
@@ -694,6 +697,7 @@ void Animator::evaluate(int state, float time, float clipTime, std::vector<Offse
         }
     }
     for (const auto& m : s.motion) {
+        if (skipped(m.boneIndex)) continue;
         Offsets& o = out[m.boneIndex];
         float v = m.amplitude * std::sin(2 * std::numbers::pi_v<float> * (m.frequency * time + m.phase));
         switch (m.channel) {
@@ -714,8 +718,8 @@ void Animator::applyPose(bool seen, const std::function<bool(const Transform&)>&
     }
     if (!any) return;
     float w = previous_ >= 0 && blendTime_ > 0 ? math::Clamp01(blend_ / blendTime_) : 1.f;
-    evaluate(state_, stateTime_, clipTime_, current_);
-    if (w < 1) evaluate(previous_, previousTime_, previousClipTime_, blended_);
+    evaluate(state_, stateTime_, clipTime_, seen, current_);
+    if (w < 1) evaluate(previous_, previousTime_, previousClipTime_, seen, blended_);
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         Bound& b = bones_[i];
         Transform* t = b.transform.get();

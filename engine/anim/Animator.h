@@ -240,8 +240,9 @@ private:
     void resetState();
     void enter(int state, float blend);
     int paramIndex(const std::string& name, AnimatorController::ParamType want, const char* call) const;
-    /// The state's offsets of every bone, into `out` (one per bone).
-    void evaluate(int state, float time, float clipTime, std::vector<Offsets>& out) const;
+    /// The state's offsets of every bone, into `out` (one per bone); with `all` false, of those
+    /// not left unposed only.
+    void evaluate(int state, float time, float clipTime, bool all, std::vector<Offsets>& out) const;
     void applyPose(bool seen, const std::function<bool(const Transform&)>& drawnOnly);
     /// Whether `bone` is left unposed this frame; asks `drawnOnly` once and keeps the answer.
     static bool leftUnposed(const Transform* bone, int8_t& cached, bool seen,
