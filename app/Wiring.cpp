@@ -473,7 +473,8 @@ void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& c
     rt.AddSubsystem(
         std::make_unique<engine::AudioSystem>(headless ? engine::AudioOutput::None : engine::AudioOutput::Device));
     rt.AddSubsystem(std::make_unique<engine::SceneLookSystem>());
-    rt.AddSubsystem(std::make_unique<engine::UiSystem>());
+    // Headless, nothing draws the UI: it is laid out only when a ray cast or a reader asks.
+    rt.AddSubsystem(std::make_unique<engine::UiSystem>(headless));
     // After the UI, so a link that did not open is said over every screen.
     rt.AddSubsystem(std::make_unique<LinkNotice>());
     // The renderer joins last, in a window only (RunWindowed).
