@@ -13,7 +13,9 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshView.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/SceneLook.h"
 #include "engine/tween/Tween.h"
@@ -407,6 +409,44 @@ constexpr Layer kLayers[] = {
     {"game/tank", GameTankTypes, nullptr},
 };
 
+/// Figures out of every view keep their state machines but leave their meshes unposed; headless
+/// runs draw nothing, so there no figure is posed beyond what play reads.
+engine::PoseCulling DrawnPoseCulling(bool headless) {
+    engine::PoseCulling c;
+    c.views = [headless] {
+        std::vector<engine::PoseCulling::View> views;
+        if (headless) return views;
+        for (engine::Camera* cam : engine::Camera::allCameras())
+            views.push_back({cam->projectionMatrix() * cam->worldToCameraMatrix(), cam->transform()->position()});
+        return views;
+    };
+    // Meshes (and their materials) only, down to every leaf. An empty leaf is a point play may read (a muzzle), unless
+    // it is one the figure's hand grip holds, which only places the drawn hands.
+    c.drawnOnly = [](const engine::Transform& bone) {
+        auto gripPoint = [](const engine::Transform& t) {
+            for (const engine::Transform* up = t.parent(); up; up = up->parent())
+                for (const auto* grip : up->sceneObject()->GetAll<engine::HandGrip>())
+                    if (grip->rightHand.get() == &t || grip->leftHand.get() == &t) return true;
+            return false;
+        };
+        auto walk = [&](auto& self, const engine::Transform& t) -> bool {
+            bool mesh = false;
+            for (const auto& comp : t.sceneObject()->components()) {
+                if (comp.get() == &t) continue;
+                if (dynamic_cast<const engine::MaterialSet*>(comp.get())) continue;
+                if (!dynamic_cast<const engine::MeshView*>(comp.get())) return false;
+                mesh = true;
+            }
+            if (t.children().empty()) return mesh || gripPoint(t);
+            for (const engine::Transform* child : t.children())
+                if (!self(self, *child)) return false;
+            return true;
+        };
+        return walk(walk, bone);
+    };
+    return c;
+}
+
 }  // namespace
 
 void RegisterAllTypes(const ContentPaths& content) {
@@ -429,11 +469,12 @@ void InstallSubsystems(engine::Runtime& rt, bool headless, const ContentPaths& c
     rt.AddSubsystem(std::make_unique<engine::PhysicsWorld>());
     rt.AddSubsystem(std::make_unique<engine::NavSystem>());
     rt.AddSubsystem(std::make_unique<engine::TweenSystem>());
-    rt.AddSubsystem(std::make_unique<engine::AnimationSystem>());
+    rt.AddSubsystem(std::make_unique<engine::AnimationSystem>(DrawnPoseCulling(headless)));
     rt.AddSubsystem(
         std::make_unique<engine::AudioSystem>(headless ? engine::AudioOutput::None : engine::AudioOutput::Device));
     rt.AddSubsystem(std::make_unique<engine::SceneLookSystem>());
-    rt.AddSubsystem(std::make_unique<engine::UiSystem>());
+    // Headless, nothing draws the UI: it is laid out only when a ray cast or a reader asks.
+    rt.AddSubsystem(std::make_unique<engine::UiSystem>(headless));
     // After the UI, so a link that did not open is said over every screen.
     rt.AddSubsystem(std::make_unique<LinkNotice>());
     // The renderer joins last, in a window only (RunWindowed).

@@ -1,6 +1,8 @@
 // Gameplay frames of the real scenes, headless, as `triad --headless` plays them:
-// - a level's frame with nobody at the controls (sniper and infantry level 1), and the store's
-//   file operations per frame in steady play (a counting SQLite file layer under the store);
+// - a level's frame in play with nobody at the controls (sniper and infantry level 1: the
+//   sniper's story answered and its film skipped with the level's own buttons, so its soldiers
+//   are out), and the store's file operations per frame in steady play (a counting SQLite file
+//   layer under the store);
 // - the infantry level 1 with N soldiers of the game's own templates (patrol, follow, cover and
 //   machine-gun posts in turn), spread over the map: the scene's start (loaded and its level
 //   switched on) and a frame;
@@ -24,6 +26,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Controls.h"
+#include "engine/ui/Canvas.h"
 #include "game/autoplay/common/Driver.h"
 #include "game/autoplay/common/Eyes.h"
 #include "game/flow/GameManager.h"
@@ -175,12 +179,37 @@ std::unique_ptr<engine::Runtime> Start(const std::string& scene, int mode) {
 
 // ---- a level's frame with nobody at the controls
 
+/// A finger on the button at `path` and lifted a frame later, if the button shows.
+void TapIfShown(engine::Runtime& rt, const char* path) {
+    engine::SceneObject* go = engine::SceneObject::FindByPath(path);
+    auto* rect = go && go->active() ? go->Get<engine::UiRect>() : nullptr;
+    if (!rect) return;
+    const engine::Rect r = rect->GetScreenRect();
+    const engine::Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
+    engine::Controls::ScriptPointer(0, at, true);
+    rt.Frame();
+    engine::Controls::ScriptPointer(0, at, false);
+    rt.Frame();
+}
+
+/// Past what holds a level before play, as a player gets there: the story dialog answered and
+/// the cut scene skipped where the level has them. False when its soldiers are still switched off.
+bool IntoPlay(engine::Runtime& rt) {
+    rt.RunFrames(60);  // the level's start: fades, hints, the first decisions
+    TapIfShown(rt, "/GamePlay/StoryCanvas/Story1/Panel/Ok");
+    rt.RunFrames(30);
+    TapIfShown(rt, "/GamePlay/CutSceneCanvas/Skip");
+    rt.RunFrames(30);
+    const engine::SceneObject* enemies = engine::SceneObject::FindByPath("/Level1/Enemies");
+    return !enemies || enemies->active();
+}
+
 void BM_LevelFrame(benchmark::State& state) {
     const int mode = int(state.range(0)), level = int(state.range(1));
     const char* scene = mode == 1 ? "SniperMode" : mode == 2 ? "InfantoryMode" : "TankMode";
     Store store(level);
     auto rt = Start(scene, mode);
-    rt->RunFrames(60);  // the level's start: fades, hints, the first decisions
+    if (!IntoPlay(*rt)) state.SkipWithError("the level's soldiers are not in play");
     const long calls = g_fileCalls;
     long frames = 0;
     for (auto _ : state) {

@@ -465,6 +465,7 @@ void Animator::Rebind() {
         bound.scale = b.scale;
         bones_.push_back(bound);
     }
+    ikDrawnOnly_.fill(-1);
     for (std::size_t g = 0; g < 4; ++g) {
         Transform* upper = findBone(transform(), kIKBones[g]);
         ikBones_[g] = upper;
@@ -573,7 +574,9 @@ Quaternion Animator::GetIKRotation(IkGoal goal) const { return goals_[goalIndex(
 float Animator::GetIKPositionWeight(IkGoal goal) const { return goals_[goalIndex(goal)].positionWeight; }
 float Animator::GetIKRotationWeight(IkGoal goal) const { return goals_[goalIndex(goal)].rotationWeight; }
 
-void Animator::Tick(float dt) {
+void Animator::Tick(float dt, bool seen, const std::function<bool(const Transform&)>& drawnOnly) {
+    seen_ = seen || !drawnOnly;
+    posed_ = true;
     if (!ensureBound() || state_ < 0) return;
     dt *= speed;
     const auto& states = bound_->states();
@@ -618,7 +621,14 @@ void Animator::Tick(float dt) {
         enter(t.to, t.duration);
         break;
     }
-    applyPose();
+    applyPose(seen_, drawnOnly);
+}
+
+bool Animator::leftUnposed(const Transform* bone, int8_t& cached, bool seen,
+                           const std::function<bool(const Transform&)>& drawnOnly) {
+    if (seen || !bone || !drawnOnly) return false;
+    if (cached < 0) cached = drawnOnly(*bone) ? 1 : 0;
+    return cached == 1;
 }
 
 namespace {
@@ -662,9 +672,11 @@ Vector3 SampleTrack(const AnimatorController::Clip& clip, const std::vector<Vect
 
 }  // namespace
 
-void Animator::evaluate(int state, float time, float clipTime, std::vector<Offsets>& out) const {
+void Animator::evaluate(int state, float time, float clipTime, bool all, std::vector<Offsets>& out) const {
     const auto& s = bound_->states()[std::size_t(state)];
     out.assign(bound_->bones().size(), Offsets{});
+    // Only the bones that will be posed: the rest keep the identity offsets, which are not written.
+    auto skipped = [&](std::size_t bone) { return !all && bone < bones_.size() && bones_[bone].drawnOnly == 1; };
     for (std::size_t b = 0; b < out.size() && b < s.poseByBone.size(); ++b) {
         const AnimatorController::BonePose& p = s.poseByBone[b];
         if (p.position) out[b].position = *p.position;
@@ -674,6 +686,7 @@ void Animator::evaluate(int state, float time, float clipTime, std::vector<Offse
     if (!s.clip.empty()) {
         const Segment seg = FindSegment(s.clip, clipTime);
         for (const auto& track : s.clip.tracks) {
+            if (skipped(track.bone)) continue;
             Offsets& o = out[track.bone];
             Vector3 v = SampleTrack(s.clip, track.values, seg);
             switch (track.channel) {
@@ -684,6 +697,7 @@ void Animator::evaluate(int state, float time, float clipTime, std::vector<Offse
         }
     }
     for (const auto& m : s.motion) {
+        if (skipped(m.boneIndex)) continue;
         Offsets& o = out[m.boneIndex];
         float v = m.amplitude * std::sin(2 * std::numbers::pi_v<float> * (m.frequency * time + m.phase));
         switch (m.channel) {
@@ -694,14 +708,22 @@ void Animator::evaluate(int state, float time, float clipTime, std::vector<Offse
     }
 }
 
-void Animator::applyPose() {
+void Animator::applyPose(bool seen, const std::function<bool(const Transform&)>& drawnOnly) {
+    // Out of view, a figure whose bones are all drawn-only is not even evaluated.
+    bool any = false;
+    for (Bound& b : bones_) {
+        if (!b.transform) continue;
+        if (leftUnposed(b.transform.get(), b.drawnOnly, seen, drawnOnly)) posed_ = false;
+        else any = true;
+    }
+    if (!any) return;
     float w = previous_ >= 0 && blendTime_ > 0 ? math::Clamp01(blend_ / blendTime_) : 1.f;
-    evaluate(state_, stateTime_, clipTime_, current_);
-    if (w < 1) evaluate(previous_, previousTime_, previousClipTime_, blended_);
+    evaluate(state_, stateTime_, clipTime_, seen, current_);
+    if (w < 1) evaluate(previous_, previousTime_, previousClipTime_, seen, blended_);
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         Bound& b = bones_[i];
         Transform* t = b.transform.get();
-        if (!t) continue;
+        if (!t || (!seen && b.drawnOnly == 1)) continue;
         Offsets o = current_[i];
         if (w < 1) {
             const Offsets& p = blended_[i];
@@ -757,11 +779,16 @@ void SolveTwoBone(Transform* upper, Transform* lower, Transform* end, const Vect
     lower->SetRotation(math::Slerp(math::identity, lowerSwing, weight) * lower->rotation());
 }
 
-void Animator::ApplyIK() {
+void Animator::ApplyIK(const std::function<bool(const Transform&)>& drawnOnly) {
     for (std::size_t g = 0; g < 4; ++g) {
         const Goal& goal = goals_[g];
         Transform* bone = ikBones_[g].get();
         if (!bone || (goal.positionWeight <= 0 && goal.rotationWeight <= 0)) continue;
+        // A limb that only shows is left as it is while the figure is out of view.
+        if (leftUnposed(bone, ikDrawnOnly_[g], seen_, drawnOnly)) {
+            posed_ = false;
+            continue;
+        }
         Transform* lower = ikLower_[g].get();
         Transform* end = ikEnds_[g].get();
         if (lower && end) {
@@ -800,7 +827,8 @@ void HandGrip::OnIkPass(int) {
     if (App::isHeadless()) return;
     if (!animator_) animator_ = Get<Animator>();
     Animator* anim = animator_.get();
-    if (!anim) return;
+    // Out of view the arms were left unposed: nothing to hold on to.
+    if (!anim || !anim->posed()) return;
     if (!bound_) {
         bound_ = true;
         Transform* root = transform();
@@ -830,16 +858,50 @@ void HandGrip::OnIkPass(int) {
 
 // ---------------------------------------------------------------- system
 
+bool AnimationSystem::mayBeSeen(const Vector3& p) const {
+    const float nearby2 = culling_.nearby * culling_.nearby;
+    for (const Vector3& eye : eyes_) {
+        const Vector3 d = p - eye;
+        if (glm::dot(d, d) <= nearby2) return true;
+    }
+    for (const auto& planes : frusta_) {
+        bool inside = true;
+        for (const Vector4& pl : planes)
+            if (glm::dot(Vector3(pl), p) + pl.w < -culling_.radius) {
+                inside = false;
+                break;
+            }
+        if (inside) return true;
+    }
+    return false;
+}
+
 void AnimationSystem::Animate(float dt) {
     Runtime& rt = Runtime::Get();
     const float realDt = Clock::realFrameTime();
+    const bool culling = culling_.views && culling_.drawnOnly;
+    frusta_.clear();
+    eyes_.clear();
+    if (culling)
+        for (const PoseCulling::View& v : culling_.views()) {
+            // The frustum's six planes from the rows of the view-projection, facing inward.
+            const Matrix4 m = glm::transpose(v.viewProjection);
+            std::array<Vector4, 6> planes{m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+            for (auto& pl : planes) pl /= std::max(1e-12f, math::Magnitude(Vector3(pl)));
+            frusta_.push_back(planes);
+            eyes_.push_back(v.position);
+        }
+    static const std::function<bool(const Transform&)> kNone;
+    const std::function<bool(const Transform&)>& drawnOnly = culling ? culling_.drawnOnly : kNone;
     // Copies: hooks may enable animators (which then join next frame).
     std::vector<Ref<Animator>> active;
     for (Animator* a : Runtime::Enabled<Animator>()) active.emplace_back(a);
     for (auto& r : active) {
         Animator* a = r.get();
         if (!a || !a->activeAndEnabled()) continue;
-        rt.Guard(a, "animation", [&] { a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? realDt : dt); });
+        const bool seen = !culling || mayBeSeen(a->transform()->position());
+        rt.Guard(a, "animation",
+                 [&] { a->Tick(a->updateMode == AnimatorUpdateMode::UnscaledTime ? realDt : dt, seen, drawnOnly); });
     }
     for (auto& r : active) {
         Animator* a = r.get();
@@ -849,7 +911,7 @@ void AnimationSystem::Animate(float dt) {
             Component* c = go->components()[i].get();
             if (c != a && c->activeAndEnabled()) rt.Guard(c, "OnIkPass", [&] { c->OnIkPass(0); });
         }
-        if (r) rt.Guard(a, "IK", [&] { a->ApplyIK(); });
+        if (r) rt.Guard(a, "IK", [&] { a->ApplyIK(drawnOnly); });
     }
 }
 

@@ -42,6 +42,7 @@
 // their values from pass to pass until set again.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -205,9 +206,14 @@ public:
     /// Takes the bones' current local values as their rest pose again.
     void Rebind();
 
-    // Called by AnimationSystem.
-    void Tick(float dt);
-    void ApplyIK();
+    /// False when this frame's tick left the drawn-only bones unposed (the figure out of every
+    /// view); what poses only those bones (a grip, a flinch) leaves them too.
+    bool posed() const { return posed_; }
+
+    // Called by AnimationSystem. `seen` false leaves the bones `drawnOnly` accepts unposed (the
+    // state machine runs all the same).
+    void Tick(float dt, bool seen = true, const std::function<bool(const Transform&)>& drawnOnly = nullptr);
+    void ApplyIK(const std::function<bool(const Transform&)>& drawnOnly = nullptr);
     bool WantsUpdates() const override { return false; }
 
 private:
@@ -219,6 +225,7 @@ private:
         Quaternion lastRotation{1, 0, 0, 0};  ///< ...this local rotation
         bool hasLast = false;
         bool position = false, rotation = false, scale = false;
+        int8_t drawnOnly = -1;  ///< nothing but drawn below it: 1 yes, 0 no, -1 not asked yet
     };
     struct Offsets {
         Vector3 position{0, 0, 0}, rotation{0, 0, 0}, scale{1, 1, 1};
@@ -233,9 +240,13 @@ private:
     void resetState();
     void enter(int state, float blend);
     int paramIndex(const std::string& name, AnimatorController::ParamType want, const char* call) const;
-    /// The state's offsets of every bone, into `out` (one per bone).
-    void evaluate(int state, float time, float clipTime, std::vector<Offsets>& out) const;
-    void applyPose();
+    /// The state's offsets of every bone, into `out` (one per bone); with `all` false, of those
+    /// not left unposed only.
+    void evaluate(int state, float time, float clipTime, bool all, std::vector<Offsets>& out) const;
+    void applyPose(bool seen, const std::function<bool(const Transform&)>& drawnOnly);
+    /// Whether `bone` is left unposed this frame; asks `drawnOnly` once and keeps the answer.
+    static bool leftUnposed(const Transform* bone, int8_t& cached, bool seen,
+                            const std::function<bool(const Transform&)>& drawnOnly);
 
     const AnimatorController* bound_ = nullptr;  ///< the controller the state below belongs to
     std::vector<Bound> bones_;
@@ -250,6 +261,9 @@ private:
     std::array<Goal, 4> goals_{};
     std::array<Ref<Transform>, 4> ikBones_{};
     std::array<Ref<Transform>, 4> ikLower_{}, ikEnds_{};  ///< of jointed limbs; empty for one-bone ones
+    std::array<int8_t, 4> ikDrawnOnly_{-1, -1, -1, -1};   ///< as Bound::drawnOnly, for the IK limbs
+    bool seen_ = true;                                    ///< as passed to the last tick
+    bool posed_ = true;                                   ///< every bone was posed by the last tick
 };
 
 /// The first descendant of `root` called `name` (depth first, in child order); "." is `root`.
@@ -284,12 +298,40 @@ private:
     Ref<Transform> chain_[2][3];
 };
 
+/// Lets the animation system pose only what may be drawn. The state machines run for every
+/// animator; an animated object no view may show, and farther than `nearby` from every view,
+/// leaves unposed the bones `drawnOnly` accepts (a subtree of meshes, nothing play reads), and
+/// their IK. Its pose returns whole the first frame it may be seen, as a pose depends on the
+/// state and its times alone. With no views (nothing drawn), nothing drawn-only is posed.
+struct PoseCulling {
+    struct View {
+        Matrix4 viewProjection{1};  ///< world to clip space
+        Vector3 position{0, 0, 0};  ///< where it looks from, in world space
+    };
+    /// The views drawn this frame; asked once a frame.
+    std::function<std::vector<View>()> views;
+    /// True when nothing at or below `bone` is anything but drawn; asked once a bone (per
+    /// binding of its animator), the first time it could be left unposed.
+    std::function<bool(const Transform& bone)> drawnOnly;
+    float radius = 2.5f;  ///< metres about the object's origin that its posed bones reach
+    float nearby = 30;    ///< metres: always posed this close to a view (its shadow may show)
+};
+
 /// Runs every enabled animator in phase 6, then the IK pass: OnIkPass(0) on the components of
 /// each animated object, then the IK goals.
 class AnimationSystem : public Subsystem {
 public:
+    AnimationSystem() = default;
+    explicit AnimationSystem(PoseCulling culling) : culling_(std::move(culling)) {}
     const char* name() const override { return "animation"; }
     void Animate(float dt) override;
+
+private:
+    bool mayBeSeen(const Vector3& position) const;
+
+    PoseCulling culling_;
+    std::vector<std::array<Vector4, 6>> frusta_;  ///< this frame's views, inward unit planes
+    std::vector<Vector3> eyes_;                   ///< and where they look from
 };
 
 void RegisterAnimTypes();

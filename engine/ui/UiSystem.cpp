@@ -95,7 +95,7 @@ UiSystem* UiSystem::current() { return Runtime::Exists() ? Runtime::Get().GetSub
 void UiSystem::Render() {
     shown_ = std::move(labels_);
     labels_.clear();
-    Refresh();
+    if (!onDemand_) Refresh();
 }
 
 void UiSystem::AddLabel(std::vector<DrawItem> items) {

@@ -45,17 +45,25 @@ struct UiRayTarget {
 
 class UiSystem : public Subsystem {
 public:
+    UiSystem() = default;
+    /// With `onDemand`, for runs that draw nothing, the frame does not lay the canvases out: the
+    /// draw list and the ray targets are brought up to date when they are asked for.
+    explicit UiSystem(bool onDemand) : onDemand_(onDemand) {}
+
     /// The running frame loop's UI system, or nullptr.
     static UiSystem* current();
 
     const char* name() const override { return "ui"; }
-    /// Brings the draw list up to date (also headless: tests read it).
+    /// Brings the draw list up to date (also headless: tests read it), unless laid out on demand.
     void Render() override;
 
     /// The UI of the last layout (the last Render, or a ray cast after a change): canvases back
     /// to front, then the labels of the OnLabels pass before it (OnLabels runs after Render, so labels
-    /// show one frame late).
-    const DrawList& drawList() const { return list_; }
+    /// show one frame late). Laid out on demand, the canvases as they are now.
+    const DrawList& drawList() {
+        if (onDemand_) Refresh();
+        return list_;
+    }
     /// Lays the canvases out and builds the draw list now, from the canvases as they are.
     void Rebuild();
     /// Lays out and builds again only when something the canvases show differs from the last
@@ -96,6 +104,7 @@ private:
     UiState own_;
     std::vector<UiPrimitive> prims_;
     bool laidOut_ = false;
+    bool onDemand_ = false;  ///< laid out when asked, not every frame
     uint64_t layouts_ = 0;
     std::vector<DrawItem> labels_;  ///< from the OnLabels pass, shown by the next Render
     std::vector<DrawItem> shown_;   ///< the labels in list_

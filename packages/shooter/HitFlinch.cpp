@@ -37,6 +37,8 @@ void HitFlinch::OnIkPass(int) {
         return;
     }
     if (engine::App::isHeadless()) return;
+    // Out of view the figure is left unposed, and a lean would pile up on the unposed bone.
+    if (auto* anim = Get<engine::Animator>(); anim && !anim->posed()) return;
     if (!bone_) bone_ = engine::FindBone(transform(), bone);
     engine::Transform* b = bone_.get();
     if (!b) return;

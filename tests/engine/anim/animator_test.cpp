@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 
 #include "engine/anim/Animator.h"
@@ -432,4 +433,103 @@ TEST_F(AnimatorTest, HandGripHoldsTheGripPointAndLetsGoInFreeStates) {
     arm.root->Get<Animator>()->Play("Idle");  // and takes hold again
     rt.RunFrames(12);
     EXPECT_LT(math::Magnitude(arm.hand->position() - grip->transform()->position()), 1e-3f);
+}
+
+namespace {
+
+// Figures posed under pose culling: "Head" stands for a bone play reads (a hit volume), every
+// other bone is only drawn. One view at the origin looks down -Z when `views` holds it.
+class PoseCullingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PoseCulling culling;
+        culling.views = [this] { return views; };
+        culling.drawnOnly = [](const Transform& bone) { return bone.sceneObject()->name() != "Head"; };
+        rt.AddSubsystem(std::make_unique<AnimationSystem>(std::move(culling)));
+        rt.NewEmptyScene();
+        controller = static_cast<AnimatorController*>(Assets::Add(typeid(AnimatorController), "culled",
+                                                                  AnimatorController::FromJson(R"({
+          "parameters": {"Speed": 0},
+          "defaultState": "Idle",
+          "states": {
+            "Idle": {"pose": {"RightArm": {"rotation": [-90, 0, 0]}, "Head": {"position": [0, 0.2, 0]}}},
+            "Walk": {"motion": [{"bone": "LeftLeg", "axis": [1, 0, 0], "amplitude": 30, "frequency": 1}]}
+          },
+          "transitions": [{"from": "Idle", "to": "Walk", "when": {"Speed": {"greater": 0.1}}}]})"_json,
+                                                                                               "culled.json")));
+    }
+    Animator* Figure(const char* name, Vector3 at) {
+        SceneObject* root = SceneObject::Create(name);
+        root->transform()->SetPosition(at);
+        SceneObject::Create("RightArm", root->transform());
+        SceneObject::Create("LeftLeg", root->transform());
+        SceneObject::Create("Head", root->transform());
+        auto* a = root->Add<Animator>();
+        a->controller = controller;
+        return a;
+    }
+    static Transform* Bone(Animator* a, const char* name) { return FindBone(a->transform(), name); }
+    void LookFromOrigin() {
+        const Matrix4 view = glm::lookAt(Vector3(0, 0, 0), Vector3(0, 0, -1), Vector3(0, 1, 0));
+        views = {{glm::perspective(glm::radians(60.f), 1.f, 0.1f, 1000.f) * view, Vector3(0, 0, 0)}};
+    }
+
+    Runtime rt;
+    AnimatorController* controller = nullptr;
+    std::vector<PoseCulling::View> views;
+};
+
+}  // namespace
+
+TEST_F(PoseCullingTest, UnseenFiguresRunTheirStatesAndPoseOnlyWhatPlayReadsUntilSeen) {
+    LookFromOrigin();
+    Animator* seen = Figure("Seen", {0, 0, -50});
+    Animator* unseen = Figure("Unseen", {0, 0, 50});  // behind the view, beyond its surroundings
+    rt.RunFrames(2);
+    EXPECT_TRUE(seen->posed());
+    EXPECT_FALSE(unseen->posed());
+    EXPECT_NEAR(math::Angle(Bone(seen, "RightArm")->localRotation(), math::identity), 90, 0.1);
+    EXPECT_EQ(Bone(unseen, "RightArm")->localRotation(), math::identity) << "a drawn bone out of view";
+    EXPECT_EQ(Bone(unseen, "Head")->localPosition(), Bone(seen, "Head")->localPosition())
+        << "what play reads is posed in view or not";
+
+    for (Animator* a : {seen, unseen}) a->SetFloat("Speed", 1);
+    rt.RunFrames(10);
+    EXPECT_TRUE(unseen->CurrentState(0).IsName("Walk"));
+    EXPECT_EQ(unseen->CurrentState(0).normalizedTime, seen->CurrentState(0).normalizedTime);
+    EXPECT_EQ(Bone(unseen, "LeftLeg")->localRotation(), math::identity);
+
+    views.clear();  // nothing drawn: nothing drawn-only is posed, not even what was in view
+    const Quaternion held = Bone(seen, "LeftLeg")->localRotation();
+    rt.RunFrames(5);
+    EXPECT_EQ(Bone(seen, "LeftLeg")->localRotation(), held);
+
+    views = {{Matrix4(1), Vector3(0, 0, -50)}, {Matrix4(1), Vector3(0, 0, 50)}};  // both near a view
+    rt.Frame();
+    EXPECT_TRUE(unseen->posed());
+    EXPECT_EQ(Bone(unseen, "LeftLeg")->localRotation(), Bone(seen, "LeftLeg")->localRotation())
+        << "seen again, the pose is whole at once";
+    EXPECT_GT(math::Angle(Bone(unseen, "LeftLeg")->localRotation(), math::identity), 1);
+}
+
+TEST_F(PoseCullingTest, AFigureIsPosedInAViewsFrustumOrNearIt) {
+    LookFromOrigin();
+    Animator* a = Figure("Figure", {0, 0, 0});
+    const struct {
+        Vector3 at;
+        bool posed;
+    } cases[] = {
+        {{0, 0, -200}, true},    // straight ahead
+        {{0, 0, 200}, false},    // behind
+        {{0, 0, 20}, true},      // behind, but within 30 m of the view (its shadow may show)
+        {{-60, 0, -50}, false},  // well to the side
+        {{-30, 0, -50}, true},   // past the frustum's edge by less than the figure's reach
+        {{0, 0, -1200}, false},  // beyond the far plane
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at.x + c.at.z);
+        a->transform()->SetPosition(c.at);
+        rt.Frame();
+        EXPECT_EQ(a->posed(), c.posed);
+    }
 }

@@ -57,7 +57,7 @@ protected:
         rt.NewEmptyScene();
         events = rt.AddSubsystem(std::make_unique<EventSystem>());
         events->readInput = false;
-        ui = rt.AddSubsystem(std::make_unique<UiSystem>());
+        ui = rt.AddSubsystem(std::make_unique<UiSystem>(uiOnDemand));
     }
 
     static void SetScreen(int w, int h) {
@@ -98,6 +98,7 @@ protected:
     Runtime rt;
     EventSystem* events = nullptr;
     UiSystem* ui = nullptr;
+    bool uiOnDemand = false;  ///< set before SetUp: the UI laid out when asked, as in headless game runs
 };
 
 }  // namespace ui_test

@@ -1,6 +1,7 @@
 // The draw list is made again only when something the canvases show changed, and then shows the
 // change: every kind of change between two frames gives the list a full layout would give, an
-// unchanged frame reuses the last one, and ray casts use the last layout while it holds.
+// unchanged frame reuses the last one, and ray casts use the last layout while it holds. Laid out
+// on demand (headless game runs), frames lay nothing out and every reader sees the canvases now.
 
 #include <functional>
 
@@ -189,6 +190,26 @@ TEST_F(RedrawTest, AGraphicThatDoesNotSayWhatItDrawsFromIsDrawnAnewEveryFrame) {
     odd->size = 20;
     rt.Frame();
     EXPECT_EQ(ui->drawList().items.back().quad.max - ui->drawList().items.back().quad.min, Vector2(20, 20));
+}
+
+class OnDemandRedrawTest : public RedrawTest {
+protected:
+    void SetUp() override {
+        uiOnDemand = true;
+        RedrawTest::SetUp();
+    }
+};
+
+TEST_F(OnDemandRedrawTest, FramesLayNothingOutAndReadersSeeTheCanvasesAsTheyAre) {
+    text->text = "SCORE 11";
+    okImage->Get<UiRect>()->offset = {300, 0};
+    rt.RunFrames(3);
+    EXPECT_EQ(ui->layouts(), 0u) << "no frame laid the canvases out";
+    EXPECT_EQ(events->Raycast(At(300, 0)).sceneObject.get(), okImage->sceneObject());
+    const std::vector<DrawItem> shown = ui->drawList().items;
+    ui->Rebuild();  // from scratch, as the canvases stand
+    EXPECT_TRUE(SameItems(shown, ui->drawList().items));
+    EXPECT_EQ(ui->layouts(), 2u) << "the ray cast's layout serves the draw list too; the rebuild is the second";
 }
 
 }  // namespace
