@@ -21,6 +21,7 @@ void Transform::Describe(Describer<Transform>& d) {
 void Transform::markDirty() {
     dirty_ = true;
     ++version_;
+    ++poseChanges_;
     for (Transform* c : children_) c->markDirty();
 }
 

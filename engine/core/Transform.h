@@ -80,6 +80,9 @@ public:
     /// Counts re-parentings of any transform; while it stands, what is above each object is as
     /// it was (physics need not look again for the body a moved collider belongs to).
     static uint64_t hierarchyChanges() { return hierarchyChanges_; }
+    /// Counts changes of any transform's world pose; while it stands, no version() moved (a
+    /// burst of queries need not look for moved objects again).
+    static uint64_t poseChanges() { return poseChanges_; }
 
     bool WantsUpdates() const override { return false; }
 
@@ -96,6 +99,7 @@ private:
     mutable bool dirty_ = true;
     uint64_t version_ = 0;
     static inline uint64_t hierarchyChanges_ = 0;
+    static inline uint64_t poseChanges_ = 0;
 
     friend class SceneObject;
     friend class Runtime;

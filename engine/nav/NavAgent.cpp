@@ -244,6 +244,13 @@ void NavSystem::Step(float dt) {
             p.maxSpeed = std::min(p.maxSpeed, glm::length(v));
             if (glm::length(v) < 1e-4f) p.maxAcceleration = 0;  // held in place this update
         }
+        // An agent with no speed this update comes out of the avoidance at rest whatever its
+        // neighbours do: its sampling (most of a dense crowd's cost) is skipped. The speed it
+        // samples within is set from maxSpeed when it has a target; without one it is the last.
+        const bool zero = ag->desiredSpeed == 0 && dtVlenSqr(ag->dvel) == 0;
+        if (p.maxSpeed == 0 && (ag->targetState == DT_CROWDAGENT_TARGET_VALID ||
+                                (ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY && zero)))
+            p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
         crowd_->updateAgentParameters(a->index_, &p);
     }
     crowd_->update(dt, nullptr);

@@ -100,6 +100,8 @@ struct WorldImpl {
     bool prepared = false;           ///< brought up to date for the batches alive
     bool polled = false;             ///< settings and shapes read this frame (by a step or a query)
     uint64_t seenHierarchy = ~0ull;  ///< Transform::hierarchyChanges() at the last SyncIn
+    uint64_t seenPoses = ~0ull;      ///< Transform::poseChanges() at the last SyncIn
+    bool movesPending = false;       ///< a kinematic MovePosition/MoveRotation since the last SyncIn
     Vector3 gravity{0, 0, 0};
 
     WorldImpl() {
@@ -444,6 +446,8 @@ struct WorldImpl {
         // Without a re-parenting since the last look, a moved collider still has its body.
         const bool reparented = Transform::hierarchyChanges() != seenHierarchy;
         seenHierarchy = Transform::hierarchyChanges();
+        seenPoses = Transform::poseChanges();
+        movesPending = false;
         for (auto& b : bodies) {
             Transform* t = b->t;
             btRigidBody& body = *b->body;
@@ -507,7 +511,11 @@ struct WorldImpl {
     void Prepare() {
         if (prepared) return;
         if (!polled || bindsPending || layerEpoch != Run().layerEpoch) Flush(-1);
-        SyncIn();
+        // With no transform moved or re-parented and no kinematic move since the last look,
+        // every pose in the world is still the game's: the walk over all of them is skipped
+        // (a character's probes, many a step, would each repeat it).
+        if (movesPending || Transform::poseChanges() != seenPoses || Transform::hierarchyChanges() != seenHierarchy)
+            SyncIn();
         prepared = batches > 0;
     }
 
@@ -711,6 +719,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>()) { Ru
 PhysicsWorld::~PhysicsWorld() {
     impl_.reset();
     if (auto* run = Runtime::StateIfRunning<PhysicsRun>(); run && run->world == this) run->world = nullptr;
+}
+
+void detail::NoteKinematicMove() {
+    if (PhysicsWorld* pw = PhysicsWorld::current()) pw->impl().movesPending = true;
 }
 
 PhysicsWorld* PhysicsWorld::current() {

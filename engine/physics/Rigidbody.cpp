@@ -116,6 +116,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
     }
     if (!entry_->moveTo) entry_->target = entry_->body->getWorldTransform();
     entry_->moveTo = true;
+    detail::NoteKinematicMove();
     entry_->target.setOrigin(detail::ToBt(p));
 }
 
@@ -126,6 +127,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
     }
     if (!entry_->moveTo) entry_->target = entry_->body->getWorldTransform();
     entry_->moveTo = true;
+    detail::NoteKinematicMove();
     entry_->target.setRotation(detail::ToBt(glm::normalize(q)));
 }
 

@@ -80,6 +80,9 @@ inline void WakeBody(BodyEntry& b) {
     b.body->setDeactivationTime(0);
 }
 
+/// Tells the running world that a body has a kinematic move to apply before the next query.
+void NoteKinematicMove();
+
 /// A touching pair, keyed by the two colliders' registration serials (smaller first), so the
 /// order of delivery depends only on the order of registration.
 struct PairKey {

@@ -160,10 +160,11 @@ void MiniMapView::OnLateFrame() {
     for (const Icon& i : icons_) {
         MiniMapMarker* m = i.marker.get();
         SceneObject* icon = i.icon.get();
-        // The followed object's own marker is the centre of the map, shown by playerIcon.
-        bool onTarget = followed && (m->sceneObject() == followed || m->transform()->IsChildOf(followed->transform()));
         MapPoint p = proj.Project(m->transform()->position() - centre, yaw, m->clampToBorder);
-        bool show = followed && !onTarget && p.visible;
+        // The followed object's own marker is the centre of the map, shown by playerIcon; the
+        // walk up its parents only for a marker that would show (most lie off the map).
+        bool show =
+            followed && p.visible && m->sceneObject() != followed && !m->transform()->IsChildOf(followed->transform());
         if (icon->ownActive() != show) icon->Activate(show);
         if (!show) continue;
         if (auto* rect = icon->Get<UiRect>()) {

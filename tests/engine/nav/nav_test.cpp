@@ -120,6 +120,35 @@ TEST_F(NavFixture, ZeroVelocityAndIsStoppedHoldTheAgentAndKeepItsPath) {
     EXPECT_LT(glm::distance(agent->transform()->position(), Vector3(15, 0, 12)), 0.3f);
 }
 
+TEST_F(NavFixture, AgentsStandingInACrowdStayPutWhileAnotherWalksPast) {
+    // Each way of standing still next to a walker's path: held at zero velocity, stopped on its
+    // path, its path reset after walking, never given one. They stay where they stood (none
+    // drifts on a velocity left from before) and the walker still gets through to its goal.
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    NavAgent* held = Agent("Held", {-12, 0, 11});
+    NavAgent* stopped = Agent("Stopped", {-8, 0, 13});
+    NavAgent* reset = Agent("Reset", {-4, 0, 11});
+    NavAgent* idle = Agent("Idle", {0, 0, 13});
+    held->MoveTo({-12, 0, 18});
+    stopped->MoveTo({-8, 0, 18});
+    reset->MoveTo({-4, 0, 18});
+    rt.RunFor(0.5);
+    stopped->isStopped = true;
+    reset->ResetPath();
+    rt.RunFor(1);
+    std::vector<std::pair<NavAgent*, Vector3>> standing;
+    for (NavAgent* a : {held, stopped, reset, idle}) standing.push_back({a, a->transform()->position()});
+    NavAgent* walker = Agent("Walker", {-16, 0, 12});
+    walker->MoveTo({4, 0, 12});
+    for (int i = 0; i < 60 * 8; ++i) {
+        held->SetVelocity({0, 0, 0});
+        rt.Frame();
+    }
+    EXPECT_LT(glm::distance(walker->transform()->position(), Vector3(4, 0, 12)), 0.5f);
+    for (auto& [a, at] : standing)
+        EXPECT_LT(glm::distance(a->transform()->position(), at), 0.05f) << a->sceneObject()->name();
+}
+
 TEST_F(NavFixture, MovingTheTransformTeleportsTheAgent) {
     ASSERT_TRUE(nav->Bake(rt.activeScene()));
     NavAgent* agent = Agent("Navigator", {-15, 0, 0});

@@ -275,6 +275,26 @@ TEST_F(PhysicsFixture, DisabledCollidersLeaveQueriesAtOnceAndMovedOnesFollow) {
     EXPECT_EQ(world->colliderCount(), 0);
 }
 
+TEST_F(PhysicsFixture, QueriesInARowSeeWhatMovedBetweenThem) {
+    // Queries with nothing moved in between skip the look at every pose; a move inherited from
+    // a parent or a re-parenting must still be seen by the very next query.
+    SceneObject* rig = SceneObject::Create("Rig");
+    SceneObject* plate = SceneObject::Create("Plate");
+    plate->transform()->SetParent(rig->transform(), false);
+    plate->transform()->SetLocalPosition({0, 0, 5});
+    plate->Add<BoxCollider>();
+    SceneObject* post = SceneObject::Create("Post");
+    post->transform()->SetPosition({10, 0, 0});
+    EXPECT_TRUE(Physics::CastRay({0, 0, 0}, {0, 0, 1}));
+    EXPECT_TRUE(Physics::CastRay({0, 0, 0}, {0, 0, 1})) << "the same answer with nothing moved";
+    rig->transform()->SetPosition({0, 3, 0});
+    EXPECT_FALSE(Physics::CastRay({0, 0, 0}, {0, 0, 1})) << "moved with its parent";
+    EXPECT_TRUE(Physics::CastRay({0, 3, 0}, {0, 0, 1}));
+    plate->transform()->SetParent(post->transform(), false);
+    EXPECT_FALSE(Physics::CastRay({0, 3, 0}, {0, 0, 1})) << "re-parented";
+    EXPECT_TRUE(Physics::CastRay({10, 0, 0}, {0, 0, 1}));
+}
+
 TEST_F(PhysicsFixture, RaysCanLeaveOutABodyAndABatchPreparesTheWorldOnce) {
     // A body with a head and a crate carried in front of it, and a wall behind.
     SceneObject* body = Ball("Body", {0, 0, 0});
