@@ -29,7 +29,7 @@ tail -n 1 "$work/data/analytics.jsonl" | grep -q '"session_end"' || { echo "a st
 # The window half cannot run without xvfb-run: the test then counts as skipped, not passed.
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is missing: the seed check is skipped"; exit 77; }
 seed() {
-  xvfb-run -a -s "-screen 0 640x480x24" "$triad" --content "$content" --scene 0_MainMenu --frames 2 \
+  "$(dirname "$0")/../support/on-display" 640x480 "$triad" --content "$content" --scene 0_MainMenu --frames 2 \
     --data-dir "$work/data$1" 2>&1 | sed -nE 's/.*random seed ([0-9]+) \(from the clock.*/\1/p'
 }
 a=$(seed 1); b=$(seed 2)

@@ -32,7 +32,7 @@ if [ "$mode" = headless ]; then
     fail "stderr does not name the damaged scene"
 else
   command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is missing: skipped"; exit 77; }
-  xvfb-run -a -s "-screen 0 1280x720x24" "$triad" --content "$work/content" --scene 0_MainMenu \
+  "$(dirname "$0")/../support/on-display" 1280x720 "$triad" --content "$work/content" --scene 0_MainMenu \
     --script "$work/play.script" --data-dir "$work/data" 2>"$work/err"
   rc=$?
   [ "$rc" -eq 2 ] || fail "exit code $rc, expected 2 (the menu plays on, but the load failed)"

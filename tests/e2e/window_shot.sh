@@ -8,6 +8,6 @@ triad=$1 probe=$2 content=$3 scene=$4
 shift 4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-xvfb-run -a -s "-screen 0 1280x720x24" "$triad" --content "$content" --scene "$scene" \
+"$(dirname "$0")/../support/on-display" 1280x720 "$triad" --content "$content" --scene "$scene" \
   --data-dir "$work/data" --screenshot "$work/shot.png" --frames 5 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
 "$probe" "$work/shot.png" "$@"

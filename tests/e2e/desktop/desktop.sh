@@ -6,4 +6,4 @@ set -euo pipefail
 for tool in xvfb-run xdotool python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing: skipped"; exit 77; }
 done
-exec xvfb-run -a -s "-screen 0 1280x720x24" python3 "$(dirname "$0")/desktop.py" "$@"
+exec "$(dirname "$0")/../../support/on-display" 1280x720 python3 "$(dirname "$0")/desktop.py" "$@"

@@ -7,4 +7,4 @@ for tool in xvfb-run xdotool python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing: skipped"; exit 77; }
 done
 python3 -c 'import sqlite3' 2>/dev/null || { echo "python3's sqlite3 is missing: skipped"; exit 77; }
-exec xvfb-run -a -s "-screen 0 1280x720x24" python3 "$(dirname "$0")/record_level.py" "$@"
+exec "$(dirname "$0")/../../support/on-display" 1280x720 python3 "$(dirname "$0")/record_level.py" "$@"

@@ -8,7 +8,7 @@ triad=$1 content=$2
 if [ -z "${RECORD_INNER:-}" ]; then
   command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 ||
     { echo "xvfb-run or xdotool is missing: skipped"; exit 77; }
-  RECORD_INNER=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
+  RECORD_INNER=1 exec "$(dirname "$0")/../../support/on-display" 1280x720 "$0" "$@"
 fi
 work=$(mktemp -d)
 pid=

@@ -1,5 +1,5 @@
 // The renderer in a real window: a lit scene with a sky, shadows and models, a hand-made HUD
-// on top, read back from screenshots. Runs under Xvfb (see xvfb.sh); skipped without a display.
+// on top, read back from screenshots. Runs under Xvfb (tests/support/on-display); skipped without a display.
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,11 @@ set -euo pipefail
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is missing: skipped"; exit 77; }
 triad=$1 probe=$2 content=$3 dir=$4 fixture=$5
 work=$(mktemp -d)
+display="$(dirname "$0")/../../support/on-display"
 trap 'rm -rf "$work"' EXIT
 size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }
 
-xvfb-run -a -s "-screen 0 1280x720x24" "$triad" --content "$content" --scene "$fixture" --data-dir "$work/data" \
+"$display" 1280x720 "$triad" --content "$content" --scene "$fixture" --data-dir "$work/data" \
   --set display.resolutionScale=0.5 --screenshot "$work/half.png" --frames 5 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
 "$probe" "$work/half.png" 1040 590 0 0 255 10 100 44 217 25 25 20
 
@@ -18,7 +19,7 @@ xvfb-run -a -s "-screen 0 1280x720x24" "$triad" --content "$content" --scene "$f
 "$triad" --headless --content "$content" --scene 0_MainMenu --script "$dir/accept.script" \
   --data-dir "$work/data" 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
 sed "s|OUT|$work|g" "$dir/fullscreen.script" >"$work/fullscreen.script"
-xvfb-run -a -s "-screen 0 1600x900x24" "$triad" --content "$content" --scene 0_MainMenu \
+"$display" 1600x900 "$triad" --content "$content" --scene 0_MainMenu \
   --script "$work/fullscreen.script" --data-dir "$work/data" 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
 on=$(size "$work/on.png") off=$(size "$work/off.png")
 [ "$on" = 1600x900 ] || { echo "full screen is $on, not the display's 1600x900" >&2; exit 1; }
