@@ -442,11 +442,11 @@ void Props(std::vector<Model>& out) {
         b.Add(P::Box, {0, 0.95f, 0.07f}, {4.0f, 0.1f, 0.04f}, wood, 0)
             .Add(P::Box, {0, 0.45f, 0.07f}, {4.0f, 0.1f, 0.04f}, wood, 0, {0, 0, 2});
     });
-    add("wire_fence", kPropPixels, [&](ModelBuilder& b) {  // barbed wire on pickets, 4 m
+    add("wire_fence", kPropPixels, [&](ModelBuilder& b) {  // barbed wire on pickets, 4 m, waist-high
         for (int i = -1; i <= 1; ++i)
-            b.Add(P::Box, {1.95f * float(i), 0.55f, 0}, {0.05f, 1.1f, 0.05f}, kSteel, -1, {float(i) * 4, 0, 3});
+            b.Add(P::Box, {1.95f * float(i), 0.46f, 0}, {0.05f, 0.92f, 0.05f}, kSteel, -1, {float(i) * 4, 0, 3});
         for (int row = 0; row < 3; ++row)
-            b.Add(P::Box, {0, 0.3f + 0.33f * float(row), 0}, {4.0f, 0.025f, 0.025f}, Shade(kSteel, 0.7f), -1);
+            b.Add(P::Box, {0, 0.25f + 0.28f * float(row), 0}, {4.0f, 0.025f, 0.025f}, Shade(kSteel, 0.7f), -1);
     });
     add("pole", 2.f, [&](ModelBuilder& b) {  // a wooden utility pole, 7.5 m
         b.Add(P::Cylinder, {0, 3.75f, 0}, {0.26f, 3.75f, 0.26f}, darkWood, 0)

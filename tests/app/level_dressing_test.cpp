@@ -63,14 +63,21 @@ TEST_P(LevelDressingTest, EverySolidLooksAsBigAsWhatItStops) {
         const MeshView* view = LookOf(box, toBox);
         if (!view || !view->model()) continue;
         SCOPED_TRACE(box->sceneObject()->Path() + " (" + view->mesh.name + ")");
-        const engine::Model& m = *view->model();
-        Vector3 lo(1e9f), hi(-1e9f);
-        for (int i = 0; i < 8; ++i) {
-            Vector3 c{i & 1 ? m.boundsMax.x : m.boundsMin.x, i & 2 ? m.boundsMax.y : m.boundsMin.y,
-                      i & 4 ? m.boundsMax.z : m.boundsMin.z};
-            Vector3 p = Vector3(toBox * engine::Vector4(c, 1));
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
+        // Bounds in the box's space, of the whole look and of what stays at any distance (the
+        // body, roof and openings; not the rubble and trims a far building sheds).
+        Vector3 lo(1e9f), hi(-1e9f), bodyLo(1e9f), bodyHi(-1e9f);
+        for (const engine::ModelPart& part : view->model()->parts) {
+            const engine::MeshData& mesh = engine::PrimitiveMesh(part.primitive);
+            for (int i = 0; i < 8; ++i) {
+                Vector3 c{i & 1 ? mesh.boundsMax.x : mesh.boundsMin.x, i & 2 ? mesh.boundsMax.y : mesh.boundsMin.y,
+                          i & 4 ? mesh.boundsMax.z : mesh.boundsMin.z};
+                Vector3 p = Vector3(toBox * part.local * engine::Vector4(c, 1));
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+                if (part.minPixels > 0) continue;
+                bodyLo = glm::min(bodyLo, p);
+                bodyHi = glm::max(bodyHi, p);
+            }
         }
         const Vector3 boxLo = box->center - box->size * 0.5f, boxHi = box->center + box->size * 0.5f;
         // Covers the box: whatever stops a shot is drawn.
@@ -78,12 +85,12 @@ TEST_P(LevelDressingTest, EverySolidLooksAsBigAsWhatItStops) {
             EXPECT_LE(lo[axis], boxLo[axis] + 0.15f) << "axis " << axis;
             EXPECT_GE(hi[axis], boxHi[axis] - 0.15f) << "axis " << axis;
         }
-        // A building, wall or rock: no wider than its box, but for eaves, sills and rubble.
+        // A building, wall or rock: its body no wider than its box, but for eaves and steps.
         if (std::min(box->size.x, box->size.z) >= 0.45f && std::max(box->size.x, box->size.z) >= 2.f) {
-            EXPECT_GE(lo.x, boxLo.x - 1.5f);
-            EXPECT_GE(lo.z, boxLo.z - 1.5f);
-            EXPECT_LE(hi.x, boxHi.x + 1.5f);
-            EXPECT_LE(hi.z, boxHi.z + 1.5f);
+            EXPECT_GE(bodyLo.x, boxLo.x - 1.f);
+            EXPECT_GE(bodyLo.z, boxLo.z - 1.f);
+            EXPECT_LE(bodyHi.x, boxHi.x + 1.f);
+            EXPECT_LE(bodyHi.z, boxHi.z + 1.f);
         }
         ++checked;
     }

@@ -40,7 +40,7 @@ const LevelModelCase kLevelModels[] = {
     {"crate_stack", 1.9f, 2.2f, true},
     {"car_wreck", 1.1f, 1.6f, true},
     {"fence", 1.1f, 1.3f, true},
-    {"wire_fence", 1.0f, 1.2f, true},
+    {"wire_fence", 0.85f, 1.0f, true},
     {"pole", 7, 8, true},
     {"lamp_post", 4.8f, 5.2f, true},
     {"tank_trap", 1.1f, 1.5f, true},
