@@ -90,6 +90,7 @@ void Windows(ModelBuilder& b, const BuildingLook& L, const Face& f, bool front, 
     const float floorH = L.h / float(L.floors);
     const int n = std::max(1, int((f.length - 1.6f) / 2.6f));
     const bool house = L.kind == Kind::House;
+    const bool shutters = house && L.roof == Roof::Pitched;  // the village's; blocks have bare frames
     const float ww = L.kind == Kind::Bunker ? 1.7f : house ? 1.1f : 1.3f;
     const float wh = L.kind == Kind::Bunker ? 0.28f : house ? std::min(1.35f, floorH * 0.45f) : 0.7f;
     const Color shutter = Shade(L.trim, 0.75f);
@@ -110,7 +111,7 @@ void Windows(ModelBuilder& b, const BuildingLook& L, const Face& f, bool front, 
             if (!broken)
                 b.Add(P::Box, FacePoint(f, s, y, 0.07f), OnFace(f, 0.06f, wh, 0.04f), L.trim, -1)
                     .Detail(kFinePixels);  // mullion
-            if (house && !broken)
+            if (shutters && !broken)
                 for (int side = -1; side <= 1; side += 2)
                     b.Add(P::Box, FacePoint(f, s + float(side) * (ww * 0.75f + 0.12f), y, 0.04f),
                           OnFace(f, ww * 0.48f, wh + 0.1f, 0.05f), shutter, -1)
