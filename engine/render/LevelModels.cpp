@@ -139,7 +139,7 @@ void Door(ModelBuilder& b, const BuildingLook& L, const Face& f) {
                   -1)
                 .Detail(kFinePixels);
     } else if (L.kind == Kind::House) {
-        b.Add(P::Box, FacePoint(f, 0, dh + 0.35f, 0.4f), OnFace(f, dw + 0.8f, 0.08f, 0.8f), L.roofColor, 1)
+        b.Add(P::Box, FacePoint(f, 0, dh + 0.35f, 0.4f), OnFace(f, dw + 0.8f, 0.08f, 0.8f), L.trim, -1)
             .Detail(kTrimPixels);  // canopy
     }
 }
@@ -352,6 +352,16 @@ void Walls(std::vector<Model>& out) {
             .Add(P::Sphere, {0.8f, 0.8f, 0.9f}, {2.2f, 1.6f, 2.0f}, Shade(stone, 0.9f), 0, {6, 50, 0})
             .Add(P::Sphere, {-0.9f, 0.7f, -0.8f}, {2.0f, 1.4f, 2.2f}, Shade(stone, 1.08f), 0, {0, -30, 8})
             .Add(P::Sphere, {1.7f, 0.25f, -1.2f}, {0.7f, 0.5f, 0.6f}, Shade(stone, 0.8f), -1)
+            .Detail(kTrimPixels);
+        out.push_back(b.Build());
+    }
+    {
+        // A rock a sniper kneels behind, as big as the 1 m box it stands for.
+        const Color stone{0.52f, 0.5f, 0.46f};
+        ModelBuilder b("rock_cover");
+        b.Add(P::Sphere, {0, 0.5f, 0}, {1.1f, 1.0f, 1.05f}, stone, 0, {0, 25, 6})
+            .Add(P::Sphere, {0.3f, 0.2f, 0.3f}, {0.55f, 0.4f, 0.5f}, Shade(stone, 0.85f), 0, {8, 60, 0})
+            .Add(P::Sphere, {-0.3f, 0.18f, -0.25f}, {0.5f, 0.36f, 0.5f}, Shade(stone, 1.1f), -1)
             .Detail(kTrimPixels);
         out.push_back(b.Build());
     }
