@@ -359,9 +359,10 @@ void Walls(std::vector<Model>& out) {
         // A rock a sniper kneels behind, as big as the 1 m box it stands for.
         const Color stone{0.52f, 0.5f, 0.46f};
         ModelBuilder b("rock_cover");
-        b.Add(P::Sphere, {0, 0.5f, 0}, {1.1f, 1.0f, 1.05f}, stone, 0, {0, 25, 6})
-            .Add(P::Sphere, {0.3f, 0.2f, 0.3f}, {0.55f, 0.4f, 0.5f}, Shade(stone, 0.85f), 0, {8, 60, 0})
-            .Add(P::Sphere, {-0.3f, 0.18f, -0.25f}, {0.5f, 0.36f, 0.5f}, Shade(stone, 1.1f), -1)
+        // Turned bevelled blocks read as split stone where a smooth sphere would read as a ball.
+        b.Add(P::RoundedBox, {0, 0.4f, 0}, {1.05f, 0.78f, 0.98f}, stone, 0, {6, 28, 9})
+            .Add(P::RoundedBox, {0.08f, 0.7f, -0.04f}, {0.72f, 0.4f, 0.66f}, Shade(stone, 1.08f), 0, {-12, 64, 14})
+            .Add(P::Sphere, {-0.38f, 0.16f, 0.3f}, {0.45f, 0.32f, 0.42f}, Shade(stone, 0.85f), -1)
             .Detail(kTrimPixels);
         out.push_back(b.Build());
     }
