@@ -15,11 +15,13 @@ using P = Primitive;
 constexpr float kPi = 3.14159265358979f;
 
 // Building trims (frames, sills, bands, rubble) go before the windows and doors they frame, and
-// those before the walls: a far building keeps its outline and its rows of windows.
-constexpr float kTrimPixels = 4.f;
-constexpr float kFinePixels = 6.f;  // ribs, mullions, loops: only close up
+// those before the walls: a far building keeps its outline and its rows of windows. A trim's
+// radius is about its frame's, so at 10 pixels its 10 cm border is under a pixel wide: beyond
+// some 100 m of an unzoomed view it goes unseen.
+constexpr float kTrimPixels = 10.f;
+constexpr float kFinePixels = 16.f;  // ribs, mullions, loops, seams: only close up
 // Small props go whole once their parts are this small: at a distance they are noise.
-constexpr float kPropPixels = 3.f;
+constexpr float kPropPixels = 5.f;
 
 // A fixed sequence per model, so the same name always builds the same shape.
 class Dice {
