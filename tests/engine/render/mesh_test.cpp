@@ -13,6 +13,31 @@ using namespace engine;
 
 namespace {
 
+struct LevelModelCase {
+    const char* name;
+    float minHeight, maxHeight;
+    bool prop;
+};
+const LevelModelCase kLevelModels[] = {
+    {"house_flat", 6.3f, 7.5f, false},     {"house_flat_damaged", 6.3f, 7.5f, false},
+    {"warehouse", 6.3f, 7.5f, false},      {"bunker", 6.3f, 7.5f, false},
+    {"house_pitched", 7.5f, 9.5f, false},  {"house_pitched_damaged", 7.5f, 9.5f, false},
+    {"block_flat", 6, 7.2f, false},        {"block_flat_damaged", 6, 7.2f, false},
+    {"tower_block", 10, 11.2f, false},     {"tower_block_damaged", 10, 11.2f, false},
+    {"wall_block", 2.1f, 2.3f, false},     {"sandbag_wall", 2.1f, 2.3f, false},
+    {"sandbag_block", 0.95f, 1.1f, false}, {"barrier_wall", 2.9f, 3.1f, false},
+    {"boulder", 2.3f, 2.5f, false},        {"rock_cover", 0.95f, 1.1f, false},
+    {"sandbags", 0.4f, 0.6f, true},        {"bush", 0.9f, 1.6f, true},
+    {"rock_small", 0.4f, 0.8f, true},      {"crate_stack", 1.9f, 2.2f, true},
+    {"car_wreck", 1.1f, 1.6f, true},       {"fence", 1.1f, 1.3f, true},
+    {"wire_fence", 0.85f, 1.0f, true},     {"pole", 7, 8, true},
+    {"lamp_post", 4.8f, 5.2f, true},       {"tank_trap", 1.1f, 1.5f, true},
+    {"tyres", 0.7f, 0.9f, true},           {"oil_drums", 0.85f, 1.0f, true},
+    {"hay_bale", 1.3f, 1.5f, true},        {"bollard", 0.6f, 0.7f, true},
+    {"container", 2.6f, 2.8f, false},      {"palm", 5.5f, 7.5f, true},
+    {"rubble", 0.2f, 0.8f, true},
+};
+
 TEST(Meshes, PrimitivesAreClosedOutwardWoundAndSizedAsUsual) {
     struct Case {
         Primitive p;
@@ -96,7 +121,31 @@ TEST(Meshes, EveryModelTheGameNamesExistsAndStandsOnTheGround) {
         EXPECT_LT(m->radius, 1.5f);
     }
     EXPECT_EQ(FindModel("spaceship"), nullptr);
-    EXPECT_EQ(ModelNames().size(), std::size(primitives) + std::size(composites) + std::size(parts));
+    EXPECT_EQ(ModelNames().size(),
+              std::size(primitives) + std::size(composites) + std::size(parts) + std::size(kLevelModels));
+}
+
+// The looks that dress the levels: a building or wall keeps its body at every distance (only its
+// frames, sills and rubble go); a prop goes whole once it is a few pixels.
+TEST(Meshes, LevelModelsStandOnTheGroundAndShedTheirDetailsFirst) {
+    for (const LevelModelCase& c : kLevelModels) {
+        SCOPED_TRACE(c.name);
+        const Model* m = FindModel(c.name);
+        ASSERT_NE(m, nullptr);
+        const float height = m->boundsMax.y - m->boundsMin.y;
+        EXPECT_GE(height, c.minHeight);
+        EXPECT_LE(height, c.maxHeight);
+        // On the ground at its pivot: rocks and rubble may sink into it a little, nothing floats.
+        EXPECT_LE(m->boundsMin.y, 0.05f);
+        EXPECT_GE(m->boundsMin.y, -0.3f);
+        int kept = 0;
+        for (const ModelPart& p : m->parts) kept += p.minPixels > 0 ? 0 : 1;
+        if (c.prop) {
+            EXPECT_EQ(kept, 0);
+        } else {
+            EXPECT_GT(kept, 0);
+        }
+    }
 }
 
 TEST(MeshView, UnknownModelsFailTheLoadOrAreReportedOnce) {
