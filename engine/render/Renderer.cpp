@@ -106,12 +106,15 @@ void Renderer::Render() {
     glViewport(0, 0, frame.width, frame.height);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Below full resolution the 3D view goes to a smaller target, stretched onto the window at
     // the end; the UI is drawn over it at the window's own resolution.
     const float fixed = std::clamp(float(Options::Get("display.resolutionScale", 1)), 0.25f, 1.f);
     frame.scale = Options::GetBool("display.adaptiveResolution", false) ? std::min(fixed, adaptive_.scale) : fixed;
-    if (frame.scale < 0.999f && windowWidth > 1 && windowHeight > 1) {
+    const bool scaled = frame.scale < 0.999f && windowWidth > 1 && windowHeight > 1;
+    // A scaled view's stretch covers every pixel of the window's colour: only its depth is
+    // cleared (software GL pays for each full-size clear in memory traffic).
+    glClear(scaled ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (scaled) {
         frame.width = std::max(1, int(std::lround(windowWidth * frame.scale)));
         frame.height = std::max(1, int(std::lround(windowHeight * frame.scale)));
         g.BindSceneTarget(frame.width, frame.height);
@@ -179,6 +182,7 @@ void Renderer::FrameTook(double seconds, int targetRate) {
         adaptive_.scale = fixed;  // switched on again, it starts from the player's scale
         return;
     }
+    adaptive_.paced = window_->vsync();
     adaptive_.Frame(seconds, 1.0 / (targetRate > 0 ? targetRate : 60), fixed);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/render/RenderPasses.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -89,7 +90,20 @@ void ShadowPass(GlResources& g, FrameView& frame, Renderer::Stats& stats) {
             ++stats.shadowPasses;
         };
         if (stillChanged) redraw(g.stillFbo, 0, g.stillValid, g.stillLight, g.stillDigest, g.casters.still());
-        if (movingChanged) redraw(g.movingFbo, 1, g.movingValid, g.movingLight, g.movingDigest, g.casters.moving());
+        if (movingChanged) {
+            // The lit pass reads the moving map only inside the movers' rectangle: clearing and
+            // drawing the rest (most of the map) would be memory traffic for nothing. Two texels
+            // more a side for the filter's reach.
+            const auto texel = [](float uv, float grow) {
+                return std::clamp(int(std::floor(uv * float(kShadowSize) + grow)), 0, kShadowSize);
+            };
+            const int x0 = texel(movingRect.x, -2), y0 = texel(movingRect.y, -2);
+            const int x1 = texel(movingRect.z, 3), y1 = texel(movingRect.w, 3);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            redraw(g.movingFbo, 1, g.movingValid, g.movingLight, g.movingDigest, g.casters.moving());
+            glDisable(GL_SCISSOR_TEST);
+        }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_CULL_FACE);
         glBindFramebuffer(GL_FRAMEBUFFER, frame.target);

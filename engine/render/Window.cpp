@@ -110,8 +110,10 @@ void Window::SetFullscreen(bool on) {
 bool Window::SetVsync(bool on) {
     if (!window_) return false;
     // Adaptive vsync first (tears rather than stalls on a late frame), then plain.
-    if (on && SDL_GL_SetSwapInterval(-1) == 0) return true;
-    return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+    bool taken = on && SDL_GL_SetSwapInterval(-1) == 0;
+    if (!taken) taken = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+    vsync_ = on && taken;
+    return taken;
 }
 
 void Window::Swap() {

@@ -47,6 +47,8 @@ public:
     bool fullscreen() const { return fullscreen_; }
     /// Turns vsync on or off; false if the driver refused.
     bool SetVsync(bool on);
+    /// The swap waits for the display's refresh (vsync on and taken by the driver).
+    bool vsync() const { return vsync_; }
 
     /// Shows the frame drawn into the back buffer.
     void Swap();
@@ -73,6 +75,7 @@ private:
     void* context_ = nullptr;
     int width_ = 0, height_ = 0;
     bool fullscreen_ = false;
+    bool vsync_ = false;
     int windowedWidth_ = 0, windowedHeight_ = 0;  ///< the size to go back to when full screen ends
     bool closeRequested_ = false;
     bool focused_ = true;
