@@ -55,6 +55,7 @@ void HullTilt::OnFirstFrame() {
         rest_.push_back({part, part->localPosition(), part->localRotation()});
     }
     sinceCast_ = Interval;  // read the ground on the first frame
+    cast_ = false;
 }
 
 engine::Quaternion HullTilt::Measure() const {
@@ -99,8 +100,17 @@ void HullTilt::OnLateFrame() {
     const float dt = engine::Clock::frameTime();
     sinceCast_ += dt;
     if (sinceCast_ >= Interval) {
-        sinceCast_ = 0;
-        goal_ = Measure();
+        // The ground under a tank standing still stays as it was read.
+        const engine::Transform* t = transform();
+        const bool moved = !cast_ || engine::math::Distance(t->position(), castAt_) > 0.02f ||
+                           engine::math::Angle(t->rotation(), castRotation_) > 0.2f;
+        if (moved) {
+            sinceCast_ = 0;
+            goal_ = Measure();
+            castAt_ = t->position();
+            castRotation_ = t->rotation();
+            cast_ = true;
+        }
     }
     if (!applied_ && goal_ == engine::math::identity) return;  // resting and staying so
     const float follow = Ease > 0 ? 1 - std::exp(-Ease * dt) : 1;

@@ -34,11 +34,12 @@ private:
     float speed_ = 0;
 };
 
-/// On a tank's root: casts a ray down under each end of both tracks every `Interval` seconds,
-/// fits the ground's slope through the four points and tilts the children named in `Parts` (pure
-/// visuals: hull, glacis, tracks) about the root's origin to lie on it, easing towards it. A
-/// slope steeper than `MaxTilt` is held at it; with fewer than three rays on ground, or on ground
-/// level with the body, the parts rest where the scene data put them.
+/// On a tank's root: while the tank moves or turns, casts a ray down under each end of both
+/// tracks every `Interval` seconds, fits the ground's slope through the four points and tilts
+/// the children named in `Parts` (pure visuals: hull, glacis, tracks) about the root's origin to
+/// lie on it, easing towards it. A tank standing still keeps the slope it last read. A slope
+/// steeper than `MaxTilt` is held at it; with fewer than three rays on ground, or on ground level
+/// with the body, the parts rest where the scene data put them.
 class HullTilt : public engine::Behaviour {
     TRIAD_COMPONENT(HullTilt, engine::Behaviour)
 
@@ -51,7 +52,7 @@ public:
     float RayHeight = 1.5f;            ///< metres above the root the rays start
     float RayDepth = 4;                ///< metres below the root they reach
     float MaxTilt = 30;                ///< degrees
-    float Interval = 0.1f;             ///< seconds between casts
+    float Interval = 0.2f;             ///< seconds between casts
     float Ease = 10;                   ///< per second: how fast the parts follow a new slope
 
     /// The tilt the parts have now, in the root's frame.
@@ -75,6 +76,9 @@ private:
     engine::Quaternion tilt_{1, 0, 0, 0};
     engine::Quaternion goal_{1, 0, 0, 0};
     float sinceCast_ = 0;
+    engine::Vector3 castAt_{0, 0, 0};  ///< the root's pose at the last cast
+    engine::Quaternion castRotation_{1, 0, 0, 0};
+    bool cast_ = false;
     bool applied_ = false;  ///< the parts are off their rest pose
 };
 

@@ -48,6 +48,8 @@ struct GroundFixture : ::testing::Test {
         tilt = tank->Add<HullTilt>();
         tilt->Parts = {"Hull", "TrackL"};
     }
+    // Moves the tank a few centimetres on, so it reads the ground again.
+    void Nudge() const { tank->transform()->SetPosition(tank->transform()->position() + Vector3(0, 0, 0.05f)); }
     Transform* Part(const char* name) const { return tank->transform()->Find(name); }
 };
 
@@ -96,15 +98,21 @@ TEST_F(GroundFixture, OnLevelGroundOrNoneThePartsRestExactlyWherePlaced) {
     ASSERT_GT(math::Angle(Part("Hull")->up(), math::up), 8.f);
 
     Ground(math::identity);  // the slope levels out under it
+    rt.RunFor(1);
+    EXPECT_GT(math::Angle(Part("Hull")->up(), math::up), 8.f) << "standing still, it keeps the slope it read";
+    Nudge();
     rt.RunFor(2);
     EXPECT_EQ(Part("Hull")->localRotation(), math::identity);
     EXPECT_EQ(Part("Hull")->localPosition(), Vector3(0, 0.95f, 0));
     EXPECT_EQ(Part("TrackL")->localPosition(), Vector3(-1.65f, 0.5f, 0.2f));
 
     Ground(math::Euler(9, 0, 0));
+    Nudge();
     rt.RunFor(1);
     Object::Destroy(ground);  // off the edge: no ground to read
     ground = nullptr;
+    rt.RunFrames(1);  // gone at the end of the frame
+    Nudge();
     rt.RunFor(2);
     EXPECT_EQ(tilt->goal(), math::identity);
     EXPECT_EQ(Part("Hull")->localRotation(), math::identity);
