@@ -30,20 +30,24 @@ int GatherParticleSprites(const EnabledList<ParticleSystem>& systems, const Part
     const std::size_t before = out.size();
     for (const Entry& e : drawn) {
         const ParticleSystem& ps = *e.system;
-        const float size = std::max(0.f, ps.startSize);
-        if (size <= 0 || ps.startColor.a <= 0) continue;
-        const Vector4 color{ps.startColor.r, ps.startColor.g, ps.startColor.b, ps.startColor.a};
+        const float largest = std::max(ps.SizeAt(0), ps.SizeAt(1));
+        if (largest <= 0 || (ps.startColor.a <= 0 && (!ps.colorOverLifetime || ps.endColor.a <= 0))) continue;
         const auto& particles = ps.particles();
         scratch.clear();
         for (uint32_t i = 0; i < uint32_t(particles.size()); ++i) {
             const Vector3& p = particles[i].position;
-            if (view.frustum && !view.frustum->Visible(p, size * 0.5f)) continue;
+            if (view.frustum && !view.frustum->Visible(p, largest * 0.5f)) continue;
             scratch.emplace_back(glm::dot(p - view.eye, view.forward), i);
         }
         // Far to near; equal depths keep emission order so a frame repeats exactly.
         std::stable_sort(scratch.begin(), scratch.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (const auto& [_, i] : scratch) out.push_back({Vector4(particles[i].position, size), color});
+        for (const auto& [_, i] : scratch) {
+            const Particle& p = particles[i];
+            const float life = p.lifetime > 0 ? p.age / p.lifetime : 1;
+            const Color c = ps.ColorAt(life);
+            out.push_back({Vector4(p.position, ps.SizeAt(life)), Vector4(c.r, c.g, c.b, c.a)});
+        }
     }
     return int(out.size() - before);
 }

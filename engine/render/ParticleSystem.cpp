@@ -20,12 +20,31 @@ void ParticleSystem::Describe(Describer<ParticleSystem>& d) {
         .Field("coneAngle", &ParticleSystem::coneAngle, Range::Between(0, 90).In("degrees"))
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
         .Field("maxParticles", &ParticleSystem::maxParticles, Range::AtLeast(0))
+        .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime, Range::AtLeast(0))
+        .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("drag", &ParticleSystem::drag, Range::AtLeast(0).In("per second"))
+        .Field("speedSpread", &ParticleSystem::speedSpread, Range::Between(0, 1))
         .Op("Play", &ParticleSystem::Play)
         .Op("Stop", &ParticleSystem::Stop)
         .Op("Clear", &ParticleSystem::Clear);
 }
 
 void ParticleLook::Describe(Describer<ParticleLook>& d) { d.Field("sortingOrder", &ParticleLook::sortingOrder); }
+
+float ParticleSystem::SizeAt(float lifeFraction) const {
+    const float t = math::Clamp(lifeFraction, 0, 1);
+    return std::max(0.f, startSize) * (1 + (std::max(0.f, sizeOverLifetime) - 1) * t);
+}
+
+Color ParticleSystem::ColorAt(float lifeFraction) const {
+    if (!colorOverLifetime) return startColor;
+    if (lifeFraction >= 1) return endColor;
+    const float t = std::max(0.f, lifeFraction);
+    const Color& a = startColor;
+    const Color& b = endColor;
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
 
 ParticleLook* ParticleSystem::renderer() const { return Get<ParticleLook>(); }
 
@@ -57,9 +76,10 @@ void ParticleSystem::OnFrame() {
     const float dt = Clock::frameTime();
     if (dt <= 0) return;
     const Vector3 gravity{0, -9.81f * gravityModifier, 0};
+    const float keep = std::max(0.f, 1 - drag * dt);
     for (Particle& p : particles_) {
         p.age += dt;
-        p.velocity += gravity * dt;
+        p.velocity = (p.velocity + gravity * dt) * keep;
         p.position += p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
@@ -85,9 +105,11 @@ void ParticleSystem::OnFrame() {
         const float azimuth = float(n) * 2.39996323f;
         const float polar = cone * std::sqrt(float(std::fmod(n * 0.6180339887, 1.0)));
         const Vector3 local{std::sin(polar) * std::cos(azimuth), std::cos(polar), std::sin(polar) * std::sin(azimuth)};
+        // A second low-discrepancy sequence spreads the speeds, independent of the direction.
+        const float spread = math::Clamp(speedSpread, 0, 1) * float(std::fmod(n * 0.7548776662, 1.0));
         Particle p;
         p.position = origin;
-        p.velocity = rotation * local * startSpeed;
+        p.velocity = rotation * local * (startSpeed * (1 - spread));
         p.lifetime = std::max(0.f, startLifetime);
         particles_.push_back(p);
     }

@@ -26,7 +26,11 @@ struct Particle {
 /// Emits particles from its object while playing: `rateOverTime` a second for `duration`
 /// seconds (again and again when `looping`), each flying off within a cone about the object's up
 /// axis at `startSpeed`, falling with `gravityModifier` times 9.81 m/s², for `startLifetime`
-/// seconds. A renderer (ParticleLook) is added beside it on creation when there is none.
+/// seconds. Over each particle's life its size goes from `startSize` to `sizeOverLifetime` times
+/// it and, with `colorOverLifetime`, its colour from `startColor` to `endColor`; `drag` slows it
+/// and `speedSpread` varies the start speed from one particle to the next (smoke that billows
+/// and stops, a fireball that grows and fades, debris thrown at unequal speeds). A renderer
+/// (ParticleLook) is added beside it on creation when there is none.
 class ParticleSystem : public Behaviour {
     TRIAD_COMPONENT(ParticleSystem, Behaviour)
 
@@ -42,10 +46,19 @@ public:
     float startSpeed = 5;      ///< metres per second
     float startSize = 0.2f;    ///< metres across the drawn sprite
     Color startColor = Color::white();
-    float rateOverTime = 10;    ///< particles per second, >= 0
-    float coneAngle = 25;       ///< degrees off the up axis, 0..90
-    float gravityModifier = 0;  ///< multiples of 9.81 m/s² downwards
-    int maxParticles = 1000;    ///< live particles at most
+    float rateOverTime = 10;          ///< particles per second, >= 0
+    float coneAngle = 25;             ///< degrees off the up axis, 0..90
+    float gravityModifier = 0;        ///< multiples of 9.81 m/s² downwards
+    int maxParticles = 1000;          ///< live particles at most
+    float sizeOverLifetime = 1;       ///< size at the end of a particle's life, as a multiple of startSize
+    bool colorOverLifetime = false;   ///< blend to endColor over each particle's life
+    Color endColor = Color::clear();  ///< colour at the end of a particle's life
+    float drag = 0;                   ///< per second: a particle keeps 1 - drag × dt of its speed each frame
+    float speedSpread = 0;            ///< 0..1: start speeds range from (1 - speedSpread) × startSpeed up
+
+    /// Size (metres across) and colour of a particle `age / lifetime` of the way through its life.
+    float SizeAt(float lifeFraction) const;
+    Color ColorAt(float lifeFraction) const;
 
     /// Starts emitting (from the start of a cycle when stopped).
     void Play();

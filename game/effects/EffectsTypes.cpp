@@ -2,6 +2,7 @@
 
 #include "game/effects/EmptyHooks.h"
 #include "game/effects/Facing.h"
+#include "game/effects/Flash.h"
 #include "game/effects/FpsDisplay.h"
 #include "game/effects/Glow.h"
 #include "game/effects/Lifetime.h"
@@ -44,6 +45,7 @@ void RegisterEffectsTypes() {
     TypeRegistry::Add<SpriteChanger>();
     TypeRegistry::Add<DestroyObject>();
     TypeRegistry::Add<DisableObject>();
+    TypeRegistry::Add<FlashLight>();
     TypeRegistry::Add<InvokeSoundController>();
     TypeRegistry::Add<Waypoint>();
     TypeRegistry::Add<WaypointManagerWS>();

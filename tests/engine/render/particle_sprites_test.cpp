@@ -104,4 +104,29 @@ TEST_F(ParticleSpritesTest, LeavesOutWhatTheCameraDoesNotDraw) {
     for (ParticleSystem* ps : ParticleSystem::activeSystems()) EXPECT_NE(ps, shown);
 }
 
+TEST_F(ParticleSpritesTest, SizeAndColourFollowEachParticlesLife) {
+    ParticleSystem* ps = Make("Fireball", {0, 0, 10}, 1, Color{1, 1, 0.5f, 1});
+    ps->startLifetime = 2;
+    ps->startSize = 1;
+    ps->sizeOverLifetime = 3;
+    const ParticleView view;
+    rt.RunFor(0.01);
+    ASSERT_EQ(Gather(view).size(), 1u);
+    EXPECT_NEAR(Gather(view)[0].positionSize.w, 1, 0.05f);
+    EXPECT_EQ(Gather(view)[0].color, Vector4(1, 1, 0.5f, 1));  // no colour change unless asked
+
+    ps->colorOverLifetime = true;
+    ps->endColor = {0.2f, 0, 0, 0};
+    rt.RunFor(1);  // half its life
+    const ParticleSprite half = Gather(view)[0];
+    EXPECT_NEAR(half.positionSize.w, 2, 0.05f);
+    EXPECT_NEAR(half.color.x, 0.6f, 0.02f);
+    EXPECT_NEAR(half.color.w, 0.5f, 0.02f);
+
+    ps->sizeOverLifetime = 0;  // shrinking to nothing
+    EXPECT_NEAR(Gather(view)[0].positionSize.w, 0.5f, 0.05f);
+    EXPECT_FLOAT_EQ(ps->SizeAt(1), 0);
+    EXPECT_EQ(ps->ColorAt(7), ps->endColor);  // past the end holds the end
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Runtime.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -60,6 +62,35 @@ TEST_F(ParticleTest, AOneShotSystemStopsAfterItsDurationAndWaitsForPlay) {
     ps->Play();
     rt.RunFor(0.2);
     EXPECT_NEAR(ps->particleCount(), 6, 1);
+}
+
+TEST_F(ParticleTest, DragSlowsParticlesAndSpreadGivesUnequalSpeeds) {
+    ParticleSystem* ps = Make(false);
+    ps->coneAngle = 0;
+    ps->startSpeed = 10;
+    ps->startLifetime = 10;
+    ps->rateOverTime = 120;
+    ps->speedSpread = 0.6f;
+    ps->Play();
+    rt.RunFor(0.1);
+    ps->Stop();
+    ASSERT_GE(ps->particleCount(), 8);
+    float slowest = 1e9f, fastest = 0;
+    for (const Particle& p : ps->particles()) {
+        slowest = std::min(slowest, glm::length(p.velocity));
+        fastest = std::max(fastest, glm::length(p.velocity));
+    }
+    EXPECT_LE(fastest, 10.001f);
+    EXPECT_GE(slowest, 3.999f);         // never below (1 - spread) x speed
+    EXPECT_GT(fastest - slowest, 3.f);  // and spread over that range, not all alike
+
+    ps->drag = 2;
+    rt.RunFor(1);
+    for (const Particle& p : ps->particles()) EXPECT_LT(glm::length(p.velocity), 10 * 0.25f);
+    rt.RunFor(3);
+    const float y = ps->particles()[0].position.y;
+    rt.RunFor(2);
+    EXPECT_NEAR(ps->particles()[0].position.y, y, 0.01f);  // drag brings it to rest
 }
 
 }  // namespace
