@@ -1,0 +1,127 @@
+#include "engine/physics/TerrainCollider.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <algorithm>
+
+#include "engine/core/DebugDraw.h"
+#include "engine/core/Log.h"
+#include "engine/physics/WorldInternal.h"
+
+namespace engine {
+
+namespace {
+
+/// Bullet's heightfield over a copy of the grid it owns. Its quads are split along the same
+/// diagonal as the drawn grid's (flipped edges: from (i, j) to (i + 1, j + 1)), so the solid
+/// surface is the one seen. A grid lookup needs no tree built at load, unlike a triangle mesh.
+struct TerrainShape : btHeightfieldTerrainShape {
+    TerrainShape(int n, std::vector<float> h, float lo, float hi)
+        : btHeightfieldTerrainShape(n, n, h.data(), lo, hi, 1, true), heights(std::move(h)) {}
+    std::vector<float> heights;  // moving a vector keeps its buffer, which the base points into
+    float flatY = 0;             // the shape's own height of the land's 0
+
+    // Bodies meet the flat stretches through the slabs beside this field (one box test in place
+    // of a test per triangle), so the field leaves out its triangles lying flat at 0. Rays take
+    // another path and still meet them: the same surface.
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override {
+        struct SkipFlat : btTriangleCallback {
+            btTriangleCallback* inner;
+            float y;
+            void processTriangle(btVector3* t, int part, int index) override {
+                if (t[0].y() == y && t[1].y() == y && t[2].y() == y) return;
+                inner->processTriangle(t, part, index);
+            }
+        } skip;
+        skip.inner = callback;
+        skip.y = flatY;
+        btHeightfieldTerrainShape::processAllTriangles(&skip, aabbMin, aabbMax);
+    }
+};
+
+/// The field and the slabs under the flat stretches, owned together.
+struct TerrainCompound : btCompoundShape {
+    TerrainCompound() : btCompoundShape(false) {}
+    std::vector<std::unique_ptr<btCollisionShape>> parts;
+};
+
+constexpr float kSlabDepth = 1;  // m of solid under the flat land, as the old ground slabs had
+
+}  // namespace
+
+void TerrainCollider::Describe(Describer<TerrainCollider>& d) {
+    d.Field("navArea", &TerrainCollider::navArea, Range::AtLeast(0).In("m"));
+}
+
+const Terrain* TerrainCollider::terrain() const {
+    const Terrain* t = sceneObject()->Get<Terrain>();
+    if (!t && !reported_) {
+        Log::Error("{}: a TerrainCollider needs a Terrain on its object; the collider has no shape", Path());
+        reported_ = true;
+    }
+    return t;
+}
+
+void TerrainCollider::ShapeKey(std::vector<float>& out) const {
+    const Terrain* t = terrain();
+    const uint64_t key = t ? t->shapeKey() : 0;
+    // Four 16-bit pieces: each is exact in a float.
+    for (int s = 0; s < 64; s += 16) out.push_back(float((key >> s) & 0xffff));
+}
+
+std::unique_ptr<btCollisionShape> TerrainCollider::MakeShape(const Vector3& scale, Vector3& offset) const {
+    offset = {0, 0, 0};
+    const Terrain* t = terrain();
+    if (!t) return nullptr;
+    const std::vector<float>& h = t->heights();
+    const auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+    const float low = *lo, high = std::max(*hi, *lo + 1e-3f);
+    auto field = std::make_unique<TerrainShape>(std::max(t->resolution, 2), h, low, high);
+    const Vector2 s = t->spacing();
+    field->setLocalScaling(detail::ToBt(Vector3(s.x, 1, s.y) * scale));
+    // Bullet centres the field between its lowest and highest point; the same sum gives the
+    // field's own height of 0, bit for bit, as it computes its vertices.
+    const float mid = (low + high) * 0.5f;
+    field->flatY = (0 - mid) * scale.y;
+    auto compound = std::make_unique<TerrainCompound>();
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), detail::ToBt(Vector3(0, mid, 0) * scale)),
+                            field.get());
+    compound->parts.push_back(std::move(field));
+    std::vector<std::pair<Vector2, Vector2>> rects;
+    t->FlatRectangles(rects, -t->size * 0.5f, t->size * 0.5f);
+    for (const auto& [a, b] : rects) {
+        const Vector3 half = glm::abs(Vector3(b.x - a.x, kSlabDepth, b.y - a.y) * scale) * 0.5f;
+        auto slab = std::make_unique<btBoxShape>(detail::ToBt(half));
+        const Vector3 center = Vector3((a.x + b.x) * 0.5f, -kSlabDepth * 0.5f, (a.y + b.y) * 0.5f) * scale;
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), detail::ToBt(center)), slab.get());
+        compound->parts.push_back(std::move(slab));
+    }
+    return compound;
+}
+
+void TerrainCollider::DrawOutline(const Color& color) const {
+    const Terrain* t = terrain();
+    if (!t) return;
+    // Every fourth grid line: a debug view, not a renderer.
+    const int n = std::max(t->resolution, 2);
+    for (int j = 0; j < n; j += 4)
+        for (int i = 0; i + 1 < n; ++i)
+            DebugDraw::AddLine(transform()->TransformPoint(t->PointAt(i, j)),
+                               transform()->TransformPoint(t->PointAt(i + 1, j)), color);
+    for (int i = 0; i < n; i += 4)
+        for (int j = 0; j + 1 < n; ++j)
+            DebugDraw::AddLine(transform()->TransformPoint(t->PointAt(i, j)),
+                               transform()->TransformPoint(t->PointAt(i, j + 1)), color);
+}
+
+void TerrainCollider::CollectTriangles(std::vector<Vector3>& out) const {
+    const Terrain* t = terrain();
+    if (!t) return;
+    const Vector2 half = (navArea.x > 0 && navArea.y > 0 ? glm::min(navArea, t->size) : t->size) * 0.5f;
+    std::vector<Vector3> local;
+    t->Triangles(local, -half, half);
+    for (const Vector3& v : local) out.push_back(transform()->TransformPoint(v));
+}
+
+}  // namespace engine

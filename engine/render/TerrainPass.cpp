@@ -1,0 +1,174 @@
+// The terrain pass: each enabled TerrainView's grid, drawn after the opaque models (so the land
+// they cover fails the depth test before it is shaded) with its own program.
+
+#include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderPasses.h"
+#include "engine/render/SceneLook.h"
+#include "engine/render/ShaderSources.h"
+#include "engine/render/TerrainView.h"
+
+namespace engine {
+
+namespace {
+
+struct TerrainMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+    uint64_t key = 0;
+    long lastFrame = 0;
+};
+
+// The pass's GL objects, held by GlResources so they go with its context.
+struct TerrainGl {
+    Uniforms program;
+    std::unordered_map<const TerrainView*, TerrainMesh> meshes;
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<Vector4> weights;
+
+    TerrainGl() { program.program = Program(shaders::kTerrainVert, shaders::kTerrainFrag, "terrain"); }
+    ~TerrainGl() {
+        for (auto& [_, m] : meshes) Free(m);
+        glDeleteProgram(program.program);
+    }
+    TerrainGl(const TerrainGl&) = delete;
+    TerrainGl& operator=(const TerrainGl&) = delete;
+
+    static void Free(TerrainMesh& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+        m = {};
+    }
+
+    // The grid of `view`'s terrain, built again when its shape or blend changed.
+    TerrainMesh& MeshOf(const TerrainView& view, const Terrain& t, long frame) {
+        TerrainMesh& m = meshes[&view];
+        m.lastFrame = frame;
+        const uint64_t key = view.meshKey();
+        if (m.vao && m.key == key) return m;
+        if (m.vao) Free(m);
+        const int n = std::max(t.resolution, 2);
+        view.LayerWeights(weights);
+        vertices.clear();
+        vertices.reserve(std::size_t(n) * std::size_t(n) * 10);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const Vector3 p = t.PointAt(i, j), nrm = t.NormalAt(i, j);
+                const Vector4& w = weights[std::size_t(j) * std::size_t(n) + std::size_t(i)];
+                vertices.insert(vertices.end(), {p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, w.x, w.y, w.z, w.w});
+            }
+        indices.clear();
+        for (int j = 0; j + 1 < n; ++j)
+            for (int i = 0; i + 1 < n; ++i) {
+                const auto at = [n](int a, int b) { return uint32_t(b * n + a); };
+                // The collider's split: the diagonal from (i, j) to (i + 1, j + 1).
+                indices.insert(indices.end(),
+                               {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+            }
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ebo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+        constexpr GLsizei stride = 10 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        m.indexCount = GLsizei(indices.size());
+        m.key = key;
+        return m;
+    }
+
+    // Meshes of views not drawn for a while (gone, or switched off) are let go.
+    void Sweep(long frame) {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (frame - it->second.lastFrame > 300) {
+                Free(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void TerrainPass(GlResources& g, const FrameView& frame, const CameraView& cv, Renderer::Stats& stats) {
+    const EnabledList<TerrainView> views = TerrainView::activeViews();
+    if (views.size() == 0 && !g.terrain) return;
+    if (!g.terrain) g.terrain = std::make_shared<TerrainGl>();
+    auto& tg = *static_cast<TerrainGl*>(g.terrain.get());
+    tg.Sweep(frame.frame);
+    if (views.size() == 0) return;
+    Uniforms& u = tg.program;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // as the lit pass: the view matrix mirrors Z
+    glUseProgram(u.program);
+    const LightSetup& lights = frame.lights;
+    glUniformMatrix4fv(u["uViewProj"], 1, GL_FALSE, glm::value_ptr(cv.viewProj));
+    glUniformMatrix4fv(u["uShadowMat"], 1, GL_FALSE, glm::value_ptr(frame.shadowMat));
+    glUniform3fv(u["uSunDir"], 1, &lights.sunDir.x);
+    glUniform3fv(u["uSunColor"], 1, &lights.sunColor.x);
+    const Vector3 ambient = Rgb(SceneLook::ambientLight);
+    glUniform3fv(u["uAmbient"], 1, &ambient.x);
+    glUniform1i(u["uPointCount"], lights.points);
+    glUniform4fv(u["uPointPos"], kMaxPointLights, &lights.pointPos[0].x);
+    glUniform3fv(u["uPointColor"], kMaxPointLights, &lights.pointColor[0].x);
+    glUniform4fv(u["uFog"], 1, &frame.fog.x);
+    glUniform3fv(u["uCamPos"], 1, &cv.eye.x);
+    glUniform4fv(u["uMovingRect"], 1, &frame.movingRect.x);
+    glUniform1i(u["uShadowMap"], 4);
+    glUniform1i(u["uMovingMap"], 5);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, g.stillTex);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, g.movingTex);
+    for (const TerrainView* view : views) {
+        if (!(cv.camera->cullingMask & (1 << (view->sceneObject()->layer() & 31)))) continue;
+        const Terrain* t = view->terrain();
+        if (!t) continue;
+        TerrainMesh& m = tg.MeshOf(*view, *t, frame.frame);
+        const Material* layers[4] = {view->ground.get(), view->patches.get(), view->high.get(), view->steep.get()};
+        Vector3 colors[4];
+        Vector2 scales[4];
+        for (int k = 0; k < 4; ++k) {
+            const Material* mat = layers[k] ? layers[k] : layers[0];
+            colors[k] = mat ? Rgb(mat->color) : Vector3(1);
+            scales[k] = mat ? mat->mainTextureScale : Vector2(1);
+            glActiveTexture(GLenum(GL_TEXTURE0 + k));
+            glBindTexture(GL_TEXTURE_2D, mat ? g.Texture(mat->mainTexture.get(), true) : g.whiteTex);
+            glBindSampler(GLuint(k), g.meshSampler);
+            glUniform1i(u[("uLayer" + std::to_string(k)).c_str()], k);
+        }
+        glUniform3fv(u["uLayerColor"], 4, &colors[0].x);
+        glUniform2fv(u["uLayerScale"], 4, &scales[0].x);
+        glUniform1i(u["uShadowOn"], frame.shadows && view->receiveShadows ? 1 : 0);
+        glUniformMatrix4fv(u["uModel"], 1, GL_FALSE, glm::value_ptr(view->transform()->localToWorldMatrix()));
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+    for (GLuint k = 0; k < 4; ++k) glBindSampler(k, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, g.meshSampler);
+    glBindVertexArray(0);
+}
+
+}  // namespace engine
