@@ -1,7 +1,9 @@
 // The terrain pass: each enabled TerrainView's grid, drawn after the opaque models (so the land
 // they cover fails the depth test before it is shaded) with its own program.
 
+#include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/render/Camera.h"
@@ -14,9 +16,19 @@ namespace engine {
 
 namespace {
 
+constexpr int kChunkCells = 16;  // cells a side of one culled piece of the grid
+
+/// A square piece of the grid: its run of indices and its bounds (local space).
+struct TerrainChunk {
+    std::size_t first = 0;
+    GLsizei count = 0;
+    Vector3 center{0};
+    float radius = 0;
+};
+
 struct TerrainMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
-    GLsizei indexCount = 0;
+    std::vector<TerrainChunk> chunks;
     uint64_t key = 0;
     long lastFrame = 0;
 };
@@ -86,7 +98,6 @@ struct TerrainGl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                      GL_STATIC_DRAW);
         glBindVertexArray(0);
-        m.indexCount = GLsizei(indices.size());
         m.key = key;
         return m;
     }
@@ -160,10 +171,29 @@ void TerrainPass(GlResources& g, const FrameView& frame, const CameraView& cv, R
         glUniform3fv(u["uLayerColor"], 4, &colors[0].x);
         glUniform2fv(u["uLayerScale"], 4, &scales[0].x);
         glUniform1i(u["uShadowOn"], frame.shadows && view->receiveShadows ? 1 : 0);
-        glUniformMatrix4fv(u["uModel"], 1, GL_FALSE, glm::value_ptr(view->transform()->localToWorldMatrix()));
+        const Matrix4& model = view->transform()->localToWorldMatrix();
+        glUniformMatrix4fv(u["uModel"], 1, GL_FALSE, glm::value_ptr(model));
         glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
+        const float scale =
+            std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])), glm::length(Vector3(model[2]))});
+        // Neighbouring chunks in view go out as one draw.
+        std::size_t from = 0, count = 0;
+        auto flush = [&] {
+            if (count == 0) return;
+            glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(from * sizeof(uint32_t)));
+            ++stats.drawCalls;
+            count = 0;
+        };
+        for (const TerrainChunk& c : m.chunks) {
+            if (!cv.frustum.Visible(Vector3(model * Vector4(c.center, 1)), c.radius * scale)) {
+                flush();
+                continue;
+            }
+            if (count == 0) from = c.first;
+            count += std::size_t(c.count);
+        }
+        flush();
     }
     for (GLuint k = 0; k < 4; ++k) glBindSampler(k, 0);
     glActiveTexture(GL_TEXTURE0);

@@ -43,10 +43,14 @@ float Shadow(float ndl) {
 void main() {
     vec2 xz = vWorld.xz * 0.1;
     vec4 w = vWeights / max(dot(vWeights, vec4(1.0)), 1e-4);
-    vec3 base = w.x * uLayerColor[0] * texture(uLayer0, xz * uLayerScale[0]).rgb;
-    base += w.y * uLayerColor[1] * texture(uLayer1, xz * uLayerScale[1]).rgb;
-    base += w.z * uLayerColor[2] * texture(uLayer2, xz * uLayerScale[2]).rgb;
-    base += w.w * uLayerColor[3] * texture(uLayer3, xz * uLayerScale[3]).rgb;
+    // Only the layers present here are sampled (most of the land shows one or two); their
+    // gradients are taken outside the branches, where they are defined.
+    vec2 dx = dFdx(xz), dy = dFdy(xz);
+    vec3 base = vec3(0.0);
+    if (w.x > 0.004) base += w.x * uLayerColor[0] * textureGrad(uLayer0, xz * uLayerScale[0], dx * uLayerScale[0], dy * uLayerScale[0]).rgb;
+    if (w.y > 0.004) base += w.y * uLayerColor[1] * textureGrad(uLayer1, xz * uLayerScale[1], dx * uLayerScale[1], dy * uLayerScale[1]).rgb;
+    if (w.z > 0.004) base += w.z * uLayerColor[2] * textureGrad(uLayer2, xz * uLayerScale[2], dx * uLayerScale[2], dy * uLayerScale[2]).rgb;
+    if (w.w > 0.004) base += w.w * uLayerColor[3] * textureGrad(uLayer3, xz * uLayerScale[3], dx * uLayerScale[3], dy * uLayerScale[3]).rgb;
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, uSunDir), 0.0);
     vec3 light = uAmbient * (0.7 + 0.3 * n.y) + (ndl > 0.0 ? uSunColor * ndl * Shadow(ndl) : vec3(0.0));
