@@ -74,12 +74,28 @@ struct TerrainGl {
                 vertices.insert(vertices.end(), {p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, w.x, w.y, w.z, w.w});
             }
         indices.clear();
-        for (int j = 0; j + 1 < n; ++j)
-            for (int i = 0; i + 1 < n; ++i) {
-                const auto at = [n](int a, int b) { return uint32_t(b * n + a); };
-                // The collider's split: the diagonal from (i, j) to (i + 1, j + 1).
-                indices.insert(indices.end(),
-                               {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+        m.chunks.clear();
+        // Chunk by chunk, so each is one run of indices that the camera's view can leave out.
+        for (int cj = 0; cj + 1 < n; cj += kChunkCells)
+            for (int ci = 0; ci + 1 < n; ci += kChunkCells) {
+                TerrainChunk c;
+                c.first = indices.size();
+                Vector3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+                for (int j = cj; j < std::min(cj + kChunkCells, n - 1); ++j)
+                    for (int i = ci; i < std::min(ci + kChunkCells, n - 1); ++i) {
+                        const auto at = [n](int a, int b) { return uint32_t(b * n + a); };
+                        // The collider's split: the diagonal from (i, j) to (i + 1, j + 1).
+                        indices.insert(indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j),
+                                                       at(i + 1, j + 1), at(i + 1, j)});
+                        for (const Vector3& p : {t.PointAt(i, j), t.PointAt(i + 1, j + 1)}) {
+                            lo = glm::min(lo, p);
+                            hi = glm::max(hi, p);
+                        }
+                    }
+                c.count = GLsizei(indices.size() - c.first);
+                c.center = (lo + hi) * 0.5f;
+                c.radius = glm::length(hi - lo) * 0.5f;
+                m.chunks.push_back(c);
             }
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
