@@ -2,11 +2,15 @@
 // they cover fails the depth test before it is shaded) with its own program.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderPasses.h"
 #include "engine/render/SceneLook.h"
 #include "engine/render/ShaderSources.h"
@@ -31,7 +35,52 @@ struct TerrainMesh {
     std::vector<TerrainChunk> chunks;
     uint64_t key = 0;
     long lastFrame = 0;
+    std::unique_ptr<Texture2D> detail;  // the layers' patterns, one a channel
+    std::array<Vector3, 4> colors{};    // the layers' mean colours
+    Vector2 detailScale{1, 1};
+    std::array<const void*, 4> detailOf{};  // the textures the detail was made from
 };
+
+// Packs the brightness of each layer's pattern (over its mean, halved, so 128 is the mean) into
+// one channel of `m.detail`, and keeps each layer's mean colour: one texture sample then shades
+// every layer. A layer without a texture is flat at its material's colour.
+void MakeDetail(TerrainMesh& m, const std::array<const Material*, 4>& layers) {
+    std::array<const Texture2D*, 4> tex{};
+    for (std::size_t k = 0; k < 4; ++k) tex[k] = layers[k] ? layers[k]->mainTexture.get() : nullptr;
+    if (m.detail && std::equal(tex.begin(), tex.end(), m.detailOf.begin())) return;
+    int size = 1;
+    for (const Texture2D* t : tex)
+        if (t && !t->pixels.empty()) size = std::max({size, t->width, t->height});
+    m.detail = std::make_unique<Texture2D>(size, size);
+    for (std::size_t k = 0; k < 4; ++k) {
+        m.detailOf[k] = tex[k];
+        const Texture2D* t = tex[k];
+        const Color c = layers[k] ? layers[k]->color : Color::white();
+        const bool usable =
+            t && t->width > 0 && t->height > 0 && t->pixels.size() >= std::size_t(t->width) * t->height * 4;
+        Vector3 mean(1);
+        std::vector<float> lum(std::size_t(size) * std::size_t(size), 1.f);
+        if (usable) {
+            Vector3 sum(0);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const uint8_t* p = &t->pixels[(std::size_t(y * t->height / size) * std::size_t(t->width) +
+                                                   std::size_t(x * t->width / size)) *
+                                                  4];
+                    const Vector3 rgb = Vector3(p[0], p[1], p[2]) / 255.f;
+                    sum += rgb;
+                    lum[std::size_t(y) * std::size_t(size) + std::size_t(x)] =
+                        glm::dot(rgb, Vector3(0.3f, 0.59f, 0.11f));
+                }
+            mean = sum / float(size * size);
+        }
+        const float meanLum = std::max(glm::dot(mean, Vector3(0.3f, 0.59f, 0.11f)), 1e-3f);
+        for (std::size_t i = 0; i < lum.size(); ++i)
+            m.detail->pixels[i * 4 + k] = uint8_t(std::lround(std::clamp(lum[i] / meanLum * 0.5f, 0.f, 1.f) * 255.f));
+        m.colors[k] = Vector3(c.r, c.g, c.b) * mean;
+    }
+    m.detail->version++;
+}
 
 // The pass's GL objects, held by GlResources so they go with its context.
 struct TerrainGl {
@@ -172,20 +221,18 @@ void TerrainPass(GlResources& g, const FrameView& frame, const CameraView& cv, R
         const Terrain* t = view->terrain();
         if (!t) continue;
         TerrainMesh& m = tg.MeshOf(*view, *t, frame.frame);
-        const Material* layers[4] = {view->ground.get(), view->patches.get(), view->high.get(), view->steep.get()};
-        Vector3 colors[4];
-        Vector2 scales[4];
-        for (int k = 0; k < 4; ++k) {
-            const Material* mat = layers[k] ? layers[k] : layers[0];
-            colors[k] = mat ? Rgb(mat->color) : Vector3(1);
-            scales[k] = mat ? mat->mainTextureScale : Vector2(1);
-            glActiveTexture(GLenum(GL_TEXTURE0 + k));
-            glBindTexture(GL_TEXTURE_2D, mat ? g.Texture(mat->mainTexture.get(), true) : g.whiteTex);
-            glBindSampler(GLuint(k), g.meshSampler);
-            glUniform1i(u[("uLayer" + std::to_string(k)).c_str()], k);
-        }
-        glUniform3fv(u["uLayerColor"], 4, &colors[0].x);
-        glUniform2fv(u["uLayerScale"], 4, &scales[0].x);
+        const Material* ground = view->ground.get();
+        const std::array<const Material*, 4> layers = {ground, view->patches ? view->patches.get() : ground,
+                                                       view->high ? view->high.get() : ground,
+                                                       view->steep ? view->steep.get() : ground};
+        MakeDetail(m, layers);
+        m.detailScale = ground ? ground->mainTextureScale : Vector2(1);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, g.Texture(m.detail.get(), true));
+        glBindSampler(0, g.meshSampler);
+        glUniform1i(u["uDetail"], 0);
+        glUniform3fv(u["uLayerColor"], 4, &m.colors[0].x);
+        glUniform2fv(u["uDetailScale"], 1, &m.detailScale.x);
         glUniform1i(u["uShadowOn"], frame.shadows && view->receiveShadows ? 1 : 0);
         const Matrix4& model = view->transform()->localToWorldMatrix();
         glUniformMatrix4fv(u["uModel"], 1, GL_FALSE, glm::value_ptr(model));
@@ -211,9 +258,7 @@ void TerrainPass(GlResources& g, const FrameView& frame, const CameraView& cv, R
         }
         flush();
     }
-    for (GLuint k = 0; k < 4; ++k) glBindSampler(k, 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, g.meshSampler);
     glBindVertexArray(0);
 }
 

@@ -1,17 +1,15 @@
 #version 330 core
-// The ground layers (each a tiled texture times its colour, over world x and z) blended by the
-// point weights, lit like the lit models: the sun with its two shadow maps, the point lights,
+// The ground layers blended by the point weights: each its mean colour times its own pattern's
+// detail, the four details packed in the channels of one texture (one sample for all four), over
+// world x and z; lit like the lit models: the sun with its two shadow maps, the point lights,
 // ambient light and fog.
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vWeights;
 in vec4 vShadow;
-uniform sampler2D uLayer0;
-uniform sampler2D uLayer1;
-uniform sampler2D uLayer2;
-uniform sampler2D uLayer3;
+uniform sampler2D uDetail;
 uniform vec3 uLayerColor[4];
-uniform vec2 uLayerScale[4];
+uniform vec2 uDetailScale;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2DShadow uMovingMap;
 uniform int uShadowOn;
@@ -43,14 +41,10 @@ float Shadow(float ndl) {
 void main() {
     vec2 xz = vWorld.xz * 0.1;
     vec4 w = vWeights / max(dot(vWeights, vec4(1.0)), 1e-4);
-    // Only the layers present here are sampled (most of the land shows one or two); their
-    // gradients are taken outside the branches, where they are defined.
-    vec2 dx = dFdx(xz), dy = dFdy(xz);
-    vec3 base = vec3(0.0);
-    if (w.x > 0.004) base += w.x * uLayerColor[0] * textureGrad(uLayer0, xz * uLayerScale[0], dx * uLayerScale[0], dy * uLayerScale[0]).rgb;
-    if (w.y > 0.004) base += w.y * uLayerColor[1] * textureGrad(uLayer1, xz * uLayerScale[1], dx * uLayerScale[1], dy * uLayerScale[1]).rgb;
-    if (w.z > 0.004) base += w.z * uLayerColor[2] * textureGrad(uLayer2, xz * uLayerScale[2], dx * uLayerScale[2], dy * uLayerScale[2]).rgb;
-    if (w.w > 0.004) base += w.w * uLayerColor[3] * textureGrad(uLayer3, xz * uLayerScale[3], dx * uLayerScale[3], dy * uLayerScale[3]).rgb;
+    // Each channel holds its pattern's brightness over its mean, halved.
+    vec4 d = texture(uDetail, xz * uDetailScale) * 2.0;
+    vec3 base = w.x * d.x * uLayerColor[0] + w.y * d.y * uLayerColor[1] + w.z * d.z * uLayerColor[2] +
+                w.w * d.w * uLayerColor[3];
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, uSunDir), 0.0);
     vec3 light = uAmbient * (0.7 + 0.3 * n.y) + (ndl > 0.0 ? uSunColor * ndl * Shadow(ndl) : vec3(0.0));
