@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
@@ -17,25 +18,41 @@ namespace {
 /// surface is the one seen. A grid lookup needs no tree built at load, unlike a triangle mesh.
 struct TerrainShape : btHeightfieldTerrainShape {
     TerrainShape(int n, std::vector<float> h, float lo, float hi)
-        : btHeightfieldTerrainShape(n, n, h.data(), lo, hi, 1, true), heights(std::move(h)) {}
+        : btHeightfieldTerrainShape(n, n, h.data(), lo, hi, 1, true), heights(std::move(h)), cells(n - 1) {
+        flat.resize(std::size_t(cells) * std::size_t(cells));
+        auto at = [&](int i, int j) { return heights[std::size_t(j) * std::size_t(n) + std::size_t(i)]; };
+        for (int j = 0; j < cells; ++j)
+            for (int i = 0; i < cells; ++i)
+                flat[std::size_t(j) * std::size_t(cells) + std::size_t(i)] =
+                    at(i, j) == 0 && at(i + 1, j) == 0 && at(i, j + 1) == 0 && at(i + 1, j + 1) == 0;
+    }
     std::vector<float> heights;  // moving a vector keeps its buffer, which the base points into
-    float flatY = 0;             // the shape's own height of the land's 0
+    int cells;                   // a side
+    std::vector<uint8_t> flat;   // per cell: all four corners at 0, where a slab lies
 
-    // Bodies meet the flat stretches through the slabs beside this field (one box test in place
-    // of a test per triangle), so the field leaves out its triangles lying flat at 0. Rays take
-    // another path and still meet them: the same surface.
+    // Bodies meet the flat cells through the slabs beside this field (one box test in place of a
+    // test per triangle), so the field leaves those cells out. Rays take another path and still
+    // meet them: the same surface.
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override {
         struct SkipFlat : btTriangleCallback {
+            const TerrainShape* field;
             btTriangleCallback* inner;
-            float y;
             void processTriangle(btVector3* t, int part, int index) override {
-                if (t[0].y() == y && t[1].y() == y && t[2].y() == y) return;
+                // The cell from the triangle's lowest x and z (vertices lie on grid lines).
+                const btVector3& s = field->getLocalScaling();
+                const float x = std::min({t[0].x(), t[1].x(), t[2].x()}) / s.x();
+                const float z = std::min({t[0].z(), t[1].z(), t[2].z()}) / s.z();
+                const int i = int(std::lround(x + float(field->cells) * 0.5f));
+                const int j = int(std::lround(z + float(field->cells) * 0.5f));
+                if (i >= 0 && j >= 0 && i < field->cells && j < field->cells &&
+                    field->flat[std::size_t(j) * std::size_t(field->cells) + std::size_t(i)])
+                    return;
                 inner->processTriangle(t, part, index);
             }
         } skip;
+        skip.field = this;
         skip.inner = callback;
-        skip.y = flatY;
         btHeightfieldTerrainShape::processAllTriangles(&skip, aabbMin, aabbMax);
     }
 };
@@ -80,10 +97,8 @@ std::unique_ptr<btCollisionShape> TerrainCollider::MakeShape(const Vector3& scal
     auto field = std::make_unique<TerrainShape>(std::max(t->resolution, 2), h, low, high);
     const Vector2 s = t->spacing();
     field->setLocalScaling(detail::ToBt(Vector3(s.x, 1, s.y) * scale));
-    // Bullet centres the field between its lowest and highest point; the same sum gives the
-    // field's own height of 0, bit for bit, as it computes its vertices.
+    // Bullet centres the field between its lowest and highest point.
     const float mid = (low + high) * 0.5f;
-    field->flatY = (0 - mid) * scale.y;
     auto compound = std::make_unique<TerrainCompound>();
     compound->addChildShape(btTransform(btQuaternion::getIdentity(), detail::ToBt(Vector3(0, mid, 0) * scale)),
                             field.get());

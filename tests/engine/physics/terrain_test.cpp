@@ -98,6 +98,29 @@ TEST_F(TerrainFixture, TheColliderIsTheDrawnSurface) {
     EXPECT_NEAR(ball->transform()->position().y - offset.y, 0.5f, 0.05f);
 }
 
+// Where the flat land meets the hills a cell can hold one flat triangle beside a sloped one: a
+// body still meets that triangle, though the flat stretches it borders are solid another way.
+TEST_F(TerrainFixture, BodiesMeetTheFlatHalvesOfTheCellsAtAZonesEdge) {
+    Terrain* t = Land();
+    // Small zones off the grid lines: their rounded edges cross cells on the diagonal.
+    t->flatZones = {{{-61.3f, 47.9f}, {3, 2}}, {{12.7f, 63.1f}, {1, 5}}, {{55.2f, -58.6f}, {7, 3}},
+                    {{-37.9f, -41.4f}, {2, 2}}, {{70.6f, 18.3f}, {4, 9}}};
+    rt.RunFrames(1);
+    int halves = 0;
+    for (int j = 0; j + 1 < t->resolution; ++j)
+        for (int i = 0; i + 1 < t->resolution; ++i) {
+            const Vector3 a = t->PointAt(i, j), b = t->PointAt(i, j + 1), c = t->PointAt(i + 1, j + 1),
+                          d = t->PointAt(i + 1, j);
+            // The halves split along (i, j)-(i + 1, j + 1): (a, b, c) and (a, c, d).
+            const bool firstFlat = a.y == 0 && b.y == 0 && c.y == 0, secondFlat = a.y == 0 && c.y == 0 && d.y == 0;
+            if (firstFlat == secondFlat) continue;
+            const Vector3 mid = firstFlat ? (a + b + c) / 3.f : (a + c + d) / 3.f;
+            ++halves;
+            EXPECT_FALSE(Physics::OverlapSphere(mid + Vector3(0, 0.2f, 0), 0.3f).empty()) << i << ", " << j;
+        }
+    EXPECT_GT(halves, 4);
+}
+
 TEST_F(TerrainFixture, AChangedReliefRebuildsTheShape) {
     Terrain* t = Land();
     rt.RunFrames(1);
