@@ -28,11 +28,11 @@ struct TerrainShape : btHeightfieldTerrainShape {
     }
     std::vector<float> heights;  // moving a vector keeps its buffer, which the base points into
     int cells;                   // a side
-    std::vector<uint8_t> flat;   // per cell: all four corners at 0, where a slab lies
+    std::vector<uint8_t> flat;   // per cell: all four corners at 0, solid through the flat surface
 
-    // Bodies meet the flat cells through the slabs beside this field (one box test in place of a
-    // test per triangle), so the field leaves those cells out. Rays take another path and still
-    // meet them: the same surface.
+    // Bodies meet the flat cells through the large triangles beside this field (a test of a few
+    // of them in place of one a cell), so the field leaves those cells out. Rays take another
+    // path and still meet them: the same surface.
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override {
         struct SkipFlat : btTriangleCallback {
@@ -57,13 +57,18 @@ struct TerrainShape : btHeightfieldTerrainShape {
     }
 };
 
-/// The field and the slabs under the flat stretches, owned together.
+/// A triangle mesh shape that owns its vertex data.
+struct FlatMeshShape : btBvhTriangleMeshShape {
+    explicit FlatMeshShape(std::unique_ptr<btTriangleMesh> m)
+        : btBvhTriangleMeshShape(m.get(), true), mesh(std::move(m)) {}
+    std::unique_ptr<btTriangleMesh> mesh;
+};
+
+/// The field and the surface of its flat cells, owned together.
 struct TerrainCompound : btCompoundShape {
     TerrainCompound() : btCompoundShape(false) {}
     std::vector<std::unique_ptr<btCollisionShape>> parts;
 };
-
-constexpr float kSlabDepth = 1;  // m of solid under the flat land, as the old ground slabs had
 
 }  // namespace
 
@@ -105,12 +110,18 @@ std::unique_ptr<btCollisionShape> TerrainCollider::MakeShape(const Vector3& scal
     compound->parts.push_back(std::move(field));
     std::vector<std::pair<Vector2, Vector2>> rects;
     t->FlatRectangles(rects, -t->size * 0.5f, t->size * 0.5f);
+    // Two large triangles a flat rectangle, wound to face up.
+    auto m = std::make_unique<btTriangleMesh>();
     for (const auto& [a, b] : rects) {
-        const Vector3 half = glm::abs(Vector3(b.x - a.x, kSlabDepth, b.y - a.y) * scale) * 0.5f;
-        auto slab = std::make_unique<btBoxShape>(detail::ToBt(half));
-        const Vector3 center = Vector3((a.x + b.x) * 0.5f, -kSlabDepth * 0.5f, (a.y + b.y) * 0.5f) * scale;
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), detail::ToBt(center)), slab.get());
-        compound->parts.push_back(std::move(slab));
+        const Vector3 p0 = Vector3(a.x, 0, a.y) * scale, p1 = Vector3(a.x, 0, b.y) * scale,
+                      p2 = Vector3(b.x, 0, b.y) * scale, p3 = Vector3(b.x, 0, a.y) * scale;
+        m->addTriangle(detail::ToBt(p0), detail::ToBt(p1), detail::ToBt(p2));
+        m->addTriangle(detail::ToBt(p0), detail::ToBt(p2), detail::ToBt(p3));
+    }
+    if (!rects.empty()) {
+        auto flat = std::make_unique<FlatMeshShape>(std::move(m));
+        compound->addChildShape(btTransform::getIdentity(), flat.get());
+        compound->parts.push_back(std::move(flat));
     }
     return compound;
 }

@@ -114,7 +114,6 @@ std::vector<Land> AllLevels() {
     for (int level = 1; level <= 5; ++level) {
         out.emplace_back(1, "SniperMode", "SniperlevelConditions", level);
         out.emplace_back(2, "InfantoryMode", "InfantorylevelConditions", level);
-        out.emplace_back(3, "TankMode", "TanklevelConditions", level);
     }
     return out;
 }

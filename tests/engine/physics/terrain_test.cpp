@@ -103,8 +103,11 @@ TEST_F(TerrainFixture, TheColliderIsTheDrawnSurface) {
 TEST_F(TerrainFixture, BodiesMeetTheFlatHalvesOfTheCellsAtAZonesEdge) {
     Terrain* t = Land();
     // Small zones off the grid lines: their rounded edges cross cells on the diagonal.
-    t->flatZones = {{{-61.3f, 47.9f}, {3, 2}}, {{12.7f, 63.1f}, {1, 5}}, {{55.2f, -58.6f}, {7, 3}},
-                    {{-37.9f, -41.4f}, {2, 2}}, {{70.6f, 18.3f}, {4, 9}}};
+    t->flatZones = {{{-61.3f, 47.9f}, {3, 2}},
+                    {{12.7f, 63.1f}, {1, 5}},
+                    {{55.2f, -58.6f}, {7, 3}},
+                    {{-37.9f, -41.4f}, {2, 2}},
+                    {{70.6f, 18.3f}, {4, 9}}};
     rt.RunFrames(1);
     int halves = 0;
     for (int j = 0; j + 1 < t->resolution; ++j)
