@@ -1,8 +1,9 @@
 #pragma once
 // Draws the Terrain on the same object, its ground painted from four layer materials blended by
 // height, slope and patches: the ground cover, patches through it (dirt, mud), the high ground and
-// the steep faces (rock). Each layer takes its material's texture, colour and scale (repeats per
-// 10 m); a missing layer falls back to the ground's.
+// the steep faces (rock). Each layer shows its material's colour times its texture's, with the
+// texture's grain; all tile at the ground material's scale (repeats per 10 m). A missing layer
+// falls back to the ground's.
 //   {"type": "TerrainView", "ground": "village_grass", "patches": "village_dirt",
 //    "high": "village_grass", "steep": "village_rock", "highFrom": 12, "steepFrom": 0.25}
 
