@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/TerrainCollider.h"
 
 namespace engine {
 
@@ -53,7 +54,9 @@ void Collect(const SceneObject* go, int mask, std::vector<Vector3>& out) {
         for (auto& c : go->components()) {
             auto* col = dynamic_cast<Collider*>(c.get());
             if (!col || col->isTrigger || !col->enabled()) continue;
-            if (!dynamic_cast<BoxCollider*>(col) && !dynamic_cast<MeshCollider*>(col)) continue;
+            if (!dynamic_cast<BoxCollider*>(col) && !dynamic_cast<MeshCollider*>(col) &&
+                !dynamic_cast<TerrainCollider*>(col))
+                continue;
             if (!checked) isStatic = IsStatic(go), checked = true;
             if (isStatic) col->CollectTriangles(out);
         }

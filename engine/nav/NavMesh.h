@@ -2,8 +2,8 @@
 // Navigation: the navmesh baked with Recast from a scene's static colliders, and the service
 // that moves NavMeshAgents over it with DetourCrowd.
 //
-// What is baked: every enabled, non-trigger BoxCollider and MeshCollider on an object active in
-// its hierarchy, on a layer of `layers`, with no Rigidbody on it or above it and no NavAgent
+// What is baked: every enabled, non-trigger BoxCollider, MeshCollider and TerrainCollider (within
+// its navArea) on an object active in its hierarchy, on a layer of `layers`, with no Rigidbody on it or above it and no NavAgent
 // on it or above it (agents and moving bodies never carve the mesh they walk on). The bake runs
 // when a scene becomes ready, before its objects wake, with the settings of the scene file's
 // "settings": {"navmesh": {...}}.

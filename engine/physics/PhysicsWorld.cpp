@@ -6,6 +6,7 @@
 
 #include "engine/core/DebugDraw.h"
 #include "engine/core/Log.h"
+#include "engine/physics/TerrainCollider.h"
 #include "engine/physics/WorldInternal.h"
 
 namespace engine {
@@ -1076,6 +1077,8 @@ void RegisterPhysicsTypes() {
     TypeRegistry::Add<SphereCollider>();
     TypeRegistry::Add<CapsuleCollider>();
     TypeRegistry::Add<MeshCollider>();
+    TypeRegistry::Add<Terrain>();
+    TypeRegistry::Add<TerrainCollider>();
     TypeRegistry::Add<Rigidbody>();
 }
 

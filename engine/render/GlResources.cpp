@@ -28,6 +28,8 @@ GLuint Compile(GLenum kind, const char* src, const char* what) {
     return s;
 }
 
+}  // namespace
+
 GLuint Program(const char* vs, const char* fs, const char* what) {
     GLuint p = glCreateProgram();
     GLuint v = Compile(GL_VERTEX_SHADER, vs, what), f = Compile(GL_FRAGMENT_SHADER, fs, what);
@@ -45,8 +47,6 @@ GLuint Program(const char* vs, const char* fs, const char* what) {
     }
     return p;
 }
-
-}  // namespace
 
 GlResources::GlResources() {
     for (int i = 0; i < int(Primitive::Count); ++i) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -32,6 +33,9 @@ constexpr float kShadowRadius = 45.f;  // metres of the world around the view th
 constexpr float kShadowStep = kShadowRadius * 2 / kShadowSize * 128;
 constexpr int kMaxPointLights = 4;  // the lit shader's arrays hold this many
 constexpr int kUiFloats = 9;        // per UI vertex: position 2, uv 2, colour 4, textured 1
+
+/// A linked program of two shader sources; a failure to compile or link is logged naming `what`.
+GLuint Program(const char* vs, const char* fs, const char* what);
 
 /// Uniform locations of one program, looked up once.
 struct Uniforms {
@@ -104,6 +108,7 @@ struct GlResources {
     void BindSceneTarget(int width, int height);
     GLuint whiteTex = 0;
     GLuint meshSampler = 0, uiSampler = 0;
+    std::shared_ptr<void> terrain;  // the terrain pass's own GL objects (TerrainPass.cpp), freed with these
 
     struct TexEntry {
         GLuint tex = 0;

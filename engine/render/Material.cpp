@@ -200,6 +200,29 @@ Color PatternPixel(std::string_view name, float u, float v) {
         float n = Fbm(u, v, 4, 21), grain = Hash(int(u * kPatternSize), int(v * kPatternSize), 22);
         return Mix(Mix({0.76f, 0.66f, 0.46f}, {0.86f, 0.77f, 0.56f}, n), {0.7f, 0.6f, 0.42f}, grain * 0.3f);
     }
+    if (name == "dirt") {
+        // Packed earth: brown with pebbles and darker clods.
+        float n = Fbm(u, v, 4, 131), clod = Noise(u, v, 16, 132),
+              grit = Hash(int(u * kPatternSize), int(v * kPatternSize), 133);
+        Color c = Mix({0.36f, 0.27f, 0.18f}, {0.5f, 0.4f, 0.28f}, n);
+        c = Mix(c, {0.26f, 0.2f, 0.13f}, clod > 0.7f ? 0.6f : 0.f);
+        return Mix(c, {0.62f, 0.56f, 0.46f}, grit > 0.93f ? 0.7f : 0.f);
+    }
+    if (name == "mud") {
+        // Wet earth: dark and smooth, with darker puddles.
+        float n = Fbm(u, v, 4, 141), streak = Noise(u, v, 12, 142);
+        Color c = Mix({0.2f, 0.16f, 0.11f}, {0.33f, 0.26f, 0.18f}, n);
+        return Mix(c, {0.14f, 0.12f, 0.09f}, streak > 0.65f ? 0.5f : 0.f);
+    }
+    if (name == "rock") {
+        // Weathered stone: grey slabs with cracks and lichen-light specks.
+        float n = Fbm(u, v, 4, 151), slab = Noise(u, v, 6, 152), crack = Noise(u, v, 20, 153);
+        float speck = Hash(int(u * kPatternSize), int(v * kPatternSize), 154);
+        float shade = 0.5f + 0.3f * n + 0.12f * (slab - 0.5f);
+        if (crack > 0.78f) shade *= 0.7f;
+        if (speck > 0.95f) shade *= 1.15f;
+        return {shade * 1.02f, shade, shade * 0.96f, 1};
+    }
     if (name == "concrete") {
         float n = Fbm(u, v, 8, 31), speck = Hash(int(u * kPatternSize), int(v * kPatternSize), 32);
         float seam = (std::fmod(v * 2, 1.f) < 0.02f || std::fmod(u * 2, 1.f) < 0.02f) ? 0.75f : 1.f;
@@ -270,9 +293,9 @@ Color PatternPixel(std::string_view name, float u, float v) {
 }
 
 struct PatternTable {
-    std::vector<std::string> names{"grass",       "sand",    "concrete",      "camo",        "tracks",
-                                   "water",       "white",   "camo_woodland", "camo_desert", "camo_urban",
-                                   "camo_friend", "webbing", "skin",          "leather"};
+    std::vector<std::string> names{"grass", "sand",          "concrete",    "camo",       "tracks",      "water",
+                                   "white", "camo_woodland", "camo_desert", "camo_urban", "camo_friend", "webbing",
+                                   "skin",  "leather",       "dirt",        "mud",        "rock"};
     std::map<std::string, std::unique_ptr<Texture2D>, std::less<>> textures;
 };
 PatternTable& Patterns() {

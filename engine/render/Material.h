@@ -49,7 +49,8 @@ public:
     bool IsKeywordEnabled(std::string_view keyword) const;
     const std::vector<std::string>& keywords() const { return keywords_; }
 
-    /// Named float properties ("_Rotation" of the sky in degrees, "_Exposure"). Unset reads 0.
+    /// Named float properties ("_Rotation" of the sky in degrees, "_Exposure", "_Clouds" the sky's
+    /// cloud cover, 0.7 unset). Unset reads 0.
     void SetFloat(std::string_view name, float value);
     float GetFloat(std::string_view name) const;
     bool HasProperty(std::string_view name) const;
@@ -94,8 +95,8 @@ private:
 
 /// The generated texture of a pattern ("grass", "sand", "concrete", "camo", "tracks", "water",
 /// "white"; the uniform cloths "camo_woodland", "camo_desert", "camo_urban", "camo_friend"; and,
-/// grey for a material's colour to tint, "webbing", "skin", "leather"), 128x128 and tileable;
-/// nullptr for other names. Lives as long as the program.
+/// grey for a material's colour to tint, "webbing", "skin", "leather"; the ground's "dirt", "mud"
+/// and "rock"), 128x128 and tileable; nullptr for other names. Lives as long as the program.
 Texture2D* PatternTexture(std::string_view name);
 const std::vector<std::string>& PatternNames();
 /// A pattern's RGBA pixels, rows top first: read from the disk cache once painted, or painted

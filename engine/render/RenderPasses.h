@@ -86,6 +86,8 @@ void ClearPass(const CameraView& cv);
 void CullAndBatchPass(GlResources& g, const FrameView& frame, CameraView& cv, Renderer::Stats& stats);
 /// The opaque batches, lit, fogged and shadowed; writes depth.
 void LitPass(GlResources& g, const FrameView& frame, const CameraView& cv, Renderer::Stats& stats);
+/// The enabled TerrainViews' ground, lit, fogged and shadowed like the opaque batches; writes depth.
+void TerrainPass(GlResources& g, const FrameView& frame, const CameraView& cv, Renderer::Stats& stats);
 /// The sky, only where nothing opaque was drawn.
 void SkyPass(GlResources& g, const FrameView& frame, const CameraView& cv, Renderer::Stats& stats);
 /// The blended batches over everything opaque, without writing depth.

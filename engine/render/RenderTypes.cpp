@@ -5,6 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshView.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TerrainView.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Add<Light>();
     TypeRegistry::Add<ParticleSystem>();
     TypeRegistry::Add<ParticleLook>();
+    TypeRegistry::Add<TerrainView>();
     RegisterMaterialAssets();
 }
 

@@ -163,6 +163,7 @@ void Renderer::Render() {
         ClearPass(cv);
         CullAndBatchPass(g, frame, cv, stats_);
         LitPass(g, frame, cv, stats_);
+        TerrainPass(g, frame, cv, stats_);
         SkyPass(g, frame, cv, stats_);
         BlendedPass(g, frame, cv, stats_);
         ParticlePass(g, frame, cv, stats_);

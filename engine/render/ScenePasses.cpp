@@ -220,6 +220,7 @@ void SkyPass(GlResources& g, const FrameView& frame, const CameraView& cv, Rende
     glUniform3fv(g.sky["uSunColor"], 1, &sunColor.x);
     glUniform1f(g.sky["uRotation"], skyMat->GetFloat("_Rotation"));
     glUniform1f(g.sky["uExposure"], skyMat->HasProperty("_Exposure") ? skyMat->GetFloat("_Exposure") : 1.f);
+    glUniform1f(g.sky["uClouds"], skyMat->HasProperty("_Clouds") ? skyMat->GetFloat("_Clouds") : 0.7f);
     glUniform4fv(g.sky["uFog"], 1, &frame.fog.x);
     glUniform3fv(g.sky["uFogColor"], 1, &frame.fog.x);
     glBindVertexArray(g.emptyVao);

@@ -9,6 +9,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uRotation;
 uniform float uExposure;
+uniform float uClouds;
 uniform vec4 uFog;
 uniform vec3 uFogColor;
 out vec4 fragColor;
@@ -26,7 +27,7 @@ void main() {
     vec3 rd = vec3(cos(r) * dir.x - sin(r) * dir.z, dir.y, sin(r) * dir.x + cos(r) * dir.z);
     if (h > 0.0) {
         vec2 uv = rd.xz / (rd.y + 0.12) * 1.5;
-        col = mix(col, vec3(1.0), Clouds(uv) * smoothstep(0.0, 0.25, h) * 0.7);
+        col = mix(col, vec3(1.0), Clouds(uv) * smoothstep(0.0, 0.25, h) * uClouds);
     }
     float s = max(dot(dir, uSunDir), 0.0);
     col += uSunColor * (pow(s, 900.0) * 6.0 + pow(s, 12.0) * 0.2);

@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/core/Terrain.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/SettingSwitch.h"
 
@@ -74,6 +75,7 @@ protected:
     void SetUp() override {
         TypeRegistry::Add<Probe>();
         TypeRegistry::Add<Transform>();
+        TypeRegistry::Add<Terrain>();
         dir = std::filesystem::temp_directory_path() / ("triad-loader-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "scenes");
@@ -328,6 +330,14 @@ TEST_F(LoaderTest, BadFilesAreRejectedWithFileAndPath) {
         {"bad vector", R"({"objects": [{"position": [1, 2]}]})", "objects[0].position: expected [x, y, z]"},
         {"bad enum", R"({"objects": [{"components": [{"type": "Probe", "mode": "Boat"}]}]})",
          "unknown value \"Boat\" (one of Sniper, Infantry, Tank)"},
+        {"terrain grid of one point", R"({"objects": [{"components": [{"type": "Terrain", "resolution": 1}]}]})",
+         "objects[0].components[0].resolution"},
+        {"terrain flat zone without a size",
+         R"({"objects": [{"components": [{"type": "Terrain", "flatZones": [{"center": [0, 0]}]}]}]})",
+         "objects[0].components[0].flatZones[0]"},
+        {"terrain flat zone of no width",
+         R"({"objects": [{"components": [{"type": "Terrain", "flatZones": [{"center": [0, 0], "size": [0, 5]}]}]}]})",
+         "objects[0].components[0].flatZones[0].size"},
         {"bad colour", R"({"objects": [{"components": [{"type": "Probe", "tint": "#zz0000"}]}]})", "bad colour"},
         {"dangling path", R"({"objects": [{"components": [{"type": "Probe", "other": "/Nowhere"}]}]})",
          "objects[0].components[0].other: no object at \"/Nowhere\""},

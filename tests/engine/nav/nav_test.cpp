@@ -16,6 +16,7 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/TerrainCollider.h"
 
 using namespace engine;
 
@@ -239,6 +240,37 @@ TEST_F(NavFixture, DebugViewDrawsTheMeshEdges) {
     RegisterNavTypes();
     ASSERT_NE(TypeRegistry::Find("NavAgent"), nullptr);
     EXPECT_NE(TypeRegistry::Find("NavAgent")->FindField("stopDistance"), nullptr);
+}
+
+// Over a terrain the mesh follows the relief, only within the collider's navArea.
+TEST(NavTerrain, TheMeshFollowsTheLandWithinItsArea) {
+    Runtime rt;
+    NavSystem* nav = rt.AddSubsystem(std::make_unique<NavSystem>());
+    rt.NewEmptyScene();
+    SceneObject* go = SceneObject::Create("Land");
+    Terrain* land = go->Add<Terrain>();
+    land->size = {120, 120};
+    land->resolution = 41;
+    land->height = 6;  // gentle: walkable everywhere
+    land->featureSize = 50;
+    land->rise = 20;
+    land->flatZones = {{{0, 0}, {20, 20}}};
+    go->Add<TerrainCollider>()->navArea = {80, 80};
+    ASSERT_TRUE(nav->Bake(rt.activeScene()));
+    const NavMesh& mesh = *nav->navMesh();
+    Vector3 on;
+    ASSERT_TRUE(mesh.SamplePosition({3, 5, -4}, 2, on));
+    EXPECT_NEAR(on.y, 0, 0.25f);
+    int hills = 0;
+    for (float x = -36; x <= 36; x += 9)
+        for (float z = -36; z <= 36; z += 9) {
+            const float ground = land->HeightAt(x, z);
+            if (ground < 1 || !mesh.SamplePosition({x, ground + 1, z}, 1.5f, on)) continue;
+            ++hills;
+            EXPECT_NEAR(on.y, land->HeightAt(on.x, on.z), 0.4f) << x << ", " << z;
+        }
+    EXPECT_GT(hills, 10);
+    EXPECT_FALSE(mesh.SamplePosition({52, land->HeightAt(52, 0), 0}, 3, on)) << "outside the navArea";
 }
 
 TEST(NavSettings, BadValuesAreRejectedWithTheirPath) {
