@@ -1,4 +1,5 @@
-# Writes OUT, a header with one string constant per shader file in SHADER_DIR, so the program
+# Writes OUT, a header with one string constant per shader file in SHADER_DIR (the parts in
+# SHADER_DIR/parts are taken in where a shader includes them), so the program
 # carries its shaders and never reads them from the working directory. "lit.vert.glsl" becomes
 # kLitVert. Run as: cmake -DSHADER_DIR=... -DOUT=... -P EmbedShaders.cmake
 file(GLOB shaders "${SHADER_DIR}/*.glsl")
@@ -19,6 +20,16 @@ foreach(file ${shaders})
     string(APPEND name "${head}${tail}")
   endforeach()
   file(READ "${file}" source)
+  # A line `#include "parts/NAME.glsl"` takes that part's text (GLSL has no includes of its own).
+  string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${source}")
+  foreach(include ${includes})
+    string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" part "${include}")
+    if(NOT EXISTS "${SHADER_DIR}/${part}")
+      message(FATAL_ERROR "${file}: the included ${part} is not in ${SHADER_DIR}")
+    endif()
+    file(READ "${SHADER_DIR}/${part}" text_of_part)
+    string(REPLACE "${include}" "${text_of_part}" source "${source}")
+  endforeach()
   string(FIND "${source}" ")glsl\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${file} contains the raw-string end marker )glsl\"")
