@@ -39,18 +39,19 @@ void Quad(MeshData& m, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
 }
 
+// A box's faces: each its normal and two in-face axes with cross(u, v) = normal.
+constexpr std::array<std::array<Vector3, 3>, 6> kBoxFaces{{
+    {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}},
+    {Vector3{-1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 1, 0}},
+    {Vector3{0, 1, 0}, Vector3{0, 0, 1}, Vector3{1, 0, 0}},
+    {Vector3{0, -1, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}},
+    {Vector3{0, 0, 1}, Vector3{1, 0, 0}, Vector3{0, 1, 0}},
+    {Vector3{0, 0, -1}, Vector3{0, 1, 0}, Vector3{1, 0, 0}},
+}};
+
 MeshData MakeBox() {
     MeshData m;
-    // Each face: its normal and two in-face axes with cross(u, v) = normal.
-    const std::array<std::array<Vector3, 3>, 6> faces{{
-        {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}},
-        {Vector3{-1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 1, 0}},
-        {Vector3{0, 1, 0}, Vector3{0, 0, 1}, Vector3{1, 0, 0}},
-        {Vector3{0, -1, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}},
-        {Vector3{0, 0, 1}, Vector3{1, 0, 0}, Vector3{0, 1, 0}},
-        {Vector3{0, 0, -1}, Vector3{0, 1, 0}, Vector3{1, 0, 0}},
-    }};
-    for (auto& [n, u, v] : faces) {
+    for (const auto& [n, u, v] : kBoxFaces) {
         auto base = uint32_t(m.vertices.size());
         const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         const Vector3 corners[4] = {-u - v, u - v, u + v, -u + v};
@@ -71,15 +72,7 @@ MeshData MakeRoundedBox(float bevel) {
     // turrets are seen at, for a third of the triangles of a truer curve.
     const float rows[] = {-0.5f, -inner, inner, 0.5f};
     constexpr int kRows = 4;
-    const std::array<std::array<Vector3, 3>, 6> faces{{
-        {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}},
-        {Vector3{-1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 1, 0}},
-        {Vector3{0, 1, 0}, Vector3{0, 0, 1}, Vector3{1, 0, 0}},
-        {Vector3{0, -1, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}},
-        {Vector3{0, 0, 1}, Vector3{1, 0, 0}, Vector3{0, 1, 0}},
-        {Vector3{0, 0, -1}, Vector3{0, 1, 0}, Vector3{1, 0, 0}},
-    }};
-    for (auto& [n, u, v] : faces) {
+    for (const auto& [n, u, v] : kBoxFaces) {
         auto base = uint32_t(m.vertices.size());
         for (int j = 0; j < kRows; ++j)
             for (int i = 0; i < kRows; ++i) {
