@@ -102,6 +102,9 @@ std::unique_ptr<btCollisionShape> TerrainCollider::MakeShape(const Vector3& scal
     auto field = std::make_unique<TerrainShape>(std::max(t->resolution, 2), h, low, high);
     const Vector2 s = t->spacing();
     field->setLocalScaling(detail::ToBt(Vector3(s.x, 1, s.y) * scale));
+    // Each chunk's height range kept, so a ray skips the stretches it passes above: without it a
+    // long ray (a scope's aim, a far sight line) walks every cell under it.
+    field->buildAccelerator();
     // Bullet centres the field between its lowest and highest point.
     const float mid = (low + high) * 0.5f;
     auto compound = std::make_unique<TerrainCompound>();
