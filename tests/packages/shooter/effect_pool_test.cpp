@@ -1,10 +1,34 @@
-// Shot effects come from a pool: after the first few, steady firing builds no new copies, and a
-// reused copy starts as a fresh one (light at full strength, no particles left from before).
+// Shot effects come from a pool: after the first few, steady firing builds no new copies and
+// takes no memory from the heap, and a reused copy starts as a fresh one (light at full
+// strength, no particles left from before).
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "ShooterFixture.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "packages/shooter/EffectPool.h"
+
+// Heap allocations of the whole test program, counted while `gCounting` is set.
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// The replacements pair malloc with free, which GCC takes for a new matched with free once it
+// inlines them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace shooter_test {
 namespace {
@@ -38,6 +62,18 @@ TEST_F(ShooterTest, SteadyFiringReusesItsEffectsAndEachStartsFresh) {
         for (Light* l : Runtime::Enabled<Light>()) l->intensity = 0;  // the effect dims its light
     }
     const EffectPool::Counts after = EffectPool::counts();
+
+    // Steady firing once the pool is warm: spawning, playing and handing back take nothing from
+    // the heap.
+    gAllocations = 0;
+    gCounting = true;
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame % 5 == 0) EffectPool::Spawn(templ, {float(frame), 0, 0}, math::identity, 0.2f);
+        rt.Frame();
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(EffectPool::counts().made, after.made);
     // 0.2 s at 60 frames a second is 12 frames: at most three copies live at once.
     EXPECT_LE(after.made - before.made, 4);
     EXPECT_GE(after.reused - before.reused, 56);
