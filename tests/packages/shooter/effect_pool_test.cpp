@@ -89,7 +89,7 @@ TEST_F(ShooterTest, SteadyFiringReusesItsEffectsAndEachStartsFresh) {
     EXPECT_TRUE(kept->active());
 }
 
-TEST_F(ShooterTest, ARifleTakesItsMuzzleAndHitEffectsFromThePool) {
+TEST_F(ShooterTest, RiflesAndTurretsTakeTheirShotEffectsFromThePool) {
     Soldier("Target", {0, 0, 10}, 1e6f);
     SceneObject* flash = FlashTemplate();
     SceneObject* mark = SceneObject::CreateTemplate("Mark");
@@ -109,6 +109,22 @@ TEST_F(ShooterTest, ARifleTakesItsMuzzleAndHitEffectsFromThePool) {
     EXPECT_EQ(EffectPool::FreeCount(mark), 0) << "the mark still shows";
     RunSeconds(5.5);
     EXPECT_EQ(EffectPool::FreeCount(mark), 1);
+
+    // A soldier's turret flashes from the same pool: the waiting copy serves shot after shot.
+    Player({0, 0, -10});
+    SceneObject* mount = SceneObject::Create("Turret");
+    mount->transform()->SetPosition({0, 1, 0});
+    mount->Add<SphereCollider>()->isTrigger = true;
+    mount->Get<SphereCollider>()->radius = 20;
+    auto* turret = mount->Add<Turret>();
+    turret->fireRate = 2;
+    turret->damage = 0;
+    turret->muzzleFlash = flash;
+    const EffectPool::Counts start = EffectPool::counts();
+    RunSeconds(3);
+    EXPECT_GE(turret->shotsFired, 4);
+    EXPECT_EQ(EffectPool::counts().made, start.made);
+    EXPECT_EQ(EffectPool::counts().reused - start.reused, turret->shotsFired);
 }
 
 }  // namespace
