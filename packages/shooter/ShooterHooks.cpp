@@ -3,6 +3,7 @@
 #include "engine/core/Type.h"
 #include "packages/shooter/AreaDamage.h"
 #include "packages/shooter/Character.h"
+#include "packages/shooter/EffectPool.h"
 #include "packages/shooter/Health.h"
 #include "packages/shooter/HitFlinch.h"
 #include "packages/shooter/Turret.h"
@@ -28,6 +29,7 @@ void RegisterShooterTypes() {
     engine::TypeRegistry::Add<Inventory>();
     engine::TypeRegistry::Add<Turret>();
     engine::TypeRegistry::Add<AreaDamage>();
+    engine::TypeRegistry::Add<PooledEffect>();
 }
 
 }  // namespace shooter

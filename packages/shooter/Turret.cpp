@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "packages/shooter/Character.h"
+#include "packages/shooter/EffectPool.h"
 #include "packages/shooter/Health.h"
 #include "packages/shooter/ShooterHooks.h"
 #include "packages/shooter/Weapons.h"
@@ -119,8 +120,7 @@ void Turret::Shoot() {
         dir = glm::normalize(dir + side * c.x + glm::cross(dir, side) * c.y);
     }
     ++shotsFired;
-    if (muzzleFlash)
-        if (SceneObject* fx = SceneObject::Spawn(muzzleFlash.get(), origin, muzzle->rotation())) Destroy(fx, 0.2f);
+    EffectPool::Spawn(muzzleFlash.get(), origin, muzzle->rotation(), 0.2f);
     if (audio_ && fireSound) audio_->PlayOneShot(fireSound.get());
     SceneObject* self = const_cast<Transform*>(BodyOf(transform()))->sceneObject();
     if (projectile) {

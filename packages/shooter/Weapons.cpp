@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "packages/shooter/Character.h"
+#include "packages/shooter/EffectPool.h"
 #include "packages/shooter/Health.h"
 #include "packages/shooter/ShooterHooks.h"
 
@@ -20,7 +21,7 @@ namespace {
 void SpawnEffect(const SceneObject* templ, const Vector3& pos, const Vector3& dir, float lifetime) {
     if (!templ) return;
     Quaternion rot = glm::length(dir) > 1e-4f ? math::LookRotation(dir) : math::identity;
-    if (SceneObject* fx = SceneObject::Spawn(templ, pos, rot); fx && lifetime > 0) Object::Destroy(fx, lifetime);
+    EffectPool::Spawn(templ, pos, rot, lifetime);
 }
 
 }  // namespace
@@ -29,11 +30,14 @@ SceneObject* SpawnTracer(const SceneObject* templ, const Vector3& from, const Ve
     const Vector3 way = to - from;
     const float length = glm::length(way);
     if (!templ || length < 1e-3f) return nullptr;
-    SceneObject* fx = SceneObject::Spawn(templ, (from + to) * 0.5f, math::LookRotation(way / length));
+    const Vector3 mid = (from + to) * 0.5f;
+    const Quaternion rot = math::LookRotation(way / length);
+    // One with no lifetime goes at the end of this frame, as a plain copy.
+    SceneObject* fx = lifetime > 0 ? EffectPool::Spawn(templ, mid, rot, lifetime) : SceneObject::Spawn(templ, mid, rot);
     if (!fx) return nullptr;
+    if (lifetime <= 0) Object::Destroy(fx);
     Vector3 scale = fx->transform()->localScale();
     fx->transform()->SetLocalScale({scale.x, scale.y, length});
-    Object::Destroy(fx, std::max(lifetime, 0.f));
     return fx;
 }
 

@@ -1,6 +1,7 @@
 // Enemy and friendly soldiers: range switching on every fifth frame, the cover cycle, the
 // stationary gunner, the kit rules (kills, turret switching and aim), IK and weapon poses.
 
+#include <algorithm>
 #include <functional>
 
 #include "LevelsFixture.h"
@@ -8,7 +9,9 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTypes.h"
+#include "game/effects/EffectsTypes.h"
 #include "game/levels/CombatFeedback.h"
 #include "game/levels/EnemyAI.h"
 #include "game/levels/FriendlySoldiers.h"
@@ -45,6 +48,24 @@ public:
         return s;
     }
     std::string State(SceneObject* s) { return s->Get<Animator>()->CurrentState(0).name; }
+    /// Templates come from the game's content folder, with the types and assets they use.
+    void UseShippedTemplates() {
+        static bool types = [] {
+            RegisterAnimTypes();
+            RegisterAnimAssets(TRIAD_CONTENT_DIR);
+            RegisterAudioTypes();
+            InitAudioAssets(TRIAD_CONTENT_DIR);
+            RegisterPhysicsTypes();
+            RegisterNavTypes();
+            RegisterRenderTypes();
+            Material::SetFolder(std::filesystem::path(TRIAD_CONTENT_DIR) / "materials");
+            minimap::RegisterMiniMapTypes();
+            triad::RegisterEffectsTypes();  // the blasts remove themselves
+            return true;
+        }();
+        (void)types;
+        rt->SetSceneSource(std::make_unique<SceneFiles>(TRIAD_CONTENT_DIR));
+    }
     AnimatorController* moves = nullptr;
 };
 
@@ -230,20 +251,7 @@ TEST_F(SoldierTest, OnlyEnemiesAndMachineGunsCountAKill) {
 // Every soldier of the scene data dies on the spot: its gun and icon go at once, the body stays
 // and plays "Dead" until the health component removes it.
 TEST_F(SoldierTest, EverySoldierTemplateFallsWhereItDiedAndIsRemovedLater) {
-    static bool types = [] {
-        RegisterAnimTypes();
-        RegisterAnimAssets(TRIAD_CONTENT_DIR);
-        RegisterAudioTypes();
-        InitAudioAssets(TRIAD_CONTENT_DIR);
-        RegisterPhysicsTypes();
-        RegisterNavTypes();
-        RegisterRenderTypes();
-        Material::SetFolder(std::filesystem::path(TRIAD_CONTENT_DIR) / "materials");
-        minimap::RegisterMiniMapTypes();
-        return true;
-    }();
-    (void)types;
-    rt->SetSceneSource(std::make_unique<SceneFiles>(TRIAD_CONTENT_DIR));
+    UseShippedTemplates();
     struct Case {
         const char* templ;
         const char* body;  ///< the object with the health component, below the instance
@@ -523,6 +531,59 @@ TEST_F(SoldierTest, MuzzleLightFadesToOff) {
     EXPECT_NEAR(light->intensity, 1, 0.1f);
     Run(0.5);
     EXPECT_EQ(light->intensity, 0);
+}
+
+/// The particle system of the child `name` of `root`.
+ParticleSystem* Emitter(SceneObject* root, const char* name) {
+    Transform* t = root->transform()->Find(name);
+    return t ? t->sceneObject()->Get<ParticleSystem>() : nullptr;
+}
+
+TEST_F(SoldierTest, RifleCasingsFlyOutToTheRightAndFallAndBlastsLeaveRisingSmokeAndFallingDebris) {
+    UseShippedTemplates();
+    // A shot along +Z: the shooter's right is +X.
+    SceneObject* flash = SceneObject::Spawn(SceneFiles::Template("infantry_muzzle"), {0, 1.5f, 0}, math::identity);
+    ParticleSystem* casings = Emitter(flash, "Casing");
+    ASSERT_NE(casings, nullptr);
+    EXPECT_LE(casings->startSize, 0.05f);
+    EXPECT_EQ(casings->ColorAt(1).a, 0) << "they fade out";
+    Run(0.05);
+    ASSERT_GT(casings->particleCount(), 0);
+    for (const Particle& p : casings->particles()) {
+        EXPECT_GT(p.velocity.x, 0.5f) << "out of the right side";
+        EXPECT_LT(p.position.z, -0.3f) << "from the breech, behind the muzzle";
+    }
+    Run(0.1);
+    int old = 0;
+    for (const Particle& p : casings->particles())
+        if (p.age > 0.12f) {
+            ++old;
+            EXPECT_LT(p.velocity.y, 0) << "falling";
+        }
+    EXPECT_GT(old, 0);
+
+    for (const char* blast : {"infantry_explosion", "infantry_explosion_far"}) {
+        SCOPED_TRACE(blast);
+        SceneObject* fx = SceneObject::Spawn(SceneFiles::Template(blast), {40, 0, 0}, math::identity);
+        ParticleSystem* smoke = Emitter(fx, "Smoke");
+        ParticleSystem* debris = Emitter(fx, "Debris");
+        ASSERT_NE(smoke, nullptr);
+        ASSERT_NE(debris, nullptr);
+        Run(0.1);
+        ASSERT_GT(debris->particleCount(), 0);
+        float debrisTop = 0;
+        for (const Particle& p : debris->particles()) debrisTop = std::max(debrisTop, p.velocity.y);
+        EXPECT_GT(debrisTop, 5) << "thrown up";
+        Run(1);
+        for (const Particle& p : debris->particles()) EXPECT_LT(p.velocity.y, 0) << "coming down";
+        // The smoke is still there well after the fireball and keeps climbing.
+        Run(0.8);
+        ASSERT_GT(smoke->particleCount(), 0);
+        for (const Particle& p : smoke->particles()) {
+            EXPECT_GT(p.position.y, 0.5f);
+            EXPECT_GT(p.velocity.y, 0);
+        }
+    }
 }
 
 }  // namespace

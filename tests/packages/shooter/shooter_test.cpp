@@ -146,7 +146,7 @@ TEST_F(ShooterTest, ShotsLeaveATracerToTheHitAndAMountedTurretTurnsItsBody) {
         EXPECT_NEAR(mid.y, c.y, 0.01f);
         EXPECT_LT(math::Angle(tracer->transform()->forward(), Vector3(0, 0, 1)), 0.1f);
         RunSeconds(0.2);
-        EXPECT_FALSE(tracer) << "removed after its lifetime";
+        EXPECT_FALSE(tracer && tracer->active()) << "gone after its lifetime (back in its pool)";
     }
 
     rt.NewEmptyScene();
