@@ -11,12 +11,16 @@
 #include "engine/render/ParticleSystem.h"
 #include "packages/shooter/EffectPool.h"
 
-// Heap allocations of the whole test program, counted while `gCounting` is set.
+// Heap allocations of the whole test program, counted while `gCounting` is set: in optimised
+// builds without the sanitizers only, whose allocator must see every new and delete itself (and
+// whose debug checks allocate as they go).
 namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 }  // namespace
 
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+#define TRIAD_COUNTS_ALLOCATIONS 1
 // The replacements pair malloc with free, which GCC takes for a new matched with free once it
 // inlines them.
 #pragma GCC diagnostic push
@@ -29,6 +33,7 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace shooter_test {
 namespace {
@@ -72,7 +77,9 @@ TEST_F(ShooterTest, SteadyFiringReusesItsEffectsAndEachStartsFresh) {
         rt.Frame();
     }
     gCounting = false;
+#ifdef TRIAD_COUNTS_ALLOCATIONS
     EXPECT_EQ(gAllocations.load(), 0);
+#endif
     EXPECT_EQ(EffectPool::counts().made, after.made);
     // 0.2 s at 60 frames a second is 12 frames: at most three copies live at once.
     EXPECT_LE(after.made - before.made, 4);
