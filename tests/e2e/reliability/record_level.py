@@ -26,6 +26,8 @@ import sys
 import tempfile
 import time
 
+from replayed_events import design_events
+
 TRIAD, CONTENT, ACCEPT = sys.argv[1:4]
 NOTE_EVERY = 0.2
 RUN_SECONDS = 600
@@ -245,16 +247,6 @@ def play(work):
     if g.proc.returncode != 128 + signal.SIGTERM:
         raise Failed(f"the window run: exit code {g.proc.returncode}, expected {128 + signal.SIGTERM}")
     return kills
-
-
-def design_events(path):
-    out = []
-    for line in open(path, encoding="utf-8"):
-        e = json.loads(line)
-        if e.get("kind") in ("design", "progression", "scene"):
-            e.pop("t", None)
-            out.append(e)
-    return out
 
 
 def store(folder):

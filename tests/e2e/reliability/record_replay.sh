@@ -54,17 +54,10 @@ grep -q '^at [0-9.e-]* input key down ' "$work/run.script" || fail "the recordin
 "$triad" --headless --content "$content" --script "$work/run.script" --data-dir "$work/window" 2>"$work/rerr2"
 [ $? -eq 2 ] || fail "a replay over a store with values was not refused"
 
-python3 - "$work/window.jsonl" "$work/replay.jsonl" <<'PY' || fail "the replay differs"
-import json, sys
-def load(path):
-    out = []
-    for line in open(path, encoding="utf-8"):
-        e = json.loads(line)
-        if e.get("kind") in ("design", "progression", "scene"):
-            e.pop("t", None)
-            out.append(e)
-    return out
-window, replay = load(sys.argv[1]), load(sys.argv[2])
+PYTHONPATH="$(dirname "$0")" python3 - "$work/window.jsonl" "$work/replay.jsonl" <<'PY' || fail "the replay differs"
+import sys
+from replayed_events import design_events
+window, replay = design_events(sys.argv[1]), design_events(sys.argv[2])
 if not any(e.get("id", "").endswith("Pause:1") for e in window):
     sys.exit("the window run did not pause")
 if window != replay:
